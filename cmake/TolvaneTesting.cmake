@@ -1,0 +1,50 @@
+# Test support shared by every component.
+#
+#   tolvane_add_gtest(TARGET [WINE_ONLY])
+#     Registers a GoogleTest program with CTest. Natively every test case is
+#     its own CTest test. Cross-built, the program runs once under Wine through
+#     the crosscompiling emulator (tools/wine-run.sh), after the fixture that
+#     creates the build's Wine prefix and virtual display.
+#
+#   tolvane_check_self_contained(TARGET)
+#     A test that fails when a cross-built program imports anything but system DLLs.
+
+enable_testing()
+include(GoogleTest)
+
+set(TOLVANE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian's googletest package)")
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${TOLVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+if(CMAKE_CROSSCOMPILING)
+  set(TOLVANE_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+  set(TOLVANE_WINE_RUN ${CMAKE_SOURCE_DIR}/tools/wine-run.sh)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLVANE_WINE_RUN} ${TOLVANE_WINE_STATE})
+
+  add_test(NAME wine.setup COMMAND ${TOLVANE_WINE_RUN} ${TOLVANE_WINE_STATE} --setup)
+  add_test(NAME wine.teardown COMMAND ${TOLVANE_WINE_RUN} ${TOLVANE_WINE_STATE} --teardown)
+  set_tests_properties(wine.setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300 LABELS wine)
+  set_tests_properties(wine.teardown PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
+endif()
+
+function(tolvane_add_gtest target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+    set_tests_properties(${target} PROPERTIES
+      FIXTURES_REQUIRED wine LABELS wine TIMEOUT 1200)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS native TIMEOUT 600)
+  endif()
+endfunction()
+
+function(tolvane_check_self_contained target)
+  if(CMAKE_CROSSCOMPILING AND TOLVANE_OBJDUMP)
+    add_test(NAME ${target}.self_contained
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${TOLVANE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${target}>
+              -P ${CMAKE_SOURCE_DIR}/cmake/CheckImports.cmake)
+    set_tests_properties(${target}.self_contained PROPERTIES LABELS wine)
+  endif()
+endfunction()

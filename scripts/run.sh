@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets up this machine, builds Tolvane for Windows and starts it under Wine in
+# the demo folder (build/win/demo), with a Wine prefix of its own in the build
+# folder. With a display, the window stays until you close it. Without one,
+# the program runs on a virtual display, a screenshot of the window is saved
+# to build/tolvane.png, and the program is closed again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+cmake --preset win >/dev/null
+cmake --build --preset win -j "$(nproc)"
+demo=build/win/demo
+if cmake --build --preset win --target help | grep -q '\bdemo\b'; then
+  cmake --build --preset win --target demo
+else
+  mkdir -p "$demo"
+fi
+cp build/win/bin/Tolvane.exe "$demo/"
+
+state=$PWD/build/run
+run=$PWD/tools/wine-run.sh
+cd "$demo"
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$run" "$state" Tolvane.exe
+fi
+
+"$run" "$state" --setup
+export DISPLAY=":$(cat "$state/display")"
+"$run" "$state" Tolvane.exe --demo &
+app=$!
+sleep "${TOLVANE_SHOT_DELAY:-8}"
+shot=$OLDPWD/build/tolvane.png
+import -display "$DISPLAY" -window root -crop 800x600+0+0 "$shot"
+kill "$app" 2>/dev/null || true
+"$run" "$state" --teardown
+echo "Screenshot of the window: $shot"

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine with a prefix of its own.
+#
+#   wine-run.sh STATE_DIR --setup      create the prefix (once) and start a virtual display
+#   wine-run.sh STATE_DIR --teardown   stop the prefix's wineserver and the virtual display
+#   wine-run.sh STATE_DIR PROGRAM [ARGS...]
+#
+# STATE_DIR (inside a build folder) holds the prefix and the display's pid, so
+# nothing touches the user's own Wine setup. Creating the prefix is serialised
+# with a lock, so programs started in parallel never race to create it. When
+# no DISPLAY is set, the display started by --setup is used, or a private
+# Xvfb for this one run.
+set -euo pipefail
+
+state=$1; shift
+mkdir -p "$state"
+state=$(cd "$state" && pwd)
+
+export WINEPREFIX="$state/prefix"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64
+
+wine_bin=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
+
+find_free_display() {
+  local n
+  for n in $(seq 90 299); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      echo "$n"; return 0
+    fi
+  done
+  return 1
+}
+
+# start_xvfb PIDFILE: starts Xvfb, prints its display number once it accepts clients.
+start_xvfb() {
+  local pidfile=$1 n pid
+  for _ in 1 2 3 4 5; do
+    n=$(find_free_display) || break
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+      if [ -e "/tmp/.X11-unix/X$n" ]; then
+        echo "$pid" >"$pidfile"; echo "$n"; return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$pid" 2>/dev/null || true
+  done
+  echo "wine-run: could not start Xvfb" >&2
+  return 1
+}
+
+alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+
+init_prefix() {
+  [ -f "$WINEPREFIX/.tolvane-ready" ] && return 0
+  exec 9>"$state/prefix.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/.tolvane-ready" ]; then
+    "$wine_bin" wineboot -i >/dev/null 2>&1 || true
+    # Crashes end the program with a backtrace on stderr, no dialog.
+    "$wine_bin" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.tolvane-ready"
+  fi
+  flock -u 9
+}
+
+case "${1:-}" in
+  --setup)
+    init_prefix
+    if [ -z "${DISPLAY:-}" ] && ! alive "$state/xvfb.pid"; then
+      start_xvfb "$state/xvfb.pid" >"$state/display"
+    fi
+    exit 0 ;;
+  --teardown)
+    wineserver -k 2>/dev/null || true
+    if alive "$state/xvfb.pid"; then kill "$(cat "$state/xvfb.pid")" || true; fi
+    rm -f "$state/xvfb.pid" "$state/display"
+    exit 0 ;;
+  "")
+    echo "usage: wine-run.sh STATE_DIR (--setup | --teardown | PROGRAM [ARGS...])" >&2
+    exit 2 ;;
+esac
+
+init_prefix
+private_xvfb=""
+if [ -z "${DISPLAY:-}" ]; then
+  if alive "$state/xvfb.pid" && [ -s "$state/display" ]; then
+    export DISPLAY=":$(cat "$state/display")"
+  else
+    private_xvfb=$(mktemp)
+    export DISPLAY=":$(start_xvfb "$private_xvfb")"
+  fi
+fi
+
+rc=0
+"$wine_bin" "$@" || rc=$?
+if [ -n "$private_xvfb" ]; then
+  kill "$(cat "$private_xvfb")" 2>/dev/null || true
+  rm -f "$private_xvfb"
+fi
+exit "$rc"
