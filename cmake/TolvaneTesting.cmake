@@ -1,10 +1,12 @@
 # Test support shared by every component.
 #
-#   tolvane_add_gtest(TARGET [WINE_ONLY])
+#   tolvane_add_gtest(TARGET [OWN_PREFIX])
 #     Registers a GoogleTest program with CTest. Natively every test case is
 #     its own CTest test. Cross-built, the program runs once under Wine through
 #     the crosscompiling emulator (tools/wine-run.sh), after the fixture that
-#     creates the build's Wine prefix and virtual display.
+#     creates the build's Wine prefix and virtual display. OWN_PREFIX gives the
+#     program a Wine prefix (and so a process list) of its own, for tests that
+#     end processes by name while other tests run in parallel.
 #
 #   tolvane_check_self_contained(TARGET)
 #     A test that fails when a cross-built program imports anything but system DLLs.
@@ -22,15 +24,26 @@ if(CMAKE_CROSSCOMPILING)
   set(TOLVANE_WINE_RUN ${CMAKE_SOURCE_DIR}/tools/wine-run.sh)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLVANE_WINE_RUN} ${TOLVANE_WINE_STATE})
 
-  add_test(NAME wine.setup COMMAND ${TOLVANE_WINE_RUN} ${TOLVANE_WINE_STATE} --setup)
-  add_test(NAME wine.teardown COMMAND ${TOLVANE_WINE_RUN} ${TOLVANE_WINE_STATE} --teardown)
-  set_tests_properties(wine.setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300 LABELS wine)
-  set_tests_properties(wine.teardown PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
+  # tolvane_add_wine_fixture(NAME STATE_DIR): prefix and display for the tests requiring NAME.
+  function(tolvane_add_wine_fixture name state)
+    add_test(NAME ${name}.setup COMMAND ${TOLVANE_WINE_RUN} ${state} --setup)
+    add_test(NAME ${name}.teardown COMMAND ${TOLVANE_WINE_RUN} ${state} --teardown)
+    set_tests_properties(${name}.setup PROPERTIES FIXTURES_SETUP ${name} TIMEOUT 300 LABELS wine)
+    set_tests_properties(${name}.teardown PROPERTIES FIXTURES_CLEANUP ${name} LABELS wine)
+  endfunction()
+  tolvane_add_wine_fixture(wine ${TOLVANE_WINE_STATE})
 endif()
 
 function(tolvane_add_gtest target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PREFIX" "" "")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING AND arg_OWN_PREFIX)
+    set(state ${CMAKE_BINARY_DIR}/wine-${target})
+    tolvane_add_wine_fixture(wine-${target} ${state})
+    add_test(NAME ${target} COMMAND ${TOLVANE_WINE_RUN} ${state} $<TARGET_FILE:${target}> --gtest_color=no)
+    set_tests_properties(${target} PROPERTIES
+      FIXTURES_REQUIRED wine-${target} LABELS wine TIMEOUT 1200)
+  elseif(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
     set_tests_properties(${target} PROPERTIES
       FIXTURES_REQUIRED wine LABELS wine TIMEOUT 1200)
