@@ -1,0 +1,175 @@
+// ShellPipe: runs one console program at a time as a hidden child process,
+// with its standard input on one anonymous pipe and its standard output and
+// standard error sharing another. A timer on the creating thread polls the
+// child: each tick reads what is waiting into the read buffer, writes queued
+// input, notices the end of the child and tells the host through
+// ShellPipeEvents. The control has no thread of its own; any thread that pumps
+// messages (GetMessage/DispatchMessage, or a modal loop) drives it.
+//
+// Threading: construct, use and destroy a ShellPipe on one thread, the one
+// whose message queue drives it. Event handlers run synchronously inside the
+// member or tick that raises them and may call any member, including the
+// destructor of the control (see "Re-entrancy").
+//
+// Timer and tick. The timer tmrCheck is a SetTimer timer of a message-only
+// window owned by the control. One tick:
+//   1. reads Active();
+//   2. while the child runs: ReadData (one peek, at most one read, at most one
+//      event), one pass over the thread's pending messages, WriteData;
+//   3. once the child has ended: ReadData (the last read), one pass over
+//      pending messages, then the timer is disabled and ChildFinished raised.
+// The pass is PeekMessage(PM_REMOVE)/TranslateMessage/DispatchMessage until
+// the queue is empty; a WM_QUIT met there is posted again and ends the pass.
+//
+// Re-entrancy. A tick never begins while another tick of the same control is
+// running (for instance from inside that tick's pass over pending messages,
+// or from a modal loop in an event handler): such a timer message is dropped
+// and polling resumes at the next interval. If a handler starts another child
+// (Run) before the last tick of a child has raised ChildFinished, that tick
+// neither disables the timer nor raises ChildFinished: the timer now belongs
+// to the new child. If the control is destroyed by a handler, the tick (or
+// SendData / SendLine / Interrupt) stops at once and raises nothing more.
+//
+// Errors. A failed system call in Interrupt, ReadData or WriteData raises
+// Error(Number = the system error code, Source = the event source,
+// CancelDisplay = false). If the handler leaves CancelDisplay false (or there
+// is no handler), the operation fails with a ShellPipeError carrying the same
+// number and the error source ("... error") and an empty Description.
+// From SendData, SendLine and Interrupt the exception reaches the caller. No
+// exception ever leaves a timer tick into the message loop: an exception that
+// leaves a tick (a ShellPipeError, or anything thrown by a handler during the
+// tick) is caught at the tick's boundary, kept as LastTickError() and passed to
+// ShellPipeEvents::TickError; the rest of that tick does not run, and the
+// timer keeps its state (so a failed last read is tried again next tick).
+//
+// Child processes. Run creates the child suspended, puts it in a job object of
+// its own and then lets it run, so that every process the child starts lands
+// in the same job. When FinishChild has to terminate a child it ends the whole
+// job (the child and everything under it) with KillReturnCode. Closing the
+// control's handle to the job does not end its processes: a program that ends
+// with ExitProcess (no teardown) leaves its child running. If the job cannot be
+// used (AssignProcessToJobObject fails), only the child itself is terminated.
+//
+// Run while a child is held. The earlier child is released, not ended: the
+// control closes every handle it held of it (process, thread, job, both pipe
+// ends); the earlier process goes on with its pipes broken, and no event comes
+// for it any more. Text left in the buffers stays in front of the new child's.
+//
+// Pipes. The output pipe is created with OutputPipeSize bytes (the system's
+// default, 4 KiB, would cap output near 16 KiB/s at the default interval,
+// since a tick reads at most what the pipe holds). The input pipe has the
+// system's default size; the control's write end is non-blocking. A write
+// offers what the pipe has room for (at most the whole queue); what is not
+// accepted stays queued and is offered again at the next tick.
+//
+// PollInterval accepts MinPollInterval (10) to MaxPollInterval (65535) ms;
+// other values fail with ShellPipeError ErrPollIntervalRange and leave the
+// interval unchanged. A timer below 10 ms cannot be honoured by the system.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// The run-time error of the control: Number is a system error code (or one
+// of the control's own numbers), Source names the call site.
+class ShellPipeError : public std::runtime_error {
+public:
+    ShellPipeError(int32_t Number, std::string Source, std::string Description);
+
+    int32_t Number;
+    std::string Source;
+    std::string Description;
+};
+
+// The host's handlers. All have empty defaults.
+class ShellPipeEvents {
+public:
+    virtual ~ShellPipeEvents() = default;
+
+    // Output was added to the read buffer; CharsTotal is its Length() now.
+    virtual void DataArrival(int32_t /*CharsTotal*/) {}
+    // A read met the end of the output: EOFType 0 (a read of no bytes) or
+    // 109 (broken pipe: empty, and no write end open any more).
+    virtual void Eof(int32_t /*EOFType*/) {}
+    // A system call of the interrupt, read or write path failed. Set
+    // CancelDisplay to end the operation quietly instead of failing.
+    virtual void Error(int32_t /*Number*/, const std::string& /*Source*/, bool& /*CancelDisplay*/) {}
+    // The first tick that found the child ended, after that tick's last read.
+    virtual void ChildFinished() {}
+    // An exception left a timer tick (see "Errors" above). Called after the
+    // tick has ended; whatever this handler throws is swallowed.
+    virtual void TickError(std::exception_ptr /*Error*/) {}
+};
+
+class ShellPipe {
+public:
+    // Start results of Run.
+    static constexpr int32_t RunStarted = 0;
+    static constexpr int32_t RunNoPipes = static_cast<int32_t>(0x80042B00u);
+    static constexpr int32_t RunNoProcess = static_cast<int32_t>(0x80042B01u);
+    // Error number of an out-of-range PollInterval.
+    static constexpr int32_t ErrPollIntervalRange = static_cast<int32_t>(0x80042B02u);
+
+    static constexpr int32_t DefaultPollInterval = 250;
+    static constexpr int32_t MinPollInterval = 10;
+    static constexpr int32_t MaxPollInterval = 65535;
+    static constexpr int32_t DefaultWaitMs = 500;
+    static constexpr int32_t DefaultKillReturnCode = 666;
+    // FinishChild's result when no child's handles are held.
+    static constexpr int32_t NothingHeld = -1;
+    // EOFType values.
+    static constexpr int32_t EofNoBytes = 0;
+    static constexpr int32_t EofBrokenPipe = 109;
+    // Size asked for the output pipe, in bytes.
+    static constexpr int32_t OutputPipeSize = 1024 * 1024;
+
+    // Events may be null (no handler). SavedPollInterval is the host's saved
+    // "PollInterval" property, if it has one; out of range it throws
+    // ShellPipeError ErrPollIntervalRange. Must be called on the thread whose
+    // message loop will drive the control; throws std::system_error when the
+    // timer window cannot be created.
+    explicit ShellPipe(ShellPipeEvents* Events, std::optional<int32_t> SavedPollInterval = std::nullopt);
+    // Teardown: FinishChild() with its defaults (a running child gets 500 ms,
+    // then its whole job is terminated with exit code 666), every handle closed.
+    ~ShellPipe();
+
+    ShellPipe(const ShellPipe&) = delete;
+    ShellPipe& operator=(const ShellPipe&) = delete;
+
+    int32_t PollInterval() const;
+    void PollInterval(int32_t PollMs);
+    // The "PollInterval" property as the control would save it: nothing when
+    // it is the default 250.
+    std::optional<int32_t> PollIntervalToSave() const;
+
+    int32_t Length() const;
+    bool HasLine() const;
+    // Whether the child still runs; reading it notices the child's end.
+    bool Active();
+    void ClosePipe();
+    // Ends the child if need be (waits WaitMs, -1 = without limit, then
+    // terminates its job with KillReturnCode), empties both buffers, closes
+    // every handle and returns the exit code; NothingHeld when no child is held.
+    int32_t FinishChild(int32_t WaitMs = DefaultWaitMs, int32_t KillReturnCode = DefaultKillReturnCode);
+    std::string GetData(int32_t MaxLen = -1);
+    std::string GetLine();
+    void Interrupt(bool Break = false);
+    // Returns RunStarted, RunNoPipes or RunNoProcess; raises no event.
+    int32_t Run(const std::string& CommandLine, const std::string& CurrentDir = "");
+    void SendData(const std::string& Data);
+    void SendLine(const std::string& Line, bool UseLFs = true);
+
+    // The exception that last left a timer tick, or null.
+    std::exception_ptr LastTickError() const;
+    void ClearTickError();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> s_;
+    friend class ShellPipeTestAccess;
+};
