@@ -68,10 +68,11 @@ private:
     void ConsumeData(int32_t Count);
 
     const char* Begin() const { return storage_.get() + start_; }
-    void Reallocate(std::size_t NewSize);
+    // Moves the content to the front of Fresh, which becomes the storage.
+    void MoveTo(std::unique_ptr<char[]> Fresh, std::size_t Size);
 
     std::unique_ptr<char[]> storage_;  // content is [start_, start_ + length_)
-    std::size_t storageSize_ = 0;      // allocated chars, always >= capacity_
+    std::size_t storageSize_ = 0;      // allocated chars
     std::size_t start_ = 0;            // chars taken from the front, not yet compacted
     int32_t length_ = 0;
     int32_t capacity_ = 0;
