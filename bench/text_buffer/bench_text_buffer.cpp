@@ -28,11 +28,10 @@ std::string Lines(int64_t count) {
     return text;
 }
 
-// Time per unit in nanoseconds: the counter is inverted units per second, so
-// it is given in billions of units.
+// Time per unit (line or byte): an inverted rate, shown in seconds with an SI prefix.
 void PerUnit(benchmark::State& state, int64_t units) {
-    state.counters["ns_per_unit"] = benchmark::Counter(
-        static_cast<double>(units) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_unit"] = benchmark::Counter(
+        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One buffer filled with N lines, then drained with GetLine; only the drain is timed.
@@ -150,15 +149,15 @@ void BM_QueueAppendGetLine(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueAppendGetLine)->Arg(1000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Collects ns_per_unit of every run for the summary.
+// Collects the time per unit (in ns) of every run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            auto it = run.counters.find("ns_per_unit");
+            auto it = run.counters.find("per_unit");
             if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                perUnit_[run.benchmark_name()] = it->second.value;
+                perUnit_[run.benchmark_name()] = it->second.value * 1e9;
         }
     }
     void Summary(const char* label, const char* unit, const std::string& small, const std::string& large) const {

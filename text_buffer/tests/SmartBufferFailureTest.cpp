@@ -12,6 +12,12 @@
 #include <stdexcept>
 #include <string>
 
+// The replacements below pair malloc with free; GCC cannot see that once it
+// inlines them into the test's own new/delete expressions.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 std::size_t gFailFrom = std::numeric_limits<std::size_t>::max();
 }

@@ -141,7 +141,7 @@ TEST_P(SmartBufferModel, RandomSequencesMatchTheModel) {
     SmartBuffer buffer;
     ModelBuffer model;
     Mood mood = Mood::Fill;
-    for (int step = 0; step < 12000; ++step) {
+    for (int step = 0; step < 25000; ++step) {
         if (step % 400 == 0) mood = static_cast<Mood>(seq.Below(3));
         const int appendOdds = mood == Mood::Fill ? 60 : mood == Mood::Queue ? 40 : 15;
         int r = seq.Below(100);

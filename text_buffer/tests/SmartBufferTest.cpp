@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ struct Case {
     const char* name;
     std::vector<Step> steps;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string Xs(size_t n) { return std::string(n, 'x'); }
 
@@ -93,6 +95,15 @@ const std::vector<Case> kCases = {
       Delete(1), Is("", false, 1000)}},
     {"DeleteDataOfTheOnlyCr",
      {Append("a" + CR + "b"), Delete(2), Is("b", false), Append(CR + "x" + CR), Delete(2), Is("x" + CR, true)}},
+    // Taking from the front, then appending: the line flag must follow the
+    // content when it is moved down in place or into a larger storage.
+    {"FlagAfterMovingTheContentDown",
+     {Append(Xs(900) + CR + "ab"), GetData(500, Xs(500)), Append(Xs(200)), Is(Xs(400) + CR + "ab" + Xs(200), true, 1000),
+      Delete(400), Is(CR + "ab" + Xs(200), true), Delete(1), Is("ab" + Xs(200), false, 1000)}},
+    {"FlagAfterRegrowingTheStorage",
+     {Append(Xs(900) + CR + "ab"), GetData(100, Xs(100)), Append(Xs(150)), Is(Xs(800) + CR + "ab" + Xs(150), true, 1000),
+      Delete(800), Is(CR + "ab" + Xs(150), true), Delete(1), Is("ab" + Xs(150), false, 1000), Append(Xs(2000)),
+      Is("ab" + Xs(2150), false, 3000)}},
     {"BackspaceRemovesFromTheEnd",
      {Append("ab" + CR), Backspace(1, 1), Is("ab", false), Backspace(0, 0), Is("ab", false), Backspace(-2, -2),
       Is("ab", false), Backspace(10, 2), Is("", false, 1000), Backspace(3, 0), Backspace(-1, -1), Is("", false)}},
