@@ -1,0 +1,40 @@
+// Control and menu identifiers of Form1. Portable: no Windows header.
+#pragma once
+
+namespace ctl {
+enum : int {
+  Form = 0,  // the window itself, as a parent in the layout table
+  Label1 = 101,
+  List1,
+  Option1,
+  Option2,
+  Command3,
+  TabStrip1,
+  Frame3,
+  Text4,
+  Frame1,
+  Combo1,
+  Label8,
+  Label6,
+  Text1,
+  Text2,
+  Command1,
+  Command6,
+  Frame2,
+  Text3,
+  Command2,
+  Frame4,
+  Text5,
+  Command4,
+  rtfOut,
+  Label7,
+  StatusBar1,
+};
+}  // namespace ctl
+
+namespace menu {
+enum : int {
+  exit = 201,
+  about = 202,
+};
+}  // namespace menu

@@ -1,0 +1,56 @@
+#include "FormLayout.h"
+
+#include <cstdint>
+
+#include "ControlIds.h"
+
+using K = ControlKind;
+
+const ControlSpec kFormLayout[] = {
+    {ctl::Label1, K::Label, ctl::Form, 120, 0, 3855, 375, "Choose File to DeCompile"},
+    {ctl::List1, K::ListBox, ctl::Form, 0, 360, 4095, 2985, ""},
+    {ctl::Option1, K::OptionButton, ctl::Form, 0, 3360, 1575, 375, ".qb for Decompile"},
+    {ctl::Option2, K::OptionButton, ctl::Form, 1560, 3360, 1335, 375, ".txt for Compile"},
+    {ctl::Command3, K::Button, ctl::Form, 3000, 3360, 1095, 375, "Refresh"},
+    {ctl::TabStrip1, K::TabStrip, ctl::Form, 4080, 0, 4335, 3855, ""},
+    {ctl::Frame3, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
+    {ctl::Text4, K::TextBox, ctl::Frame3, 240, 480, 1695, 285, "qarn.exe"},
+    {ctl::Frame1, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
+    {ctl::Combo1, K::DropDownList, ctl::Frame1, 120, 240, 1815, 315, ""},
+    {ctl::Label8, K::Label, ctl::Frame1, 120, 600, 975, 255, "qb file name:"},
+    {ctl::Label6, K::Label, ctl::Frame1, 2040, 600, 975, 255, "txt file name:"},
+    {ctl::Text1, K::TextBox, ctl::Frame1, 120, 840, 1815, 285, ""},
+    {ctl::Text2, K::TextBox, ctl::Frame1, 2040, 840, 1815, 285, ""},
+    {ctl::Command1, K::Button, ctl::Frame1, 120, 1200, 1695, 375, "Decompile"},
+    {ctl::Command6, K::Button, ctl::Frame1, 0, 2520, 2175, 495, "KILL FREEZE DECOMPILER PROCESS"},
+    {ctl::Frame2, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
+    {ctl::Text3, K::TextBox, ctl::Frame2, 240, 360, 2295, 285, ""},
+    {ctl::Command2, K::Button, ctl::Frame2, 240, 840, 1575, 375, "Compile"},
+    {ctl::Frame4, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
+    {ctl::Text5, K::TextBox, ctl::Frame4, 240, 480, 2295, 285, "qb_scripts.prx"},
+    {ctl::Command4, K::Button, ctl::Frame4, 240, 960, 1815, 375, "Unpack"},
+    {ctl::rtfOut, K::RichText, ctl::Form, 0, 3840, 8415, 2415, ""},
+    {ctl::Label7, K::Label, ctl::Form, 0, 4200, 495, 255, "LOG:"},
+    {ctl::StatusBar1, K::StatusBar, ctl::Form, 0, 6225, 8415, 255, ""},
+};
+const std::size_t kFormLayoutCount = sizeof(kFormLayout) / sizeof(kFormLayout[0]);
+
+const ControlSpec* FindControlSpec(int Id) {
+  for (std::size_t i = 0; i < kFormLayoutCount; ++i)
+    if (kFormLayout[i].Id == Id) return &kFormLayout[i];
+  return nullptr;
+}
+
+int TwipsToPixels(int Twips, int Dpi) {
+  // Same rounding as MulDiv(Twips, Dpi, 1440): to nearest, halves away from zero.
+  const int64_t product = static_cast<int64_t>(Twips) * Dpi;
+  const int64_t half = 720;
+  return static_cast<int>(product >= 0 ? (product + half) / 1440 : (product - half) / 1440);
+}
+
+PixelRect ToPixels(const ControlSpec& Spec, int Dpi) {
+  const int left = TwipsToPixels(Spec.Left, Dpi);
+  const int top = TwipsToPixels(Spec.Top, Dpi);
+  return {left, top, TwipsToPixels(Spec.Left + Spec.Width, Dpi) - left,
+          TwipsToPixels(Spec.Top + Spec.Height, Dpi) - top};
+}

@@ -1,0 +1,49 @@
+// The fixed layout of Form1 in twips, and its conversion to pixels.
+// Portable: no Windows header.
+#pragma once
+
+#include <cstddef>
+
+enum class ControlKind {
+  Label,
+  ListBox,
+  OptionButton,
+  Button,
+  TabStrip,
+  Frame,
+  TextBox,
+  DropDownList,
+  RichText,
+  StatusBar,
+};
+
+struct ControlSpec {
+  int Id;
+  ControlKind Kind;
+  int ParentId;  // ctl::Form, or the frame that holds the control
+  int Left, Top, Width, Height;  // twips, from the parent's client area
+  const char* Caption;
+};
+
+// Every control in layout order. The window creates them from this table, and
+// Tab moves through the input controls in this order.
+extern const ControlSpec kFormLayout[];
+extern const std::size_t kFormLayoutCount;
+
+const ControlSpec* FindControlSpec(int Id);
+
+// Client area of the window, twips.
+constexpr int kFormClientWidth = 8415;
+constexpr int kFormClientHeight = 6480;
+
+// Twips to pixels at the given dots per inch, rounded to nearest
+// (15 twips a pixel at 96 DPI).
+int TwipsToPixels(int Twips, int Dpi);
+
+struct PixelRect {
+  int Left, Top, Width, Height;
+};
+
+// The edges are converted, not the sizes, so controls that touch in twips
+// still touch in pixels at every DPI.
+PixelRect ToPixels(const ControlSpec& Spec, int Dpi);

@@ -1,0 +1,57 @@
+#include "FormLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "ControlIds.h"
+
+namespace {
+
+TEST(TwipsToPixels, FifteenTwipsAPixelAt96AndRoundedAtOtherDpi) {
+  struct Case {
+    int Twips, Dpi, Pixels;
+  };
+  const Case cases[] = {
+      {8415, 96, 561},  {6480, 96, 432},  {15, 96, 1},     {7, 96, 0},      {8, 96, 1},
+      {8415, 120, 701}, {6480, 120, 540}, {360, 120, 30},  {4095, 120, 341}, {1575, 120, 131},
+      {8415, 144, 842}, {6480, 144, 648}, {375, 144, 38},  {285, 144, 29},  {0, 144, 0},
+      {-15, 96, -1},    {-8, 96, -1},     {2415, 192, 322},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TwipsToPixels(c.Twips, c.Dpi), c.Pixels) << c.Twips << " @ " << c.Dpi;
+}
+
+TEST(ToPixels, ConvertsEdgesSoTouchingControlsStayTouching) {
+  // List1 ends where the options begin (3345 vs 3360 twips); at 120 DPI the
+  // converted bottom of one and top of the other keep their distance of one pixel.
+  for (int dpi : {96, 120, 144}) {
+    const PixelRect list = ToPixels(*FindControlSpec(ctl::List1), dpi);
+    const PixelRect option = ToPixels(*FindControlSpec(ctl::Option1), dpi);
+    EXPECT_EQ(list.Top + list.Height, TwipsToPixels(360 + 2985, dpi));
+    EXPECT_EQ(option.Top, TwipsToPixels(3360, dpi));
+    // The log and the status bar meet the window's bottom exactly.
+    const PixelRect status = ToPixels(*FindControlSpec(ctl::StatusBar1), dpi);
+    EXPECT_EQ(status.Top + status.Height, TwipsToPixels(kFormClientHeight, dpi));
+    EXPECT_EQ(status.Width, TwipsToPixels(kFormClientWidth, dpi));
+  }
+  const PixelRect text4 = ToPixels(*FindControlSpec(ctl::Text4), 96);
+  EXPECT_EQ(text4.Left, 16);
+  EXPECT_EQ(text4.Top, 32);
+  EXPECT_EQ(text4.Width, 113);
+  EXPECT_EQ(text4.Height, 19);
+}
+
+TEST(FormLayout, EveryControlOnceAndEveryParentBeforeItsChildren) {
+  std::set<int> seen;
+  for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
+    const ControlSpec& spec = kFormLayout[i];
+    EXPECT_TRUE(seen.insert(spec.Id).second) << spec.Id;
+    if (spec.ParentId != ctl::Form) {
+      EXPECT_TRUE(seen.count(spec.ParentId)) << spec.Id;
+      EXPECT_EQ(FindControlSpec(spec.ParentId)->Kind, ControlKind::Frame) << spec.Id;
+    }
+  }
+  EXPECT_EQ(FindControlSpec(12345), nullptr);
+}
+
+}  // namespace
