@@ -78,8 +78,8 @@ void SmartBuffer::Append(const std::string& Text) {
         // keeps append/take patterns linear. Otherwise grow geometrically.
         bool compact = fitsAfterCompaction && (start_ >= length / 2 || grown <= storageSize_);
         if (!compact) {
-            // Text that fits the capacity must not fail for want of memory:
-            // then it is moved down after all.
+            // Text that fits the storage already held must not fail for want
+            // of memory: then the content is moved down after all.
             std::unique_ptr<char[]> fresh(fitsAfterCompaction ? new (std::nothrow) char[grown]
                                                               : new char[grown]);
             if (fresh)
