@@ -4,12 +4,9 @@
 //   argv[1]=[first argument]   ...
 // Brackets show blanks and empty arguments; control characters and bytes
 // above 0x7E are written as \xNN so every argument stays on its own line.
-// With ARG_ECHO_STDERR set in the environment, the same report also goes to
-// standard error (under a redirection, standard output goes to a file).
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -40,6 +37,5 @@ void Report(FILE* f, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   Report(stdout, argc, argv);
-  if (std::getenv("ARG_ECHO_STDERR")) Report(stderr, argc, argv);
   return 0;
 }
