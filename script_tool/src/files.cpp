@@ -1,5 +1,7 @@
 #include "qarn/files.h"
 
+#include "qarn/formats.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -109,6 +111,11 @@ std::string DirPart(const std::string& path) {
 #ifdef _WIN32
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string& error) {
+  // Opening a device could wait for a console or a serial port.
+  if (IsDeviceName(BaseName(path))) {
+    error = "cannot read: a device, not a file";
+    return false;
+  }
   DWORD attrs = GetFileAttributesA(path.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     error = "cannot read: it is a directory";
@@ -148,7 +155,11 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
   return true;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& data, std::string& error) {
+bool SaveFile(const std::string& path, const std::string& data, std::string& error) {
+  if (IsDeviceName(BaseName(path))) {
+    error = "cannot write: a device, not a file";
+    return false;
+  }
   std::string temp;
   HANDLE raw = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
@@ -237,7 +248,7 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
   return true;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& data, std::string& error) {
+bool SaveFile(const std::string& path, const std::string& data, std::string& error) {
   std::string temp;
   int raw = -1;
   for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {

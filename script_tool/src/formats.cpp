@@ -336,8 +336,14 @@ std::string CheckEntryName(const std::string& name) {
   std::string low = lower(name);
   if (low.size() < 4 || low.compare(low.size() - 3, 3, ".qb") != 0)
     return "not the name of a compiled script (it must end in .qb)";
-  // Windows opens a device for these whatever the extension.
-  std::string base = low.substr(0, low.find('.'));
+  if (IsDeviceName(name)) return "a reserved device name on Windows";
+  return "";
+}
+
+bool IsDeviceName(const std::string& name) {
+  std::string base = name.substr(0, name.find('.'));
+  for (char& c : base)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   while (!base.empty() && base.back() == ' ') base.pop_back();
   static const char* const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
   bool device = std::find_if(std::begin(devices), std::end(devices),
@@ -349,8 +355,7 @@ std::string CheckEntryName(const std::string& name) {
         digit == "\xB2" || digit == "\xB3")
       device = true;
   }
-  if (device) return "a reserved device name on Windows";
-  return "";
+  return device;
 }
 
 }  // namespace qarn

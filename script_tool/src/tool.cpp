@@ -140,7 +140,7 @@ int Session::Compile(const std::vector<std::string>& args) {
   Say("  " + Count(script.value.lines.size(), "line") + ", " +
       Count(script.value.TextSize(), "byte") + " of text");
   std::string why;
-  if (!ReplaceFile(target, compiled.value, why))
+  if (!SaveFile(target, compiled.value, why))
     return Fail(kCannotWrite, Printable(target, 200) + ": " + why);
   Say("wrote " + Printable(target, 200) + " (" + Count(compiled.value.size(), "byte") + ")");
   return Done();
@@ -177,7 +177,7 @@ int Session::Extract(const std::string& archive, bool list_only) {
   }
   for (const Entry& e : entries.value) {
     std::string why;
-    if (!ReplaceFile(e.name, e.data, why)) return Fail(kCannotWrite, e.name + ": " + why);
+    if (!SaveFile(e.name, e.data, why)) return Fail(kCannotWrite, e.name + ": " + why);
     Say("extracted " + e.name + " (" + Count(e.data.size(), "byte") + ")");
   }
   Say(Count(entries.value.size(), "script") + " extracted from " + shown);
@@ -205,7 +205,7 @@ int Session::Create(const std::string& archive, const std::vector<std::string>& 
   }
   Bytes file = EncodeArchive(entries);
   std::string why;
-  if (!ReplaceFile(archive, file, why)) return Fail(kCannotWrite, Printable(archive, 200) + ": " + why);
+  if (!SaveFile(archive, file, why)) return Fail(kCannotWrite, Printable(archive, 200) + ": " + why);
   for (const Entry& e : entries) Say("added " + e.name + " (" + Count(e.data.size(), "byte") + ")");
   Say("wrote " + Printable(archive, 200) + " (" + Count(entries.size(), "script") + ", " +
       Count(file.size(), "byte") + ")");

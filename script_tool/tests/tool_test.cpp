@@ -204,12 +204,16 @@ TEST_F(Tool, CreateRefusesNamesThatCannotComeOutAgain) {
   Put("one/x.qb", good);
   Put("two/X.QB", good);
   Put("script.bin", good);
-  Put("con.qb", good);
+#ifndef _WIN32
+  Put("con.qb", good);  // an ordinary file here, a device on Windows
+#endif
   const struct { std::vector<std::string> files; std::string err; } cases[] = {
       {{"one/x.qb", "two/X.QB"}, "qarn: two/X.QB: the archive already holds a script named \"X.QB\"\n"},
       {{"script.bin"}, "qarn: script.bin: cannot be stored as \"script.bin\": not the name of a "
                        "compiled script (it must end in .qb)\n"},
+#ifndef _WIN32
       {{"con.qb"}, "qarn: con.qb: cannot be stored as \"con.qb\": a reserved device name on Windows\n"},
+#endif
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"-p", "c", "p.prx"};

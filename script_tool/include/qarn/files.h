@@ -12,7 +12,7 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
 // Writes `data` to a new temporary file in the directory of `path`, then
 // renames it over `path`; on failure nothing is left behind and `path` is as
 // it was.
-bool ReplaceFile(const std::string& path, const std::string& data, std::string& error);
+bool SaveFile(const std::string& path, const std::string& data, std::string& error);
 
 // The part of `path` after its last directory separator (and, on Windows, drive colon).
 std::string BaseName(const std::string& path);

@@ -96,6 +96,10 @@ Result<std::vector<Entry>> DecodeArchive(const Bytes& file);
 // created in the current directory on any system; otherwise why not.
 std::string CheckEntryName(const std::string& name);
 
+// True when Windows opens a device for this file name (CON, NUL, COM1.txt, ...),
+// whatever its extension.
+bool IsDeviceName(const std::string& name);
+
 // A name as it may be shown on one line: control bytes become \xNN, long ones are cut.
 std::string Printable(const std::string& s, std::size_t max_len = 60);
 
