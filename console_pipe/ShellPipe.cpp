@@ -1,0 +1,459 @@
+#include "ShellPipe.h"
+
+#include "SmartBuffer.h"
+#include "WinHandle.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr char kTimerClass[] = "TolvaneShellPipeTimer";
+constexpr char kPollIntervalSource[] = "ShellPipe.PollInterval";
+constexpr char kPollIntervalDescription[] = "PollInterval outside valid range 0-65535";
+// Offer for a write when the input pipe's size cannot be learnt.
+constexpr DWORD kDefaultInputOffer = 4096;
+
+LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+
+HINSTANCE ThisModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&TimerWindowProc), &module);
+    return module;
+}
+
+bool RegisterTimerClass() {
+    static const bool registered = [] {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &TimerWindowProc;
+        wc.hInstance = ThisModule();
+        wc.lpszClassName = kTimerClass;
+        return RegisterClassExA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    return registered;
+}
+
+void CheckPollInterval(int32_t PollMs) {
+    if (PollMs < ShellPipe::MinPollInterval || PollMs > ShellPipe::MaxPollInterval)
+        throw ShellPipeError(ShellPipe::ErrPollIntervalRange, kPollIntervalSource, kPollIntervalDescription);
+}
+
+std::string WhatText(int32_t Number, const std::string& Source, const std::string& Description) {
+    if (!Description.empty()) return Description;
+    char hex[16];
+    wsprintfA(hex, "%lX", static_cast<unsigned long>(static_cast<uint32_t>(Number)));
+    return "ShellPipe error " + std::string(hex) + " in " + Source;
+}
+
+}  // namespace
+
+ShellPipeError::ShellPipeError(int32_t Number_, std::string Source_, std::string Description_)
+    : std::runtime_error(WhatText(Number_, Source_, Description_)),
+      Number(Number_),
+      Source(std::move(Source_)),
+      Description(std::move(Description_)) {}
+
+struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
+    ShellPipeEvents* events = nullptr;
+
+    // The child held: its process, thread and job, and the control's pipe ends.
+    UniqueHandle process;
+    UniqueHandle thread;
+    UniqueHandle job;
+    UniqueHandle stdinWrite;
+    UniqueHandle stdoutRead;
+    bool childClosed = true;
+    bool childActive = false;
+    bool stdinOpen = false;
+    // Counts successful starts, so a tick can tell that a handler started another child.
+    uint64_t generation = 0;
+
+    std::unique_ptr<SmartBuffer> readBuffer;
+    std::unique_ptr<SmartBuffer> writeBuffer;
+
+    UniqueWindow window;
+    bool timerEnabled = false;
+    int32_t interval = DefaultPollInterval;
+
+    bool ticking = false;
+    bool destroyed = false;
+    std::exception_ptr lastTickError;
+
+    // Bytes offered to the next write, and its upper bound (the input pipe's size).
+    DWORD inputOffer = kDefaultInputOffer;
+    DWORD inputOfferMax = kDefaultInputOffer;
+
+    std::string readChunk;
+    std::string writeChunk;
+
+    SmartBuffer& ReadBuffer() {
+        if (!readBuffer) readBuffer = std::make_unique<SmartBuffer>();
+        return *readBuffer;
+    }
+    SmartBuffer& WriteBuffer() {
+        if (!writeBuffer) writeBuffer = std::make_unique<SmartBuffer>();
+        return *writeBuffer;
+    }
+
+    void SetTimerEnabled(bool Enabled) {
+        timerEnabled = Enabled;
+        if (!window.get()) return;
+        if (Enabled)
+            SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
+        else
+            KillTimer(window.get(), kTimerId);
+    }
+
+    void SetInterval(int32_t PollMs) {
+        CheckPollInterval(PollMs);
+        interval = PollMs;
+        if (timerEnabled) SetTimerEnabled(true);
+    }
+
+    bool Active() {
+        if (!childActive) return false;
+        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+            childActive = false;
+            return false;
+        }
+        return true;
+    }
+
+    void ClosePipe() {
+        if (!stdinOpen) return;
+        stdinWrite.reset();
+        stdinOpen = false;
+    }
+
+    int32_t FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
+        if (childClosed) return NothingHeld;
+        if (childActive) {
+            if (WaitForSingleObject(process.get(), static_cast<DWORD>(WaitMs)) != WAIT_OBJECT_0) {
+                // The job takes the child's whole process tree with it.
+                const UINT code = static_cast<UINT>(KillReturnCode);
+                if (!job || !TerminateJobObject(job.get(), code)) TerminateProcess(process.get(), code);
+                WaitForSingleObject(process.get(), INFINITE);
+            }
+            childActive = false;
+            SetTimerEnabled(false);
+        }
+        ReadBuffer().Flush();
+        WriteBuffer().Flush();
+        DWORD exitCode = 0;
+        if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 0;
+        stdoutRead.reset();
+        ClosePipe();
+        thread.reset();
+        process.reset();
+        job.reset();
+        childClosed = true;
+        return static_cast<int32_t>(exitCode);
+    }
+
+    int32_t Run(const std::string& CommandLine, const std::string& CurrentDir) {
+        SECURITY_ATTRIBUTES pipeSecurity{};
+        pipeSecurity.nLength = sizeof(pipeSecurity);
+        pipeSecurity.lpSecurityDescriptor = nullptr;
+        pipeSecurity.bInheritHandle = TRUE;
+
+        UniqueHandle outRead, outWrite, inRead, inWrite;
+        if (!CreatePipe(outRead.put(), outWrite.put(), &pipeSecurity, OutputPipeSize)) return RunNoPipes;
+        SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
+        if (!CreatePipe(inRead.put(), inWrite.put(), &pipeSecurity, 0)) return RunNoPipes;
+        SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
+        // The user-interface thread must never block on a write.
+        DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+        if (!SetNamedPipeHandleState(inWrite.get(), &mode, nullptr, nullptr)) return RunNoPipes;
+
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        startup.hStdInput = inRead.get();
+        startup.hStdOutput = outWrite.get();
+        startup.hStdError = outWrite.get();
+
+        // Without a job the child can still be started; only it alone can then be ended.
+        UniqueHandle newJob(CreateJobObjectA(nullptr, nullptr));
+
+        std::vector<char> commandLine(CommandLine.begin(), CommandLine.end());
+        commandLine.push_back('\0');
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                            NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
+                            CurrentDir.empty() ? nullptr : CurrentDir.c_str(), &startup, &info)) {
+            childActive = false;
+            return RunNoProcess;
+        }
+        UniqueHandle newProcess(info.hProcess);
+        UniqueHandle newThread(info.hThread);
+        if (newJob && !AssignProcessToJobObject(newJob.get(), newProcess.get())) newJob.reset();
+        if (ResumeThread(newThread.get()) == static_cast<DWORD>(-1)) {
+            TerminateProcess(newProcess.get(), 0);
+            WaitForSingleObject(newProcess.get(), INFINITE);
+            childActive = false;
+            return RunNoProcess;
+        }
+        // The child now holds the only write end of its output, so its end
+        // shows as a broken pipe to the reader.
+        outWrite.reset();
+        inRead.reset();
+
+        // An earlier child still held is released here, not ended.
+        stdoutRead = std::move(outRead);
+        stdinWrite = std::move(inWrite);
+        process = std::move(newProcess);
+        thread = std::move(newThread);
+        job = std::move(newJob);
+
+        DWORD outSize = 0, inSize = 0;
+        inputOfferMax = kDefaultInputOffer;
+        if (GetNamedPipeInfo(stdinWrite.get(), nullptr, &outSize, &inSize, nullptr) && inSize > 0)
+            inputOfferMax = inSize;
+        inputOffer = inputOfferMax;
+
+        childActive = true;
+        childClosed = false;
+        stdinOpen = true;
+        ++generation;
+        SetTimerEnabled(true);
+        return RunStarted;
+    }
+
+    void RaiseError(DWORD Number, const char* EventSource, const char* ErrorSource) {
+        bool cancel = false;
+        const auto number = static_cast<int32_t>(Number);
+        if (!destroyed && events) events->Error(number, EventSource, cancel);
+        if (!cancel) throw ShellPipeError(number, ErrorSource, std::string());
+    }
+
+    void RaiseEof(int32_t Type) {
+        if (!destroyed && events) events->Eof(Type);
+    }
+
+    void ReadData() {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(stdoutRead.get(), nullptr, 0, nullptr, &waiting, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE) return;
+            if (error == ERROR_BROKEN_PIPE) return RaiseEof(EofBrokenPipe);
+            return RaiseError(error, "ShellPipe.ReadData.PeekNamedPipe", "ShellPipe.ReadData.PeeknamedPipe error");
+        }
+        if (waiting < 1) return;
+        readChunk.resize(waiting);
+        DWORD got = 0;
+        if (!ReadFile(stdoutRead.get(), &readChunk[0], waiting, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE) return RaiseEof(EofBrokenPipe);
+            return RaiseError(error, "ShellPipe.ReadData.ReadFile", "ShellPipe.ReadData.ReadFile error");
+        }
+        if (got == 0) return RaiseEof(EofNoBytes);
+        readChunk.resize(got);
+        SmartBuffer& buffer = ReadBuffer();
+        buffer.Append(readChunk);
+        if (!destroyed && events) events->DataArrival(buffer.Length());
+    }
+
+    void WriteData() {
+        SmartBuffer& queue = WriteBuffer();
+        if (!stdinOpen) {
+            queue.Flush();
+            return;
+        }
+        if (queue.Length() == 0) return;
+        queue.PeekBuffer(writeChunk);
+        // A non-blocking write that does not fit whole may be refused whole,
+        // so the offer shrinks after a refusal and grows back after a full
+        // acceptance, never beyond the pipe's size.
+        const DWORD offer = std::min(static_cast<DWORD>(writeChunk.size()), inputOffer);
+        DWORD written = 0;
+        if (!WriteFile(stdinWrite.get(), writeChunk.data(), offer, &written, nullptr))
+            return RaiseError(GetLastError(), "ShellPipe.WriteData", "ShellPipe.WriteData error");
+        queue.DeleteData(static_cast<int32_t>(written));
+        if (written == 0)
+            inputOffer = std::max<DWORD>(1, inputOffer / 2);
+        else if (written == offer && offer == inputOffer)
+            inputOffer = std::min(inputOfferMax, inputOffer * 2);
+    }
+
+    void SendData(const std::string& Data) {
+        if (!Data.empty()) WriteBuffer().Append(Data);
+        WriteData();
+    }
+
+    void Interrupt(bool Break) {
+        if (!GenerateConsoleCtrlEvent(Break ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0))
+            RaiseError(GetLastError(), "ShellPipe.Interrupt", "ShellPipe.Interrupt error");
+    }
+
+    // One pass over the thread's pending messages.
+    void PumpPending() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    void Tick() {
+        const uint64_t child = generation;
+        if (Active()) {
+            ReadData();
+            if (destroyed) return;
+            PumpPending();
+            if (destroyed) return;
+            WriteData();
+        } else {
+            ReadData();
+            if (destroyed) return;
+            PumpPending();
+            if (destroyed || generation != child) return;
+            SetTimerEnabled(false);
+            if (events) events->ChildFinished();
+        }
+    }
+
+    void TimerMessage() noexcept {
+        if (destroyed || !timerEnabled || ticking) return;
+        const std::shared_ptr<State> keep = shared_from_this();
+        ticking = true;
+        std::exception_ptr failure;
+        try {
+            Tick();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ticking = false;
+        if (!failure) return;
+        lastTickError = failure;
+        if (destroyed || !events) return;
+        try {
+            events->TickError(failure);
+        } catch (...) {
+        }
+    }
+
+    void Teardown() noexcept {
+        if (destroyed) return;
+        try {
+            FinishChild(DefaultWaitMs, DefaultKillReturnCode);
+        } catch (...) {
+        }
+        destroyed = true;
+        events = nullptr;
+        if (window.get()) {
+            KillTimer(window.get(), kTimerId);
+            SetWindowLongPtrA(window.get(), GWLP_USERDATA, 0);
+        }
+        window.reset();
+        // Whatever FinishChild could not close (it always can) goes with the owners.
+        stdoutRead.reset();
+        stdinWrite.reset();
+        thread.reset();
+        process.reset();
+        job.reset();
+    }
+};
+
+namespace {
+
+LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    if (Message == WM_TIMER && WParam == kTimerId) {
+        auto* state = reinterpret_cast<ShellPipe::State*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+        if (state) state->TimerMessage();
+        return 0;
+    }
+    return DefWindowProcA(Window, Message, WParam, LParam);
+}
+
+}  // namespace
+
+ShellPipe::ShellPipe(ShellPipeEvents* Events, std::optional<int32_t> SavedPollInterval) {
+    if (SavedPollInterval) CheckPollInterval(*SavedPollInterval);
+    auto state = std::make_shared<State>();
+    state->events = Events;
+    state->interval = SavedPollInterval.value_or(DefaultPollInterval);
+    if (!RegisterTimerClass())
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer class");
+    HWND window = CreateWindowExA(0, kTimerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), nullptr);
+    if (!window)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer window");
+    state->window.reset(window);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
+    s_ = std::move(state);
+}
+
+ShellPipe::~ShellPipe() {
+    // A tick (or a member) that is running the handler which destroys the
+    // control keeps the state alive until it has unwound.
+    const std::shared_ptr<State> keep = s_;
+    keep->Teardown();
+}
+
+int32_t ShellPipe::PollInterval() const { return s_->interval; }
+void ShellPipe::PollInterval(int32_t PollMs) { s_->SetInterval(PollMs); }
+
+std::optional<int32_t> ShellPipe::PollIntervalToSave() const {
+    if (s_->interval == DefaultPollInterval) return std::nullopt;
+    return s_->interval;
+}
+
+int32_t ShellPipe::Length() const { return s_->readBuffer ? s_->readBuffer->Length() : 0; }
+bool ShellPipe::HasLine() const { return s_->readBuffer && s_->readBuffer->HasLine(); }
+bool ShellPipe::Active() { return s_->Active(); }
+void ShellPipe::ClosePipe() { s_->ClosePipe(); }
+
+int32_t ShellPipe::FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
+    return s_->FinishChild(WaitMs, KillReturnCode);
+}
+
+std::string ShellPipe::GetData(int32_t MaxLen) { return s_->ReadBuffer().GetData(MaxLen); }
+std::string ShellPipe::GetLine() { return s_->ReadBuffer().GetLine(); }
+
+void ShellPipe::Interrupt(bool Break) {
+    const std::shared_ptr<State> keep = s_;
+    keep->Interrupt(Break);
+}
+
+int32_t ShellPipe::Run(const std::string& CommandLine, const std::string& CurrentDir) {
+    return s_->Run(CommandLine, CurrentDir);
+}
+
+void ShellPipe::SendData(const std::string& Data) {
+    const std::shared_ptr<State> keep = s_;
+    keep->SendData(Data);
+}
+
+void ShellPipe::SendLine(const std::string& Line, bool UseLFs) {
+    SendData(Line + (UseLFs ? "\r\n" : "\r"));
+}
+
+std::exception_ptr ShellPipe::LastTickError() const { return s_->lastTickError; }
+void ShellPipe::ClearTickError() { s_->lastTickError = nullptr; }
+
+#include "ShellPipeTestAccess.h"
+
+HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
+    HANDLE old = Pipe.s_->stdoutRead.release();
+    Pipe.s_->stdoutRead.reset(Handle);
+    return old;
+}
+
+HANDLE ShellPipeTestAccess::SwapInputWrite(ShellPipe& Pipe, HANDLE Handle) {
+    HANDLE old = Pipe.s_->stdinWrite.release();
+    Pipe.s_->stdinWrite.reset(Handle);
+    return old;
+}
+
+bool ShellPipeTestAccess::TimerEnabled(const ShellPipe& Pipe) { return Pipe.s_->timerEnabled; }

@@ -1,0 +1,18 @@
+// For the control's own tests: puts real handles in a failing state in place
+// of the control's pipe ends. Not part of the interface for hosts.
+#pragma once
+
+#include "ShellPipe.h"
+
+#include <windows.h>
+
+class ShellPipeTestAccess {
+public:
+    // Replaces the read end of the output pipe with Handle; returns the handle
+    // it held, which the caller then owns.
+    static HANDLE SwapOutputRead(ShellPipe& Pipe, HANDLE Handle);
+    // The same for the write end of the input pipe.
+    static HANDLE SwapInputWrite(ShellPipe& Pipe, HANDLE Handle);
+    // Whether the control's timer is enabled.
+    static bool TimerEnabled(const ShellPipe& Pipe);
+};

@@ -1,0 +1,134 @@
+#include "PipeTestSupport.h"
+
+#include "Pattern.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+int g_quits = 0;
+}
+
+std::string ProgramDir() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path, n);
+    return dir.substr(0, dir.find_last_of("\\/"));
+}
+
+std::string Child(const std::string& Args) {
+    return "\"" + ProgramDir() + "\\pipe_test_child.exe\"" + (Args.empty() ? "" : " " + Args);
+}
+
+bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                ++g_quits;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (Done()) return true;
+        if (GetTickCount() - start >= TimeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD Ms) {
+    const DWORD start = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
+}
+
+int QuitsSeen() { return g_quits; }
+
+int CountHandles() {
+    // Handle values are handed out low first, so the table ends where a long
+    // run of values is unused.
+    int n = 0;
+    uintptr_t lastUsed = 0;
+    for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++n;
+            lastUsed = value;
+        }
+    }
+    return n;
+}
+
+std::string PatternBytes(uint64_t Start, uint64_t Count) {
+    std::string s(static_cast<size_t>(Count), '\0');
+    for (uint64_t i = 0; i < Count; ++i) s[static_cast<size_t>(i)] = PatternByte(Start + i);
+    return s;
+}
+
+HANDLE OpenForWait(DWORD ProcessId) {
+    return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId);
+}
+
+DWORD ValueAfter(const std::string& Output, const std::string& Key) {
+    const size_t at = Output.find(Key + "=");
+    if (at == std::string::npos) return 0;
+    return static_cast<DWORD>(std::strtoul(Output.c_str() + at + Key.size() + 1, nullptr, 10));
+}
+
+std::string Describe(const std::vector<PipeEvent>& Events) {
+    std::ostringstream out;
+    static const char* names[] = {"Data", "Eof", "Error", "Finished", "TickError"};
+    for (const PipeEvent& e : Events) {
+        out << names[e.kind];
+        if (e.kind != PipeEvent::Finished) out << "(" << e.value << (e.source.empty() ? "" : " " + e.source) << ")";
+        out << " ";
+    }
+    return out.str();
+}
+
+void Recorder::DataArrival(int32_t CharsTotal) {
+    Nest nest(*this);
+    events.push_back({PipeEvent::Data, CharsTotal, {}});
+    if (takeAll && pipe) received += pipe->GetData();
+    if (onData) onData(CharsTotal);
+}
+
+void Recorder::Eof(int32_t EOFType) {
+    Nest nest(*this);
+    events.push_back({PipeEvent::Eof, EOFType, {}});
+}
+
+void Recorder::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
+    Nest nest(*this);
+    events.push_back({PipeEvent::Error, Number, Source});
+    CancelDisplay = cancelErrors;
+    if (onError) onError(Number, Source, CancelDisplay);
+}
+
+void Recorder::ChildFinished() {
+    Nest nest(*this);
+    events.push_back({PipeEvent::Finished, 0, {}});
+    if (takeAll && pipe) received += pipe->GetData();
+    if (onFinished) onFinished();
+}
+
+void Recorder::TickError(std::exception_ptr Error) {
+    std::string source;
+    int32_t number = 0;
+    try {
+        std::rethrow_exception(Error);
+    } catch (const ShellPipeError& e) {
+        source = e.Source;
+        number = e.Number;
+    } catch (...) {
+        source = "other";
+    }
+    events.push_back({PipeEvent::TickError, number, source});
+    lastTickError = Error;
+}
+
+int Recorder::Count(PipeEvent::Kind Kind) const {
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const PipeEvent& e) { return e.kind == Kind; }));
+}

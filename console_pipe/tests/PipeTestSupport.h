@@ -1,0 +1,79 @@
+// Helpers of the console pipe tests: the test child's command line, a message
+// pump that drives the control's timer, a handle count, and an event recorder.
+#pragma once
+
+#include "ShellPipe.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Command line running the test child (next to the test program) with Args.
+std::string Child(const std::string& Args);
+// The directory holding the test program, without a trailing backslash.
+std::string ProgramDir();
+
+// Pumps the thread's messages until Done() holds or TimeoutMs passes;
+// returns whether Done() held. A WM_QUIT met is counted in QuitsSeen().
+bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 10000);
+void PumpFor(DWORD Ms);
+int QuitsSeen();
+
+// Live handles of this process, found by probing handle values (the system's
+// own count is not available under Wine).
+int CountHandles();
+
+// The expected bytes of "out:N" / "err:N" of one child, from position Start.
+std::string PatternBytes(uint64_t Start, uint64_t Count);
+
+// Opens a process by id to watch it end; null if it is gone.
+HANDLE OpenForWait(DWORD ProcessId);
+// Parses "<Key>=<number>" out of a child's output; 0 when absent.
+DWORD ValueAfter(const std::string& Output, const std::string& Key);
+
+struct PipeEvent {
+    enum Kind { Data, Eof, Error, Finished, TickError } kind;
+    int32_t value = 0;
+    std::string source;
+    bool operator==(const PipeEvent& Other) const {
+        return kind == Other.kind && value == Other.value && source == Other.source;
+    }
+};
+std::string Describe(const std::vector<PipeEvent>& Events);
+
+// Records every event; optional hooks run after recording. With TakeAll the
+// recorder takes the output on every DataArrival and ChildFinished into
+// Received, as the main window does.
+class Recorder : public ShellPipeEvents {
+public:
+    std::vector<PipeEvent> events;
+    std::string received;
+    ShellPipe* pipe = nullptr;
+    bool takeAll = false;
+    bool cancelErrors = true;
+    int depth = 0;     // handler nesting right now
+    int maxDepth = 0;  // deepest nesting seen
+    std::function<void(int32_t)> onData;
+    std::function<void(int32_t, const std::string&, bool&)> onError;
+    std::function<void()> onFinished;
+
+    void DataArrival(int32_t CharsTotal) override;
+    void Eof(int32_t EOFType) override;
+    void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
+    void ChildFinished() override;
+    void TickError(std::exception_ptr Error) override;
+
+    int Count(PipeEvent::Kind Kind) const;
+    bool Finished() const { return Count(PipeEvent::Finished) > 0; }
+    std::exception_ptr lastTickError;
+
+private:
+    struct Nest {
+        Recorder& r;
+        explicit Nest(Recorder& R) : r(R) { r.maxDepth = std::max(r.maxDepth, ++r.depth); }
+        ~Nest() { --r.depth; }
+    };
+};
