@@ -1,0 +1,94 @@
+#include "ProcessMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct MatchCase {
+  const char* reported;
+  const char* wanted;
+  bool matches;
+};
+
+TEST(ExeNameMatches, PrefixWithoutRegardToCase) {
+  const MatchCase cases[] = {
+      {"qarn.exe", "qarn.exe", true},
+      {"QARN.EXE", "qarn.exe", true},
+      {"qarn.exe", "QARN.exe", true},
+      {"qarn.exe", "qarn", true},
+      {"qarnview.exe", "qarn", true},
+      {"qarnview.exe", "qarn.exe", false},
+      {"qarn.exe", "qarn.exe.bak", false},  // wanted longer than reported
+      {"qarn.exe", "", false},              // empty wanted name matches nothing
+      {"", "", false},
+      {"", "q", false},
+      {"myqarn.exe", "qarn", false},  // must begin at the first position
+      {"qarn.exe", "C:\\tools\\qarn.exe", false},  // directory part is not removed
+      {"C:\\tools\\qarn.exe", "c:\\TOOLS\\", true},
+      {"q@rn.exe", "Q`RN", false},  // only letters fold: '@'/'`' are not a case pair
+      {"[x].exe", "{X}", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExeNameMatches(c.reported, c.wanted), c.matches)
+        << "reported \"" << c.reported << "\", wanted \"" << c.wanted << "\"";
+  }
+}
+
+TEST(ExeNameMatches, StopsAtTheReportedLength) {
+  // The reported name is a view into a fixed buffer; bytes past it must not count.
+  const char buffer[] = "qarn.exeXYZ";
+  EXPECT_TRUE(ExeNameMatches(std::string_view(buffer, 8), "qarn.exe"));
+  EXPECT_FALSE(ExeNameMatches(std::string_view(buffer, 8), "qarn.exeX"));
+}
+
+namespace {
+using Entry = std::pair<std::uint32_t, const char*>;
+
+// Offers the entries in order; returns the ids Offer said to kill and the result.
+std::pair<std::vector<std::uint32_t>, std::int32_t> RunSearch(std::uint32_t own, const std::string& wanted,
+                                                               const std::vector<Entry>& list) {
+  ProcessSearch search(own, wanted);
+  std::vector<std::uint32_t> picked;
+  for (const auto& [id, name] : list) {
+    if (search.Offer(id, name)) picked.push_back(id);
+  }
+  return {picked, search.Result()};
+}
+}  // namespace
+
+TEST(ProcessSearch, PicksEveryMatchAndReportsTheLowestId) {
+  const std::vector<Entry> list = {
+      {40, "qarn.exe"}, {12, "explorer.exe"}, {36, "QARN.EXE"}, {52, "qarnview.exe"}, {8, "qarn.exe"}, {60, "x.exe"}};
+  auto [picked, result] = RunSearch(1000, "qarn.exe", list);
+  EXPECT_EQ(picked, (std::vector<std::uint32_t>{40, 36, 8}));
+  EXPECT_EQ(result, 8);
+
+  std::tie(picked, result) = RunSearch(1000, "qarn", list);
+  EXPECT_EQ(picked, (std::vector<std::uint32_t>{40, 36, 52, 8}));
+  EXPECT_EQ(result, 8);
+}
+
+TEST(ProcessSearch, NeverPicksItself) {
+  const std::vector<Entry> list = {{4, "tolvane.exe"}, {20, "Tolvane.exe"}, {30, "tolvane.exe"}};
+  auto [picked, result] = RunSearch(4, "tolvane.exe", list);
+  EXPECT_EQ(picked, (std::vector<std::uint32_t>{20, 30}));
+  EXPECT_EQ(result, 20);
+
+  std::tie(picked, result) = RunSearch(4, "tolvane.exe", {{4, "tolvane.exe"}});
+  EXPECT_TRUE(picked.empty());
+  EXPECT_EQ(result, 0);
+}
+
+TEST(ProcessSearch, NoMatchGivesZero) {
+  const std::vector<Entry> list = {{40, "qarn.exe"}, {8, "qarn.exe"}};
+  for (const char* wanted : {"", "qarn.exe.bak", "arn"}) {
+    auto [picked, result] = RunSearch(1, wanted, list);
+    EXPECT_TRUE(picked.empty()) << wanted;
+    EXPECT_EQ(result, 0) << wanted;
+  }
+  auto [picked, result] = RunSearch(1, "qarn", {});
+  EXPECT_TRUE(picked.empty());
+  EXPECT_EQ(result, 0);
+}
