@@ -1,14 +1,18 @@
-// libFuzzer entry (clang -fsanitize=fuzzer): the first byte picks the reader.
+// libFuzzer entry (clang -fsanitize=fuzzer): the first byte picks the reader,
+// and its top bit has the header made to agree with the rest (size and
+// checksum), so mutations reach the parsers behind the checksum.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "qarn/formats.h"
+#include "test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] & 0x80) qarn::test::Reseal(input);
   switch (data[0] % 3) {
     case 0: {
       auto text = qarn::Decompile(input);
