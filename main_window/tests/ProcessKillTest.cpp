@@ -223,24 +223,27 @@ TEST(KillByName, NeverEndsTheCallingProgram) {
   EXPECT_EQ(JFindProcID(own, true), 0);
 }
 
+// The handle values a burst of new handles gets. New handles take the lowest
+// free values, so a handle leaked in between shows up as a changed set.
+std::set<HANDLE> NextHandleValues() {
+  std::vector<HANDLE> events;
+  for (int i = 0; i < 32; ++i) events.push_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::set<HANDLE> values(events.begin(), events.end());
+  for (HANDLE h : events) CloseHandle(h);
+  return values;
+}
+
 TEST(KillByName, ClosesEveryHandleItOpens) {
   Population pop;
   Child& a = pop.Start("qarn.exe");
   Child& b = pop.Start("qarn.exe");
-  // Handle values are reused lowest-free first; a leaked snapshot or process
-  // handle would push the next new handle past the one just freed.
-  HANDLE before = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  ASSERT_NE(before, nullptr);
-  CloseHandle(before);
+  const std::set<HANDLE> before = NextHandleValues();
   for (const char* wanted : {"", "qarn", "nothing.exe"}) JFindProcID(wanted, false);
   JFindProcID("", true);
   JFindProcID("qarn.exe", true);
-  HANDLE after = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  ASSERT_NE(after, nullptr);
-  EXPECT_EQ(after, before);
-  CloseHandle(after);
   EXPECT_EQ(a.ExitCode(5000), 1u);
   EXPECT_EQ(b.ExitCode(5000), 1u);
+  EXPECT_EQ(NextHandleValues(), before);
 }
 
 }  // namespace
