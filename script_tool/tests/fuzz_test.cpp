@@ -121,7 +121,7 @@ class Mutator {
   std::mt19937 rng_;
 };
 
-constexpr std::uint32_t kStarts[] = {1, 0x5eed5, 20240611};
+constexpr std::uint32_t kStarts[] = {1, 0x2545F491, 20240611};
 
 TEST(Fuzz, TextsThatCompileComeBackExactly) {
   for (std::uint32_t start : kStarts) {
