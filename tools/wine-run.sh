@@ -55,11 +55,18 @@ start_xvfb() {
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 
+# The wineserver outlives the program; started from here it holds none of the
+# caller's pipes, so a caller waiting for the end of a program's output (CTest)
+# is not kept waiting by it. Does nothing when the prefix's server already runs.
+start_wineserver() { wineserver </dev/null >/dev/null 2>&1 || true; }
+
 init_prefix() {
   [ -f "$WINEPREFIX/.tolvane-ready" ] && return 0
   exec 9>"$state/prefix.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/.tolvane-ready" ]; then
+    mkdir -p "$WINEPREFIX"
+    start_wineserver
     "$wine_bin" wineboot -i >/dev/null 2>&1 || true
     # Crashes end the program with a backtrace on stderr, no dialog.
     "$wine_bin" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
@@ -98,6 +105,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 rc=0
+start_wineserver
 "$wine_bin" "$@" || rc=$?
 if [ -n "$private_xvfb" ]; then
   kill "$(cat "$private_xvfb")" 2>/dev/null || true
