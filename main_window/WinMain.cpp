@@ -1,21 +1,20 @@
+// Tolvane.exe: opens Form1 and runs the message loop until the window is
+// closed. The command line is not used.
 #include <windows.h>
 
-static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_DESTROY) { PostQuitMessage(0); return 0; }
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
+#include "Form1.h"
 
-int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WndProc;
-  wc.hInstance = inst;
-  wc.lpszClassName = "TolvaneForm1";
-  wc.hbrBackground = GetSysColorBrush(COLOR_3DLIGHT);
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowA("TolvaneForm1", "Tolvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                            577, 491, nullptr, nullptr, inst, nullptr);
-  ShowWindow(hwnd, show);
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int Show) {
+  Form1 form;
+  Form1Options options;
+  options.QuitOnDestroy = true;
+  options.ShowCommand = Show;
+  if (!form.Create(options)) return 1;
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) { TranslateMessage(&msg); DispatchMessageA(&msg); }
-  return 0;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (form.PreTranslateMessage(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
 }

@@ -1,0 +1,134 @@
+// Form1: start-up, tab switching, the menus and the script file list.
+#include "Form1.h"
+
+#include <commctrl.h>
+
+#include "ControlIds.h"
+#include "FileNames.h"
+
+namespace {
+const char kSettingsSection[] = "QARN CMD";
+const char kSettingsKey[] = "Exe";
+const char kDefaultTool[] = "qarn.exe";
+
+bool IsOrdinaryFile(const WIN32_FIND_DATAA& Data) {
+  return (Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                   FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+}  // namespace
+
+void Form1::Form_Load() {
+  HWND combo = Control(ctl::Combo1);
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("-vivu1"));
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" "));
+  SendMessageA(combo, CB_SETCURSEL, SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                 reinterpret_cast<LPARAM>(" ")),
+               0);
+
+  if (IsOptionSelected(ctl::Option1)) {
+    LoadFileList(".", "*.qb");
+    SelectTab(2);
+  }
+
+  SetText(ctl::Text4, settings_.GetSetting(appName_, kSettingsSection, kSettingsKey, kDefaultTool));
+
+  // The tool once, without arguments; its output and end come back through
+  // the pipe events like a job's. A failed start is not reported.
+  pipe_->Run(GetText(ctl::Text4));
+}
+
+void Form1::TabStrip1_Click() {
+  const int tab = SelectedTab();
+  ShowWindow(Control(ctl::Frame3), tab == 1 ? SW_SHOW : SW_HIDE);
+  if (tab == 2) {
+    ShowWindow(Control(ctl::Frame1), SW_SHOW);
+    SelectOption(ctl::Option1);
+  } else {
+    ShowWindow(Control(ctl::Frame1), SW_HIDE);
+  }
+  if (tab == 3) {
+    ShowWindow(Control(ctl::Frame2), SW_SHOW);
+    SelectOption(ctl::Option2);
+  } else {
+    ShowWindow(Control(ctl::Frame2), SW_HIDE);
+  }
+  ShowWindow(Control(ctl::Frame4), tab == 4 ? SW_SHOW : SW_HIDE);
+}
+
+void Form1::about_Click() {
+  ShowMessage("Tolvane, a front end for the qarn script tool, written by the Tolvane developers.", "About",
+              MB_ICONINFORMATION);
+}
+
+void Form1::exit_Click() {
+  // At once, without closing the window: no teardown runs, and a running
+  // child is neither waited for nor ended.
+  ExitProcess(0);
+}
+
+void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {
+  HWND list = Control(ctl::List1);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+
+  WIN32_FIND_DATAA data;
+  UniqueFind find(FindFirstFileExA(ListingSpec(Directory, Pattern).c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!find) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) ShowMessage("Drive not reading", kTitle, 0);
+    return;
+  }
+
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  do {
+    if (!IsOrdinaryFile(data) || !MatchesPattern(data.cFileName, Pattern)) continue;
+    const LRESULT added =
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(data.cFileName).c_str()));
+    if (added == LB_ERR || added == LB_ERRSPACE) break;  // out of memory: keep what is listed
+  } while (FindNextFileA(find.get(), &data));
+  // A later failure of the enumeration also ends the listing with what it has.
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+void Form1::Command3_Click() {
+  if (IsOptionSelected(ctl::Option1))
+    LoadFileList(".", "*.qb");
+  else if (IsOptionSelected(ctl::Option2))
+    LoadFileList(".", "*.txt");
+}
+
+void Form1::Option1_Click() {
+  if (!IsOptionSelected(ctl::Option1)) return;
+  LoadFileList(".", "*.qb");
+  EnableWindow(Control(ctl::Command1), TRUE);
+  EnableWindow(Control(ctl::Command2), FALSE);
+  SelectTab(2);
+  SetText(ctl::Label1, "Choose File to DeCompile");
+}
+
+void Form1::Option2_Click() {
+  if (!IsOptionSelected(ctl::Option2)) return;
+  LoadFileList(".", "*.txt");
+  EnableWindow(Control(ctl::Command2), TRUE);
+  EnableWindow(Control(ctl::Command1), FALSE);
+  SelectTab(3);
+  SetText(ctl::Label1, "Choose File to Compile");
+}
+
+void Form1::List1_Click() {
+  HWND list = Control(ctl::List1);
+  const LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (index == LB_ERR) return;
+  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR) return;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const LRESULT copied = SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
+  if (IsOptionSelected(ctl::Option2)) {
+    SetText(ctl::Text3, text);
+  } else {
+    SetText(ctl::Text1, text);
+    SetText(ctl::Text2, text);
+  }
+}

@@ -1,0 +1,29 @@
+// The per-user settings store: one string per (application, section, key).
+//
+// Kept in the registry of the current user as
+//   HKEY_CURRENT_USER\<Root>\<application>\<section>   value <key> (REG_SZ)
+// Root is "Software" for the program, so its one entry lives at
+//   HKCU\Software\<application name>\QARN CMD, value "Exe".
+// Tests give a root of their own.
+#pragma once
+
+#include <string>
+
+class SettingsStore {
+ public:
+  explicit SettingsStore(std::string Root = "Software") : root_(std::move(Root)) {}
+
+  // The stored string, or Default when the entry is missing (a stored empty
+  // string is returned as it is).
+  std::string GetSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
+                         const std::string& Default) const;
+  // Creates the key as needed; failures are not reported.
+  void SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
+                   const std::string& Setting) const;
+
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string KeyPath(const std::string& AppName, const std::string& Section) const;
+  std::string root_;
+};

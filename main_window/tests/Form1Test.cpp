@@ -1,0 +1,701 @@
+// The real Form1 under Wine: created in this process, driven through its real
+// controls, read back from them.
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ControlIds.h"
+#include "Form1.h"
+#include "FormLayout.h"
+#include "FormTestSupport.h"
+#include "FormText.h"
+#include "Settings.h"
+#include "form_test_child/Spew.h"
+
+using namespace formtest;
+
+namespace {
+
+const int kFrames[] = {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4};  // tabs 1 to 4
+
+std::string ThisAppName() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return ApplicationName(path);
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = "Software\\TolvaneTests\\form1-" + std::to_string(GetCurrentProcessId());
+    cwd_ = std::make_unique<CurrentDir>(dir_.Path());
+  }
+
+  void TearDown() override {
+    form_.reset();
+    cwd_.reset();
+    RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
+  }
+
+  void StoreTool(const std::string& Value) { SettingsStore(root_).SaveSetting(ThisAppName(), "QARN CMD", "Exe", Value); }
+
+  Form1& Open() {
+    form_ = std::make_unique<Form1>();
+    Form1Options options;
+    options.SettingsRoot = root_;
+    EXPECT_NE(form_->Create(options), nullptr);
+    return *form_;
+  }
+
+  HWND C(int Id) const { return form_->Control(Id); }
+  std::string Text(int Id) const { return WindowText(C(Id)); }
+  std::string Status() const { return StatusText(C(ctl::StatusBar1)); }
+  std::string Log() const { return LogText(C(ctl::rtfOut)); }
+  bool Checked(int Id) const { return SendMessageA(C(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  int Tab() const { return static_cast<int>(SendMessageA(C(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1; }
+  std::vector<std::string> List() const { return ListItems(C(ctl::List1)); }
+
+  // Which page is showing, 1 to 4; 0 unless exactly one is.
+  int VisiblePage() const {
+    int page = 0, count = 0;
+    for (int i = 0; i < 4; ++i)
+      if (IsWindowVisible(C(kFrames[i]))) page = i + 1, ++count;
+    return count == 1 ? page : 0;
+  }
+
+  bool WaitDone(int TimeoutMs = 20000) {
+    const bool done = PumpUntil(form_.get(), [this] { return Status() == " Done."; }, TimeoutMs);
+    if (!done) {
+      const std::string log = Log(); std::string why = "status [" + Status() + "] log end: [" + log.substr(log.size() > 100 ? log.size() - 100 : 0) + "]";
+      if (ShellPipe* pipe = form_->Pipe()) {
+        why += pipe->Active() ? " child active" : " child not active";
+        if (std::exception_ptr e = pipe->LastTickError()) {
+          try {
+            std::rethrow_exception(e);
+          } catch (const std::exception& x) {
+            why += std::string(" tick error: ") + x.what();
+          }
+        }
+      }
+      ADD_FAILURE() << why;
+    }
+    return done;
+  }
+
+  void Click(int Id) { SendMessageA(C(Id), BM_CLICK, 0, 0); }
+
+  // The red line that ends a job: the time of day, then " complete.".
+  static bool IsTimeLine(const std::string& Line) {
+    return std::regex_match(Line, std::regex(R"(\S*\d{1,2}.\d{2}.\d{2}.* complete\.)"));
+  }
+
+  TempDir dir_;
+  std::string root_;
+  std::unique_ptr<CurrentDir> cwd_;
+  MessageBoxWatcher boxes_;
+  std::unique_ptr<Form1> form_;
+};
+
+TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
+  for (const char* name : {"level1.qb", "menu.qb", "notes.txt"}) dir_.Touch(name);
+  Open();
+
+  EXPECT_EQ(WindowText(form_->Hwnd()), "Tolvane");
+  EXPECT_EQ(Tab(), 2);
+  EXPECT_EQ(VisiblePage(), 2);
+  EXPECT_TRUE(Checked(ctl::Option1));
+  EXPECT_FALSE(Checked(ctl::Option2));
+  EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"level1", "menu"}));
+  EXPECT_EQ(Text(ctl::Label1), "Choose File to DeCompile");
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command1)));
+  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command2)));
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command4)));
+
+  HWND combo = C(ctl::Combo1);
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+  char item[16] = {};
+  SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_STREQ(item, "-vivu1");
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Text(ctl::Combo1), " ");
+
+  EXPECT_EQ(Text(ctl::Text4), "qarn.exe");  // no settings entry yet
+  EXPECT_EQ(Text(ctl::Text5), "qb_scripts.prx");
+  for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) EXPECT_EQ(Text(id), "") << id;
+  EXPECT_EQ(Text(ctl::Label8), "qb file name:");
+  EXPECT_EQ(Text(ctl::Label6), "txt file name:");
+  EXPECT_EQ(Text(ctl::Command6), "KILL FREEZE DECOMPILER PROCESS");
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Status(), "");
+
+  char caption[32];
+  const char* const tabs[] = {"Exe", "Decompile", "Compile", "UnPack"};
+  ASSERT_EQ(SendMessageA(C(ctl::TabStrip1), TCM_GETITEMCOUNT, 0, 0), 4);
+  for (int i = 0; i < 4; ++i) {
+    TCITEMA tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = caption;
+    tab.cchTextMax = sizeof caption;
+    SendMessageA(C(ctl::TabStrip1), TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&tab));
+    EXPECT_STREQ(caption, tabs[i]);
+  }
+
+  HMENU bar = GetMenu(form_->Hwnd());
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  GetMenuStringA(bar, 0, caption, sizeof caption, MF_BYPOSITION);
+  EXPECT_STREQ(caption, "&File");
+  GetMenuStringA(bar, 1, caption, sizeof caption, MF_BYPOSITION);
+  EXPECT_STREQ(caption, "&Help");
+  GetMenuStringA(bar, menu::exit, caption, sizeof caption, MF_BYCOMMAND);
+  EXPECT_STREQ(caption, "E&xit");
+  GetMenuStringA(bar, menu::about, caption, sizeof caption, MF_BYCOMMAND);
+  EXPECT_STREQ(caption, "&About");
+
+  EXPECT_TRUE(WaitDone());
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+TEST_F(Form1Test, StartUpRunsTheToolOnceAndLogsItsOutput) {
+  ASSERT_TRUE(CopyFileA((ExeDir() + "\\qarn.exe").c_str(), dir_.File("qarn.exe").c_str(), FALSE));
+  const std::string usage = RunAndCapture("qarn.exe", dir_.Path());
+  ASSERT_FALSE(usage.empty());
+
+  Open();
+  ASSERT_TRUE(WaitDone());
+  const std::string log = Log();
+  const std::string output = AsLogParagraphs(usage);
+  ASSERT_EQ(log.substr(0, output.size()), output);
+  const std::string last = log.substr(output.size());
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(last.back(), '\r');
+  EXPECT_TRUE(IsTimeLine(last.substr(0, last.size() - 1))) << last;
+
+  HWND rtf = C(ctl::rtfOut);
+  EXPECT_EQ(LogColourAt(rtf, 0), RGB(0, 0, 0));
+  EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(output.size()) - 1), RGB(0, 0, 0));
+  EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(output.size())), RGB(255, 0, 0));
+  EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(log.size()) - 2), RGB(255, 0, 0));
+  EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
+}
+
+TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
+  // A stored name is restored as it is, also one that names no program:
+  // start-up then reports nothing and the window stays usable.
+  StoreTool("no such tool.exe");
+  Open();
+  EXPECT_EQ(Text(ctl::Text4), "no such tool.exe");
+  PumpFor(form_.get(), 800);
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Status(), "");
+  ClickTab(C(ctl::TabStrip1), 2);
+  EXPECT_EQ(VisiblePage(), 3);
+  form_.reset();
+
+  // A stored empty string stays empty.
+  StoreTool("");
+  Open();
+  EXPECT_EQ(Text(ctl::Text4), "");
+  PumpFor(form_.get(), 800);
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(boxes_.Seen().empty());
+
+  SettingsStore store(root_);
+  EXPECT_EQ(store.GetSetting("app", "QARN CMD", "Exe", "qarn.exe"), "qarn.exe");
+  store.SaveSetting("app", "QARN CMD", "Exe", "C:\\tools\\q arn.exe");
+  EXPECT_EQ(store.GetSetting("app", "QARN CMD", "Exe", "qarn.exe"), "C:\\tools\\q arn.exe");
+  store.SaveSetting("app", "QARN CMD", "Exe", "");
+  EXPECT_EQ(store.GetSetting("app", "QARN CMD", "Exe", "qarn.exe"), "");
+}
+
+TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
+  for (const char* name : {"a.qb", "b.qb", "x.txt", "y.txt"}) dir_.Touch(name);
+  Open();
+  ASSERT_TRUE(WaitDone());
+  HWND tabs = C(ctl::TabStrip1);
+  const std::vector<std::string> qb{"a", "b"}, txt{"x", "y"};
+
+  // "Compile" while ".qb for Decompile" is selected.
+  ClickTab(tabs, 2);
+  EXPECT_EQ(Tab(), 3);
+  EXPECT_EQ(VisiblePage(), 3);
+  EXPECT_TRUE(Checked(ctl::Option2));
+  EXPECT_FALSE(Checked(ctl::Option1));
+  EXPECT_EQ(Sorted(List()), txt);
+  EXPECT_EQ(Text(ctl::Label1), "Choose File to Compile");
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command2)));
+  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command1)));
+
+  // "UnPack" and "Exe" change only the page; a file added meanwhile shows
+  // that the list is not read again.
+  dir_.Touch("z.txt");
+  for (int tab : {3, 0}) {
+    ClickTab(tabs, tab);
+    EXPECT_EQ(VisiblePage(), tab + 1);
+    EXPECT_TRUE(Checked(ctl::Option2));
+    EXPECT_EQ(Sorted(List()), txt);
+    EXPECT_EQ(Text(ctl::Label1), "Choose File to Compile");
+    EXPECT_TRUE(IsWindowEnabled(C(ctl::Command2)));
+    EXPECT_FALSE(IsWindowEnabled(C(ctl::Command1)));
+  }
+
+  // Back to "Compile" with ".txt for Compile" still selected: only the page.
+  ClickTab(tabs, 2);
+  EXPECT_EQ(VisiblePage(), 3);
+  EXPECT_EQ(Sorted(List()), txt);
+
+  // The selected option clicked again runs nothing.
+  Click(ctl::Option2);
+  EXPECT_EQ(Sorted(List()), txt);
+  // Refresh reads the folder again.
+  Click(ctl::Command3);
+  EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"x", "y", "z"}));
+
+  // ".qb for Decompile" chosen while "Exe" is shown brings up "Decompile".
+  ClickTab(tabs, 0);
+  Click(ctl::Option1);
+  EXPECT_EQ(Tab(), 2);
+  EXPECT_EQ(VisiblePage(), 2);
+  EXPECT_TRUE(Checked(ctl::Option1));
+  EXPECT_FALSE(Checked(ctl::Option2));
+  EXPECT_EQ(Sorted(List()), qb);
+  EXPECT_EQ(Text(ctl::Label1), "Choose File to DeCompile");
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command1)));
+  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command2)));
+
+  // And ".txt for Compile" from "UnPack" brings up "Compile".
+  ClickTab(tabs, 3);
+  Click(ctl::Option2);
+  EXPECT_EQ(Tab(), 3);
+  EXPECT_EQ(VisiblePage(), 3);
+  EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"x", "y", "z"}));
+
+  // Selecting a tab by keyboard (Ctrl+Tab) runs the same switching.
+  SetForegroundWindow(form_->Hwnd());
+  SetFocus(C(ctl::List1));
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  BYTE pressed[256];
+  std::copy(keys, keys + 256, pressed);
+  pressed[VK_CONTROL] = 0x80;
+  SetKeyboardState(pressed);
+  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
+  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
+  PumpFor(form_.get(), 100);
+  SetKeyboardState(keys);
+  EXPECT_EQ(Tab(), 1);  // Compile -> UnPack -> Exe
+  EXPECT_EQ(VisiblePage(), 1);
+  EXPECT_TRUE(Checked(ctl::Option2));
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+TEST_F(Form1Test, TheFileListShowsOrdinaryMatchingFilesAndFillsTheNameFields) {
+  dir_.Touch("LEVEL1.QB");
+  dir_.Touch("a.b.qb");
+  dir_.Touch("long.abcde.qb");
+  dir_.Touch("hidden.qb", FILE_ATTRIBUTE_HIDDEN);
+  dir_.Touch("system.qb", FILE_ATTRIBUTE_SYSTEM);
+  CreateDirectoryA(dir_.File("folder.qb").c_str(), nullptr);
+  dir_.Touch("notes.txt");
+  dir_.Touch("notes.txtx");  // matches "*.txt" only by its generated short name
+  dir_.Touch("x.abcde");
+  Open();
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"LEVEL1", "a.b", "long.abcde"}));
+
+  // A click under ".qb for Decompile" fills Text1 and Text2, not Text3.
+  SetWindowTextA(C(ctl::Text3), "keep");
+  const std::vector<std::string> items = List();
+  const int level1 = static_cast<int>(std::find(items.begin(), items.end(), "LEVEL1") - items.begin());
+  ClickListItem(C(ctl::List1), level1);
+  EXPECT_EQ(SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0), level1);
+  EXPECT_EQ(Text(ctl::Text1), "LEVEL1");
+  EXPECT_EQ(Text(ctl::Text2), "LEVEL1");
+  EXPECT_EQ(Text(ctl::Text3), "keep");
+
+  // ".txt for Compile" lists the text scripts, drops the selection, keeps the fields.
+  Click(ctl::Option2);
+  EXPECT_EQ(List(), (std::vector<std::string>{"notes"}));
+  EXPECT_EQ(SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(Text(ctl::Text1), "LEVEL1");
+  EXPECT_EQ(Text(ctl::Text3), "keep");
+
+  ClickListItem(C(ctl::List1), 0);
+  EXPECT_EQ(Text(ctl::Text3), "notes");
+  EXPECT_EQ(Text(ctl::Text1), "LEVEL1");
+  EXPECT_EQ(Text(ctl::Text2), "LEVEL1");
+
+  // Refresh after a file was deleted and another added.
+  dir_.Remove("notes.txt");
+  dir_.Touch("menu.txt");
+  Click(ctl::Command3);
+  EXPECT_EQ(List(), (std::vector<std::string>{"menu"}));
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+TEST_F(Form1Test, AFolderThatCannotBeListedGivesDriveNotReadingAndStartUpGoesOn) {
+  TempDir gone;
+  CurrentDir inside(gone.Path());
+  // Removed from outside while it is the current directory (the system
+  // refuses to remove a process's current directory itself).
+  std::string rmdir = "/bin/rmdir " + gone.UnixPath();
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, rmdir.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  if (pi.hThread) CloseHandle(pi.hThread);
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  for (int i = 0; i < 250 && GetFileAttributesA(gone.Path().c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+  ASSERT_EQ(GetFileAttributesA(gone.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+
+  StoreTool("no such tool.exe");
+  Open();
+  const std::vector<SeenBox> seen = boxes_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, "Tolvane");
+  EXPECT_EQ(seen[0].Text, "Drive not reading");
+  EXPECT_FALSE(seen[0].HasIcon);
+  EXPECT_EQ(seen[0].Buttons, (std::vector<std::string>{"OK"}));
+  EXPECT_TRUE(seen[0].OwnerIsForm);
+  EXPECT_TRUE(seen[0].OwnerDisabled);
+
+  EXPECT_TRUE(List().empty());
+  EXPECT_EQ(Tab(), 2);
+  EXPECT_EQ(VisiblePage(), 2);
+  EXPECT_EQ(Text(ctl::Text4), "no such tool.exe");
+
+  // Refresh meets the same failure and says so again.
+  Click(ctl::Command3);
+  EXPECT_EQ(boxes_.Seen().size(), 2u);
+  form_.reset();
+}
+
+TEST_F(Form1Test, AboutShowsItsBoxAndChangesNothing) {
+  dir_.Touch("a.qb");
+  Open();
+  ASSERT_TRUE(WaitDone());
+  const std::string log = Log();
+  SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::about, 0), 0);  // returns once the box is answered
+  const std::vector<SeenBox> seen = boxes_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, "About");
+  EXPECT_TRUE(seen[0].HasIcon);
+  EXPECT_EQ(seen[0].Buttons, (std::vector<std::string>{"OK"}));
+  EXPECT_FALSE(seen[0].Text.empty());
+  EXPECT_EQ(seen[0].Text.find('\n'), std::string::npos);
+  EXPECT_TRUE(seen[0].OwnerIsForm);
+  EXPECT_TRUE(seen[0].OwnerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(form_->Hwnd()));
+  EXPECT_EQ(Tab(), 2);
+  EXPECT_EQ(List(), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(Status(), " Done.");
+}
+
+TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
+  Open();
+  const int dpi = form_->Dpi();
+  RECT client;
+  GetClientRect(form_->Hwnd(), &client);
+  EXPECT_EQ(client.right, TwipsToPixels(kFormClientWidth, dpi));
+  EXPECT_EQ(client.bottom, TwipsToPixels(kFormClientHeight, dpi));
+
+  for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
+    const ControlSpec& spec = kFormLayout[i];
+    HWND hwnd = C(spec.Id);
+    ASSERT_NE(hwnd, nullptr) << spec.Id;
+    EXPECT_EQ(GetParent(hwnd), spec.ParentId == ctl::Form ? form_->Hwnd() : C(spec.ParentId)) << spec.Id;
+    const PixelRect want = ToPixels(spec, dpi);
+    const RECT got = RectInParent(hwnd);
+    EXPECT_EQ(got.left, want.Left) << spec.Id;
+    EXPECT_EQ(got.top, want.Top) << spec.Id;
+    EXPECT_EQ(got.right - got.left, want.Width) << spec.Id;
+    EXPECT_EQ(got.bottom - got.top, want.Height) << spec.Id;
+  }
+
+  // The log covers Label7, and the page covers the tab strip below its tabs.
+  auto topmostAt = [&](int id) {
+    const RECT r = RectInParent(C(id));
+    return ChildWindowFromPointEx(form_->Hwnd(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+                                  CWP_SKIPINVISIBLE);
+  };
+  EXPECT_EQ(topmostAt(ctl::Label7), C(ctl::rtfOut));
+  EXPECT_EQ(topmostAt(ctl::Frame1), C(ctl::Frame1));
+
+  HFONT heading = reinterpret_cast<HFONT>(SendMessageA(C(ctl::Label1), WM_GETFONT, 0, 0));
+  LOGFONTA font{};
+  ASSERT_TRUE(GetObjectA(heading, sizeof font, &font));
+  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+  EXPECT_EQ(font.lfHeight, -MulDiv(135, dpi, 720));
+  EXPECT_EQ(font.lfWeight, FW_NORMAL);
+  HFONT common = reinterpret_cast<HFONT>(SendMessageA(C(ctl::List1), WM_GETFONT, 0, 0));
+  ASSERT_NE(common, nullptr);
+  EXPECT_NE(common, heading);
+  for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
+    const ControlSpec& spec = kFormLayout[i];
+    if (spec.Id == ctl::Label1 || spec.Kind == ControlKind::Frame || spec.Id == ctl::rtfOut) continue;
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(C(spec.Id), WM_GETFONT, 0, 0)), common) << spec.Id;
+  }
+
+  // The rich-text box keeps the font as its default character format.
+  LOGFONTA commonFont{};
+  GetObjectA(common, sizeof commonFont, &commonFont);
+  CHARFORMAT2A logFormat{};
+  logFormat.cbSize = sizeof logFormat;
+  SendMessageA(C(ctl::rtfOut), EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&logFormat));
+  EXPECT_STREQ(logFormat.szFaceName, commonFont.lfFaceName);
+
+  EXPECT_EQ(GetClassLongPtrA(form_->Hwnd(), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
+  EXPECT_EQ(GetClassLongPtrA(C(ctl::Frame1), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
+  HDC dc = GetDC(form_->Hwnd());
+  for (int id : {ctl::Option1, ctl::Option2, ctl::Label6, ctl::Label7, ctl::Label8}) {
+    SetTextColor(dc, RGB(1, 2, 3));
+    HWND parent = GetParent(C(id));
+    const LRESULT brush = SendMessageA(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(C(id)));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), GetSysColorBrush(COLOR_3DLIGHT)) << id;
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0)) << id;
+  }
+  ReleaseDC(form_->Hwnd(), dc);
+  WaitDone();
+}
+
+TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
+  Open();
+  ASSERT_TRUE(WaitDone());
+  SetForegroundWindow(form_->Hwnd());
+  SetFocus(C(ctl::List1));
+  ASSERT_EQ(GetFocus(), C(ctl::List1));
+  auto pressTab = [&] {
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    PumpFor(form_.get(), 30);
+    return GetDlgCtrlID(GetFocus());
+  };
+  const int decompilePage[] = {ctl::Option1,  ctl::Command3, ctl::TabStrip1, ctl::Combo1, ctl::Text1,
+                               ctl::Text2,    ctl::Command1, ctl::Command6,  ctl::rtfOut, ctl::List1};
+  for (int id : decompilePage) EXPECT_EQ(pressTab(), id);
+
+  // On the "UnPack" page, with ".txt for Compile" chosen, the stops change with the page.
+  SendMessageA(C(ctl::Option2), BM_CLICK, 0, 0);
+  ClickTab(C(ctl::TabStrip1), 3);
+  SetFocus(C(ctl::List1));
+  const int unpackPage[] = {ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text5, ctl::Command4, ctl::rtfOut};
+  for (int id : unpackPage) EXPECT_EQ(pressTab(), id);
+
+  // Shift+Tab goes back.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  BYTE shifted[256];
+  std::copy(keys, keys + 256, shifted);
+  shifted[VK_SHIFT] = 0x80;
+  SetKeyboardState(shifted);
+  EXPECT_EQ(pressTab(), ctl::Command4);
+  EXPECT_EQ(pressTab(), ctl::Text5);
+  SetKeyboardState(keys);
+}
+
+TEST_F(Form1Test, ClosingTheWindowEndsARunningChild) {
+  StoreTool("form_test_child.exe sleep 60000");
+  Open();
+  std::vector<DWORD> children;
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !(children = ChildProcesses(GetCurrentProcessId(), "form_test_child.exe")).empty(); },
+      5000));
+  HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, children[0]);
+  ASSERT_NE(child, nullptr);
+  SendMessageA(form_->Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(form_->Hwnd(), nullptr);
+  EXPECT_EQ(WaitForSingleObject(child, 5000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(child, &code);
+  EXPECT_EQ(code, 666u);
+  CloseHandle(child);
+}
+
+// The log.
+
+TEST_F(Form1Test, SeveralMebibytesOfOutputAllReachTheLogInBlack) {
+  const std::size_t bytes = 3 * 1024 * 1024;
+  StoreTool("form_test_child.exe spew " + std::to_string(bytes));
+  Open();
+  ASSERT_TRUE(WaitDone(120000));
+  const std::string expected = AsLogParagraphs(SpewText(bytes));
+  const std::string log = Log();
+  ASSERT_GT(log.size(), expected.size());
+  EXPECT_TRUE(log.compare(0, expected.size(), expected) == 0) << "the output in the log differs from what was written";
+  const std::string last = log.substr(expected.size());
+  EXPECT_TRUE(IsTimeLine(last.substr(0, last.size() - 1))) << last;
+
+  HWND rtf = C(ctl::rtfOut);
+  const LONG end = static_cast<LONG>(expected.size());
+  for (LONG at : {LONG{0}, end / 3, end / 2, end - 1}) EXPECT_EQ(LogColourAt(rtf, at), RGB(0, 0, 0)) << at;
+  EXPECT_EQ(LogColourAt(rtf, end), RGB(255, 0, 0));
+
+  // The log follows its newest text: scrolled down, the last line in view.
+  EXPECT_GT(SendMessageA(rtf, EM_GETFIRSTVISIBLELINE, 0, 0), 1000);
+  const LRESULT lines = SendMessageA(rtf, EM_GETLINECOUNT, 0, 0);
+  POINTL at{};
+  SendMessageA(rtf, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at),
+               SendMessageA(rtf, EM_LINEINDEX, static_cast<WPARAM>(lines - 2), 0));
+  RECT view;
+  GetClientRect(rtf, &view);
+  EXPECT_GE(at.y, 0);
+  EXPECT_LT(at.y, view.bottom);
+}
+
+TEST_F(Form1Test, AMessageLineContinuesOutputWithoutALineEnd) {
+  StoreTool("form_test_child.exe print abc");
+  Open();
+  ASSERT_TRUE(WaitDone());
+  const std::string log = Log();
+  ASSERT_EQ(log.substr(0, 3), "abc");
+  EXPECT_TRUE(IsTimeLine(log.substr(3, log.size() - 4))) << log;
+  EXPECT_EQ(log.back(), '\r');
+  HWND rtf = C(ctl::rtfOut);
+  EXPECT_EQ(LogColourAt(rtf, 2), RGB(0, 0, 0));
+  EXPECT_EQ(LogColourAt(rtf, 3), RGB(255, 0, 0));
+}
+
+TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
+  StoreTool("form_test_child.exe sleep 60000");
+  Open();
+  std::vector<DWORD> children;
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !(children = ChildProcesses(GetCurrentProcessId(), "form_test_child.exe")).empty(); },
+      5000));
+  HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, children[0]);
+  ASSERT_NE(child, nullptr);
+
+  struct Case {
+    int32_t Number;
+    const char* Source;
+    const char* Line;
+  };
+  const Case cases[] = {
+      {232, "ShellPipe.WriteData", "ShellPipe error E8 in ShellPipe.WriteData"},
+      {0, "ShellPipe.ReadData.ReadFile", "ShellPipe error 0 in ShellPipe.ReadData.ReadFile"},
+      {static_cast<int32_t>(0x80042B00u), "ShellPipe.ReadData.PeekNamedPipe",
+       "ShellPipe error 80042B00 in ShellPipe.ReadData.PeekNamedPipe"},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    for (bool cancelOnEntry : {false, true}) {
+      bool cancel = cancelOnEntry;
+      form_->PipeEvents().Error(c.Number, c.Source, cancel);
+      EXPECT_TRUE(cancel);
+      expected += std::string(c.Line) + "\r";
+    }
+  }
+  EXPECT_EQ(Log(), expected);  // each its own line
+  HWND rtf = C(ctl::rtfOut);
+  EXPECT_EQ(LogColourAt(rtf, 0), RGB(255, 0, 0));
+  EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(expected.size()) - 2), RGB(255, 0, 0));
+
+  // The first error finished the child (terminated after its grace time).
+  EXPECT_EQ(WaitForSingleObject(child, 0), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(child, &code);
+  EXPECT_EQ(code, 666u);
+  CloseHandle(child);
+  PumpFor(form_.get(), 600);
+  EXPECT_EQ(Status(), "");  // no ChildFinished came
+
+  // Empty output adds nothing; a later ChildFinished still closes the job.
+  form_->PipeEvents().DataArrival(0);
+  EXPECT_EQ(Log(), expected);
+  form_->PipeEvents().ChildFinished();
+  EXPECT_EQ(Status(), " Done.");
+  const std::string log = Log();
+  EXPECT_TRUE(IsTimeLine(log.substr(expected.size(), log.size() - expected.size() - 1))) << log;
+}
+
+// File > Exit and the close box, in the real program.
+
+struct ProgramRun {
+  HANDLE Process = nullptr;
+  DWORD Id = 0;
+  HWND Window = nullptr;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND Hwnd, LPARAM LParam) {
+  auto* run = reinterpret_cast<ProgramRun*>(LParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(Hwnd, &pid);
+  if (pid == run->Id && IsWindowVisible(Hwnd) && WindowText(Hwnd) == "Tolvane") {
+    run->Window = Hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+class ProgramTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProgramTest, ExitLeavesTheChildRunningWhileClosingEndsIt) {
+  const bool viaExit = GetParam();
+  TempDir dir;
+  const std::string app = "form1_program_" + std::to_string(GetCurrentProcessId());
+  const std::string exe = dir.File(app + ".exe");
+  ASSERT_TRUE(CopyFileA((ExeDir() + "\\Tolvane.exe").c_str(), exe.c_str(), FALSE));
+  const std::string key = "Software\\" + app;
+  SettingsStore().SaveSetting(app, "QARN CMD", "Exe", "\"" + ExeDir() + "\\form_test_child.exe\" sleep 60000");
+
+  ProgramRun run;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::string line = "\"" + exe + "\"";
+  ASSERT_TRUE(CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi));
+  CloseHandle(pi.hThread);
+  run.Process = pi.hProcess;
+  run.Id = pi.dwProcessId;
+
+  std::vector<DWORD> children;
+  for (int i = 0; i < 500 && (!run.Window || children.empty()); ++i) {
+    Sleep(20);
+    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&run));
+    children = ChildProcesses(run.Id, "form_test_child.exe");
+  }
+  ASSERT_NE(run.Window, nullptr);
+  ASSERT_FALSE(children.empty());
+  HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, children[0]);
+  ASSERT_NE(child, nullptr);
+
+  PostMessageA(run.Window, viaExit ? WM_COMMAND : WM_CLOSE, viaExit ? MAKEWPARAM(menu::exit, 0) : 0, 0);
+  EXPECT_EQ(WaitForSingleObject(run.Process, 10000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeProcess(run.Process, &code);
+  EXPECT_EQ(code, 0u);
+  if (viaExit) {
+    EXPECT_EQ(WaitForSingleObject(child, 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "the child was ended";
+    TerminateProcess(child, 1);
+  } else {
+    EXPECT_EQ(WaitForSingleObject(child, 0), WAIT_OBJECT_0);
+    GetExitCodeProcess(child, &code);
+    EXPECT_EQ(code, 666u);
+  }
+  WaitForSingleObject(child, 5000);
+  CloseHandle(child);
+  CloseHandle(run.Process);
+  RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, ProgramTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("FileExit") : std::string("CloseBox");
+                         });
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "FormTestSupport.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+
+#include "Form1.h"
+
+namespace formtest {
+
+std::string ExeDir() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+namespace {
+void RemoveTree(const std::string& Path) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((Path + "\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string full = Path + "\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(full);
+      } else {
+        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(full.c_str());
+      }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(Path.c_str());
+}
+}  // namespace
+
+TempDir::TempDir() {
+  static int counter = 0;
+  CreateDirectoryA("Z:\\tmp", nullptr);
+  for (;;) {
+    char name[MAX_PATH];
+    std::snprintf(name, sizeof name, "Z:\\tmp\\tolvane-form1-%lu-%d", GetCurrentProcessId(), ++counter);
+    if (CreateDirectoryA(name, nullptr)) {
+      path_ = name;
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+std::string TempDir::UnixPath() const {
+  std::string unix = path_.substr(2);
+  for (char& c : unix)
+    if (c == '\\') c = '/';
+  return unix;
+}
+
+void TempDir::Touch(const std::string& Name, DWORD Attributes) const {
+  HANDLE h = CreateFileA(File(Name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, Attributes, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+void TempDir::Remove(const std::string& Name) const { DeleteFileA(File(Name).c_str()); }
+
+CurrentDir::CurrentDir(const std::string& Path) {
+  char buf[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, buf);
+  previous_ = buf;
+  SetCurrentDirectoryA(Path.c_str());
+}
+
+CurrentDir::~CurrentDir() { SetCurrentDirectoryA(previous_.c_str()); }
+
+void Pump(Form1* Form) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    if (Form && Form->PreTranslateMessage(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void PumpFor(Form1* Form, int Ms) {
+  PumpUntil(Form, [] { return false; }, Ms);
+}
+
+bool PumpUntil(Form1* Form, const std::function<bool()>& Done, int TimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    Pump(Form);
+    if (Done()) return true;
+    if (static_cast<int>(GetTickCount() - start) >= TimeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+MessageBoxWatcher::MessageBoxWatcher() : thread_([this] { Run(); }) {}
+
+MessageBoxWatcher::~MessageBoxWatcher() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<SeenBox> MessageBoxWatcher::Seen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return seen_;
+}
+
+namespace {
+struct BoxSearch {
+  DWORD Pid;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND Hwnd, LPARAM LParam) {
+  auto* search = reinterpret_cast<BoxSearch*>(LParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(Hwnd, &pid);
+  char cls[64] = {};
+  GetClassNameA(Hwnd, cls, sizeof cls);
+  if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd)) {
+    search->Found = Hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK ReadBoxChild(HWND Hwnd, LPARAM LParam) {
+  auto* box = reinterpret_cast<SeenBox*>(LParam);
+  if (!IsWindowVisible(Hwnd)) return TRUE;
+  char cls[64] = {};
+  GetClassNameA(Hwnd, cls, sizeof cls);
+  const std::string kind = cls;
+  const LONG style = GetWindowLongA(Hwnd, GWL_STYLE);
+  if (_stricmp(kind.c_str(), "Button") == 0) {
+    box->Buttons.push_back(WindowText(Hwnd));
+  } else if (_stricmp(kind.c_str(), "Static") == 0) {
+    if ((style & SS_TYPEMASK) == SS_ICON) {
+      if (SendMessageA(Hwnd, STM_GETICON, 0, 0)) box->HasIcon = true;
+    } else if (!WindowText(Hwnd).empty()) {
+      box->Text += WindowText(Hwnd);
+    }
+  }
+  return TRUE;
+}
+}  // namespace
+
+void MessageBoxWatcher::Run() {
+  while (!stop_) {
+    BoxSearch search{GetCurrentProcessId()};
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+    if (search.Found) {
+      Sleep(50);  // let the box finish its set-up
+      SeenBox box;
+      box.Title = WindowText(search.Found);
+      EnumChildWindows(search.Found, ReadBoxChild, reinterpret_cast<LPARAM>(&box));
+      HWND owner = GetWindow(search.Found, GW_OWNER);
+      char ownerClass[64] = {};
+      if (owner) GetClassNameA(owner, ownerClass, sizeof ownerClass);
+      box.OwnerIsForm = std::string(ownerClass) == "TolvaneForm1";
+      box.OwnerDisabled = owner && !IsWindowEnabled(owner);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back(box);
+      }
+      PostMessageA(search.Found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      for (int i = 0; i < 200 && IsWindow(search.Found) && IsWindowVisible(search.Found); ++i) Sleep(10);
+    }
+    Sleep(20);
+  }
+}
+
+std::string WindowText(HWND Hwnd) {
+  const int length = GetWindowTextLengthA(Hwnd);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(Hwnd, text.data(), length + 1)));
+  return text;
+}
+
+std::vector<std::string> ListItems(HWND List) {
+  std::vector<std::string> items;
+  const int count = static_cast<int>(SendMessageA(List, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::string text(static_cast<std::size_t>(SendMessageA(List, LB_GETTEXTLEN, i, 0)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(SendMessageA(List, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+    items.push_back(text);
+  }
+  return items;
+}
+
+std::string StatusText(HWND StatusBar) {
+  // In simple mode part 0 answers with the simple text.
+  const LRESULT info = SendMessageA(StatusBar, SB_GETTEXTLENGTHA, 0, 0);
+  std::string text(LOWORD(info) + 1, '\0');
+  SendMessageA(StatusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(LOWORD(info));
+  return text;
+}
+
+std::string LogText(HWND RichEdit) {
+  GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
+  const LRESULT length = SendMessageA(RichEdit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  GETTEXTEX get{};
+  get.cb = static_cast<DWORD>(text.size());
+  get.flags = GT_DEFAULT;
+  get.codepage = CP_ACP;
+  const LRESULT copied =
+      SendMessageA(RichEdit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(copied));
+  return text;
+}
+
+COLORREF LogColourAt(HWND RichEdit, LONG Position) {
+  CHARRANGE range{Position, Position + 1};
+  SendMessageA(RichEdit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  CHARFORMAT2A format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_COLOR;
+  SendMessageA(RichEdit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  if (format.dwEffects & CFE_AUTOCOLOR) return CLR_DEFAULT;
+  return format.crTextColor;
+}
+
+RECT RectInParent(HWND Hwnd) {
+  RECT rect;
+  GetWindowRect(Hwnd, &rect);
+  MapWindowPoints(nullptr, GetParent(Hwnd), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+void ClickAt(HWND Hwnd, POINT Point) {
+  const LPARAM at = MAKELPARAM(Point.x, Point.y);
+  SendMessageA(Hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(Hwnd, WM_LBUTTONUP, 0, at);
+}
+
+void ClickTab(HWND TabStrip, int Index) {
+  RECT item{};
+  SendMessageA(TabStrip, TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&item));
+  ClickAt(TabStrip, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+}
+
+void ClickListItem(HWND List, int Index) {
+  SendMessageA(List, LB_SETTOPINDEX, static_cast<WPARAM>(Index), 0);
+  RECT item{};
+  SendMessageA(List, LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&item));
+  ClickAt(List, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+}
+
+std::string AsLogParagraphs(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\r') {
+      if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+      out += '\r';
+    } else if (Text[i] == '\n') {
+      out += '\r';
+    } else {
+      out += Text[i];
+    }
+  }
+  return out;
+}
+
+std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 0)) return {};
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = write;
+  si.hStdError = write;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::string line = CommandLine;
+  const BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                 Dir.empty() ? nullptr : Dir.c_str(), &si, &pi);
+  CloseHandle(write);
+  std::string out;
+  if (ok) {
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(read);
+  return out;
+}
+
+std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name) {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ParentProcessID == ParentId && _stricmp(entry.szExeFile, Name.c_str()) == 0)
+      ids.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return ids;
+}
+
+}  // namespace formtest

@@ -1,0 +1,104 @@
+// Helpers for the in-process tests of Form1 under Wine: folders, message
+// pumping, answering message boxes, reading the controls back.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class Form1;
+
+namespace formtest {
+
+// The directory of the running test program (where the other programs of
+// the build are).
+std::string ExeDir();
+
+// A fresh folder, removed with everything in it at the end. Under Z:\tmp, so
+// its Unix path is known (UnixPath) for tests that remove it from outside.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string UnixPath() const;
+  std::string File(const std::string& Name) const { return path_ + "\\" + Name; }
+  void Touch(const std::string& Name, DWORD Attributes = FILE_ATTRIBUTE_NORMAL) const;
+  void Remove(const std::string& Name) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes a folder the current directory for the scope.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const std::string& Path);
+  ~CurrentDir();
+
+ private:
+  std::string previous_;
+};
+
+// Runs the thread's messages through the form as the program's loop does.
+void Pump(Form1* Form);
+void PumpFor(Form1* Form, int Ms);
+bool PumpUntil(Form1* Form, const std::function<bool()>& Done, int TimeoutMs);
+
+// A message box seen and answered by the watcher.
+struct SeenBox {
+  std::string Title;
+  std::string Text;
+  bool HasIcon = false;
+  std::vector<std::string> Buttons;
+  bool OwnerIsForm = false;    // owned by the main window
+  bool OwnerDisabled = false;  // which could not be used while the box showed
+};
+
+// Watches this process for message boxes and answers each with OK (or its
+// only button) once it has been read.
+class MessageBoxWatcher {
+ public:
+  MessageBoxWatcher();
+  ~MessageBoxWatcher();
+  std::vector<SeenBox> Seen();
+
+ private:
+  void Run();
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<SeenBox> seen_;
+  std::thread thread_;
+};
+
+// Control state.
+std::string WindowText(HWND Hwnd);
+std::vector<std::string> ListItems(HWND List);
+std::string StatusText(HWND StatusBar);
+std::string LogText(HWND RichEdit);  // paragraphs end with "\r"
+COLORREF LogColourAt(HWND RichEdit, LONG Position);
+RECT RectInParent(HWND Hwnd);
+
+// Real mouse input, sent to the control as a click would be.
+void ClickAt(HWND Hwnd, POINT Point);
+void ClickTab(HWND TabStrip, int Index);   // Index from 0
+void ClickListItem(HWND List, int Index);  // Index from 0
+
+// Line ends as the log keeps them: every CR LF, CR or LF becomes one "\r".
+std::string AsLogParagraphs(const std::string& Text);
+
+// Runs a command line with standard output into a string (for expected output).
+std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir);
+
+// Child processes of this process whose executable name is Name.
+std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name);
+
+}  // namespace formtest

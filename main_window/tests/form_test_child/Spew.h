@@ -1,0 +1,19 @@
+// The output of "form_test_child spew BYTES", shared with the tests that check it.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Numbered lines of 64 bytes each (LF-terminated), cut to exactly Bytes.
+inline std::string SpewText(std::size_t Bytes) {
+  std::string text;
+  text.reserve(Bytes + 64);
+  for (std::size_t line = 0; text.size() < Bytes; ++line) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "line %08zu of the test child's output, padded to 64 bytes ....\n", line);
+    text.append(buf, 64);
+  }
+  text.resize(Bytes);
+  return text;
+}
