@@ -456,4 +456,6 @@ HANDLE ShellPipeTestAccess::SwapInputWrite(ShellPipe& Pipe, HANDLE Handle) {
     return old;
 }
 
+void ShellPipeTestAccess::Tick(ShellPipe& Pipe) { Pipe.s_->TimerMessage(); }
+
 bool ShellPipeTestAccess::TimerEnabled(const ShellPipe& Pipe) { return Pipe.s_->timerEnabled; }

@@ -1,4 +1,4 @@
-// For the control's own tests: puts real handles in a failing state in place
+// For the control's own tests and benchmark: puts real handles in a failing state in place
 // of the control's pipe ends. Not part of the interface for hosts.
 #pragma once
 
@@ -13,6 +13,8 @@ public:
     static HANDLE SwapOutputRead(ShellPipe& Pipe, HANDLE Handle);
     // The same for the write end of the input pipe.
     static HANDLE SwapInputWrite(ShellPipe& Pipe, HANDLE Handle);
+    // Runs one timer tick now, as a timer message would (only while the timer is enabled).
+    static void Tick(ShellPipe& Pipe);
     // Whether the control's timer is enabled.
     static bool TimerEnabled(const ShellPipe& Pipe);
 };

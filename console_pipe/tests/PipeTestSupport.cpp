@@ -67,8 +67,17 @@ std::string PatternBytes(uint64_t Start, uint64_t Count) {
     return s;
 }
 
-HANDLE OpenForWait(DWORD ProcessId) {
-    return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId);
+WatchedProcess::WatchedProcess(DWORD ProcessId) { reset(ProcessId); }
+WatchedProcess::~WatchedProcess() { reset(); }
+
+void WatchedProcess::reset(DWORD ProcessId) {
+    if (handle_) {
+        if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) TerminateProcess(handle_, 1);
+        CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+    if (ProcessId != 0)
+        handle_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId);
 }
 
 DWORD ValueAfter(const std::string& Output, const std::string& Key) {

@@ -29,8 +29,21 @@ int CountHandles();
 // The expected bytes of "out:N" / "err:N" of one child, from position Start.
 std::string PatternBytes(uint64_t Start, uint64_t Count);
 
-// Opens a process by id to watch it end; null if it is gone.
-HANDLE OpenForWait(DWORD ProcessId);
+// A process opened by id to watch it end. A test that fails before the
+// process has ended must not leave it running, so it is ended on destruction.
+class WatchedProcess {
+public:
+    explicit WatchedProcess(DWORD ProcessId = 0);
+    ~WatchedProcess();
+    WatchedProcess(const WatchedProcess&) = delete;
+    WatchedProcess& operator=(const WatchedProcess&) = delete;
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    void reset(DWORD ProcessId = 0);
+
+private:
+    HANDLE handle_ = nullptr;
+};
 // Parses "<Key>=<number>" out of a child's output; 0 when absent.
 DWORD ValueAfter(const std::string& Output, const std::string& Key);
 

@@ -199,8 +199,8 @@ TEST(ShellPipeLaunch, TeardownEndsTheChildAndItsGrandchild) {
     events.pipe = pipe.get();
     events.takeAll = true;
     const DWORD grandchildId = RunAndGet(*pipe, events, "spawn:60000 pid hang", "pid");
-    UniqueHandle child(OpenForWait(ValueAfter(events.received, "pid")));
-    UniqueHandle grandchild(OpenForWait(ValueAfter(events.received, "grandchild")));
+    WatchedProcess child(ValueAfter(events.received, "pid"));
+    WatchedProcess grandchild(ValueAfter(events.received, "grandchild"));
     ASSERT_NE(grandchildId, 0u);
     ASSERT_TRUE(child);
     ASSERT_TRUE(grandchild);
@@ -219,7 +219,7 @@ TEST(ShellPipeLaunch, TeardownLetsAChildEndWithinItsGrace) {
     events.pipe = pipe.get();
     events.takeAll = true;
     RunAndGet(*pipe, events, "pid sleep:150 exit:5", "pid");
-    UniqueHandle child(OpenForWait(ValueAfter(events.received, "pid")));
+    WatchedProcess child(ValueAfter(events.received, "pid"));
     ASSERT_TRUE(child);
     const DWORD start = GetTickCount();
     pipe.reset();
@@ -235,7 +235,7 @@ TEST(ShellPipeLaunch, TerminationEndsTheToolUnderCmd) {
     events.takeAll = true;
     ASSERT_EQ(pipe.Run("cmd /c \"" + Child("pid hang") + "\""), ShellPipe::RunStarted);
     ASSERT_TRUE(PumpUntil([&] { return events.received.find("\r\n") != std::string::npos; }));
-    UniqueHandle tool(OpenForWait(ValueAfter(events.received, "pid")));
+    WatchedProcess tool(ValueAfter(events.received, "pid"));
     ASSERT_TRUE(tool) << events.received;
     EXPECT_EQ(pipe.FinishChild(100, 4321), 4321);
     ASSERT_TRUE(Ended(tool.get())) << "the tool under cmd.exe kept running";
@@ -257,7 +257,7 @@ TEST(ShellPipeLaunch, RunWhileActiveReleasesTheEarlierChildWithoutEndingIt) {
     EXPECT_EQ(events.received.substr(events.received.size() - 5), "\r\ntwo") << events.received;
     EXPECT_EQ(pipe.FinishChild(), 0);
     EXPECT_EQ(events.Count(PipeEvent::Finished), 1);
-    UniqueHandle earlier(OpenForWait(ValueAfter(events.received, "pid")));
+    WatchedProcess earlier(ValueAfter(events.received, "pid"));
     ASSERT_TRUE(earlier);
     EXPECT_FALSE(Ended(earlier.get(), 200)) << "the released child was ended";
     TerminateProcess(earlier.get(), 1);

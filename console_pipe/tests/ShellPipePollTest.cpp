@@ -202,7 +202,7 @@ TEST(ShellPipePoll, PeekFailures) {
     Rig rig(kFast);
     rig.Start("pid readn:3 hang");
     ASSERT_TRUE(PumpUntil([&] { return rig.pipe->HasLine(); }));
-    UniqueHandle child(OpenForWait(ValueAfter(rig.pipe->GetData(), "pid")));
+    WatchedProcess child(ValueAfter(rig.pipe->GetData(), "pid"));
     ASSERT_TRUE(child);
     rig.events.events.clear();
 
@@ -299,10 +299,10 @@ TEST(ShellPipePoll, DestroyedFromInsideATick) {
         SCOPED_TRACE(fromPass ? "from the pass over pending messages" : "from the DataArrival handler");
         Rig rig(kFast, true);
         Poster poster;
-        UniqueHandle child;
+        WatchedProcess child;
         rig.events.onData = [&](int32_t) {
             if (rig.events.received.find("abc") == std::string::npos || child) return;
-            child.reset(OpenForWait(ValueAfter(rig.events.received, "pid")));
+            child.reset(ValueAfter(rig.events.received, "pid"));
             if (fromPass)
                 poster.Post([&] { rig.pipe.reset(); });
             else
