@@ -214,14 +214,17 @@ class Folder {
   std::string dir_;
 };
 
-// The tool, as Text4 names it, and where it lies in the folder.
+// The tool, as Text4 names it, and where it lies in the folder. The bare
+// name is one that the test's own folder does not hold: CreateProcess looks
+// in the starting program's folder before the current one, and the real
+// qarn.exe is built next to this test.
 struct Tool {
   std::string text4;     // relative names are the folder's; "*" stands for the folder's path
   std::string location;  // relative to the folder
 };
 
 const Tool kTools[] = {
-    {"qarn.exe", "qarn.exe"},
+    {"qarn-echo.exe", "qarn-echo.exe"},
     {"*\\my tools & (x86) %cd% !cd! ^;,=@\\q a%PATH%.exe", "my tools & (x86) %cd% !cd! ^;,=@\\q a%PATH%.exe"},
 };
 
@@ -238,7 +241,7 @@ const std::vector<std::string> kFileNames = {
     " lead and trail ",
     "x & copy nul pwned",
     "x & echo INJECTED",
-    "z & del qarn.exe",
+    "z & del qarn-echo.exe",
     "(paren) ^caret @at ;semi ,comma =eq",
     "100%",
     "%PATH%",
@@ -339,12 +342,12 @@ TEST_F(CmdInjection, CompilePassesFileNamesExactly) {
 // line runs the second command, and delayed expansion changes a name.
 TEST_F(CmdInjection, VerbatimLinesWouldRunASecondCommand) {
   Folder folder;
-  folder.PlaceTool("qarn.exe");
-  Result r = RunLine("cmd /c qarn.exe -c x & echo INJECTED > pwned.txt", folder.Path());
+  folder.PlaceTool("qarn-echo.exe");
+  Result r = RunLine("cmd /c qarn-echo.exe -c x & echo INJECTED > pwned.txt", folder.Path());
   ASSERT_TRUE(r.started);
   EXPECT_NE(ReadFileText(folder / "pwned.txt").find("INJECTED"), std::string::npos);
 
-  JobCommand safe = CompileCommand("qarn.exe", "bang!cd!bang", sys_);
+  JobCommand safe = CompileCommand("qarn-echo.exe", "bang!cd!bang", sys_);
   std::string delayed = safe.CommandLine;
   delayed.replace(delayed.find("/v:OFF"), 6, "/v:ON");
   const std::vector<std::string> exact = {"-c", "bang!cd!bang.txt"};
@@ -356,13 +359,13 @@ TEST_F(CmdInjection, VerbatimLinesWouldRunASecondCommand) {
 // though process creation would find it first by a bare name.
 TEST_F(CmdInjection, AnInterpreterInTheCurrentFolderIsNotRun) {
   Folder folder;
-  folder.PlaceTool("qarn.exe");
+  folder.PlaceTool("qarn-echo.exe");
   folder.PlaceTool("cmd.exe");
-  Result r = RunLine(CompileCommand("qarn.exe", "level1", sys_).CommandLine, folder.Path());
+  Result r = RunLine(CompileCommand("qarn-echo.exe", "level1", sys_).CommandLine, folder.Path());
   EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-c", "level1.txt"})) << r.output;
-  EXPECT_EQ(r.output.find("cmdline=[\"qarn.exe\""), 0u) << r.output;
+  EXPECT_EQ(r.output.find("cmdline=[\"qarn-echo.exe\""), 0u) << r.output;
 
-  Result planted = RunLine(CompileCommand("qarn.exe", "level1", "").CommandLine, folder.Path());
+  Result planted = RunLine(CompileCommand("qarn-echo.exe", "level1", "").CommandLine, folder.Path());
   EXPECT_EQ(planted.output.find("cmdline=[cmd.exe /d"), 0u) << planted.output;
 }
 
@@ -396,13 +399,13 @@ TEST_F(CmdInjection, UnpackAndStartupPassExactlyTheirArguments) {
 // to run) and fails process creation; an empty archive is one empty argument.
 TEST_F(CmdInjection, EmptyFieldsStillRun) {
   Folder folder;
-  folder.PlaceTool("qarn.exe");
+  folder.PlaceTool("qarn-echo.exe");
   Result d = RunLine(DecompileCommand("", "a", " ", "a", sys_).CommandLine, folder.Path());
   EXPECT_TRUE(d.started);
   EXPECT_FALSE(HasArgEchoReport(ReadFileText(folder / "a.txt")));
   EXPECT_FALSE(RunLine(UnpackCommand("", "a").CommandLine, folder.Path()).started);
   EXPECT_FALSE(RunLine(StartupCommand("").CommandLine, folder.Path()).started);
-  EXPECT_EQ(EchoedArgs(RunLine(UnpackCommand("qarn.exe", "").CommandLine, folder.Path()).output),
+  EXPECT_EQ(EchoedArgs(RunLine(UnpackCommand("qarn-echo.exe", "").CommandLine, folder.Path()).output),
             (std::vector<std::string>{"-p", "x", ""}));
 }
 
