@@ -57,10 +57,15 @@
 //
 // Pipes. The output pipe is created with OutputPipeSize bytes (the system's
 // default, 4 KiB, would cap output near 16 KiB/s at the default interval,
-// since a tick reads at most what the pipe holds). The input pipe has the
-// system's default size; the control's write end is non-blocking. A write
-// offers what the pipe has room for (at most the whole queue); what is not
-// accepted stays queued and is offered again at the next tick.
+// since a tick reads at most what the pipe holds; 1 MiB carries about
+// 4 MiB/s at 250 ms, measured by bench_console_pipe). The input pipe has the
+// system's default size; the control's write end is non-blocking, so no
+// write ever waits for the child. The room left in the input pipe cannot be
+// asked for everywhere (Wine reports none, and refuses a non-blocking write
+// that does not fit whole), so a write offers the front of the queue up to a
+// bound: the pipe's size at first, halved after a write that was refused,
+// doubled again (up to the pipe's size) after one that was taken whole. The
+// count accepted leaves the queue; the rest is offered at the next tick.
 //
 // PollInterval accepts MinPollInterval (10) to MaxPollInterval (65535) ms;
 // other values fail with ShellPipeError ErrPollIntervalRange and leave the
