@@ -10,12 +10,8 @@ bash scripts/setup.sh
 
 cmake --preset win >/dev/null
 cmake --build --preset win -j "$(nproc)"
+cmake --build --preset win --target demo
 demo=build/win/demo
-if cmake --build --preset win --target help | grep -q '\bdemo\b'; then
-  cmake --build --preset win --target demo
-else
-  mkdir -p "$demo"
-fi
 cp build/win/bin/Tolvane.exe "$demo/"
 
 state=$PWD/build/run
