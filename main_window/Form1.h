@@ -56,6 +56,11 @@ class Form1 : private ShellPipeEvents {
   ShellPipeEvents& PipeEvents() { return *this; }
   ShellPipe* Pipe() { return pipe_.get(); }
 
+  // The process killer (JFindProcID.h): the lowest id among the running
+  // processes whose executable name begins with sExeName, 0 when none; with
+  // bKillIt every one of them is ended.
+  std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt = false);
+
   static const char* const kTitle;  // "Tolvane": caption and message box title
 
  private:

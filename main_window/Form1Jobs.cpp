@@ -1,14 +1,100 @@
 // Form1: the three jobs and the process killer.
+//
+// A job only starts the tool: its output, its end and any pipe error come
+// back later through the pipe events (Form1Log.cpp). No job looks for an
+// earlier child; Run decides what becomes of it.
+#include "JFindProcID.h"
+
 #include "Form1.h"
 
+#include <vector>
+
+#include "CommandLine.h"
+#include "ControlIds.h"
+
+namespace {
+const char kSettingsSection[] = "QARN CMD";
+const char kSettingsKey[] = "Exe";
+
+// Where cmd.exe is run from, so that a cmd.exe in the listed folder is never
+// picked up instead.
+std::string SystemDirectory() {
+  std::vector<char> path(MAX_PATH);
+  for (;;) {
+    const UINT n = GetSystemDirectoryA(path.data(), static_cast<UINT>(path.size()));
+    if (n == 0) return std::string();
+    if (n < path.size()) return std::string(path.data(), n);
+    path.resize(n);
+  }
+}
+
+bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Result == ShellPipe::RunNoProcess; }
+}  // namespace
+
 // Decompile job (tab "Decompile").
-void Form1::Command1_Click() {}
+void Form1::Command1_Click() {
+  const std::string tool = GetText(ctl::Text4);
+  const std::string qbName = GetText(ctl::Text1);
+  const std::string txtName = GetText(ctl::Text2);
+  if (qbName.empty() || txtName.empty()) {
+    ShowMessage("No file to DeCompile", kTitle, 0);
+  } else {
+    const tolvane::JobCommand job =
+        tolvane::DecompileCommand(tool, qbName, GetText(ctl::Combo1), txtName, SystemDirectory());
+    if (job.Refused) {
+      ShowMessage(job.Refusal, kTitle, 0);
+    } else if (pipe_) {
+      const int32_t result = pipe_->Run(job.CommandLine);
+      if (RunFailed(result))
+        LogMessage("decompile failed!");
+      else if (result == ShellPipe::RunStarted)
+        SetStatusText(" Running decompiler query...");
+    }
+  }
+  // On every path, the message box's included: start-up restores it.
+  settings_.SaveSetting(appName_, kSettingsSection, kSettingsKey, tool);
+}
 
 // Compile job (tab "Compile").
-void Form1::Command2_Click() {}
+void Form1::Command2_Click() {
+  const std::string txtName = GetText(ctl::Text3);
+  if (txtName.empty()) {
+    ShowMessage("No file to Compile", kTitle, 0);
+    return;
+  }
+  const tolvane::JobCommand job = tolvane::CompileCommand(GetText(ctl::Text4), txtName, SystemDirectory());
+  if (job.Refused) {
+    ShowMessage(job.Refusal, kTitle, 0);
+    return;
+  }
+  if (!pipe_) return;
+  const int32_t result = pipe_->Run(job.CommandLine);
+  if (RunFailed(result))
+    LogMessage("compile failed!");
+  else if (result == ShellPipe::RunStarted)
+    SetStatusText(" Running compiler query...");
+}
 
-// Unpack job (tab "UnPack").
-void Form1::Command4_Click() {}
+// Unpack job (tab "UnPack"): the tool itself is the child, no field is tested.
+void Form1::Command4_Click() {
+  const tolvane::JobCommand job = tolvane::UnpackCommand(GetText(ctl::Text4), GetText(ctl::Text5));
+  if (job.Refused) {
+    ShowMessage(job.Refusal, kTitle, 0);
+    return;
+  }
+  if (!pipe_) return;
+  const int32_t result = pipe_->Run(job.CommandLine);
+  if (RunFailed(result))
+    LogMessage("Unpack failed!");
+  else if (result == ShellPipe::RunStarted)
+    SetStatusText(" Running Unpacker query...");
+}
 
-// Process killer: every running copy of the tool named by Text4.
-void Form1::Command6_Click() {}
+// Process killer: every running copy of the tool named by Text4. A job whose
+// child (or the tool under its cmd.exe) ends this way finishes through the
+// pipe's own polling, like any other job.
+void Form1::Command6_Click() { JFindProcID(GetText(ctl::Text4), true); }
+
+std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) {
+  return ::JFindProcID(sExeName, bKillIt);
+}

@@ -1,0 +1,48 @@
+// A stand-in for qarn.exe that hangs, for the window's job tests. Copied into
+// a test folder as qarn.exe.
+//   qarn.exe                 writes a usage line and ends (start-up's run)
+//   qarn.exe ARGUMENTS...    writes "qarn: hanging on ARGUMENTS\r\n" to
+//                            standard error and "partial output\r\n" to
+//                            standard output, sets the event named by
+//                            TOLVANE_HANG_READY (if set and made by the
+//                            test), then waits; after TOLVANE_HANG_MS
+//                            (default 60000) it ends with exit code 0, so a
+//                            forgotten copy cannot linger.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+void Write(DWORD Which, const std::string& Text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(Which), Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr);
+}
+
+std::string Environment(const char* Name) {
+  char value[512];
+  const DWORD n = GetEnvironmentVariableA(Name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Write(STD_OUTPUT_HANDLE, "usage: qarn -d|-c|-p ... (hanging stand-in)\r\n");
+    return 0;
+  }
+  std::string args;
+  for (int i = 1; i < argc; ++i) args += (i > 1 ? " " : "") + std::string(argv[i]);
+  Write(STD_ERROR_HANDLE, "qarn: hanging on " + args + "\r\n");
+  Write(STD_OUTPUT_HANDLE, "partial output\r\n");
+  const std::string ready = Environment("TOLVANE_HANG_READY");
+  if (!ready.empty()) {
+    if (HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready.c_str())) {
+      SetEvent(event);
+      CloseHandle(event);
+    }
+  }
+  const std::string ms = Environment("TOLVANE_HANG_MS");
+  Sleep(ms.empty() ? 60000 : static_cast<DWORD>(std::strtoul(ms.c_str(), nullptr, 10)));
+  return 0;
+}
