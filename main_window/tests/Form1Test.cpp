@@ -347,6 +347,21 @@ TEST_F(Form1Test, TheFileListShowsOrdinaryMatchingFilesAndFillsTheNameFields) {
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
+TEST_F(Form1Test, FortyThousandMatchingFilesAreAllListed) {
+  dir_.Fill("script_", ".qb", 40000);
+  Open();
+  HWND list = C(ctl::List1);
+  std::set<std::string> names;
+  for (const std::string& item : List()) EXPECT_TRUE(names.insert(item).second) << "twice: " << item;
+  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 40000);
+  EXPECT_EQ(names.size(), 40000u);
+  EXPECT_EQ(*names.begin(), "script_00000");
+  EXPECT_EQ(*names.rbegin(), "script_39999");
+  ClickListItem(list, 39999);
+  EXPECT_EQ(Text(ctl::Text1), ListItems(list)[39999]);
+  WaitDone();
+}
+
 TEST_F(Form1Test, AFolderThatCannotBeListedGivesDriveNotReadingAndStartUpGoesOn) {
   TempDir gone;
   CurrentDir inside(gone.Path());

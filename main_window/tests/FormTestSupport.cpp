@@ -37,6 +37,18 @@ void RemoveTree(const std::string& Path) {
   }
   RemoveDirectoryA(Path.c_str());
 }
+// Starts a Unix program (Wine runs Unix executables named by their path);
+// it cannot be waited for through a handle.
+bool RunUnix(std::string CommandLine) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  if (pi.hThread) CloseHandle(pi.hThread);
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  return true;
+}
 }  // namespace
 
 TempDir::TempDir() {
@@ -52,7 +64,13 @@ TempDir::TempDir() {
   }
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+  // From the Unix side first: a big folder costs a scan per deleted name.
+  if (RunUnix("/bin/rm -rf \"" + UnixPath() + "\"")) {
+    for (int i = 0; i < 1000 && GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+  }
+  if (GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES) RemoveTree(path_);
+}
 
 std::string TempDir::UnixPath() const {
   std::string unix = path_.substr(2);
@@ -67,6 +85,21 @@ void TempDir::Touch(const std::string& Name, DWORD Attributes) const {
 }
 
 void TempDir::Remove(const std::string& Name) const { DeleteFileA(File(Name).c_str()); }
+
+void TempDir::Fill(const std::string& Prefix, const std::string& Suffix, int Count) const {
+  const std::string marker = path_ + ".filled";
+  std::string line = "/bin/sh -c \"cd '" + UnixPath() + "' && seq -f '" + Prefix + "%05.0f" + Suffix + "' 0 " + std::to_string(Count - 1) +
+                     " | xargs touch && touch '" + UnixPath() + ".filled'\"";
+  if (RunUnix(line)) {
+    for (int i = 0; i < 3000 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+    if (DeleteFileA(marker.c_str())) return;
+  }
+  for (int i = 0; i < Count; ++i) {
+    char name[MAX_PATH];
+    std::snprintf(name, sizeof name, "%s%05d%s", Prefix.c_str(), i, Suffix.c_str());
+    if (GetFileAttributesA(File(name).c_str()) == INVALID_FILE_ATTRIBUTES) Touch(name);
+  }
+}
 
 CurrentDir::CurrentDir(const std::string& Path) {
   char buf[MAX_PATH];

@@ -33,6 +33,11 @@ class TempDir {
   std::string File(const std::string& Name) const { return path_ + "\\" + Name; }
   void Touch(const std::string& Name, DWORD Attributes = FILE_ATTRIBUTE_NORMAL) const;
   void Remove(const std::string& Name) const;
+  // Count empty files Prefix + five-digit number from 0 on + Suffix. Under
+  // Wine every file created through the system costs a scan of the folder,
+  // so they are made from the Unix side, and only what is missing after that
+  // through the system.
+  void Fill(const std::string& Prefix, const std::string& Suffix, int Count) const;
 
  private:
   std::string path_;
