@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <regex>
 #include <set>
@@ -521,6 +523,34 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   EXPECT_EQ(pressTab(), ctl::Command4);
   EXPECT_EQ(pressTab(), ctl::Text5);
   SetKeyboardState(keys);
+}
+
+TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
+  Open();
+  ASSERT_TRUE(WaitDone());
+  SetForegroundWindow(form_->Hwnd());
+  SetFocus(C(ctl::List1));
+  // Alt+H opens "Help"; once its menu shows, A chooses "About".
+  std::atomic<bool> menuSeen{false};
+  std::thread keys([&] {
+    for (int i = 0; i < 500 && !menuSeen; ++i) {
+      Sleep(10);
+      HWND popup = FindWindowA("#32768", nullptr);
+      if (popup && IsWindowVisible(popup)) {
+        menuSeen = true;
+        Sleep(50);
+        PostMessageA(form_->Hwnd(), WM_KEYDOWN, 'A', 1);  // the menu loop reads the thread's keys
+      }
+    }
+  });
+  const LPARAM altDown = 1 | (1 << 29);
+  PostMessageA(C(ctl::List1), WM_SYSKEYDOWN, 'H', altDown);
+  PumpUntil(form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
+  keys.join();
+  EXPECT_TRUE(menuSeen);
+  const std::vector<SeenBox> seen = boxes_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, "About");
 }
 
 TEST_F(Form1Test, ClosingTheWindowEndsARunningChild) {
