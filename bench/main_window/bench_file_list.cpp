@@ -145,6 +145,7 @@ int main() {
   std::printf("start-up with the list: %6.1f ms (window, listing, tool started)\n", startUp);
   std::printf("list / enumeration:     %6.2f\n", l / e);
 
+  std::fflush(stdout);
   SetCurrentDirectoryA(previous);
   RemoveFolder(dir, unixDir);
   return listed == kFiles ? 0 : 1;
