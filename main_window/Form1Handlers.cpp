@@ -3,14 +3,11 @@
 
 #include <commctrl.h>
 
+#include "CommandLine.h"
 #include "ControlIds.h"
 #include "FileNames.h"
 
 namespace {
-const char kSettingsSection[] = "QARN CMD";
-const char kSettingsKey[] = "Exe";
-const char kDefaultTool[] = "qarn.exe";
-
 bool IsOrdinaryFile(const WIN32_FIND_DATAA& Data) {
   return (Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DEVICE)) == 0;
@@ -30,11 +27,12 @@ void Form1::Form_Load() {
     SelectTab(2);
   }
 
-  SetText(ctl::Text4, settings_.GetSetting(appName_, kSettingsSection, kSettingsKey, kDefaultTool));
+  SetText(ctl::Text4, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
 
   // The tool once, without arguments; its output and end come back through
-  // the pipe events like a job's. A failed start is not reported.
-  pipe_->Run(GetText(ctl::Text4));
+  // the pipe events like a job's. A failed (or refused) start is not reported.
+  const tolvane::JobCommand startup = tolvane::StartupCommand(GetText(ctl::Text4));
+  if (!startup.Refused) pipe_->Run(startup.CommandLine);
 }
 
 void Form1::TabStrip1_Click() {

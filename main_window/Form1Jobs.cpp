@@ -13,9 +13,6 @@
 #include "ControlIds.h"
 
 namespace {
-const char kSettingsSection[] = "QARN CMD";
-const char kSettingsKey[] = "Exe";
-
 // Where cmd.exe is run from, so that a cmd.exe in the listed folder is never
 // picked up instead.
 std::string SystemDirectory() {
@@ -52,7 +49,7 @@ void Form1::Command1_Click() {
     }
   }
   // On every path, the message box's included: start-up restores it.
-  settings_.SaveSetting(appName_, kSettingsSection, kSettingsKey, tool);
+  settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);
 }
 
 // Compile job (tab "Compile").

@@ -9,6 +9,14 @@
 
 #include <string>
 
+// The program's one entry: the script tool's executable name, written by the
+// Decompile job and read at start-up.
+struct ToolSetting {
+  static constexpr const char* Section = "QARN CMD";
+  static constexpr const char* Key = "Exe";
+  static constexpr const char* Default = "qarn.exe";
+};
+
 class SettingsStore {
  public:
   explicit SettingsStore(std::string Root = "Software") : root_(std::move(Root)) {}

@@ -106,7 +106,17 @@ fi
 
 rc=0
 start_wineserver
-"$wine_bin" "$@" || rc=$?
+if [ -t 1 ]; then
+  "$wine_bin" "$@" || rc=$?
+else
+  # Output goes through files: a process that the program leaves behind
+  # (deliberately, or after a failed test) then holds no pipe of the caller's,
+  # so the caller is not kept waiting for the end of the output.
+  out=$(mktemp) err=$(mktemp)
+  "$wine_bin" "$@" >"$out" 2>"$err" </dev/null || rc=$?
+  cat "$out"; cat "$err" >&2
+  rm -f "$out" "$err"
+fi
 if [ -n "$private_xvfb" ]; then
   kill "$(cat "$private_xvfb")" 2>/dev/null || true
   rm -f "$private_xvfb"

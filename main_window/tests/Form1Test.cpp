@@ -51,9 +51,17 @@ class Form1Test : public ::testing::Test {
     form_.reset();
     cwd_.reset();
     RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
+    SetEnvironmentVariableA("FORM_TEST_CHILD", nullptr);
   }
 
-  void StoreTool(const std::string& Value) { SettingsStore(root_).SaveSetting(ThisAppName(), "QARN CMD", "Exe", Value); }
+  void StoreTool(const std::string& Value) {
+    SettingsStore(root_).SaveSetting(ThisAppName(), ToolSetting::Section, ToolSetting::Key, Value);
+  }
+  // The tool is the test child, which, started alone, does what Action says.
+  void StoreChildTool(const std::string& Action) {
+    SetEnvironmentVariableA("FORM_TEST_CHILD", Action.c_str());
+    StoreTool("form_test_child.exe");
+  }
 
   Form1& Open() {
     form_ = std::make_unique<Form1>();
@@ -554,7 +562,7 @@ TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
 }
 
 TEST_F(Form1Test, ClosingTheWindowEndsARunningChild) {
-  StoreTool("form_test_child.exe sleep 60000");
+  StoreChildTool("sleep 60000");
   Open();
   std::vector<DWORD> children;
   ASSERT_TRUE(PumpUntil(
@@ -575,7 +583,7 @@ TEST_F(Form1Test, ClosingTheWindowEndsARunningChild) {
 
 TEST_F(Form1Test, SeveralMebibytesOfOutputAllReachTheLogInBlack) {
   const std::size_t bytes = 3 * 1024 * 1024;
-  StoreTool("form_test_child.exe spew " + std::to_string(bytes));
+  StoreChildTool("spew " + std::to_string(bytes));
   Open();
   ASSERT_TRUE(WaitDone(120000));
   const std::string expected = AsLogParagraphs(SpewText(bytes));
@@ -603,7 +611,7 @@ TEST_F(Form1Test, SeveralMebibytesOfOutputAllReachTheLogInBlack) {
 }
 
 TEST_F(Form1Test, AMessageLineContinuesOutputWithoutALineEnd) {
-  StoreTool("form_test_child.exe print abc");
+  StoreChildTool("print abc");
   Open();
   ASSERT_TRUE(WaitDone());
   const std::string log = Log();
@@ -616,7 +624,7 @@ TEST_F(Form1Test, AMessageLineContinuesOutputWithoutALineEnd) {
 }
 
 TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
-  StoreTool("form_test_child.exe sleep 60000");
+  StoreChildTool("sleep 60000");
   Open();
   std::vector<DWORD> children;
   ASSERT_TRUE(PumpUntil(
@@ -696,7 +704,8 @@ TEST_P(ProgramTest, ExitLeavesTheChildRunningWhileClosingEndsIt) {
   const std::string exe = dir.File(app + ".exe");
   ASSERT_TRUE(CopyFileA((ExeDir() + "\\Tolvane.exe").c_str(), exe.c_str(), FALSE));
   const std::string key = "Software\\" + app;
-  SettingsStore().SaveSetting(app, "QARN CMD", "Exe", "\"" + ExeDir() + "\\form_test_child.exe\" sleep 60000");
+  // The tool is a program that just waits (a minute) when started alone.
+  SettingsStore().SaveSetting(app, ToolSetting::Section, ToolSetting::Key, ExeDir() + "\\sleeper.exe");
 
   ProgramRun run;
   STARTUPINFOA si{};
@@ -707,12 +716,22 @@ TEST_P(ProgramTest, ExitLeavesTheChildRunningWhileClosingEndsIt) {
   CloseHandle(pi.hThread);
   run.Process = pi.hProcess;
   run.Id = pi.dwProcessId;
+  // Nothing of the run may outlive a failed check: a process left running
+  // keeps the test's output open.
+  struct EndAll {
+    ProgramRun& Run;
+    ~EndAll() {
+      for (DWORD id : ChildProcesses(Run.Id, "sleeper.exe"))
+        if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, id)) TerminateProcess(h, 1), CloseHandle(h);
+      TerminateProcess(Run.Process, 1);
+    }
+  } endAll{run};
 
   std::vector<DWORD> children;
   for (int i = 0; i < 500 && (!run.Window || children.empty()); ++i) {
     Sleep(20);
     EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&run));
-    children = ChildProcesses(run.Id, "form_test_child.exe");
+    children = ChildProcesses(run.Id, "sleeper.exe");
   }
   ASSERT_NE(run.Window, nullptr);
   ASSERT_FALSE(children.empty());

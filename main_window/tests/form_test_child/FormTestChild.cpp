@@ -2,11 +2,14 @@
 //   form_test_child print TEXT    writes TEXT to standard output, no line end
 //   form_test_child spew BYTES    writes BYTES of numbered lines (Spew.h)
 //   form_test_child sleep MS      waits MS milliseconds, printing nothing
+// Started alone, as the window starts its tool at start-up, it takes the two
+// words from the environment variable FORM_TEST_CHILD (e.g. "spew 1000").
 // Output goes through WriteFile, so no byte is translated.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "Spew.h"
@@ -25,13 +28,22 @@ bool WriteAll(const std::string& text) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 3) return 2;
-  if (std::strcmp(argv[1], "print") == 0) return WriteAll(argv[2]) ? 0 : 1;
-  if (std::strcmp(argv[1], "spew") == 0) return WriteAll(SpewText(std::strtoul(argv[2], nullptr, 10))) ? 0 : 1;
-  if (std::strcmp(argv[1], "sleep") == 0) {
-    Sleep(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+int Act(const std::string& what, const std::string& arg) {
+  if (what == "print") return WriteAll(arg) ? 0 : 1;
+  if (what == "spew") return WriteAll(SpewText(std::strtoul(arg.c_str(), nullptr, 10))) ? 0 : 1;
+  if (what == "sleep") {
+    Sleep(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10)));
     return 0;
   }
   return 2;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 3) return Act(argv[1], argv[2]);
+  char words[256] = {};
+  if (argc != 1 || GetEnvironmentVariableA("FORM_TEST_CHILD", words, sizeof words) == 0) return 2;
+  std::istringstream in(words);
+  std::string what, arg;
+  in >> what >> arg;
+  return Act(what, arg);
 }
