@@ -57,8 +57,11 @@
 //
 // Pipes. The output pipe is created with OutputPipeSize bytes (the system's
 // default, 4 KiB, would cap output near 16 KiB/s at the default interval,
-// since a tick reads at most what the pipe holds; 1 MiB carries about
-// 4 MiB/s at 250 ms, measured by bench_console_pipe). The input pipe has the
+// since a tick reads at most what the pipe holds). The size also bounds what
+// one tick hands the host: 384 KiB carries about 1.7 MiB/s at 250 ms
+// (bench_console_pipe), and a tick's text goes into the window's visible log
+// in about a quarter of a second, so the window answers a click within half a
+// second; 1 MiB ticks froze it for 1-1.6 s (bench_log). The input pipe has the
 // system's default size; the control's write end is non-blocking, so no
 // write ever waits for the child. The room left in the input pipe cannot be
 // asked for everywhere (Wine reports none, and refuses a non-blocking write
@@ -130,7 +133,7 @@ public:
     static constexpr int32_t EofNoBytes = 0;
     static constexpr int32_t EofBrokenPipe = 109;
     // Size asked for the output pipe, in bytes.
-    static constexpr int32_t OutputPipeSize = 1024 * 1024;
+    static constexpr int32_t OutputPipeSize = 384 * 1024;
 
     // Events may be null (no handler). SavedPollInterval is the host's saved
     // "PollInterval" property, if it has one; out of range it throws
