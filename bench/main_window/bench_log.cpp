@@ -9,6 +9,8 @@
 //   3. a fresh window's log fed the very chunks of run 1 directly, appended
 //      the way the log appends, back to back: what the box itself takes;
 //   4. the box fed fixed chunk sizes, for the cost of one append by size.
+// The child prints 64-byte lines (log_spew_child). "--sweep" runs part 4
+// alone; BENCH_LOG_EACH=1 prints every direct append.
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
