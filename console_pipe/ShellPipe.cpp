@@ -83,6 +83,8 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     int32_t interval = DefaultPollInterval;
 
     bool ticking = false;
+    bool tickMissed = false;  // a timer message met while a tick was running
+    bool catchingUp = false;  // the timer is armed for one tick as soon as possible
     bool destroyed = false;
     std::exception_ptr lastTickError;
 
@@ -104,6 +106,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
 
     void SetTimerEnabled(bool Enabled) {
         timerEnabled = Enabled;
+        catchingUp = false;
         if (!window.get()) return;
         if (Enabled)
             SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
@@ -157,6 +160,22 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
         return static_cast<int32_t>(exitCode);
     }
 
+    // Under load, Wine's process creation now and then fails with
+    // ERROR_INTERNAL_ERROR (about once in two thousand starts with several
+    // programs starting processes at once). That failure says nothing about
+    // the command line, so the start is tried again.
+    static bool CreateSuspended(std::vector<char>& CommandLine, const std::string& CurrentDir,
+                                STARTUPINFOA& Startup, PROCESS_INFORMATION& Info) {
+        constexpr int kAttempts = 3;
+        for (int attempt = 1;; ++attempt) {
+            if (CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
+                               NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
+                               CurrentDir.empty() ? nullptr : CurrentDir.c_str(), &Startup, &Info))
+                return true;
+            if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kAttempts) return false;
+        }
+    }
+
     int32_t Run(const std::string& CommandLine, const std::string& CurrentDir) {
         SECURITY_ATTRIBUTES pipeSecurity{};
         pipeSecurity.nLength = sizeof(pipeSecurity);
@@ -186,9 +205,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
         std::vector<char> commandLine(CommandLine.begin(), CommandLine.end());
         commandLine.push_back('\0');
         PROCESS_INFORMATION info{};
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                            NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
-                            CurrentDir.empty() ? nullptr : CurrentDir.c_str(), &startup, &info)) {
+        if (!CreateSuspended(commandLine, CurrentDir, startup, info)) {
             childActive = false;
             return RunNoProcess;
         }
@@ -324,8 +341,29 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
         }
     }
 
+    // A tick that outlasts the interval (a slow handler) meets the next timer
+    // message in its own pass, where it cannot run. Then the next tick comes
+    // as soon as the thread is otherwise idle (a timer message yields to
+    // input and painting) instead of a whole interval later, so slow handlers
+    // do not halve the polling rate; after it the interval applies again.
+    void RearmAfterTick() {
+        const bool missed = std::exchange(tickMissed, false);
+        if (destroyed || !timerEnabled || !window.get()) return;
+        if (missed) {
+            SetTimer(window.get(), kTimerId, USER_TIMER_MINIMUM, nullptr);
+            catchingUp = true;
+        } else if (catchingUp) {
+            SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
+            catchingUp = false;
+        }
+    }
+
     void TimerMessage() noexcept {
-        if (destroyed || !timerEnabled || ticking) return;
+        if (destroyed || !timerEnabled) return;
+        if (ticking) {
+            tickMissed = true;
+            return;
+        }
         const std::shared_ptr<State> keep = shared_from_this();
         ticking = true;
         std::exception_ptr failure;
@@ -335,6 +373,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
             failure = std::current_exception();
         }
         ticking = false;
+        RearmAfterTick();
         if (!failure) return;
         lastTickError = failure;
         if (destroyed || !events) return;

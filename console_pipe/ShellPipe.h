@@ -23,8 +23,11 @@
 //
 // Re-entrancy. A tick never begins while another tick of the same control is
 // running (for instance from inside that tick's pass over pending messages,
-// or from a modal loop in an event handler): such a timer message is dropped
-// and polling resumes at the next interval. If a handler starts another child
+// or from a modal loop in an event handler): such a timer message does not
+// run a tick; instead the next tick comes as soon as the running one has
+// ended and the thread is otherwise idle, and the interval applies again after
+// it. So a handler slower than the interval delays polling without halving
+// it, and input is still served between ticks. If a handler starts another child
 // (Run) before the last tick of a child has raised ChildFinished, that tick
 // neither disables the timer nor raises ChildFinished: the timer now belongs
 // to the new child. If the control is destroyed by a handler, the tick (or
