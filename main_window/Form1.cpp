@@ -267,6 +267,8 @@ HWND Form1::CreateControl(const ControlSpec& Spec) {
     case ControlKind::RichText:
       // The log is never limited (the box's own default is 32,767 characters).
       SendMessageA(hwnd, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+      // Nobody edits the log, so it keeps no undo copy of everything appended.
+      SendMessageA(hwnd, EM_SETUNDOLIMIT, 0, 0);
       SendMessageA(hwnd, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
       break;
     case ControlKind::StatusBar:
