@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "CommandLine.h"
 #include "Settings.h"
 #include "ShellPipe.h"
 #include "WinHandles.h"
@@ -82,6 +83,7 @@ class Form1 : private ShellPipeEvents {
   void Command2_Click();
   void Command4_Click();
   void Command6_Click();
+  void StartJob(const tolvane::JobCommand& Job, const char* FailedLine, const char* StartText);
 
   // The log and the pipe events.
   void LogMessage(std::string Text);

@@ -28,26 +28,32 @@ std::string SystemDirectory() {
 bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Result == ShellPipe::RunNoProcess; }
 }  // namespace
 
+// Runs a job's command line, or shows why it was refused, and reports the
+// start: FailedLine in the log when no child could be started, StartText in
+// the status bar when one was.
+void Form1::StartJob(const tolvane::JobCommand& Job, const char* FailedLine, const char* StartText) {
+  if (Job.Refused) {
+    ShowMessage(Job.Refusal, kTitle, 0);
+    return;
+  }
+  if (!pipe_) return;
+  const int32_t result = pipe_->Run(Job.CommandLine);
+  if (RunFailed(result))
+    LogMessage(FailedLine);
+  else if (result == ShellPipe::RunStarted)
+    SetStatusText(StartText);
+}
+
 // Decompile job (tab "Decompile").
 void Form1::Command1_Click() {
   const std::string tool = GetText(ctl::Text4);
   const std::string qbName = GetText(ctl::Text1);
   const std::string txtName = GetText(ctl::Text2);
-  if (qbName.empty() || txtName.empty()) {
+  if (qbName.empty() || txtName.empty())
     ShowMessage("No file to DeCompile", kTitle, 0);
-  } else {
-    const tolvane::JobCommand job =
-        tolvane::DecompileCommand(tool, qbName, GetText(ctl::Combo1), txtName, SystemDirectory());
-    if (job.Refused) {
-      ShowMessage(job.Refusal, kTitle, 0);
-    } else if (pipe_) {
-      const int32_t result = pipe_->Run(job.CommandLine);
-      if (RunFailed(result))
-        LogMessage("decompile failed!");
-      else if (result == ShellPipe::RunStarted)
-        SetStatusText(" Running decompiler query...");
-    }
-  }
+  else
+    StartJob(tolvane::DecompileCommand(tool, qbName, GetText(ctl::Combo1), txtName, SystemDirectory()),
+             "decompile failed!", " Running decompiler query...");
   // On every path, the message box's included: start-up restores it.
   settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);
 }
@@ -59,32 +65,14 @@ void Form1::Command2_Click() {
     ShowMessage("No file to Compile", kTitle, 0);
     return;
   }
-  const tolvane::JobCommand job = tolvane::CompileCommand(GetText(ctl::Text4), txtName, SystemDirectory());
-  if (job.Refused) {
-    ShowMessage(job.Refusal, kTitle, 0);
-    return;
-  }
-  if (!pipe_) return;
-  const int32_t result = pipe_->Run(job.CommandLine);
-  if (RunFailed(result))
-    LogMessage("compile failed!");
-  else if (result == ShellPipe::RunStarted)
-    SetStatusText(" Running compiler query...");
+  StartJob(tolvane::CompileCommand(GetText(ctl::Text4), txtName, SystemDirectory()), "compile failed!",
+           " Running compiler query...");
 }
 
 // Unpack job (tab "UnPack"): the tool itself is the child, no field is tested.
 void Form1::Command4_Click() {
-  const tolvane::JobCommand job = tolvane::UnpackCommand(GetText(ctl::Text4), GetText(ctl::Text5));
-  if (job.Refused) {
-    ShowMessage(job.Refusal, kTitle, 0);
-    return;
-  }
-  if (!pipe_) return;
-  const int32_t result = pipe_->Run(job.CommandLine);
-  if (RunFailed(result))
-    LogMessage("Unpack failed!");
-  else if (result == ShellPipe::RunStarted)
-    SetStatusText(" Running Unpacker query...");
+  StartJob(tolvane::UnpackCommand(GetText(ctl::Text4), GetText(ctl::Text5)), "Unpack failed!",
+           " Running Unpacker query...");
 }
 
 // Process killer: every running copy of the tool named by Text4. A job whose

@@ -4,11 +4,12 @@
 
 #include "ProcessKill.h"
 #include "ProcessMatch.h"
+#include "WinHandle.h"
 
 std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt) {
   ProcessSearch search(ProcessKill::GetCurrentProcessId(), sExeName);
 
-  ProcessKill::Handle snapshot(ProcessKill::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  UniqueHandle snapshot(ProcessKill::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return 0;
 
   ProcessKill::PROCESSENTRY32 entry{};
@@ -18,7 +19,7 @@ std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt) {
     const std::size_t nameLen = strnlen(entry.szExeFile, sizeof(entry.szExeFile));
     if (!search.Offer(entry.th32ProcessID, std::string_view(entry.szExeFile, nameLen))) continue;
     if (!bKillIt) continue;
-    ProcessKill::Handle process(ProcessKill::OpenProcess(ProcessKill::kOpenAccess, FALSE, entry.th32ProcessID));
+    UniqueHandle process(ProcessKill::OpenProcess(ProcessKill::kOpenAccess, FALSE, entry.th32ProcessID));
     if (process) ProcessKill::TerminateProcess(process.get(), ProcessKill::kKilledExitCode);
   }
   return search.Result();

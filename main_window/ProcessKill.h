@@ -24,19 +24,4 @@ using ::TerminateProcess;
 constexpr DWORD kOpenAccess = 0x1F0FFF;
 constexpr UINT kKilledExitCode = 1;
 
-// Owns one kernel handle. Both 0 and INVALID_HANDLE_VALUE mean "none": the
-// snapshot call fails with the latter, OpenProcess with the former.
-class Handle {
- public:
-  explicit Handle(HANDLE h = nullptr) noexcept : h_(h) {}
-  ~Handle() { if (*this) CloseHandle(h_); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const noexcept { return h_; }
-  explicit operator bool() const noexcept { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_;
-};
-
 }  // namespace ProcessKill

@@ -1,4 +1,5 @@
-// Small owners for the Win32 handles of the main window.
+// Small owners for the window's GDI, menu, registry, search and module
+// handles (kernel handles: UniqueHandle of the console pipe's WinHandle.h).
 #pragma once
 
 #include <windows.h>
@@ -7,18 +8,18 @@
 
 // Owns one handle and releases it with Traits::Close unless it is Traits::Invalid().
 template <typename H, typename Traits>
-class UniqueHandle {
+class UniqueResource {
  public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(H handle) : handle_(handle) {}
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+  UniqueResource() = default;
+  explicit UniqueResource(H handle) : handle_(handle) {}
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
+  UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+  UniqueResource& operator=(UniqueResource&& other) noexcept {
     if (this != &other) reset(other.release());
     return *this;
   }
-  ~UniqueHandle() { reset(); }
+  ~UniqueResource() { reset(); }
 
   H get() const { return handle_; }
   H release() { return std::exchange(handle_, Traits::Invalid()); }
@@ -53,8 +54,8 @@ struct ModuleTraits {
   static void Close(HMODULE h) { FreeLibrary(h); }
 };
 
-using UniqueFont = UniqueHandle<HFONT, FontTraits>;
-using UniqueRegKey = UniqueHandle<HKEY, RegKeyTraits>;
-using UniqueFind = UniqueHandle<HANDLE, FindTraits>;
-using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
-using UniqueModule = UniqueHandle<HMODULE, ModuleTraits>;
+using UniqueFont = UniqueResource<HFONT, FontTraits>;
+using UniqueRegKey = UniqueResource<HKEY, RegKeyTraits>;
+using UniqueFind = UniqueResource<HANDLE, FindTraits>;
+using UniqueMenu = UniqueResource<HMENU, MenuTraits>;
+using UniqueModule = UniqueResource<HMODULE, ModuleTraits>;

@@ -23,32 +23,26 @@ export WINEARCH=win64
 
 wine_bin=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
 
-find_free_display() {
-  local n
-  for n in $(seq 90 299); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      echo "$n"; return 0
-    fi
-  done
-  return 1
-}
-
-# start_xvfb PIDFILE: starts Xvfb, prints its display number once it accepts clients.
+# start_xvfb PIDFILE: starts Xvfb, prints its display number once it accepts
+# clients. The server picks a free display number itself (-displayfd), so
+# runners starting at the same moment never share one.
 start_xvfb() {
-  local pidfile=$1 n pid
-  for _ in 1 2 3 4 5; do
-    n=$(find_free_display) || break
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do
-      if [ -e "/tmp/.X11-unix/X$n" ]; then
-        echo "$pid" >"$pidfile"; echo "$n"; return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$pid" 2>/dev/null || true
+  local pidfile=$1 numberfile pid
+  numberfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 3>"$numberfile" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 400); do
+    if grep -q '[0-9]' "$numberfile" 2>/dev/null; then
+      echo "$pid" >"$pidfile"
+      tr -dc '0-9' <"$numberfile"
+      rm -f "$numberfile"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
   done
+  kill "$pid" 2>/dev/null || true
+  rm -f "$numberfile"
   echo "wine-run: could not start Xvfb" >&2
   return 1
 }

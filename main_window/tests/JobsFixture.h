@@ -91,6 +91,8 @@ class JobsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = "Software\\TolvaneTests\\jobs-" + std::to_string(GetCurrentProcessId());
+    // Process ids come round again in a Wine prefix: start from a clean key.
+    RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
     cwd_ = std::make_unique<CurrentDir>(dir_.Path());
   }
 

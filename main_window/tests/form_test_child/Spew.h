@@ -11,7 +11,7 @@ inline std::string SpewText(std::size_t Bytes) {
   text.reserve(Bytes + 64);
   for (std::size_t line = 0; text.size() < Bytes; ++line) {
     char buf[80];
-    std::snprintf(buf, sizeof buf, "line %08zu of the test child's output, padded to 64 bytes ....\n", line);
+    std::snprintf(buf, sizeof buf, "line %08zu of the test child's output, padded to 64 bytes ..\n", line);
     text.append(buf, 64);
   }
   text.resize(Bytes);
