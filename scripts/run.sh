@@ -23,7 +23,7 @@ fi
 
 "$run" "$state" --setup
 export DISPLAY=":$(cat "$state/display")"
-"$run" "$state" Tolvane.exe --demo &
+"$run" "$state" Tolvane.exe &
 app=$!
 sleep "${TOLVANE_SHOT_DELAY:-8}"
 shot=$OLDPWD/build/tolvane.png
