@@ -2,8 +2,9 @@
 # Sets up this machine, builds Tolvane for Windows and starts it under Wine in
 # the demo folder (build/win/demo), with a Wine prefix of its own in the build
 # folder. With a display, the window stays until you close it. Without one,
-# the program runs on a virtual display, a screenshot of the window is saved
-# to build/tolvane.png, and the program is closed again.
+# the program runs on a virtual display, a small driver plays the three jobs
+# in it (Decompile level1, Compile it back, Unpack the archive), a screenshot
+# of the window is saved to build/tolvane.png, and the program is closed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,7 +26,9 @@ fi
 export DISPLAY=":$(cat "$state/display")"
 "$run" "$state" Tolvane.exe &
 app=$!
-sleep "${TOLVANE_SHOT_DELAY:-8}"
+# Play the three jobs in the window, as a user would, before the screenshot.
+"$run" "$state" "$OLDPWD/build/win/bin/demo_driver.exe" || echo "the demonstration did not finish"
+sleep 1
 shot=$OLDPWD/build/tolvane.png
 import -display "$DISPLAY" -window root -crop 800x600+0+0 "$shot"
 kill "$app" 2>/dev/null || true
