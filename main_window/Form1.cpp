@@ -186,15 +186,15 @@ void Form1::CreateMenus() {
   AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
 }
 
-HWND Form1::CreateControl(const ControlSpec& Spec) {
-  HWND parent = Spec.ParentId == ctl::Form ? hwnd_ : Control(Spec.ParentId);
-  const PixelRect r = ToPixels(Spec, dpi_);
+HWND Form1::CreateControl(const ControlEntry& Entry) {
+  HWND parent = Entry.ParentId == ctl::Form ? hwnd_ : Control(Entry.ParentId);
+  const PixelRect r = ToPixels(Entry, dpi_);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   const char* cls = "STATIC";
   DWORD style = child;
   DWORD exStyle = 0;
   int height = r.Height;
-  switch (Spec.Kind) {
+  switch (Entry.Kind) {
     case ControlKind::Label:
       style |= SS_LEFT | SS_NOPREFIX;
       break;
@@ -207,7 +207,7 @@ HWND Form1::CreateControl(const ControlSpec& Spec) {
       // Not an automatic radio button: the window decides when an option
       // becomes selected, so a click on the selected one runs nothing.
       cls = "BUTTON";
-      style |= BS_RADIOBUTTON | (Spec.Id == ctl::Option1 ? WS_GROUP | WS_TABSTOP : 0);
+      style |= BS_RADIOBUTTON | (Entry.Id == ctl::Option1 ? WS_GROUP | WS_TABSTOP : 0);
       break;
     case ControlKind::Button:
       cls = "BUTTON";
@@ -219,7 +219,7 @@ HWND Form1::CreateControl(const ControlSpec& Spec) {
       break;
     case ControlKind::Frame:
       cls = kFrameClass;
-      style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (Spec.Id == ctl::Frame3 ? WS_VISIBLE : 0);
+      style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (Entry.Id == ctl::Frame3 ? WS_VISIBLE : 0);
       exStyle = WS_EX_CONTROLPARENT;
       break;
     case ControlKind::TextBox:
@@ -242,16 +242,16 @@ HWND Form1::CreateControl(const ControlSpec& Spec) {
       style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
       break;
   }
-  HWND hwnd = CreateWindowExA(exStyle, cls, Spec.Caption, style, r.Left, r.Top, r.Width, height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(Spec.Id)), GetModuleHandleA(nullptr),
+  HWND hwnd = CreateWindowExA(exStyle, cls, Entry.Caption, style, r.Left, r.Top, r.Width, height, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleA(nullptr),
                               nullptr);
   if (!hwnd) return nullptr;
-  HFONT font = Spec.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
+  HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-  switch (Spec.Kind) {
+  switch (Entry.Kind) {
     case ControlKind::OptionButton:
-      if (Spec.Id == ctl::Option1) SendMessageA(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+      if (Entry.Id == ctl::Option1) SendMessageA(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
     case ControlKind::TabStrip:
       for (int i = 0; i < 4; ++i) {
@@ -277,7 +277,7 @@ HWND Form1::CreateControl(const ControlSpec& Spec) {
     default:
       break;
   }
-  if (Spec.Id == ctl::Command2) EnableWindow(hwnd, FALSE);
+  if (Entry.Id == ctl::Command2) EnableWindow(hwnd, FALSE);
   return hwnd;
 }
 
@@ -295,9 +295,9 @@ void Form1::CreateControls() {
 
 HWND Form1::Control(int Id) const {
   if (!hwnd_) return nullptr;
-  const ControlSpec* spec = FindControlSpec(Id);
-  if (!spec) return nullptr;
-  HWND parent = spec->ParentId == ctl::Form ? hwnd_ : Control(spec->ParentId);
+  const ControlEntry* entry = FindControlEntry(Id);
+  if (!entry) return nullptr;
+  HWND parent = entry->ParentId == ctl::Form ? hwnd_ : Control(entry->ParentId);
   return parent ? GetDlgItem(parent, Id) : nullptr;
 }
 

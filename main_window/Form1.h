@@ -114,7 +114,7 @@ class Form1 : private ShellPipeEvents {
 
   void CreateControls();
   void CreateMenus();
-  HWND CreateControl(const struct ControlSpec& Spec);
+  HWND CreateControl(const struct ControlEntry& Entry);
   bool MoveFocus(bool Backwards);
   LRESULT OnCommand(int Id, int Code, HWND From);
   LRESULT OnNotify(const NMHDR& Header);

@@ -6,7 +6,7 @@
 
 using K = ControlKind;
 
-const ControlSpec kFormLayout[] = {
+const ControlEntry kFormLayout[] = {
     {ctl::Label1, K::Label, ctl::Form, 120, 0, 3855, 375, "Choose File to DeCompile"},
     {ctl::List1, K::ListBox, ctl::Form, 0, 360, 4095, 2985, ""},
     {ctl::Option1, K::OptionButton, ctl::Form, 0, 3360, 1575, 375, ".qb for Decompile"},
@@ -35,7 +35,7 @@ const ControlSpec kFormLayout[] = {
 };
 const std::size_t kFormLayoutCount = sizeof(kFormLayout) / sizeof(kFormLayout[0]);
 
-const ControlSpec* FindControlSpec(int Id) {
+const ControlEntry* FindControlEntry(int Id) {
   for (std::size_t i = 0; i < kFormLayoutCount; ++i)
     if (kFormLayout[i].Id == Id) return &kFormLayout[i];
   return nullptr;
@@ -48,9 +48,9 @@ int TwipsToPixels(int Twips, int Dpi) {
   return static_cast<int>(product >= 0 ? (product + half) / 1440 : (product - half) / 1440);
 }
 
-PixelRect ToPixels(const ControlSpec& Spec, int Dpi) {
-  const int left = TwipsToPixels(Spec.Left, Dpi);
-  const int top = TwipsToPixels(Spec.Top, Dpi);
-  return {left, top, TwipsToPixels(Spec.Left + Spec.Width, Dpi) - left,
-          TwipsToPixels(Spec.Top + Spec.Height, Dpi) - top};
+PixelRect ToPixels(const ControlEntry& Entry, int Dpi) {
+  const int left = TwipsToPixels(Entry.Left, Dpi);
+  const int top = TwipsToPixels(Entry.Top, Dpi);
+  return {left, top, TwipsToPixels(Entry.Left + Entry.Width, Dpi) - left,
+          TwipsToPixels(Entry.Top + Entry.Height, Dpi) - top};
 }

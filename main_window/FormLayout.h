@@ -17,7 +17,7 @@ enum class ControlKind {
   StatusBar,
 };
 
-struct ControlSpec {
+struct ControlEntry {
   int Id;
   ControlKind Kind;
   int ParentId;  // ctl::Form, or the frame that holds the control
@@ -27,10 +27,10 @@ struct ControlSpec {
 
 // Every control in layout order. The window creates them from this table, and
 // Tab moves through the input controls in this order.
-extern const ControlSpec kFormLayout[];
+extern const ControlEntry kFormLayout[];
 extern const std::size_t kFormLayoutCount;
 
-const ControlSpec* FindControlSpec(int Id);
+const ControlEntry* FindControlEntry(int Id);
 
 // Client area of the window, twips.
 constexpr int kFormClientWidth = 8415;
@@ -46,4 +46,4 @@ struct PixelRect {
 
 // The edges are converted, not the sizes, so controls that touch in twips
 // still touch in pixels at every DPI.
-PixelRect ToPixels(const ControlSpec& Spec, int Dpi);
+PixelRect ToPixels(const ControlEntry& Entry, int Dpi);

@@ -48,13 +48,13 @@ TEST(DpiChild, LayoutFollowsTheSystemDpi) {
   EXPECT_EQ(client.right, TwipsToPixels(kFormClientWidth, dpi));
   EXPECT_EQ(client.bottom, TwipsToPixels(kFormClientHeight, dpi));
   for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
-    const ControlSpec& spec = kFormLayout[i];
-    const PixelRect want = ToPixels(spec, dpi);
-    const RECT got = RectInParent(form.Control(spec.Id));
-    EXPECT_EQ(got.left, want.Left) << spec.Id;
-    EXPECT_EQ(got.top, want.Top) << spec.Id;
-    EXPECT_EQ(got.right - got.left, want.Width) << spec.Id;
-    EXPECT_EQ(got.bottom - got.top, want.Height) << spec.Id;
+    const ControlEntry& entry = kFormLayout[i];
+    const PixelRect want = ToPixels(entry, dpi);
+    const RECT got = RectInParent(form.Control(entry.Id));
+    EXPECT_EQ(got.left, want.Left) << entry.Id;
+    EXPECT_EQ(got.top, want.Top) << entry.Id;
+    EXPECT_EQ(got.right - got.left, want.Width) << entry.Id;
+    EXPECT_EQ(got.bottom - got.top, want.Height) << entry.Id;
   }
   LOGFONTA heading{};
   GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.Control(ctl::Label1), WM_GETFONT, 0, 0)), sizeof heading,

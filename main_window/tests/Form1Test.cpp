@@ -442,16 +442,16 @@ TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
   EXPECT_EQ(client.bottom, TwipsToPixels(kFormClientHeight, dpi));
 
   for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
-    const ControlSpec& spec = kFormLayout[i];
-    HWND hwnd = C(spec.Id);
-    ASSERT_NE(hwnd, nullptr) << spec.Id;
-    EXPECT_EQ(GetParent(hwnd), spec.ParentId == ctl::Form ? form_->Hwnd() : C(spec.ParentId)) << spec.Id;
-    const PixelRect want = ToPixels(spec, dpi);
+    const ControlEntry& entry = kFormLayout[i];
+    HWND hwnd = C(entry.Id);
+    ASSERT_NE(hwnd, nullptr) << entry.Id;
+    EXPECT_EQ(GetParent(hwnd), entry.ParentId == ctl::Form ? form_->Hwnd() : C(entry.ParentId)) << entry.Id;
+    const PixelRect want = ToPixels(entry, dpi);
     const RECT got = RectInParent(hwnd);
-    EXPECT_EQ(got.left, want.Left) << spec.Id;
-    EXPECT_EQ(got.top, want.Top) << spec.Id;
-    EXPECT_EQ(got.right - got.left, want.Width) << spec.Id;
-    EXPECT_EQ(got.bottom - got.top, want.Height) << spec.Id;
+    EXPECT_EQ(got.left, want.Left) << entry.Id;
+    EXPECT_EQ(got.top, want.Top) << entry.Id;
+    EXPECT_EQ(got.right - got.left, want.Width) << entry.Id;
+    EXPECT_EQ(got.bottom - got.top, want.Height) << entry.Id;
   }
 
   // The log covers Label7, and the page covers the tab strip below its tabs.
@@ -473,9 +473,9 @@ TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
   ASSERT_NE(common, nullptr);
   EXPECT_NE(common, heading);
   for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
-    const ControlSpec& spec = kFormLayout[i];
-    if (spec.Id == ctl::Label1 || spec.Kind == ControlKind::Frame || spec.Id == ctl::rtfOut) continue;
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(C(spec.Id), WM_GETFONT, 0, 0)), common) << spec.Id;
+    const ControlEntry& entry = kFormLayout[i];
+    if (entry.Id == ctl::Label1 || entry.Kind == ControlKind::Frame || entry.Id == ctl::rtfOut) continue;
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(C(entry.Id), WM_GETFONT, 0, 0)), common) << entry.Id;
   }
 
   // The rich-text box keeps the font as its default character format.

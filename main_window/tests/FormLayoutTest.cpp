@@ -25,16 +25,16 @@ TEST(ToPixels, ConvertsEdgesSoTouchingControlsStayTouching) {
   // List1 ends where the options begin (3345 vs 3360 twips); at 120 DPI the
   // converted bottom of one and top of the other keep their distance of one pixel.
   for (int dpi : {96, 120, 144}) {
-    const PixelRect list = ToPixels(*FindControlSpec(ctl::List1), dpi);
-    const PixelRect option = ToPixels(*FindControlSpec(ctl::Option1), dpi);
+    const PixelRect list = ToPixels(*FindControlEntry(ctl::List1), dpi);
+    const PixelRect option = ToPixels(*FindControlEntry(ctl::Option1), dpi);
     EXPECT_EQ(list.Top + list.Height, TwipsToPixels(360 + 2985, dpi));
     EXPECT_EQ(option.Top, TwipsToPixels(3360, dpi));
     // The log and the status bar meet the window's bottom exactly.
-    const PixelRect status = ToPixels(*FindControlSpec(ctl::StatusBar1), dpi);
+    const PixelRect status = ToPixels(*FindControlEntry(ctl::StatusBar1), dpi);
     EXPECT_EQ(status.Top + status.Height, TwipsToPixels(kFormClientHeight, dpi));
     EXPECT_EQ(status.Width, TwipsToPixels(kFormClientWidth, dpi));
   }
-  const PixelRect text4 = ToPixels(*FindControlSpec(ctl::Text4), 96);
+  const PixelRect text4 = ToPixels(*FindControlEntry(ctl::Text4), 96);
   EXPECT_EQ(text4.Left, 16);
   EXPECT_EQ(text4.Top, 32);
   EXPECT_EQ(text4.Width, 113);
@@ -44,14 +44,14 @@ TEST(ToPixels, ConvertsEdgesSoTouchingControlsStayTouching) {
 TEST(FormLayout, EveryControlOnceAndEveryParentBeforeItsChildren) {
   std::set<int> seen;
   for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
-    const ControlSpec& spec = kFormLayout[i];
-    EXPECT_TRUE(seen.insert(spec.Id).second) << spec.Id;
-    if (spec.ParentId != ctl::Form) {
-      EXPECT_TRUE(seen.count(spec.ParentId)) << spec.Id;
-      EXPECT_EQ(FindControlSpec(spec.ParentId)->Kind, ControlKind::Frame) << spec.Id;
+    const ControlEntry& entry = kFormLayout[i];
+    EXPECT_TRUE(seen.insert(entry.Id).second) << entry.Id;
+    if (entry.ParentId != ctl::Form) {
+      EXPECT_TRUE(seen.count(entry.ParentId)) << entry.Id;
+      EXPECT_EQ(FindControlEntry(entry.ParentId)->Kind, ControlKind::Frame) << entry.Id;
     }
   }
-  EXPECT_EQ(FindControlSpec(12345), nullptr);
+  EXPECT_EQ(FindControlEntry(12345), nullptr);
 }
 
 }  // namespace
