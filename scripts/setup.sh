@@ -7,7 +7,7 @@ packages=(
   cmake g++ make                 # native build
   googletest libbenchmark-dev    # GoogleTest sources, Google Benchmark
   g++-mingw-w64-x86-64           # the Windows cross compiler
-  wine wine64                    # runs the Windows programs and tests
+  wine wine64 fonts-wine         # runs the Windows programs and tests
   xvfb                           # a virtual display for windows in tests
   imagemagick                    # screenshots of the window
   util-linux                     # flock, for the shared Wine prefix
@@ -24,4 +24,5 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# With their recommended packages: Wine's X11 driver loads several of them.
+$sudo apt-get install -y -q "${missing[@]}"
