@@ -18,6 +18,7 @@
 #include "ControlIds.h"
 #include "Form1.h"
 #include "FormLayout.h"
+#include "FormFixture.h"
 #include "FormTestSupport.h"
 #include "FormText.h"
 #include "Settings.h"
@@ -40,19 +41,12 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
   return v;
 }
 
-class Form1Test : public ::testing::Test {
+class Form1Test : public FormFixture {
  protected:
-  void SetUp() override {
-    root_ = "Software\\TolvaneTests\\form1-" + std::to_string(GetCurrentProcessId());
-    // Process ids come round again in a Wine prefix: start from a clean key.
-    RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
-    cwd_ = std::make_unique<CurrentDir>(dir_.Path());
-  }
+  Form1Test() : FormFixture("form1") {}
 
   void TearDown() override {
-    form_.reset();
-    cwd_.reset();
-    RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
+    FormFixture::TearDown();
     SetEnvironmentVariableA("FORM_TEST_CHILD", nullptr);
   }
 
@@ -65,18 +59,8 @@ class Form1Test : public ::testing::Test {
     StoreTool("form_test_child.exe");
   }
 
-  Form1& Open() {
-    form_ = std::make_unique<Form1>();
-    Form1Options options;
-    options.SettingsRoot = root_;
-    EXPECT_NE(form_->Create(options), nullptr);
-    return *form_;
-  }
+  Form1& Open() { return CreateForm(); }
 
-  HWND C(int Id) const { return form_->Control(Id); }
-  std::string Text(int Id) const { return WindowText(C(Id)); }
-  std::string Status() const { return StatusText(C(ctl::StatusBar1)); }
-  std::string Log() const { return LogText(C(ctl::rtfOut)); }
   bool Checked(int Id) const { return SendMessageA(C(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   int Tab() const { return static_cast<int>(SendMessageA(C(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1; }
   std::vector<std::string> List() const { return ListItems(C(ctl::List1)); }
@@ -88,38 +72,6 @@ class Form1Test : public ::testing::Test {
       if (IsWindowVisible(C(kFrames[i]))) page = i + 1, ++count;
     return count == 1 ? page : 0;
   }
-
-  bool WaitDone(int TimeoutMs = 20000) {
-    const bool done = PumpUntil(form_.get(), [this] { return Status() == " Done."; }, TimeoutMs);
-    if (!done) {
-      const std::string log = Log(); std::string why = "status [" + Status() + "] log end: [" + log.substr(log.size() > 100 ? log.size() - 100 : 0) + "]";
-      if (ShellPipe* pipe = form_->Pipe()) {
-        why += pipe->Active() ? " child active" : " child not active";
-        if (std::exception_ptr e = pipe->LastTickError()) {
-          try {
-            std::rethrow_exception(e);
-          } catch (const std::exception& x) {
-            why += std::string(" tick error: ") + x.what();
-          }
-        }
-      }
-      ADD_FAILURE() << why;
-    }
-    return done;
-  }
-
-  void Click(int Id) { SendMessageA(C(Id), BM_CLICK, 0, 0); }
-
-  // The red line that ends a job: the time of day, then " complete.".
-  static bool IsTimeLine(const std::string& Line) {
-    return std::regex_match(Line, std::regex(R"(\S*\d{1,2}.\d{2}.\d{2}.* complete\.)"));
-  }
-
-  TempDir dir_;
-  std::string root_;
-  std::unique_ptr<CurrentDir> cwd_;
-  MessageBoxWatcher boxes_;
-  std::unique_ptr<Form1> form_;
 };
 
 TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {

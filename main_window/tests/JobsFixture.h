@@ -19,6 +19,7 @@
 
 #include "ControlIds.h"
 #include "Form1.h"
+#include "FormFixture.h"
 #include "FormTestSupport.h"
 #include "Settings.h"
 
@@ -37,11 +38,6 @@ inline bool FileExists(const std::string& Path) { return GetFileAttributesA(Path
 
 // The folder made by the build's demo target, next to bin.
 inline std::string DemoDir() { return ExeDir() + "\\..\\demo"; }
-
-// The red line that ends a job: the time of day, then " complete.".
-inline bool IsTimeLine(const std::string& Line) {
-  return std::regex_match(Line, std::regex(R"(\S*\d{1,2}.\d{2}.\d{2}.* complete\.)"));
-}
 
 // Whether the process list still shows Pid.
 inline bool Listed(DWORD Pid) {
@@ -87,57 +83,37 @@ class Watched {
   HANDLE handle_;
 };
 
-class JobsFixture : public ::testing::Test {
+class JobsFixture : public FormFixture {
  protected:
-  void SetUp() override {
-    root_ = "Software\\TolvaneTests\\jobs-" + std::to_string(GetCurrentProcessId());
-    // Process ids come round again in a Wine prefix: start from a clean key.
-    RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
-    cwd_ = std::make_unique<CurrentDir>(dir_.Path());
-  }
+  JobsFixture() : FormFixture("jobs") {}
 
   void TearDown() override {
-    form_.reset();
-    cwd_.reset();
-    RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
+    FormFixture::TearDown();
     if (!readyName_.empty()) SetEnvironmentVariableA("TOLVANE_HANG_READY", nullptr);
   }
 
   // Opens the window and waits for start-up's run of the tool to end, so
   // that each job starts from " Done." with the log read so far marked.
   Form1& Open() {
-    form_ = std::make_unique<Form1>();
     Form1Options options;
-    options.SettingsRoot = root_;
     options.AppName = kAppName;
-    EXPECT_NE(form_->Create(options), nullptr);
+    CreateForm(options);
     EXPECT_TRUE(WaitDone());
     Mark();
     return *form_;
   }
 
-  HWND C(int Id) const { return form_->Control(Id); }
-  std::string Text(int Id) const { return WindowText(C(Id)); }
   void SetField(int Id, const std::string& Value) { SetWindowTextA(C(Id), Value.c_str()); }
-  std::string Status() const { return StatusText(C(ctl::StatusBar1)); }
-  std::string Log() const { return LogText(C(ctl::rtfOut)); }
   void Mark() { mark_ = Log().size(); }
   std::string NewLog() const { return Log().substr(mark_); }
   COLORREF NewLogColourAt(std::size_t Offset) const {
     return LogColourAt(C(ctl::rtfOut), static_cast<LONG>(mark_ + Offset));
   }
-  void Click(int Id) { SendMessageA(C(Id), BM_CLICK, 0, 0); }
   void ShowTab(int Index) { ClickTab(C(ctl::TabStrip1), Index); }  // from 0
 
   // The settings entry, or "<missing>".
-  std::string SavedTool() const { return SettingsStore(root_).GetSetting(kAppName, "QARN CMD", "Exe", "<missing>"); }
+  std::string SavedTool() const { return SettingsStore(root_).GetSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "<missing>"); }
   void ForgetTool() const { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
-
-  bool WaitDone(int TimeoutMs = 20000) {
-    const bool done = PumpUntil(form_.get(), [this] { return Status() == " Done."; }, TimeoutMs);
-    if (!done) ADD_FAILURE() << "status [" << Status() << "] log: [" << Log() << "]";
-    return done;
-  }
 
   // Runs a job to its end: the start text shows when the handler returns,
   // and " Done." once the child has finished.
@@ -196,11 +172,6 @@ class JobsFixture : public ::testing::Test {
     }
   };
 
-  TempDir dir_;
-  std::string root_;
-  std::unique_ptr<CurrentDir> cwd_;
-  MessageBoxWatcher boxes_;
-  std::unique_ptr<Form1> form_;
   std::size_t mark_ = 0;
   std::string readyName_;
   int readyCount_ = 0;
