@@ -1,7 +1,7 @@
 #include "ShellPipe.h"
 
 #include "SmartBuffer.h"
-#include "WinHandle.h"
+#include "UniqueHandle.h"
 
 #include <windows.h>
 

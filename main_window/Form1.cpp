@@ -10,6 +10,7 @@
 #include "ControlIds.h"
 #include "FormLayout.h"
 #include "FormText.h"
+#include "SystemPaths.h"
 
 const char* const Form1::kTitle = "Tolvane";
 
@@ -83,15 +84,6 @@ HFONT CreateHeadingFont(int Dpi) {
   font.lfQuality = DEFAULT_QUALITY;
   std::strcpy(font.lfFaceName, "MS Sans Serif");
   return CreateFontIndirectA(&font);
-}
-
-std::string ModulePath() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) return std::string(path.data(), n);
-    path.resize(path.size() * 2);
-  }
 }
 
 // A drop-down list's height is that of its open list; the closed box takes

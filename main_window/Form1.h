@@ -20,7 +20,7 @@
 #include "CommandLine.h"
 #include "Settings.h"
 #include "ShellPipe.h"
-#include "WinHandles.h"
+#include "UniqueHandle.h"
 
 struct Form1Options {
   // Where the settings entry lives (tests use a root of their own).

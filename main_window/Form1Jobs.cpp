@@ -7,24 +7,11 @@
 
 #include "Form1.h"
 
-#include <vector>
-
 #include "CommandLine.h"
 #include "ControlIds.h"
+#include "SystemPaths.h"
 
 namespace {
-// Where cmd.exe is run from, so that a cmd.exe in the listed folder is never
-// picked up instead.
-std::string SystemDirectory() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const UINT n = GetSystemDirectoryA(path.data(), static_cast<UINT>(path.size()));
-    if (n == 0) return std::string();
-    if (n < path.size()) return std::string(path.data(), n);
-    path.resize(n);
-  }
-}
-
 bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Result == ShellPipe::RunNoProcess; }
 }  // namespace
 

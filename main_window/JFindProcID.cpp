@@ -4,7 +4,7 @@
 
 #include "ProcessKill.h"
 #include "ProcessMatch.h"
-#include "WinHandle.h"
+#include "UniqueHandle.h"
 
 std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt) {
   ProcessSearch search(ProcessKill::GetCurrentProcessId(), sExeName);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "WinHandles.h"
+#include "UniqueHandle.h"
 
 std::string SettingsStore::KeyPath(const std::string& AppName, const std::string& Section) const {
   return root_ + "\\" + AppName + "\\" + Section;

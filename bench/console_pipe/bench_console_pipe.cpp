@@ -6,7 +6,7 @@
 //   3. the cost of one tick with nothing waiting, and with 256 KiB waiting.
 #include "ShellPipe.h"
 #include "ShellPipeTestAccess.h"
-#include "WinHandle.h"
+#include "UniqueHandle.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Launch, end and lifecycle of the console pipe control, with real children.
 #include "PipeTestSupport.h"
 #include "ShellPipeTestAccess.h"
-#include "WinHandle.h"
+#include "UniqueHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // with real children, real pipes and the real message queue.
 #include "PipeTestSupport.h"
 #include "ShellPipeTestAccess.h"
-#include "WinHandle.h"
+#include "UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
