@@ -15,6 +15,7 @@ constexpr std::size_t kTrimSize = 10000;
 // buffer can hold.
 constexpr std::size_t kMaxCapacity =
     static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / kGrowthStep * kGrowthStep;
+static_assert(kMaxCapacity == static_cast<std::size_t>(SmartBuffer::MaxLength));
 
 }  // namespace
 
@@ -188,6 +189,14 @@ void SmartBuffer::PeekBuffer(std::string& Data) const {
         Data.clear();
     else
         Data.assign(Begin(), static_cast<std::size_t>(length_));
+}
+
+void SmartBuffer::PeekData(std::string& Data, int32_t MaxLen) const {
+    const int32_t n = std::min(MaxLen, length_);
+    if (n <= 0)
+        Data.clear();
+    else
+        Data.assign(Begin(), static_cast<std::size_t>(n));
 }
 
 void SmartBuffer::ConsumeData(int32_t Count) {

@@ -13,7 +13,8 @@
 // memory above 10000 characters back.
 //
 // Failure: Append throws when the buffer cannot grow, std::length_error when
-// the capacity would pass 2,147,483,647 characters and std::bad_alloc when
+// the capacity would pass 2,147,483,647 characters (so the content past
+// MaxLength) and std::bad_alloc when
 // memory runs out; the content, Length, HasLine and Capacity are then exactly
 // as before the call. No other operation throws except std::bad_alloc from
 // building a result string. Out-of-range counts are clamped.
@@ -26,6 +27,9 @@
 
 class SmartBuffer {
 public:
+    // The most the buffer holds: the largest whole step of capacity in an int32_t.
+    static constexpr int32_t MaxLength = 2147483000;
+
     SmartBuffer();
     SmartBuffer(const SmartBuffer& Other);
     SmartBuffer(SmartBuffer&& Other) noexcept;
@@ -59,6 +63,11 @@ public:
 
     // Data receives a copy of the whole content; the buffer is unchanged.
     void PeekBuffer(std::string& Data) const;
+    // Data receives a copy of at most MaxLen characters from the front (none
+    // when MaxLen <= 0); the buffer is unchanged. Costs what it copies, not
+    // the length of the content, so a writer offering the front of a long
+    // queue piece by piece stays linear.
+    void PeekData(std::string& Data, int32_t MaxLen) const;
 
     // For tests and diagnostics: the nominal storage size (see above).
     int32_t Capacity() const { return capacity_; }

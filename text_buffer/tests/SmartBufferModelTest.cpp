@@ -169,11 +169,17 @@ TEST_P(SmartBufferModel, RandomSequencesMatchTheModel) {
                 const int32_t n = seq.Below(2) ? seq.Count(model.Length()) : seq.Between(-2, 3);
                 what = "Backspace(" + std::to_string(n) + ")";
                 ASSERT_EQ(buffer.Backspace(n), model.Backspace(n)) << "step " << step << " " << what;
-            } else if (r < 96) {
+            } else if (r < 92) {
                 what = "PeekBuffer";
                 std::string a = "old";
                 buffer.PeekBuffer(a);
                 ASSERT_EQ(a, model.Content()) << "step " << step;
+            } else if (r < 96) {
+                const int32_t n = seq.Below(10) == 0 ? seq.Between(-3, 0) : seq.Count(model.Length());
+                what = "PeekData(" + std::to_string(n) + ")";
+                std::string a = "old";
+                buffer.PeekData(a, n);
+                ASSERT_EQ(a, model.Content().substr(0, static_cast<size_t>(std::max(n, 0)))) << "step " << step;
             } else if (r < 98) {
                 what = "Flush";
                 buffer.Flush();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -174,6 +176,56 @@ TEST(SmartBuffer, PeekThenDeleteLeavesTheRestInOrder) {
         ASSERT_EQ(buffer.HasLine(), expected.find('\r') != std::string::npos);
     }
     EXPECT_EQ(buffer.GetData(), expected);
+}
+
+TEST(SmartBuffer, PeekDataCopiesABoundedFront) {
+    SmartBuffer buffer;
+    std::string peeked = "old";
+    buffer.PeekData(peeked, 5);
+    EXPECT_EQ(peeked, "");
+    buffer.Append("abcdef" + CR + "gh");
+    buffer.GetData(2);  // the content no longer starts at the storage's front
+    struct Case {
+        int32_t maxLen;
+        std::string expected;
+    };
+    const Case cases[] = {{-1, ""}, {INT32_MIN, ""}, {0, ""}, {1, "c"}, {5, "cdef" + CR}, {7, "cdef" + CR + "gh"},
+                          {8, "cdef" + CR + "gh"}, {INT32_MAX, "cdef" + CR + "gh"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxLen);
+        peeked = "old";
+        buffer.PeekData(peeked, c.maxLen);
+        EXPECT_EQ(peeked, c.expected);
+        EXPECT_EQ(buffer.Length(), 7);
+        EXPECT_TRUE(buffer.HasLine());
+    }
+}
+
+TEST(SmartBuffer, BoundedPeekThenDeleteDrainsALongQueueInOrder) {
+    // The write queue's pattern: offer a bounded front, remove what the pipe
+    // took, while more is queued behind; the queue is far longer than an offer.
+    SmartBuffer buffer;
+    std::string expected, written;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string piece = std::to_string(i) + Xs(static_cast<size_t>(i % 700)) + CR + LF;
+        buffer.Append(piece);
+        expected += piece;
+    }
+    for (int round = 0; buffer.Length() > 0; ++round) {
+        std::string offer;
+        buffer.PeekData(offer, 4096);
+        ASSERT_EQ(offer, expected.substr(written.size(), 4096));
+        const int32_t accepted = static_cast<int32_t>(offer.size()) * (round % 4) / 3;  // none, part, or all
+        written += offer.substr(0, std::min<size_t>(static_cast<size_t>(accepted), offer.size()));
+        buffer.DeleteData(accepted);
+        if (round % 5 == 0) {
+            const std::string more = "more " + std::to_string(round) + CR;
+            buffer.Append(more);
+            expected += more;
+        }
+        ASSERT_EQ(buffer.Length(), static_cast<int32_t>(expected.size() - written.size()));
+    }
+    EXPECT_EQ(written, expected);
 }
 
 TEST(SmartBuffer, LinesSurviveArbitraryChunking) {
