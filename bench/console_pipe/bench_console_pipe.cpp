@@ -3,7 +3,10 @@
 //      against a plain loop reading the same child's pipe as fast as it can;
 //   2. what one read per 250 ms tick can carry for a few output pipe sizes
 //      (how ShellPipe::OutputPipeSize was chosen);
-//   3. the cost of one tick with nothing waiting, and with 256 KiB waiting.
+//   3. the cost of one tick with nothing waiting, and with 256 KiB waiting;
+//   4. the input path: 20,480 SendLine calls of 512 bytes to a child that
+//      reads nothing (the queue grows to 10 MiB), and one tick with that
+//      queue waiting.
 #include "ShellPipe.h"
 #include "ShellPipeTestAccess.h"
 #include "UniqueHandle.h"
@@ -161,6 +164,34 @@ double TickCost(DWORD Waiting, int Rounds) {
     return times[times.size() / 2];
 }
 
+// Seconds for Lines SendLine calls of LineBytes each to a child that never
+// reads, and microseconds of one tick afterwards (median of Rounds), with the
+// whole queue still waiting.
+struct InputCost {
+    double sendSeconds = 0;
+    double tickMicros = 0;
+};
+
+InputCost SendLineCost(int Lines, size_t LineBytes, int Rounds) {
+    InputCost cost;
+    ShellPipe pipe(nullptr, ShellPipe::MaxPollInterval);
+    if (pipe.Run(Child("hang")) != ShellPipe::RunStarted) return cost;
+    const std::string line(LineBytes, 'y');
+    const double start = Now();
+    for (int i = 0; i < Lines; ++i) pipe.SendLine(line);
+    cost.sendSeconds = Now() - start;
+    std::vector<double> times;
+    for (int i = 0; i < Rounds; ++i) {
+        const double t = Now();
+        ShellPipeTestAccess::Tick(pipe);
+        times.push_back((Now() - t) * 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    cost.tickMicros = times[times.size() / 2];
+    pipe.FinishChild(0);
+    return cost;
+}
+
 }  // namespace
 
 int main() {
@@ -177,5 +208,9 @@ int main() {
         std::printf("  %5lu KiB: %8.3f MiB/s\n", size / 1024, TickRateThroughput(size, 2.0));
     std::printf("one tick, nothing waiting:     %8.1f us (median of 2000)\n", TickCost(0, 2000));
     std::printf("one tick, 256 KiB waiting:     %8.1f us (median of 200)\n", TickCost(256 * 1024, 200));
+    const InputCost input = SendLineCost(20480, 512, 50);
+    std::printf("20,480 SendLine of 512 bytes, child not reading: %8.3f s (%.1f us per call)\n",
+                input.sendSeconds, input.sendSeconds * 1e6 / 20480);
+    std::printf("one tick, 10 MiB queued for input:             %8.1f us (median of 50)\n", input.tickMicros);
     return 0;
 }
