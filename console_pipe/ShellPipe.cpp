@@ -2,13 +2,15 @@
 
 #include "SmartBuffer.h"
 #include "UniqueHandle.h"
+#include "WinText.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -16,8 +18,14 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr char kTimerClass[] = "TolvaneShellPipeTimer";
 constexpr char kPollIntervalSource[] = "ShellPipe.PollInterval";
 constexpr char kPollIntervalDescription[] = "PollInterval outside valid range 0-65535";
+// The longest command line process creation takes, without the final null.
+constexpr std::size_t kMaxCommandLine = 32766;
 // Offer for a write when the input pipe's size cannot be learnt.
 constexpr DWORD kDefaultInputOffer = 4096;
+// The error mode a child is started with: no dialog for a crash, a drive
+// without a medium or a file that cannot be found, so a hidden child never
+// waits on a box nobody sees.
+constexpr UINT kChildErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
 
 LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
@@ -44,6 +52,69 @@ void CheckPollInterval(int32_t PollMs) {
     if (PollMs < ShellPipe::MinPollInterval || PollMs > ShellPipe::MaxPollInterval)
         throw ShellPipeError(ShellPipe::ErrPollIntervalRange, kPollIntervalSource, kPollIntervalDescription);
 }
+
+// A job whose processes end when its last handle closes (so also when the
+// host ends without teardown) and that ends a process at an unhandled
+// exception instead of showing the system's crash dialog. Null when the
+// system gives no job; a job whose limits are refused is still used for
+// termination.
+UniqueHandle MakeChildJob() {
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    return job;
+}
+
+// The start-up record of a child that inherits exactly the handles given
+// (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), not every inheritable handle of the
+// host. Valid only while the object lives.
+class InheritOnly {
+public:
+    InheritOnly(HANDLE First, HANDLE Second) : handles_{First, Second} {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.reset(new (std::nothrow) unsigned char[size]);
+        if (!storage_) return;
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+        if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        initialized_ = true;
+        if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_, sizeof(handles_),
+                                       nullptr, nullptr))
+            return;
+        info.lpAttributeList = list;
+    }
+    ~InheritOnly() {
+        if (initialized_) DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get()));
+    }
+    InheritOnly(const InheritOnly&) = delete;
+    InheritOnly& operator=(const InheritOnly&) = delete;
+
+    explicit operator bool() const { return info.lpAttributeList != nullptr; }
+
+    STARTUPINFOEXW info{};
+
+private:
+    HANDLE handles_[2];
+    std::unique_ptr<unsigned char[]> storage_;
+    bool initialized_ = false;
+};
+
+// Sets the host's error mode to what a child should inherit, for as long as
+// it lives. The error mode belongs to the process (the thread's own mode is
+// not inherited), so the host runs with it for the moment of creation.
+class ChildErrorModeScope {
+public:
+    ChildErrorModeScope() : previous_(GetErrorMode()) { SetErrorMode(previous_ | kChildErrorMode); }
+    ~ChildErrorModeScope() { SetErrorMode(previous_); }
+    ChildErrorModeScope(const ChildErrorModeScope&) = delete;
+    ChildErrorModeScope& operator=(const ChildErrorModeScope&) = delete;
+
+private:
+    UINT previous_;
+};
 
 std::string WhatText(int32_t Number, const std::string& Source, const std::string& Description) {
     if (!Description.empty()) return Description;
@@ -94,6 +165,8 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
 
     std::string readChunk;
     std::string writeChunk;
+    // The most ReadBuffer may hold; output beyond it stays in the pipe.
+    int32_t readLimit = SmartBuffer::MaxLength;
 
     SmartBuffer& ReadBuffer() {
         if (!readBuffer) readBuffer = std::make_unique<SmartBuffer>();
@@ -149,39 +222,71 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
         }
         ReadBuffer().Flush();
         WriteBuffer().Flush();
+        // The scratch copies are as large as the largest read and write
+        // offered; a finished child keeps none of them.
+        std::string().swap(readChunk);
+        std::string().swap(writeChunk);
         DWORD exitCode = 0;
         if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 0;
         stdoutRead.reset();
         ClosePipe();
         thread.reset();
         process.reset();
+        // Kill-on-close: whatever the child left running in its job ends here.
         job.reset();
         childClosed = true;
         return static_cast<int32_t>(exitCode);
+    }
+
+    // Ends the child held (its whole job) with the default kill code and lets
+    // go of it, without waiting and without an event: a later Run replaces it.
+    void EndHeldChild() {
+        if (childClosed) return;
+        const UINT code = static_cast<UINT>(DefaultKillReturnCode);
+        if ((!job || !TerminateJobObject(job.get(), code)) && childActive) TerminateProcess(process.get(), code);
+        stdoutRead.reset();
+        stdinWrite.reset();
+        thread.reset();
+        process.reset();
+        job.reset();
+        childActive = false;
+        stdinOpen = false;
+        childClosed = true;
     }
 
     // Under load, Wine's process creation now and then fails with
     // ERROR_INTERNAL_ERROR (about once in two thousand starts with several
     // programs starting processes at once). That failure says nothing about
     // the command line, so the start is tried again.
-    static bool CreateSuspended(std::vector<char>& CommandLine, const std::string& CurrentDir,
-                                STARTUPINFOA& Startup, PROCESS_INFORMATION& Info) {
+    static bool CreateSuspended(std::wstring& CommandLine, const std::wstring& CurrentDir, STARTUPINFOEXW& Startup,
+                                PROCESS_INFORMATION& Info) {
         constexpr int kAttempts = 3;
+        const ChildErrorModeScope errorMode;
         for (int attempt = 1;; ++attempt) {
-            if (CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
-                               NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
-                               CurrentDir.empty() ? nullptr : CurrentDir.c_str(), &Startup, &Info))
+            // Inheritance stays on, limited by the start-up record's handle list.
+            if (CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
+                               NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                               CurrentDir.empty() ? nullptr : CurrentDir.c_str(), &Startup.StartupInfo, &Info))
                 return true;
             if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kAttempts) return false;
         }
     }
 
     int32_t Run(const std::string& CommandLine, const std::string& CurrentDir) {
+        std::wstring commandLine = Widen(CommandLine);
+        const std::wstring currentDir = Widen(CurrentDir);
+        // Process creation takes at most 32,767 characters with the final
+        // null; Wine cuts a longer line short instead of refusing it, which
+        // would run another command than the one asked for.
+        if (commandLine.size() > kMaxCommandLine) return RunNoProcess;
+
         SECURITY_ATTRIBUTES pipeSecurity{};
         pipeSecurity.nLength = sizeof(pipeSecurity);
         pipeSecurity.lpSecurityDescriptor = nullptr;
         pipeSecurity.bInheritHandle = TRUE;
 
+        // Nothing of the child held so far is touched before the new one runs:
+        // a failed start leaves it as it was.
         UniqueHandle outRead, outWrite, inRead, inWrite;
         if (!CreatePipe(outRead.put(), outWrite.put(), &pipeSecurity, OutputPipeSize)) return RunNoPipes;
         SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
@@ -191,31 +296,27 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
         DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
         if (!SetNamedPipeHandleState(inWrite.get(), &mode, nullptr, nullptr)) return RunNoPipes;
 
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_HIDE;
-        startup.hStdInput = inRead.get();
-        startup.hStdOutput = outWrite.get();
-        startup.hStdError = outWrite.get();
+        InheritOnly startup(inRead.get(), outWrite.get());
+        if (!startup) return RunNoProcess;
+        STARTUPINFOW& si = startup.info.StartupInfo;
+        si.cb = sizeof(startup.info);
+        si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        si.wShowWindow = SW_HIDE;
+        si.hStdInput = inRead.get();
+        si.hStdOutput = outWrite.get();
+        si.hStdError = outWrite.get();
 
         // Without a job the child can still be started; only it alone can then be ended.
-        UniqueHandle newJob(CreateJobObjectA(nullptr, nullptr));
+        UniqueHandle newJob = MakeChildJob();
 
-        std::vector<char> commandLine(CommandLine.begin(), CommandLine.end());
-        commandLine.push_back('\0');
         PROCESS_INFORMATION info{};
-        if (!CreateSuspended(commandLine, CurrentDir, startup, info)) {
-            childActive = false;
-            return RunNoProcess;
-        }
+        if (!CreateSuspended(commandLine, currentDir, startup.info, info)) return RunNoProcess;
         UniqueHandle newProcess(info.hProcess);
         UniqueHandle newThread(info.hThread);
         if (newJob && !AssignProcessToJobObject(newJob.get(), newProcess.get())) newJob.reset();
         if (ResumeThread(newThread.get()) == static_cast<DWORD>(-1)) {
             TerminateProcess(newProcess.get(), 0);
             WaitForSingleObject(newProcess.get(), INFINITE);
-            childActive = false;
             return RunNoProcess;
         }
         // The child now holds the only write end of its output, so its end
@@ -223,7 +324,9 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
         outWrite.reset();
         inRead.reset();
 
-        // An earlier child still held is released here, not ended.
+        // An earlier child still held would run on with broken pipes and no
+        // one to end it: it is ended with its job.
+        EndHeldChild();
         stdoutRead = std::move(outRead);
         stdinWrite = std::move(inWrite);
         process = std::move(newProcess);
@@ -255,27 +358,49 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
         if (!destroyed && events) events->Eof(Type);
     }
 
-    void ReadData() {
+    // Returns whether output was left in the pipe on purpose (more than a
+    // tick takes, or more than the read buffer has room for), so the end of
+    // the child is not reported before it has been read.
+    bool ReadData() {
         DWORD waiting = 0;
         if (!PeekNamedPipe(stdoutRead.get(), nullptr, 0, nullptr, &waiting, nullptr)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE) return;
-            if (error == ERROR_BROKEN_PIPE) return RaiseEof(EofBrokenPipe);
-            return RaiseError(error, "ShellPipe.ReadData.PeekNamedPipe", "ShellPipe.ReadData.PeeknamedPipe error");
+            if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE) return false;
+            if (error == ERROR_BROKEN_PIPE) {
+                RaiseEof(EofBrokenPipe);
+                return false;
+            }
+            RaiseError(error, "ShellPipe.ReadData.PeekNamedPipe", "ShellPipe.ReadData.PeeknamedPipe error");
+            return false;
         }
-        if (waiting < 1) return;
-        readChunk.resize(waiting);
-        DWORD got = 0;
-        if (!ReadFile(stdoutRead.get(), &readChunk[0], waiting, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE) return RaiseEof(EofBrokenPipe);
-            return RaiseError(error, "ShellPipe.ReadData.ReadFile", "ShellPipe.ReadData.ReadFile error");
-        }
-        if (got == 0) return RaiseEof(EofNoBytes);
-        readChunk.resize(got);
+        if (waiting < 1) return false;
         SmartBuffer& buffer = ReadBuffer();
+        const int32_t room = std::max(readLimit - buffer.Length(), 0);
+        if (room < 1) {
+            RaiseError(static_cast<DWORD>(ErrReadBufferFull), "ShellPipe.ReadData", "ShellPipe.ReadData error");
+            return true;
+        }
+        // The count includes what a writer blocked on the pipe has offered
+        // (one 64 MiB write showed as 64 MiB waiting), so it is capped.
+        const DWORD wanted = std::min({waiting, static_cast<DWORD>(OutputPipeSize), static_cast<DWORD>(room)});
+        readChunk.resize(wanted);
+        DWORD got = 0;
+        if (!ReadFile(stdoutRead.get(), &readChunk[0], wanted, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE)
+                RaiseEof(EofBrokenPipe);
+            else
+                RaiseError(error, "ShellPipe.ReadData.ReadFile", "ShellPipe.ReadData.ReadFile error");
+            return false;
+        }
+        if (got == 0) {
+            RaiseEof(EofNoBytes);
+            return false;
+        }
+        readChunk.resize(got);
         buffer.Append(readChunk);
         if (!destroyed && events) events->DataArrival(buffer.Length());
+        return got < waiting;
     }
 
     void WriteData() {
@@ -285,11 +410,13 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
             return;
         }
         if (queue.Length() == 0) return;
-        queue.PeekBuffer(writeChunk);
         // A non-blocking write that does not fit whole may be refused whole,
         // so the offer shrinks after a refusal and grows back after a full
-        // acceptance, never beyond the pipe's size.
-        const DWORD offer = std::min(static_cast<DWORD>(writeChunk.size()), inputOffer);
+        // acceptance, never beyond the pipe's size. Only the offer is copied:
+        // copying the whole queue made 20,480 SendLine calls of 512 bytes to a
+        // child that was not reading take 47 s (bench_console_pipe).
+        queue.PeekData(writeChunk, static_cast<int32_t>(inputOffer));
+        const DWORD offer = static_cast<DWORD>(writeChunk.size());
         DWORD written = 0;
         if (!WriteFile(stdinWrite.get(), writeChunk.data(), offer, &written, nullptr))
             return RaiseError(GetLastError(), "ShellPipe.WriteData", "ShellPipe.WriteData error");
@@ -332,10 +459,11 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
             if (destroyed) return;
             WriteData();
         } else {
-            ReadData();
+            const bool more = ReadData();
             if (destroyed) return;
             PumpPending();
-            if (destroyed || generation != child) return;
+            // Output still waiting is read by the next ticks; the end comes after it.
+            if (destroyed || generation != child || more) return;
             SetTimerEnabled(false);
             if (events) events->ChildFinished();
         }
@@ -498,3 +626,8 @@ HANDLE ShellPipeTestAccess::SwapInputWrite(ShellPipe& Pipe, HANDLE Handle) {
 void ShellPipeTestAccess::Tick(ShellPipe& Pipe) { Pipe.s_->TimerMessage(); }
 
 bool ShellPipeTestAccess::TimerEnabled(const ShellPipe& Pipe) { return Pipe.s_->timerEnabled; }
+
+void ShellPipeTestAccess::SetReadLimit(ShellPipe& Pipe, int32_t Limit) { Pipe.s_->readLimit = Limit; }
+
+size_t ShellPipeTestAccess::ReadScratchCapacity(const ShellPipe& Pipe) { return Pipe.s_->readChunk.capacity(); }
+size_t ShellPipeTestAccess::WriteScratchCapacity(const ShellPipe& Pipe) { return Pipe.s_->writeChunk.capacity(); }

@@ -18,6 +18,9 @@
 //      event), one pass over the thread's pending messages, WriteData;
 //   3. once the child has ended: ReadData (the last read), one pass over
 //      pending messages, then the timer is disabled and ChildFinished raised.
+//      If that read left output in the pipe (more than one tick reads, or
+//      more than the read buffer has room for), the tick ends after the pass
+//      and the next tick reads on: ChildFinished follows the last byte.
 // The pass is PeekMessage(PM_REMOVE)/TranslateMessage/DispatchMessage until
 // the queue is empty; a WM_QUIT met there is posted again and ends the pass.
 //
@@ -45,23 +48,47 @@
 // ShellPipeEvents::TickError; the rest of that tick does not run, and the
 // timer keeps its state (so a failed last read is tried again next tick).
 //
-// Child processes. Run creates the child suspended, puts it in a job object of
-// its own and then lets it run, so that every process the child starts lands
-// in the same job. When FinishChild has to terminate a child it ends the whole
-// job (the child and everything under it) with KillReturnCode. Closing the
-// control's handle to the job does not end its processes: a program that ends
-// with ExitProcess (no teardown) leaves its child running. If the job cannot be
-// used (AssignProcessToJobObject fails), only the child itself is terminated.
+// Output past the read buffer's limit. The read buffer holds at most
+// SmartBuffer::MaxLength characters. A tick reads only what still fits; when
+// nothing fits it reads nothing, so the output stays in the pipe, and reports
+// Error(ErrReadBufferFull, "ShellPipe.ReadData") like a failed read (the run-time
+// error's source is "ShellPipe.ReadData error"). Once the host takes output,
+// reading goes on where it stopped. Only a host that never takes output gets there.
 //
-// Run while a child is held. The earlier child is released, not ended: the
-// control closes every handle it held of it (process, thread, job, both pipe
-// ends); the earlier process goes on with its pipes broken, and no event comes
-// for it any more. Text left in the buffers stays in front of the new child's.
+// Child processes. Run takes the command line and the directory as UTF-8 and
+// starts the child with CreateProcessW, so any name reaches it exactly. The
+// child is created suspended, put in a job object of its own and then let
+// run, so that every process it starts lands in the same job. The job ends
+// its processes when its last handle closes (kill-on-close): FinishChild
+// closes it, so whatever the child left running (a grandchild that outlived
+// it) ends there, and a host that ends without teardown (ExitProcess, a
+// crash, termination from outside) leaves nothing running. A process of the
+// job that meets an unhandled exception ends at once with the exception's
+// code as its exit code, and the child is started with an error mode without
+// crash, critical-error and file-not-found boxes (SEM_FAILCRITICALERRORS |
+// SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX; the host's own error mode
+// carries it for the moment of creation, since a child inherits its
+// creator's), so a crashing tool ends with its exit code and never waits on
+// an invisible box. When FinishChild has to terminate a child it ends the
+// whole job with KillReturnCode. If the job cannot be used
+// (AssignProcessToJobObject fails), only the child itself is ended.
+//
+// Inheritance. Handle inheritance is on, but limited to the child's two pipe
+// ends (PROC_THREAD_ATTRIBUTE_HANDLE_LIST): no other inheritable handle of
+// the host, from whatever part of it, reaches the child.
+//
+// Run while a child is held. A failed Run changes nothing of the child held
+// (it is still polled and its events come as before). A successful Run ends
+// the earlier child with its job (exit code DefaultKillReturnCode, without
+// waiting) and lets go of every handle of it; no event comes for it any more.
+// Text left in the buffers stays in front of the new child's.
 //
 // Pipes. The output pipe is created with OutputPipeSize bytes (the system's
-// default, 4 KiB, would cap output near 16 KiB/s at the default interval,
-// since a tick reads at most what the pipe holds). The size also bounds what
-// one tick hands the host: 384 KiB carries about 1.7 MiB/s at 250 ms
+// default, 4 KiB, would cap output near 16 KiB/s at the default interval).
+// One tick reads at most OutputPipeSize bytes: what the pipe holds, and what a
+// writer blocked on it has offered (the system counts that as waiting too),
+// up to that size; the rest comes in later ticks. The size thus bounds what
+// one tick hands the host: 384 KiB carries about 1.5 MiB/s at 250 ms
 // (bench_console_pipe), and a tick's text goes into the window's visible log
 // in about a quarter of a second, so the window answers a click within half a
 // second; 1 MiB ticks froze it for 1-1.6 s (bench_log). The input pipe has the
@@ -71,7 +98,9 @@
 // that does not fit whole), so a write offers the front of the queue up to a
 // bound: the pipe's size at first, halved after a write that was refused,
 // doubled again (up to the pipe's size) after one that was taken whole. The
-// count accepted leaves the queue; the rest is offered at the next tick.
+// count accepted leaves the queue; the rest is offered at the next tick. Only
+// the offer is copied, so a tick and SendData cost what they offer, however
+// long the queue. FinishChild gives the scratch memory of reads and writes back.
 //
 // PollInterval accepts MinPollInterval (10) to MaxPollInterval (65535) ms;
 // other values fail with ShellPipeError ErrPollIntervalRange and leave the
@@ -124,6 +153,8 @@ public:
     static constexpr int32_t RunNoProcess = static_cast<int32_t>(0x80042B01u);
     // Error number of an out-of-range PollInterval.
     static constexpr int32_t ErrPollIntervalRange = static_cast<int32_t>(0x80042B02u);
+    // Error number of output that the read buffer has no room for.
+    static constexpr int32_t ErrReadBufferFull = static_cast<int32_t>(0x80042B03u);
 
     static constexpr int32_t DefaultPollInterval = 250;
     static constexpr int32_t MinPollInterval = 10;
@@ -169,7 +200,9 @@ public:
     std::string GetData(int32_t MaxLen = -1);
     std::string GetLine();
     void Interrupt(bool Break = false);
-    // Returns RunStarted, RunNoPipes or RunNoProcess; raises no event.
+    // CommandLine and CurrentDir are UTF-8 (CurrentDir empty: the host's
+    // current directory). Returns RunStarted, RunNoPipes or RunNoProcess;
+    // raises no event.
     int32_t Run(const std::string& CommandLine, const std::string& CurrentDir = "");
     void SendData(const std::string& Data);
     void SendLine(const std::string& Line, bool UseLFs = true);

@@ -1,10 +1,13 @@
 // For the control's own tests and benchmark: puts real handles in a failing state in place
-// of the control's pipe ends. Not part of the interface for hosts.
+// of the control's pipe ends, runs a tick, lowers a limit. Not part of the interface for hosts.
 #pragma once
 
 #include "ShellPipe.h"
 
 #include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
 
 class ShellPipeTestAccess {
 public:
@@ -17,4 +20,10 @@ public:
     static void Tick(ShellPipe& Pipe);
     // Whether the control's timer is enabled.
     static bool TimerEnabled(const ShellPipe& Pipe);
+    // Lowers the most the read buffer may hold (SmartBuffer::MaxLength), so
+    // the full buffer can be met without gigabytes of output.
+    static void SetReadLimit(ShellPipe& Pipe, int32_t Limit);
+    // Bytes of memory held by the control's scratch copy of a read, and of a write.
+    static size_t ReadScratchCapacity(const ShellPipe& Pipe);
+    static size_t WriteScratchCapacity(const ShellPipe& Pipe);
 };

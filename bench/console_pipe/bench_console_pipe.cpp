@@ -116,7 +116,9 @@ double PlainLoopThroughput(DWORD PipeSize) {
     return kTotal / seconds / kMiB;
 }
 
-// One peek and one read per 250 ms, for Seconds: what a tick-driven reader carries.
+// One peek and one read of at most PipeSize bytes per 250 ms, for Seconds:
+// what a tick-driven reader carries. (The peek also counts a write the child
+// has pending, so the read is capped as the control caps it.)
 double TickRateThroughput(DWORD PipeSize, double Seconds) {
     Started s = StartWithPipe("out:" + std::to_string(64 * kMiB), PipeSize);
     std::string buf;
@@ -126,6 +128,7 @@ double TickRateThroughput(DWORD PipeSize, double Seconds) {
         Sleep(250);
         DWORD waiting = 0, got = 0;
         if (!PeekNamedPipe(s.read.get(), nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) continue;
+        waiting = std::min(waiting, PipeSize);
         buf.resize(waiting);
         if (ReadFile(s.read.get(), &buf[0], waiting, &got, nullptr)) bytes += got;
     }

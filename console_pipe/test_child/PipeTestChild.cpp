@@ -1,16 +1,25 @@
 // A child process for the console pipe tests. Runs its arguments in order:
 //   out:N / err:N   write N pattern bytes (Pattern.h) to stdout / stderr
+//   block:N         write N pattern bytes to stdout in one WriteFile call
 //   text:S / etext:S write S to stdout / stderr (\r, \n and \\ escapes)
 //   sleep:MS        sleep; hang: sleep for ever
 //   echo            copy stdin to stdout until the end of the input
 //   readn:N         copy N bytes (or up to the end) of stdin to stdout
 //   closeout        close stdout and stderr; closein: close stdin
 //   pid             write "pid=<id>\r\n"
-//   dir             write the current directory and "\r\n"
+//   dir             write the current directory (UTF-8) and "\r\n"
+//   cmdline         write the whole command line (GetCommandLineW, UTF-8) and "\r\n"
+//   handles         write "inheritable=<values> std=<in>,<out>,<err>\r\n": the
+//                   values of every handle of this process marked inheritable
+//                   (probed, ascending, comma-separated) and of its standard handles
+//   errormode       write "errormode=<GetErrorMode()>\r\n"
+//   crash           an access violation, left unhandled
 //   spawn:MS        start a grandchild (this program, "sleep:MS"), which
 //                   inherits nothing; write "grandchild=<id>\r\n"
+//   note:ANY        nothing (carries text on the command line)
 //   exit:CODE       exit at once with CODE (the default end is exit code 0)
 #include "Pattern.h"
+#include "WinText.h"
 
 #include <windows.h>
 
@@ -55,6 +64,15 @@ std::string Unescape(const char* Text) {
     return out;
 }
 
+void WriteBlock(uint64_t Count) {
+    std::string block(static_cast<size_t>(Count), '\0');
+    for (char& c : block) c = PatternByte(g_position++);
+    DWORD done = 0;
+    if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), block.data(), static_cast<DWORD>(block.size()), &done, nullptr) ||
+        done != block.size())
+        ExitProcess(92);
+}
+
 void Copy(uint64_t Limit) {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -70,6 +88,30 @@ void Copy(uint64_t Limit) {
 
 void WriteText(const std::string& Text) {
     WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), Text.data(), Text.size());
+}
+
+std::string HandleValue(HANDLE Handle) { return std::to_string(reinterpret_cast<uintptr_t>(Handle)); }
+
+// Handle values are handed out low first, so the table ends where a long run
+// of values is unused (the system's own count is a stub under Wine).
+void WriteInheritableHandles() {
+    std::string list;
+    uintptr_t lastUsed = 0;
+    for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
+        DWORD flags = 0;
+        if (!GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) continue;
+        lastUsed = value;
+        if (flags & HANDLE_FLAG_INHERIT) list += (list.empty() ? "" : ",") + std::to_string(value);
+    }
+    WriteText("inheritable=" + list + " std=" + HandleValue(GetStdHandle(STD_INPUT_HANDLE)) + "," +
+              HandleValue(GetStdHandle(STD_OUTPUT_HANDLE)) + "," + HandleValue(GetStdHandle(STD_ERROR_HANDLE)) +
+              "\r\n");
+}
+
+void Crash(const char* Address) {
+    // The address comes from outside, so the compiler cannot see the fault.
+    volatile int* target = reinterpret_cast<volatile int*>(std::strtoull(Address, nullptr, 10));
+    *target = 1;
 }
 
 void Spawn(const char* SleepMs) {
@@ -99,6 +141,8 @@ int main(int argc, char** argv) {
             WritePattern(GetStdHandle(STD_OUTPUT_HANDLE), std::strtoull(value, nullptr, 10));
         else if (verb == "err")
             WritePattern(GetStdHandle(STD_ERROR_HANDLE), std::strtoull(value, nullptr, 10));
+        else if (verb == "block")
+            WriteBlock(std::strtoull(value, nullptr, 10));
         else if (verb == "text")
             WriteText(Unescape(value));
         else if (verb == "etext") {
@@ -124,11 +168,21 @@ int main(int argc, char** argv) {
         } else if (verb == "pid")
             WriteText("pid=" + std::to_string(GetCurrentProcessId()) + "\r\n");
         else if (verb == "dir") {
-            char dir[MAX_PATH];
-            GetCurrentDirectoryA(MAX_PATH, dir);
-            WriteText(std::string(dir) + "\r\n");
-        } else if (verb == "spawn")
+            wchar_t dir[MAX_PATH];
+            const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
+            WriteText(Narrow(std::wstring_view(dir, n)) + "\r\n");
+        } else if (verb == "cmdline")
+            WriteText(Narrow(GetCommandLineW()) + "\r\n");
+        else if (verb == "handles")
+            WriteInheritableHandles();
+        else if (verb == "errormode")
+            WriteText("errormode=" + std::to_string(GetErrorMode()) + "\r\n");
+        else if (verb == "crash")
+            Crash(value);
+        else if (verb == "spawn")
             Spawn(value);
+        else if (verb == "note")
+            continue;
         else if (verb == "exit")
             ExitProcess(static_cast<UINT>(std::strtoul(value, nullptr, 10)));
         else {

@@ -1,6 +1,7 @@
 #include "PipeTestSupport.h"
 
 #include "Pattern.h"
+#include "WinText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,6 +79,67 @@ void WatchedProcess::reset(DWORD ProcessId) {
     }
     if (ProcessId != 0)
         handle_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId);
+}
+
+PlainProcess::PlainProcess(const std::string& CommandLine) {
+    SECURITY_ATTRIBUTES sa{};
+    sa.nLength = sizeof(sa);
+    sa.bInheritHandle = TRUE;
+    HANDLE write = nullptr;
+    if (!CreatePipe(&read_, &write, &sa, 0)) return;
+    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    si.hStdOutput = si.hStdError = write;
+    std::wstring commandLine = Widen(CommandLine);
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        process_ = pi.hProcess;
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(write);
+}
+
+PlainProcess::~PlainProcess() {
+    if (process_) {
+        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+        CloseHandle(process_);
+    }
+    if (read_) CloseHandle(read_);
+}
+
+// Reads what waits in the pipe now; false once the output has ended.
+bool PlainProcess::ReadWaiting() {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+    if (waiting == 0) return true;
+    std::string chunk(waiting, '\0');
+    DWORD got = 0;
+    if (!ReadFile(read_, &chunk[0], waiting, &got, nullptr)) return false;
+    output_.append(chunk, 0, got);
+    return true;
+}
+
+std::string PlainProcess::ReadUntil(const std::string& Key, DWORD TimeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!HasValue(output_, Key) && GetTickCount() - start < TimeoutMs && ReadWaiting()) Sleep(5);
+    return output_;
+}
+
+bool PlainProcess::WaitEnded(DWORD TimeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        ReadWaiting();
+        if (WaitForSingleObject(process_, 5) == WAIT_OBJECT_0) return true;
+        if (GetTickCount() - start >= TimeoutMs) return false;
+    }
+}
+
+bool HasValue(const std::string& Output, const std::string& Key) {
+    const size_t at = Output.find(Key + "=");
+    return at != std::string::npos && Output.find('\n', at) != std::string::npos;
 }
 
 DWORD ValueAfter(const std::string& Output, const std::string& Key) {

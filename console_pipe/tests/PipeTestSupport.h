@@ -44,6 +44,34 @@ public:
 private:
     HANDLE handle_ = nullptr;
 };
+// A process started plainly by the test (CreateProcessW with every
+// inheritable handle of the test inherited), its standard output and error on
+// a pipe that the test reads. Ended on destruction if it still runs.
+class PlainProcess {
+public:
+    explicit PlainProcess(const std::string& CommandLine);
+    ~PlainProcess();
+    PlainProcess(const PlainProcess&) = delete;
+    PlainProcess& operator=(const PlainProcess&) = delete;
+    explicit operator bool() const { return process_ != nullptr; }
+    HANDLE process() const { return process_; }
+    // Reads until the output holds a whole line with Key= (or TimeoutMs
+    // passes, or the output ends); returns all output read so far.
+    std::string ReadUntil(const std::string& Key, DWORD TimeoutMs = 10000);
+    // Waits for the process to end, reading its output meanwhile (a writer
+    // to a full pipe would never end); returns whether it ended.
+    bool WaitEnded(DWORD TimeoutMs);
+
+private:
+    bool ReadWaiting();
+
+    HANDLE process_ = nullptr;
+    HANDLE read_ = nullptr;
+    std::string output_;
+};
+
+// Whether Output holds a whole line with Key=.
+bool HasValue(const std::string& Output, const std::string& Key);
 // Parses "<Key>=<number>" out of a child's output; 0 when absent.
 DWORD ValueAfter(const std::string& Output, const std::string& Key);
 

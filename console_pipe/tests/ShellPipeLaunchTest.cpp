@@ -2,10 +2,13 @@
 #include "PipeTestSupport.h"
 #include "ShellPipeTestAccess.h"
 #include "UniqueHandle.h"
+#include "WinText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,26 @@ DWORD RunAndGet(ShellPipe& Pipe, Recorder& Events, const std::string& Args, cons
 int SettledHandleCount() {
     PumpFor(10);
     return CountHandles();
+}
+
+// What a child run to its end on a control of its own gave: all its output
+// (taken as the main window takes it) and FinishChild's result.
+struct RunResult {
+    bool finished = false;
+    std::string output;
+    int32_t exitCode = 0;
+};
+RunResult RunToEnd(const std::string& CommandLine, const std::string& CurrentDir = "", DWORD TimeoutMs = 10000) {
+    RunResult result;
+    Recorder events;
+    ShellPipe pipe(&events, kFast);
+    events.pipe = &pipe;
+    events.takeAll = true;
+    if (pipe.Run(CommandLine, CurrentDir) != ShellPipe::RunStarted) return result;
+    result.finished = PumpUntil([&] { return events.Finished(); }, TimeoutMs);
+    result.exitCode = pipe.FinishChild();
+    result.output = events.received;
+    return result;
 }
 
 bool Ended(HANDLE Process, DWORD WaitMs = 5000) { return WaitForSingleObject(Process, WaitMs) == WAIT_OBJECT_0; }
@@ -151,15 +174,42 @@ TEST(ShellPipeLaunch, CurrentDirectoryOfTheChild) {
     std::string tempDir(temp);
     if (!tempDir.empty() && tempDir.back() == '\\') tempDir.pop_back();
     for (const auto& [dir, expected] : {std::pair<std::string, std::string>{"", here}, {tempDir, tempDir}}) {
-        Recorder events;
-        ShellPipe pipe(&events, kFast);
-        events.pipe = &pipe;
-        events.takeAll = true;
-        ASSERT_EQ(pipe.Run(Child("dir"), dir), ShellPipe::RunStarted);
-        ASSERT_TRUE(PumpUntil([&] { return events.Finished(); }));
-        EXPECT_EQ(_stricmp(events.received.c_str(), (expected + "\r\n").c_str()), 0) << events.received;
-        pipe.FinishChild();
+        const RunResult run = RunToEnd(Child("dir"), dir);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(_stricmp(run.output.c_str(), (expected + "\r\n").c_str()), 0) << run.output;
     }
+}
+
+TEST(ShellPipeLaunch, UnicodeProgramCommandLineAndDirectory) {
+    // Japanese, an emoji (beyond the Basic Multilingual Plane), Greek and
+    // accented Latin, none of which the test's code page holds.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::string dir = Narrow(temp) + "tolvane 日本 \xF0\x9F\x99\x82 Ωμέγα ā";
+    const std::string program = dir + "\\pipe_test_child.exe";
+    CreateDirectoryW(Widen(dir).c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(Widen(ProgramDir() + "\\pipe_test_child.exe").c_str(), Widen(program).c_str(), FALSE));
+    char here[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, here);
+    struct Case {
+        std::string commandLine;
+        std::string currentDir;
+        std::string expectedDir;
+    };
+    const Case cases[] = {
+        {Child("cmdline dir \"note:日本語のファイル \xF0\x9F\x99\x82.qb\""), dir, dir},
+        {"\"" + program + "\" cmdline dir note:Ωμέγα", "", here},
+        {"\"" + program + "\" cmdline dir note:mān", dir, dir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const RunResult run = RunToEnd(c.commandLine, c.currentDir);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output, c.commandLine + "\r\n" + c.expectedDir + "\r\n");
+    }
+    DeleteFileW(Widen(program).c_str());
+    RemoveDirectoryW(Widen(dir).c_str());
 }
 
 TEST(ShellPipeLaunch, PollIntervalRangeAndSavedValue) {
@@ -242,28 +292,167 @@ TEST(ShellPipeLaunch, TerminationEndsTheToolUnderCmd) {
     EXPECT_EQ(ExitCodeOf(tool.get()), 4321u);
 }
 
-TEST(ShellPipeLaunch, RunWhileActiveReleasesTheEarlierChildWithoutEndingIt) {
+TEST(ShellPipeLaunch, RunWhileActiveEndsTheEarlierChildAndItsJob) {
     Recorder events;
     ShellPipe pipe(&events, kFast);
     events.pipe = &pipe;
     const int before = SettledHandleCount();
-    ASSERT_EQ(pipe.Run(Child("text:one pid hang")), ShellPipe::RunStarted);
-    ASSERT_TRUE(PumpUntil([&] { return pipe.HasLine(); }));
-    // Closing the job handle of the earlier child must not end it; its text stays in front.
+    ASSERT_EQ(pipe.Run(Child("spawn:60000 pid sleep:200 text:left hang")), ShellPipe::RunStarted);
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!HasValue(events.received, "pid")) events.received += pipe.GetData();
+        return events.received.find("left") != std::string::npos || pipe.Length() == 4;
+    }));
+    WatchedProcess earlier(ValueAfter(events.received, "pid"));
+    WatchedProcess grandchild(ValueAfter(events.received, "grandchild"));
+    ASSERT_TRUE(earlier);
+    ASSERT_TRUE(grandchild);
+    // Its text not taken yet stays in front of the next child's.
     ASSERT_EQ(pipe.Run(Child("text:two")), ShellPipe::RunStarted);
     events.takeAll = true;
     ASSERT_TRUE(PumpUntil([&] { return events.Finished(); }));
-    EXPECT_EQ(events.received.substr(0, 7), "onepid=") << events.received;
-    EXPECT_EQ(events.received.substr(events.received.size() - 5), "\r\ntwo") << events.received;
+    EXPECT_EQ(events.received.substr(0, 11), "grandchild=") << events.received;
+    EXPECT_EQ(events.received.substr(events.received.size() - 9), "\r\nlefttwo") << events.received;
     EXPECT_EQ(pipe.FinishChild(), 0);
     EXPECT_EQ(events.Count(PipeEvent::Finished), 1);
-    WatchedProcess earlier(ValueAfter(events.received, "pid"));
-    ASSERT_TRUE(earlier);
-    EXPECT_FALSE(Ended(earlier.get(), 200)) << "the released child was ended";
-    TerminateProcess(earlier.get(), 1);
-    ASSERT_TRUE(Ended(earlier.get()));
+    ASSERT_TRUE(Ended(earlier.get())) << "the earlier child runs on";
+    EXPECT_EQ(ExitCodeOf(earlier.get()), 666u);
+    ASSERT_TRUE(Ended(grandchild.get())) << "the earlier child's grandchild runs on";
     earlier.reset();
+    grandchild.reset();
     EXPECT_EQ(SettledHandleCount(), before);
+}
+
+TEST(ShellPipeLaunch, AFailedRunLeavesTheRunningChildAlone) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    Recorder events;
+    ShellPipe pipe(&events, kFast);
+    events.pipe = &pipe;
+    events.takeAll = true;
+    ASSERT_EQ(pipe.Run(Child("echo")), ShellPipe::RunStarted);
+    pipe.SendLine("before");
+    ASSERT_TRUE(PumpUntil([&] { return events.received == "before\r\n"; }));
+    EXPECT_EQ(pipe.Run("no_such_program_tolvane.exe"), ShellPipe::RunNoProcess);
+    EXPECT_EQ(pipe.Run(Child("exit:1"), std::string(temp) + "no_such_dir_tolvane"), ShellPipe::RunNoProcess);
+    // Still held and polled: its input, its output and its end work as before.
+    EXPECT_TRUE(pipe.Active());
+    EXPECT_TRUE(ShellPipeTestAccess::TimerEnabled(pipe));
+    pipe.SendLine("after");
+    ASSERT_TRUE(PumpUntil([&] { return events.received == "before\r\nafter\r\n"; }));
+    PumpFor(50);
+    EXPECT_FALSE(events.Finished()) << Describe(events.events);
+    pipe.ClosePipe();
+    ASSERT_TRUE(PumpUntil([&] { return events.Finished(); }));
+    EXPECT_EQ(events.received, "before\r\nafter\r\n");
+    EXPECT_EQ(events.Count(PipeEvent::Error) + events.Count(PipeEvent::TickError), 0) << Describe(events.events);
+    EXPECT_EQ(pipe.FinishChild(), 0);
+}
+
+TEST(ShellPipeLaunch, FinishChildEndsWhatTheChildLeftRunning) {
+    Recorder events;
+    ShellPipe pipe(&events, kFast);
+    events.pipe = &pipe;
+    events.takeAll = true;
+    ASSERT_EQ(pipe.Run(Child("spawn:60000 exit:5")), ShellPipe::RunStarted);
+    ASSERT_TRUE(PumpUntil([&] { return events.Finished(); }));
+    WatchedProcess grandchild(ValueAfter(events.received, "grandchild"));
+    ASSERT_TRUE(grandchild) << events.received;
+    EXPECT_FALSE(Ended(grandchild.get(), 100)) << "the grandchild should outlive its parent until FinishChild";
+    EXPECT_EQ(pipe.FinishChild(), 5);
+    EXPECT_TRUE(Ended(grandchild.get())) << "the grandchild outlived FinishChild";
+}
+
+TEST(ShellPipeLaunch, AHostThatEndsWithoutTeardownLeavesNothingRunning) {
+    for (const char* mode : {"exit", "crash", "hang"}) {
+        SCOPED_TRACE(mode);
+        PlainProcess host("\"" + ProgramDir() + "\\pipe_test_host.exe\" " + mode);
+        ASSERT_TRUE(host);
+        const std::string output = host.ReadUntil("pid");
+        WatchedProcess child(ValueAfter(output, "pid"));
+        WatchedProcess grandchild(ValueAfter(output, "grandchild"));
+        ASSERT_TRUE(child) << output;
+        ASSERT_TRUE(grandchild) << output;
+        if (std::string(mode) == "hang") {
+            EXPECT_FALSE(Ended(host.process(), 100));
+            TerminateProcess(host.process(), 1);
+        }
+        ASSERT_TRUE(host.WaitEnded(30000));
+        EXPECT_TRUE(Ended(child.get())) << "the child outlived its host";
+        EXPECT_TRUE(Ended(grandchild.get())) << "the grandchild outlived the host";
+    }
+}
+
+TEST(ShellPipeLaunch, TheChildInheritsOnlyItsPipeEnds) {
+    // Inheritable handles of the test's own, which a child started plainly receives.
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof(inheritable);
+    inheritable.bInheritHandle = TRUE;
+    UniqueHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+    UniqueHandle strayRead, strayWrite;
+    ASSERT_TRUE(event);
+    ASSERT_TRUE(CreatePipe(strayRead.put(), strayWrite.put(), &inheritable, 0));
+    const std::vector<std::string> stray = {std::to_string(reinterpret_cast<uintptr_t>(event.get())),
+                                            std::to_string(reinterpret_cast<uintptr_t>(strayRead.get())),
+                                            std::to_string(reinterpret_cast<uintptr_t>(strayWrite.get()))};
+    const auto values = [](const std::string& Output, const std::string& Key) {
+        std::vector<std::string> list;
+        const size_t at = Output.find(Key + "=");
+        if (at == std::string::npos) return list;
+        const std::string text = Output.substr(at + Key.size() + 1, Output.find_first_of(" \r", at) - at - Key.size() - 1);
+        for (size_t from = 0; from < text.size();) {
+            const size_t comma = text.find(',', from);
+            list.push_back(text.substr(from, comma - from));
+            from = comma == std::string::npos ? text.size() : comma + 1;
+        }
+        return list;
+    };
+    const auto has = [](const std::vector<std::string>& List, const std::string& Value) {
+        return std::find(List.begin(), List.end(), Value) != List.end();
+    };
+    {
+        SCOPED_TRACE("started plainly: the probe sees what was inherited");
+        PlainProcess plain(Child("handles"));
+        const std::vector<std::string> got = values(plain.ReadUntil("inheritable"), "inheritable");
+        for (const std::string& value : stray) EXPECT_TRUE(has(got, value)) << value;
+    }
+    const RunResult run = RunToEnd(Child("handles"));
+    ASSERT_TRUE(run.finished);
+    std::vector<std::string> got = values(run.output, "inheritable");
+    const std::vector<std::string> standard = values(run.output, "std");
+    ASSERT_EQ(standard.size(), 3u) << run.output;
+    EXPECT_EQ(standard[1], standard[2]) << "output and error share one pipe end";
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> expected = {standard[0], standard[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected) << run.output;
+}
+
+TEST(ShellPipeLaunch, TheChildStartsWithoutErrorBoxes) {
+    const UINT wanted = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+    const UINT hostMode = GetErrorMode();
+    const RunResult run = RunToEnd(Child("errormode"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(GetErrorMode(), hostMode) << "the host's own error mode changed";
+    const UINT childMode = ValueAfter(run.output, "errormode");
+    if ((childMode & wanted) == wanted) return;
+    // Whether this system passes an error mode to a child at all (Wine 8 does not).
+    SetErrorMode(hostMode | SEM_NOOPENFILEERRORBOX);
+    PlainProcess plain(Child("errormode"));
+    SetErrorMode(hostMode);
+    if ((ValueAfter(plain.ReadUntil("errormode"), "errormode") & SEM_NOOPENFILEERRORBOX) == 0)
+        GTEST_SKIP() << "a child here does not inherit its creator's error mode";
+    ADD_FAILURE() << "the child's error mode is " << childMode;
+}
+
+TEST(ShellPipeLaunch, ACrashingChildEndsWithItsExceptionCode) {
+    const std::string cases[] = {Child("text:before crash"), "cmd /c \"" + Child("text:before crash") + "\""};
+    for (const std::string& commandLine : cases) {
+        SCOPED_TRACE(commandLine);
+        const RunResult run = RunToEnd(commandLine, "", 30000);
+        ASSERT_TRUE(run.finished) << "the crash hangs";
+        EXPECT_EQ(run.output.substr(0, 6), "before");
+        EXPECT_EQ(static_cast<DWORD>(run.exitCode), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    }
 }
 
 TEST(ShellPipeLaunch, ManyRunFinishCyclesLeakNoHandle) {
@@ -284,7 +473,7 @@ TEST(ShellPipeLaunch, ManyRunFinishCyclesLeakNoHandle) {
             ASSERT_TRUE(PumpUntil([&] { return !pipe.Active(); }));
             ASSERT_EQ(pipe.FinishChild(), 4);
             break;
-        case 3:  // a second start releases the first child, which ends by itself
+        case 3:  // a second start ends the first child
             ASSERT_EQ(pipe.Run(Child("")), ShellPipe::RunStarted);
             ASSERT_EQ(pipe.Run(Child("hang")), ShellPipe::RunStarted);
             ASSERT_EQ(pipe.FinishChild(0), 666);
@@ -296,4 +485,38 @@ TEST(ShellPipeLaunch, ManyRunFinishCyclesLeakNoHandle) {
         }
     }
     EXPECT_EQ(SettledHandleCount(), before);
+}
+
+TEST(ShellPipeLaunch, ACommandLineTooLongIsRefusedNotCut) {
+    // Process creation takes 32,767 UTF-16 characters with the final null;
+    // a longer line must not start a shortened command.
+    const auto lineOf = [](size_t Units, const std::string& Tail) {
+        std::string line = Child("cmdline note:");
+        line += std::string(Units - line.size() - Widen(Tail).size(), 'x');
+        return line + Tail;
+    };
+    struct Case {
+        std::string commandLine;
+        bool starts;
+    };
+    std::string han;
+    for (int i = 0; i < 300; ++i) han += "日";  // 900 bytes, 300 characters
+    const Case cases[] = {
+        {lineOf(32766, ""), true},
+        {lineOf(32766, han), true},  // longer than the limit in bytes only
+        {lineOf(32767, ""), false},
+        {lineOf(40000, ""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.commandLine.size()) + " bytes");
+        if (c.starts) {
+            const RunResult run = RunToEnd(c.commandLine);
+            ASSERT_TRUE(run.finished);
+            EXPECT_TRUE(run.output == c.commandLine + "\r\n") << run.output.size();
+        } else {
+            ShellPipe pipe(nullptr, kFast);
+            EXPECT_EQ(pipe.Run(c.commandLine), ShellPipe::RunNoProcess);
+            EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(pipe));
+        }
+    }
 }

@@ -157,6 +157,70 @@ TEST(ShellPipePoll, AQueueLargerThanThePipeDrainsOverTicks) {
     EXPECT_EQ(rig.events.received, input);
 }
 
+TEST(ShellPipePoll, OneLargeWriteArrivesInPiecesOfAtMostThePipeSize) {
+    // The system counts a writer's pending 8 MiB as waiting; a tick still
+    // takes at most the pipe's size.
+    constexpr int32_t kBlock = 8 * 1024 * 1024;
+    Rig rig(kFast, true);
+    rig.Start("block:" + std::to_string(kBlock));
+    ASSERT_TRUE(rig.WaitFinished(30000));
+    int pieces = 0;
+    for (const E& e : rig.events.events) {
+        if (e.kind != E::Data) continue;
+        ++pieces;
+        EXPECT_LE(e.value, ShellPipe::OutputPipeSize);
+    }
+    EXPECT_GE(pieces, kBlock / ShellPipe::OutputPipeSize) << Describe(rig.events.events);
+    ASSERT_EQ(rig.events.received.size(), static_cast<size_t>(kBlock));
+    EXPECT_TRUE(rig.events.received == PatternBytes(0, kBlock)) << "bytes lost, doubled or out of order";
+    EXPECT_LE(ShellPipeTestAccess::ReadScratchCapacity(*rig.pipe), static_cast<size_t>(ShellPipe::OutputPipeSize) * 2);
+    EXPECT_EQ(rig.pipe->FinishChild(), 0);
+}
+
+TEST(ShellPipePoll, OutputPastTheReadLimitWaitsInThePipe) {
+    Rig rig(kFast);
+    ShellPipeTestAccess::SetReadLimit(*rig.pipe, 1000);
+    rig.Start("out:2500");
+    // What fits is read; then every tick reports the full buffer and reads
+    // nothing, also once the child has ended, so no ChildFinished comes.
+    ASSERT_TRUE(PumpUntil([&] { return rig.events.Count(E::Error) >= 3; }));
+    const E full{E::Error, ShellPipe::ErrReadBufferFull, "ShellPipe.ReadData"};
+    EXPECT_EQ(rig.events.events[0], (E{E::Data, 1000, {}})) << Describe(rig.events.events);
+    for (size_t i = 1; i < rig.events.events.size(); ++i) EXPECT_EQ(rig.events.events[i], full) << i;
+    EXPECT_EQ(rig.pipe->Length(), 1000);
+    // Not cancelled: the tick fails with the error source.
+    rig.events.cancelErrors = false;
+    ASSERT_TRUE(PumpUntil([&] { return rig.events.Count(E::TickError) >= 1; }));
+    EXPECT_EQ(rig.events.events.back(), (E{E::TickError, ShellPipe::ErrReadBufferFull, "ShellPipe.ReadData error"}));
+    EXPECT_TRUE(ShellPipeTestAccess::TimerEnabled(*rig.pipe));
+    EXPECT_EQ(rig.events.Count(E::Finished), 0);
+    // Once the host takes output, reading goes on where it stopped.
+    rig.events.cancelErrors = true;
+    rig.events.received = rig.pipe->GetData();
+    rig.events.takeAll = true;
+    ASSERT_TRUE(rig.WaitFinished());
+    EXPECT_TRUE(rig.events.received == PatternBytes(0, 2500)) << rig.events.received.size();
+    EXPECT_EQ(rig.pipe->FinishChild(), 0);
+}
+
+TEST(ShellPipePoll, AWriteCopiesOnlyWhatItOffers) {
+    // 4 MiB queued for a child that reads nothing: the copy made for a write
+    // stays within the input pipe's size, tick after tick; FinishChild gives
+    // the scratch memory back.
+    Rig rig(kFast);
+    rig.Start("hang");
+    rig.pipe->SendData(std::string(4 * 1024 * 1024, 'q'));
+    for (int i = 0; i < 20; ++i) {
+        rig.pipe->SendLine("more");
+        ShellPipeTestAccess::Tick(*rig.pipe);
+    }
+    EXPECT_LE(ShellPipeTestAccess::WriteScratchCapacity(*rig.pipe), 64u * 1024);
+    EXPECT_EQ(rig.pipe->FinishChild(0), 666);
+    EXPECT_LE(ShellPipeTestAccess::WriteScratchCapacity(*rig.pipe), 64u);
+    EXPECT_LE(ShellPipeTestAccess::ReadScratchCapacity(*rig.pipe), 64u);
+    EXPECT_EQ(rig.events.Count(E::Error), 0) << Describe(rig.events.events);
+}
+
 TEST(ShellPipePoll, WriteFailureInItsTwoStages) {
     Rig rig(kFast);
     rig.Start("closein hang");

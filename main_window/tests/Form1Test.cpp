@@ -651,7 +651,7 @@ BOOL CALLBACK FindProgramWindow(HWND Hwnd, LPARAM LParam) {
 
 class ProgramTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(ProgramTest, ExitLeavesTheChildRunningWhileClosingEndsIt) {
+TEST_P(ProgramTest, ExitAndClosingBothEndTheChild) {
   const bool viaExit = GetParam();
   TempDir dir;
   const std::string app = "form1_program_" + std::to_string(GetCurrentProcessId());
@@ -698,8 +698,8 @@ TEST_P(ProgramTest, ExitLeavesTheChildRunningWhileClosingEndsIt) {
   GetExitCodeProcess(run.Process, &code);
   EXPECT_EQ(code, 0u);
   if (viaExit) {
-    EXPECT_EQ(WaitForSingleObject(child, 1000), static_cast<DWORD>(WAIT_TIMEOUT)) << "the child was ended";
-    TerminateProcess(child, 1);
+    // No teardown: the job of the child ends it when the program's handle to it goes.
+    EXPECT_EQ(WaitForSingleObject(child, 5000), WAIT_OBJECT_0) << "File > Exit left the child running";
   } else {
     EXPECT_EQ(WaitForSingleObject(child, 0), WAIT_OBJECT_0);
     GetExitCodeProcess(child, &code);
