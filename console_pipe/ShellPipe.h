@@ -69,7 +69,9 @@
 // SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX; the host's own error mode
 // carries it for the moment of creation, since a child inherits its
 // creator's), so a crashing tool ends with its exit code and never waits on
-// an invisible box. When FinishChild has to terminate a child it ends the
+// an invisible box. (Wine 8 passes no error mode to a child; there a crash
+// goes to Wine's own debugger, which ends the child with the same code when
+// its crash dialog is turned off.) When FinishChild has to terminate a child it ends the
 // whole job with KillReturnCode. If the job cannot be used
 // (AssignProcessToJobObject fails), only the child itself is ended.
 //
@@ -201,8 +203,9 @@ public:
     std::string GetLine();
     void Interrupt(bool Break = false);
     // CommandLine and CurrentDir are UTF-8 (CurrentDir empty: the host's
-    // current directory). Returns RunStarted, RunNoPipes or RunNoProcess;
-    // raises no event.
+    // current directory). Returns RunStarted, RunNoPipes or RunNoProcess (also
+    // for a command line of more than 32,766 UTF-16 characters, which process
+    // creation cannot take whole); raises no event.
     int32_t Run(const std::string& CommandLine, const std::string& CurrentDir = "");
     void SendData(const std::string& Data);
     void SendLine(const std::string& Line, bool UseLFs = true);
