@@ -1,0 +1,41 @@
+#include "BatchQueue.h"
+
+#include <utility>
+
+BatchQueue::BatchQueue(Kind What, std::vector<std::string> Names) : what_(What), names_(std::move(Names)) {}
+
+void BatchQueue::Finish(bool Succeeded) {
+  if (Done()) return;
+  if (!Succeeded) failed_.push_back(names_[next_]);
+  ++next_;
+}
+
+void BatchQueue::Stop() { stopped_ = true; }
+
+std::string BatchQueue::StatusText() const {
+  if (Done()) return std::string();
+  return std::string(what_ == Kind::DecompileAll ? " Decompiling " : " Compiling ") + std::to_string(next_ + 1) +
+         " of " + std::to_string(names_.size()) + ": " + names_[next_];
+}
+
+std::string BatchQueue::SummaryText(const std::string& TimeOfDay) const {
+  std::string text = TimeOfDay + (what_ == Kind::DecompileAll ? " Decompile All: " : " Compile All: ");
+  const std::string total = std::to_string(names_.size());
+  if (stopped_)
+    text += "stopped after " + std::to_string(next_) + " of " + total + "; " + std::to_string(Succeeded()) +
+            " succeeded";
+  else
+    text += std::to_string(Succeeded()) + " of " + total + " succeeded";
+  if (!failed_.empty()) {
+    text += "; failed: ";
+    const std::size_t shown = failed_.size() < kNamesShown ? failed_.size() : kNamesShown;
+    for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + failed_[i];
+    if (failed_.size() > shown) text += " and " + std::to_string(failed_.size() - shown) + " more";
+  }
+  return text + ".";
+}
+
+std::string BatchQueue::FinalStatusText() const {
+  if (stopped_) return " Stopped.";
+  return failed_.empty() ? " Done." : " Failed.";
+}

@@ -1,0 +1,55 @@
+// A batch: one job for every listed script, one after another. Portable: no
+// Windows header.
+//
+// The window starts the job of Current(), and when that job has been
+// reported finished it calls Finish with the job's result and starts the
+// next one at once, until Done(). Stop() ends the batch: the running job's
+// result still counts (a job ended by Stop is a failure of its own kind and
+// is not counted as done), nothing after it runs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class BatchQueue {
+ public:
+  enum class Kind { DecompileAll, CompileAll };
+
+  BatchQueue(Kind What, std::vector<std::string> Names);
+
+  Kind What() const { return what_; }
+  bool Done() const { return stopped_ || next_ >= names_.size(); }
+  bool Stopped() const { return stopped_; }
+  std::size_t Total() const { return names_.size(); }
+  // The name whose job runs now; only while !Done().
+  const std::string& Current() const { return names_[next_]; }
+
+  // The running job's result; the batch moves on to the next name.
+  void Finish(bool Succeeded);
+  // The running job was stopped by the user: the batch ends here.
+  void Stop();
+
+  std::size_t Finished() const { return next_; }
+  std::size_t Succeeded() const { return next_ - failed_.size(); }
+  const std::vector<std::string>& Failed() const { return failed_; }
+
+  // " Decompiling 3 of 40: level3" (or "Compiling"), while a job runs.
+  std::string StatusText() const;
+  // The red line once the batch is over:
+  //   "<time> Decompile All: 38 of 40 succeeded; failed: level7, level9."
+  //   "<time> Decompile All: stopped after 12 of 40; 11 succeeded; failed: level7."
+  // At most kNamesShown failed names, then "and N more".
+  std::string SummaryText(const std::string& TimeOfDay) const;
+  // The status bar once it is over: " Done.", " Failed." or " Stopped.".
+  std::string FinalStatusText() const;
+
+  static constexpr std::size_t kNamesShown = 20;
+
+ private:
+  Kind what_;
+  std::vector<std::string> names_;
+  std::size_t next_ = 0;
+  std::vector<std::string> failed_;
+  bool stopped_ = false;
+};

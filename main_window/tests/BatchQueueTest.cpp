@@ -1,0 +1,83 @@
+#include "BatchQueue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Names(int Count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= Count; ++i) names.push_back("level" + std::to_string(i));
+  return names;
+}
+
+// Runs a batch to its end; Fails holds the 1-based positions that fail,
+// StopAt the position whose job the user stops (0: none).
+BatchQueue RunBatch(BatchQueue::Kind What, int Count, std::vector<int> Fails, int StopAt = 0) {
+  BatchQueue batch(What, Names(Count));
+  for (int position = 1; !batch.Done(); ++position) {
+    if (position == StopAt) {
+      batch.Stop();
+      break;
+    }
+    bool failed = false;
+    for (int f : Fails) failed |= f == position;
+    batch.Finish(!failed);
+  }
+  return batch;
+}
+
+TEST(BatchQueue, GoesThroughEveryNameInOrderAndShowsWhereItIs) {
+  BatchQueue batch(BatchQueue::Kind::DecompileAll, {"a", "b", "c"});
+  EXPECT_EQ(batch.StatusText(), " Decompiling 1 of 3: a");
+  batch.Finish(true);
+  EXPECT_EQ(batch.Current(), "b");
+  batch.Finish(false);
+  EXPECT_EQ(batch.StatusText(), " Decompiling 3 of 3: c");
+  batch.Finish(true);
+  EXPECT_TRUE(batch.Done());
+  batch.Finish(false);  // nothing is running any more: ignored
+  EXPECT_EQ(batch.Finished(), 3u);
+  EXPECT_EQ(batch.Failed(), std::vector<std::string>{"b"});
+  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y"}).StatusText(), " Compiling 1 of 1: x y");
+}
+
+TEST(BatchQueue, SummaryAndFinalStatus) {
+  struct Case {
+    BatchQueue::Kind What;
+    int Count;
+    std::vector<int> Fails;
+    int StopAt;
+    const char* Summary;
+    const char* Status;
+  } cases[] = {
+      {BatchQueue::Kind::DecompileAll, 40, {}, 0, "12:00:00 Decompile All: 40 of 40 succeeded.", " Done."},
+      {BatchQueue::Kind::DecompileAll, 40, {7, 9}, 0,
+       "12:00:00 Decompile All: 38 of 40 succeeded; failed: level7, level9.", " Failed."},
+      {BatchQueue::Kind::CompileAll, 5, {2}, 4, "12:00:00 Compile All: stopped after 3 of 5; 2 succeeded; failed: level2.",
+       " Stopped."},
+      {BatchQueue::Kind::CompileAll, 5, {}, 1, "12:00:00 Compile All: stopped after 0 of 5; 0 succeeded.", " Stopped."},
+  };
+  for (const Case& c : cases) {
+    const BatchQueue batch = RunBatch(c.What, c.Count, c.Fails, c.StopAt);
+    EXPECT_EQ(batch.SummaryText("12:00:00"), c.Summary);
+    EXPECT_EQ(batch.FinalStatusText(), c.Status);
+  }
+}
+
+TEST(BatchQueue, NamesTwentyFailuresThenCountsTheRest) {
+  std::vector<int> all;
+  for (int i = 1; i <= 23; ++i) all.push_back(i);
+  const std::string summary = RunBatch(BatchQueue::Kind::DecompileAll, 25, all).SummaryText("t");
+  EXPECT_NE(summary.find("2 of 25 succeeded; failed: level1, level2,"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(", level20 and 3 more."), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("level21"), std::string::npos) << summary;
+}
+
+TEST(BatchQueue, AnEmptyBatchIsDoneAtOnce) {
+  BatchQueue batch(BatchQueue::Kind::CompileAll, {});
+  EXPECT_TRUE(batch.Done());
+  EXPECT_EQ(batch.StatusText(), "");
+  EXPECT_EQ(batch.SummaryText("t"), "t Compile All: 0 of 0 succeeded.");
+}
+
+}  // namespace
