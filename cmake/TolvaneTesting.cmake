@@ -9,7 +9,12 @@
 #     end processes by name while other tests run in parallel.
 #
 #   tolvane_check_self_contained(TARGET)
-#     A test that fails when a cross-built program imports anything but system DLLs.
+#     A test that fails when a cross-built program imports anything but system
+#     DLLs (registered in the release build too).
+
+# The release build (TOLVANE_BUILD_TESTS off) builds no test program; it
+# keeps only the checks of what it ships (self-contained, the package).
+option(TOLVANE_BUILD_TESTS "Build and register the test programs" ON)
 
 enable_testing()
 include(GoogleTest)
@@ -31,12 +36,18 @@ if(CMAKE_CROSSCOMPILING)
     set_tests_properties(${name}.setup PROPERTIES FIXTURES_SETUP ${name} TIMEOUT 300 LABELS wine)
     set_tests_properties(${name}.teardown PROPERTIES FIXTURES_CLEANUP ${name} LABELS wine)
   endfunction()
-  tolvane_add_wine_fixture(wine ${TOLVANE_WINE_STATE})
+  if(TOLVANE_BUILD_TESTS)
+    tolvane_add_wine_fixture(wine ${TOLVANE_WINE_STATE})
+  endif()
 endif()
 
 function(tolvane_add_gtest target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PREFIX" "" "")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  if(NOT TOLVANE_BUILD_TESTS)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   if(CMAKE_CROSSCOMPILING AND arg_OWN_PREFIX)
     set(state ${CMAKE_BINARY_DIR}/wine-${target})
     tolvane_add_wine_fixture(wine-${target} ${state})

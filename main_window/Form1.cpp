@@ -11,6 +11,7 @@
 #include "FormLayout.h"
 #include "FormText.h"
 #include "SystemPaths.h"
+#include "WinText.h"
 
 const char* const Form1::kTitle = "Tolvane";
 
@@ -55,7 +56,12 @@ void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
 
 HMODULE RichEditLibrary() {
   // Loaded once for the life of the process; the class stays registered.
-  static UniqueModule library(LoadLibraryA("riched20.dll"));
+  // From System32 only, never a riched20.dll lying in the scripts folder (by
+  // full path where Windows 7 lacks the flag, KB2533623).
+  static UniqueModule library([] {
+    HMODULE module = LoadLibraryExW(L"riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? module : LoadLibraryW(Widen(SystemDirectory() + "\\riched20.dll").c_str());
+  }());
   return library.get();
 }
 

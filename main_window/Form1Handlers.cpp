@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "ControlIds.h"
 #include "FileNames.h"
+#include "TolvaneVersion.h"
 
 namespace {
 bool IsOrdinaryFile(const WIN32_FIND_DATAA& Data) {
@@ -54,7 +55,7 @@ void Form1::TabStrip1_Click() {
 }
 
 void Form1::about_Click() {
-  ShowMessage("Tolvane, a front end for the qarn script tool, written by the Tolvane developers.", "About",
+  ShowMessage("Tolvane " TOLVANE_VERSION ", a front end for the qarn script tool, written by the Tolvane developers.", "About",
               MB_ICONINFORMATION);
 }
 

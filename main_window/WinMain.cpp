@@ -4,7 +4,24 @@
 
 #include "Form1.h"
 
+namespace {
+
+// Users keep Tolvane.exe in their scripts folder, so the program's own folder
+// (searched first by default) and the current one may hold any DLL. From here
+// on a DLL loaded by name comes from System32 alone. Looked up at run time:
+// Windows 7 has the function only with its update KB2533623; without it the
+// current folder at least is taken out of the search.
+void RestrictDllSearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  const auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  if (!set_default || !set_default(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int Show) {
+  RestrictDllSearch();  // first, before anything loads a DLL
   Form1 form;
   Form1Options options;
   options.QuitOnDestroy = true;

@@ -22,6 +22,7 @@
 #include "FormTestSupport.h"
 #include "FormText.h"
 #include "Settings.h"
+#include "TolvaneVersion.h"
 #include "form_test_child/Spew.h"
 
 using namespace formtest;
@@ -374,7 +375,8 @@ TEST_F(Form1Test, AboutShowsItsBoxAndChangesNothing) {
   EXPECT_EQ(seen[0].Title, "About");
   EXPECT_TRUE(seen[0].HasIcon);
   EXPECT_EQ(seen[0].Buttons, (std::vector<std::string>{"OK"}));
-  EXPECT_FALSE(seen[0].Text.empty());
+  // The credit names the program and its version.
+  EXPECT_EQ(seen[0].Text.rfind("Tolvane " TOLVANE_VERSION ", ", 0), 0u) << seen[0].Text;
   EXPECT_EQ(seen[0].Text.find('\n'), std::string::npos);
   EXPECT_TRUE(seen[0].OwnerIsForm);
   EXPECT_TRUE(seen[0].OwnerDisabled);

@@ -8,6 +8,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "UniqueHandle.h"
+#include "WinText.h"
 #else
 #include <cerrno>
 #include <cstring>
@@ -48,18 +51,6 @@ std::string Why(DWORD code) {
   }
 }
 
-struct Handle {
-  HANDLE h;
-  explicit Handle(HANDLE v) : h(v) {}
-  ~Handle() { if (h != INVALID_HANDLE_VALUE) CloseHandle(h); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool Close() {
-    BOOL ok = CloseHandle(h);
-    h = INVALID_HANDLE_VALUE;
-    return ok != 0;
-  }
-};
 #else
 std::string Why(int code) {
   switch (code) {
@@ -116,23 +107,26 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
     error = "cannot read: a device, not a file";
     return false;
   }
-  DWORD attrs = GetFileAttributesA(path.c_str());
+  // Names are UTF-8 here and UTF-16 to the system, so any name a folder can
+  // hold is read, whatever the system's ANSI code page.
+  const std::wstring wide = Widen(path);
+  DWORD attrs = GetFileAttributesW(wide.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     error = "cannot read: it is a directory";
     return false;
   }
-  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (f.h == INVALID_HANDLE_VALUE) {
+  UniqueHandle f(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) {
     error = "cannot open: " + Why(GetLastError());
     return false;
   }
-  if (GetFileType(f.h) != FILE_TYPE_DISK) {
+  if (GetFileType(f.get()) != FILE_TYPE_DISK) {
     error = "cannot read: not a regular file";
     return false;
   }
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(f.h, &size)) {
+  if (!GetFileSizeEx(f.get(), &size)) {
     error = "cannot read: " + Why(GetLastError());
     return false;
   }
@@ -144,7 +138,7 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
   std::size_t done = 0;
   while (done < data.size()) {
     DWORD got = 0;
-    if (!ReadFile(f.h, &data[done], static_cast<DWORD>(data.size() - done), &got, nullptr)) {
+    if (!ReadFile(f.get(), &data[done], static_cast<DWORD>(data.size() - done), &got, nullptr)) {
       error = "cannot read: " + Why(GetLastError());
       return false;
     }
@@ -155,50 +149,95 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
   return true;
 }
 
+namespace {
+
+// Marks an open file for deletion when its last handle closes, or takes the
+// mark back. The system honours the mark also when the process is ended, so a
+// temporary file marked this way never outlives a killed qarn.
+bool MarkForDeletion(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+// Renames the open file `file` to `path`, replacing a file of that name. By
+// handle, so nothing can open the temporary file by its name between the end
+// of writing and the rename.
+bool RenameOpenFile(HANDLE file, const std::wstring& path) {
+  // An absolute path: a relative one is taken from the current directory,
+  // not from the file's folder.
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(name.size()), &name[0], nullptr);
+  if (n >= name.size()) {
+    name.resize(n);
+    n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(name.size()), &name[0], nullptr);
+  }
+  if (n == 0 || n >= name.size()) return false;
+  name.resize(n);
+  std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(&buffer[0]);
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), info->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
 bool SaveFile(const std::string& path, const std::string& data, std::string& error) {
   if (IsDeviceName(BaseName(path))) {
     error = "cannot write: a device, not a file";
     return false;
   }
-  std::string temp;
-  HANDLE raw = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = TempName(path);
-    raw = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                      FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  std::wstring temp;
+  UniqueHandle f;
+  for (int attempt = 0; attempt < 100 && !f; ++attempt) {
+    temp = Widen(TempName(path));
+    // DELETE access lets this handle set the deletion mark and rename the file.
+    f.reset(CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!f && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (raw == INVALID_HANDLE_VALUE) {
+  if (!f) {
     error = "cannot create: " + Why(GetLastError());
     return false;
   }
-  Handle f(raw);
+  // Until the rename, the temporary file goes with its handle: ended at any
+  // moment, qarn leaves nothing behind. A file system without the mark (none
+  // that Windows writes to lacks it) falls back to removing the file on error.
+  const bool marked = MarkForDeletion(f.get(), true);
   std::size_t done = 0;
   bool ok = true;
   while (ok && done < data.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 24));
     DWORD wrote = 0;
-    ok = WriteFile(f.h, data.data() + done, chunk, &wrote, nullptr) && wrote > 0;
+    ok = WriteFile(f.get(), data.data() + done, chunk, &wrote, nullptr) && wrote > 0;
     done += wrote;
   }
+  // Write-back errors (a network share, a full disk) show here, while the
+  // file can still be dropped; closing after the rename can lose nothing.
+  if (ok && !FlushFileBuffers(f.get())) ok = false;
   DWORD code = ok ? 0 : GetLastError();
-  if (!f.Close() && ok) {
+  bool in_the_way = false;
+  // The mark is taken back only for the rename, which follows at once: a
+  // file marked for deletion cannot be renamed on Windows.
+  if (ok && marked && !MarkForDeletion(f.get(), false)) {
     ok = false;
     code = GetLastError();
   }
-  if (ok && !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (ok && !RenameOpenFile(f.get(), Widen(path))) {
     ok = false;
     code = GetLastError();
-    DWORD attrs = GetFileAttributesA(path.c_str());
-    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-      DeleteFileA(temp.c_str());
-      error = "cannot write: a directory of that name is in the way";
-      return false;
-    }
+    DWORD attrs = GetFileAttributesW(Widen(path).c_str());
+    in_the_way = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
   }
   if (!ok) {
-    DeleteFileA(temp.c_str());
-    error = "cannot write: " + Why(code);
+    MarkForDeletion(f.get(), true);
+    f.reset();
+    DeleteFileW(temp.c_str());
+    error = in_the_way ? "cannot write: a directory of that name is in the way"
+                       : "cannot write: " + Why(code);
     return false;
   }
   return true;

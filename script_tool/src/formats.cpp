@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "Utf8.h"
+
 namespace qarn {
 namespace {
 
@@ -142,8 +144,13 @@ std::size_t Script::TextSize() const {
 std::string Printable(const std::string& s, std::size_t max_len) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (out.size() >= max_len) { out += "..."; break; }
     auto c = static_cast<unsigned char>(s[i]);
+    // Cut before a character, never inside one (names are UTF-8; a sequence
+    // is at most 4 bytes, so bytes that are not UTF-8 are cut all the same).
+    if (out.size() >= max_len && ((c & 0xC0) != 0x80 || out.size() >= max_len + 3)) {
+      out += "...";
+      break;
+    }
     if (c < 0x20 || c == 0x7F) {
       static const char digits[] = "0123456789abcdef";
       out += "\\x";
@@ -318,6 +325,9 @@ std::string CheckEntryName(const std::string& name) {
   if (name.empty()) return "an empty name";
   if (name.size() > kMaxEntryName) return "a name longer than 255 bytes";
   if (name[0] == '.') return "not a plain file name (it begins with a dot)";
+  // Names are UTF-8 (Windows keeps them as UTF-16): bytes that are not would
+  // become some other name, perhaps that of another entry.
+  if (utf8::ValidPrefix(name) != name.size()) return "not a plain file name (it is not UTF-8)";
   for (char ch : name) {
     auto c = static_cast<unsigned char>(ch);
     if (c == '/' || c == '\\') return "not a plain file name (it holds a directory separator)";
@@ -350,9 +360,9 @@ bool IsDeviceName(const std::string& name) {
                              [&](const char* d) { return base == d; }) != std::end(devices);
   if (base.size() >= 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0)) {
     std::string digit = base.substr(3);
-    // 0xB9, 0xB2, 0xB3: superscript one, two and three in the Windows ANSI code page.
-    if ((digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xB9" ||
-        digit == "\xB2" || digit == "\xB3")
+    // U+00B9, U+00B2, U+00B3: superscript one, two and three, in UTF-8.
+    if ((digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+        digit == "\xC2\xB2" || digit == "\xC2\xB3")
       device = true;
   }
   return device;

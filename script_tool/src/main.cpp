@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WinText.h"
 #include "qarn/tool.h"
 
 namespace {
@@ -24,11 +25,18 @@ class FileOutput : public qarn::Output {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The wide entry point (linked with -municode): the arguments arrive as the
+// UTF-16 the system keeps them in, so any file name reaches qarn exactly,
+// on every Windows and whatever the ANSI code page. (A manifest asking for
+// the UTF-8 code page would do this only from Windows 10 1903 on; before
+// that, names outside the code page would arrive as '?'.) Inside, names are
+// UTF-8, and the messages print them so.
+int wmain(int argc, wchar_t** argv) {
   // Script text must reach the redirected file byte for byte.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
   FileOutput out(stdout), err(stderr);
   return qarn::RunTool(args, qarn::ToolStreams{out, err, "\r\n"});
 }

@@ -204,7 +204,7 @@ TEST(Archive, DamageHasItsMessage) {
 
 TEST(EntryNames, OnlyPlainScriptNamesPass) {
   for (const char* ok : {"level1.qb", "LEVEL1.QB", "my level.qb", "a.b.qb", "x.qb", "con1.qb",
-                         "com10.qb", "lpt.qb", "nul_boss.qb", " lead.qb", "caf\xE9.qb"}) {
+                         "com10.qb", "lpt.qb", "nul_boss.qb", " lead.qb", "caf\xC3\xA9.qb"}) {
     EXPECT_EQ(CheckEntryName(ok), "") << ok;
   }
   const struct { std::string name; const char* why; } refused[] = {
@@ -243,7 +243,13 @@ TEST(EntryNames, OnlyPlainScriptNamesPass) {
       {"com1.qb", "reserved device"},
       {"LPT9.qb", "reserved device"},
       {"COM0.qb", "reserved device"},
-      {"com\xB9.qb", "reserved device"},
+      {"com\xC2\xB9.qb", "reserved device"},  // COM with superscript one, U+00B9
+      {"lpt\xC2\xB3.qb", "reserved device"},
+      {"com\xB9.qb", "not UTF-8"},  // the same in code page 1252: not a name at all
+      {"caf\xE9.qb", "not UTF-8"},
+      {"a\xE6\x97.qb", "not UTF-8"},  // a character cut short
+      {"\xC0\xAE.qb", "not UTF-8"},   // an overlong '.'
+      {"a\xED\xA0\x80.qb", "not UTF-8"},  // a surrogate
       {"conin$.qb", "reserved device"},
       {"CONOUT$.qb", "reserved device"},
   };
@@ -256,6 +262,16 @@ TEST(EntryNames, OnlyPlainScriptNamesPass) {
 TEST(Printable, EscapesControlBytesAndCuts) {
   EXPECT_EQ(Printable(std::string("a\0\x1f\x7f" "b", 5)), "a\\x00\\x1f\\x7fb");
   EXPECT_EQ(Printable(std::string(10, 'x'), 4), "xxxx...");
+  // A cut falls between characters, never inside one.
+  EXPECT_EQ(Printable("ab\xE6\x97\xA5\xE6\x9C\xAC", 3), "ab\xE6\x97\xA5...");
+  EXPECT_EQ(Printable("ab\xE6\x97\xA5\xE6\x9C\xAC", 5), "ab\xE6\x97\xA5...");
+  EXPECT_EQ(Printable(std::string(20, '\x80'), 4), std::string(7, '\x80') + "...");
+}
+
+TEST(EntryNames, NamesInAnyScriptPass) {
+  for (const std::string name : {"m\xC4\x81n.qb", "\xE6\x97\xA5\xE6\x9C\xAC.qb",
+                                 "\xD0\x9F\xD1\x80\xD0\xB8.qb", "\xF0\x9F\x8E\xB2 roll.qb"})
+    EXPECT_EQ(CheckEntryName(name), "") << name;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "SystemPaths.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
 #include "qarn/formats.h"
 #include "qarn/tool.h"
 
@@ -19,86 +22,88 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { Reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  HANDLE* out() { Reset(); return &h_; }
-  void Reset() {
-    if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = nullptr;
-  }
+// Paths here are built from UTF-8 (u8path) and read back as UTF-8, so names
+// outside the ANSI code page survive the round trip.
+fs::path U8(const std::string& utf8) { return fs::u8path(utf8); }
 
- private:
-  HANDLE h_ = nullptr;
-};
-
-fs::path ExeDir() {
-  char buf[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-  return fs::path(std::string(buf, n)).parent_path();
-}
+fs::path ExeDir() { return U8(ModuleDirectory()); }
 
 struct Outcome {
   DWORD code = 0xFFFFFFFF;
   std::string out, err;
 };
 
-// Starts `command_line` hidden in `dir` with its output and error on pipes, as
-// the window does, and waits for it.
-Outcome Start(const std::string& command_line, const fs::path& dir) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  Handle out_r, out_w, err_r, err_w, in_r, in_w;
-  EXPECT_TRUE(CreatePipe(out_r.out(), out_w.out(), &sa, 0));
-  EXPECT_TRUE(CreatePipe(err_r.out(), err_w.out(), &sa, 0));
-  EXPECT_TRUE(CreatePipe(in_r.out(), in_w.out(), &sa, 0));
-  SetHandleInformation(out_r.get(), HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(err_r.get(), HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(in_w.get(), HANDLE_FLAG_INHERIT, 0);
-  in_w.Reset();  // nothing is sent to the tool
+// A child started hidden in `dir` with its output and error on pipes, as the
+// window starts it; the command line is UTF-8 and goes to the system as UTF-16.
+class Child {
+ public:
+  Child(const std::string& command_line, const fs::path& dir) : line_(command_line) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    UniqueHandle out_w, err_w, in_r, in_w;
+    EXPECT_TRUE(CreatePipe(out_r_.put(), out_w.put(), &sa, 0));
+    EXPECT_TRUE(CreatePipe(err_r_.put(), err_w.put(), &sa, 0));
+    EXPECT_TRUE(CreatePipe(in_r.put(), in_w.put(), &sa, 0));
+    SetHandleInformation(out_r_.get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(err_r_.get(), HANDLE_FLAG_INHERIT, 0);
+    in_w.reset();  // nothing is sent to the tool
 
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  si.hStdInput = in_r.get();
-  si.hStdOutput = out_w.get();
-  si.hStdError = err_w.get();
-  PROCESS_INFORMATION pi{};
-  std::string line = command_line;
-  std::string cwd = dir.string();
-  Outcome r;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                      cwd.c_str(), &si, &pi)) {
-    ADD_FAILURE() << "CreateProcess failed (" << GetLastError() << "): " << command_line;
-    return r;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    si.hStdInput = in_r.get();
+    si.hStdOutput = out_w.get();
+    si.hStdError = err_w.get();
+    PROCESS_INFORMATION pi{};
+    std::wstring line = Widen(command_line);
+    const std::wstring cwd = dir.wstring();
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        cwd.c_str(), &si, &pi)) {
+      ADD_FAILURE() << "CreateProcess failed (" << GetLastError() << "): " << command_line;
+      return;
+    }
+    process_.reset(pi.hProcess);
+    CloseHandle(pi.hThread);
+    auto drain = [](HANDLE h, std::string* into) {
+      char buf[4096];
+      DWORD got = 0;
+      while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) into->append(buf, got);
+    };
+    out_thread_ = std::thread(drain, out_r_.get(), &result_.out);
+    err_thread_ = std::thread(drain, err_r_.get(), &result_.err);
   }
-  Handle process(pi.hProcess), thread(pi.hThread);
-  out_w.Reset();
-  err_w.Reset();
-  in_r.Reset();
-  auto drain = [](HANDLE h, std::string* into) {
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) into->append(buf, got);
-  };
-  std::thread a(drain, out_r.get(), &r.out), b(drain, err_r.get(), &r.err);
-  EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0) << command_line;
-  a.join();
-  b.join();
-  GetExitCodeProcess(process.get(), &r.code);
-  return r;
+  ~Child() { Wait(); }
+
+  HANDLE process() const { return process_.get(); }
+  bool Running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+  Outcome Wait() {
+    if (process_) {
+      EXPECT_EQ(WaitForSingleObject(process_.get(), 60000), WAIT_OBJECT_0) << line_;
+      GetExitCodeProcess(process_.get(), &result_.code);
+      process_.reset();
+    }
+    if (out_thread_.joinable()) out_thread_.join();
+    if (err_thread_.joinable()) err_thread_.join();
+    return result_;
+  }
+
+ private:
+  std::string line_;
+  UniqueHandle process_, out_r_, err_r_;
+  std::thread out_thread_, err_thread_;
+  Outcome result_;
+};
+
+// Starts `command_line` in `dir` and waits for it.
+Outcome Start(const std::string& command_line, const fs::path& dir) {
+  return Child(command_line, dir).Wait();
 }
 
 class QarnExe : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmp[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmp);
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
     static int counter = 0;
     dir_ = fs::path(tmp) / ("qarn-win-" + std::to_string(GetCurrentProcessId()) + "-" +
                             std::to_string(counter++));
@@ -114,18 +119,18 @@ class QarnExe : public ::testing::Test {
   }
 
   void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream f(dir_ / name, std::ios::binary | std::ios::trunc);
+    std::ofstream f(dir_ / U8(name), std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(f.good());
   }
   std::string Get(const std::string& name) {
-    std::ifstream f(dir_ / name, std::ios::binary);
+    std::ifstream f(dir_ / U8(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
   std::set<std::string> Tree(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-      names.insert(fs::relative(e.path(), dir).generic_string());
+      names.insert(fs::relative(e.path(), dir).generic_u8string());
     return names;
   }
   Outcome Run(const std::string& command_line) { return Start(command_line, dir_); }
@@ -169,7 +174,7 @@ TEST_F(QarnExe, CompileAndDecompileThroughCmdAsTheWindowDoes) {
             qarn::ListingHeader(script.value, "level1.qb", qarn::StoredChecksum(compiled)) + kText);
 
   // The tool named by its full path, as the Exe tab allows.
-  std::string tool = (ExeDir() / "qarn.exe").string();
+  std::string tool = (ExeDir() / "qarn.exe").u8string();
   Outcome p = Run("cmd /c " + tool + " -d level1.qb   > out3.txt");
   EXPECT_EQ(p.code, 0u) << p.out << p.err;
   EXPECT_EQ(Get("out3.txt"), kText);
@@ -254,6 +259,95 @@ TEST_F(QarnExe, UnpackRefusesNamesThatLeaveTheDirectory) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Tree(dir_.parent_path()), before_parent);
   }
+}
+
+// Names a Windows folder can hold, whatever the ANSI code page: each reaches
+// qarn as itself, through cmd as the window runs it and directly, is named so
+// in qarn's messages (UTF-8), and touches only its own files. "man" sits
+// beside "mān", the pair a best-fit conversion folds together.
+TEST_F(QarnExe, AnyFileNameReachesTheToolAsItIs) {
+  Put("man.txt", "plain man\n");
+  Put("man.qb", "not to be touched");
+  const std::string names[] = {
+      "m\xC4\x81n",                             // mān
+      "\xE6\x97\xA5\xE6\x9C\xAC",               // 日本
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",  // Привет
+      "\xF0\x9F\x8E\xB2 dice",                  // an emoji, outside the BMP, and a blank
+  };
+  std::set<std::string> expected = {"qarn.exe", "man.txt", "man.qb"};
+  std::string pack_args;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string text = "say " + name + "\r\n";
+    Put(name + ".txt", text);
+    Outcome c = Run("cmd /d /c \"\"qarn.exe\" -c \"" + name + ".txt\"\"");
+    ASSERT_EQ(c.code, 0u) << c.out << c.err;
+    EXPECT_EQ(c.out.rfind("compiling " + name + ".txt\r\n", 0), 0u) << c.out;
+    EXPECT_NE(c.out.find("\r\nwrote " + name + ".qb ("), std::string::npos) << c.out;
+    EXPECT_EQ(Get(name + ".qb"), qarn::Compile(text).value);
+
+    Outcome d = Run("cmd /d /c \"\"qarn.exe\" -d \"" + name + ".qb\" \" \" > \"" + name + " out.txt\"\"");
+    EXPECT_EQ(d.code, 0u) << d.out << d.err;
+    EXPECT_EQ(Get(name + " out.txt"), text);
+
+    // Started directly, the listing names the file in its header and on standard error.
+    Outcome v = Run("qarn.exe -d \"" + name + ".qb\" -vivu1");
+    EXPECT_EQ(v.code, 0u) << v.err;
+    EXPECT_EQ(v.out.rfind("#qarn listing of " + name + ".qb: ", 0), 0u) << v.out;
+    EXPECT_EQ(v.err, "qarn: " + name + ".qb: 1 line, " + std::to_string(text.size()) +
+                         " bytes of text\r\n");
+
+    Outcome m = Run("qarn.exe -d \"" + name + " missing.qb\"");
+    EXPECT_EQ(m.code, 2u);
+    EXPECT_EQ(m.err, "qarn: " + name + " missing.qb: cannot open: no such file\r\n");
+
+    expected.insert({name + ".txt", name + ".qb", name + " out.txt"});
+    pack_args += " \"" + name + ".qb\"";
+  }
+  EXPECT_EQ(Get("man.qb"), "not to be touched");
+  EXPECT_EQ(Tree(dir_), expected);
+
+  // An archive keeps the names (UTF-8) and gives the same files back elsewhere.
+  const std::string archive = "\xE6\x97\xA5\xE6\x9C\xAC.prx";
+  Outcome p = Run("qarn.exe -p c \"" + archive + "\"" + pack_args);
+  ASSERT_EQ(p.code, 0u) << p.err;
+  fs::create_directory(dir_ / "out");
+  Outcome x = Start("\"" + (dir_ / "qarn.exe").u8string() + "\" -p x ..\\" + archive, dir_ / "out");
+  ASSERT_EQ(x.code, 0u) << x.err;
+  EXPECT_NE(x.out.find("\r\nextracted \xE6\x97\xA5\xE6\x9C\xAC.qb ("), std::string::npos) << x.out;
+  std::set<std::string> extracted;
+  for (const std::string& name : names) {
+    extracted.insert(name + ".qb");
+    EXPECT_EQ(Get("out/" + name + ".qb"), Get(name + ".qb")) << name;
+  }
+  EXPECT_EQ(Tree(dir_ / "out"), extracted);
+}
+
+// The temporary file is marked for deletion while qarn writes it, so a qarn
+// ended mid-write (TerminateProcess, as the kill button and Stop end it)
+// leaves no ".qarn-*.tmp" and the old compiled script as it was.
+TEST_F(QarnExe, EndedMidWriteLeavesNoTemporaryFile) {
+  // One long line: 192 MiB to write take Wine here about 0.2 s, long enough
+  // to see the temporary file and end qarn while it writes.
+  Put("big.txt", std::string(192u << 20, 'x'));
+  Put("big.qb", "old");
+  const std::wstring pattern = (dir_ / ".qarn-*.tmp").wstring();
+  auto temporary_exists = [&] {
+    WIN32_FIND_DATAW found;
+    UniqueFind find(FindFirstFileW(pattern.c_str(), &found));
+    return static_cast<bool>(find);
+  };
+
+  Child qarn("qarn.exe -c big.txt", dir_);
+  bool seen = false;
+  while (!(seen = temporary_exists()) && qarn.Running()) Sleep(0);
+  ASSERT_TRUE(seen) << "qarn ended before its temporary file was seen; make big.txt larger";
+  ASSERT_TRUE(TerminateProcess(qarn.process(), 9));
+  EXPECT_EQ(qarn.Wait().code, 9u) << "qarn finished before it was ended";
+
+  EXPECT_FALSE(temporary_exists());
+  EXPECT_EQ(Get("big.qb"), "old");
+  EXPECT_EQ(Tree(dir_), (std::set<std::string>{"qarn.exe", "big.txt", "big.qb"}));
 }
 
 }  // namespace

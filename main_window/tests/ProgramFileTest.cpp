@@ -1,0 +1,294 @@
+// The program files as a user gets them: Tolvane.exe started from a folder of
+// its own (the user's scripts folder), and what the files carry.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ControlIds.h"
+#include "FormFixture.h"
+#include "FormTestSupport.h"
+#include "TolvaneVersion.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
+
+namespace {
+
+using formtest::ExeDir;
+using formtest::TempDir;
+
+bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void CopyInto(const TempDir& Dir, const std::string& From) {
+  const std::string name = From.substr(From.find_last_of('\\') + 1);
+  ASSERT_TRUE(CopyFileW(Widen(From).c_str(), Widen(Dir.File(name)).c_str(), FALSE)) << From;
+}
+
+// Wine prefers its own riched20 whatever the search finds. For the scope,
+// it prefers a "native" riched20.dll for the program Exe, as Windows always
+// does (a per-program setting of this test's own prefix; nothing on Windows).
+class PreferNativeRichEdit {
+ public:
+  explicit PreferNativeRichEdit(const std::wstring& Exe) : key_(L"Software\\Wine\\AppDefaults\\" + Exe) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return;
+    UniqueRegKey owner(key);
+    const wchar_t order[] = L"native,builtin";
+    RegSetValueExW(key, L"riched20", 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof order);
+  }
+  ~PreferNativeRichEdit() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+
+ private:
+  std::wstring key_;
+};
+
+UniqueHandle StartIn(const TempDir& Dir, const std::string& Program, DWORD* Id = nullptr) {
+  std::wstring line = L"\"" + Widen(Dir.File(Program)) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Widen(Dir.Path()).c_str(), &si,
+                      &pi)) {
+    ADD_FAILURE() << "cannot start " << Program << " (" << GetLastError() << ")";
+    return UniqueHandle();
+  }
+  CloseHandle(pi.hThread);
+  if (Id) *Id = pi.dwProcessId;
+  return UniqueHandle(pi.hProcess);
+}
+
+struct WindowSearch {
+  DWORD ProcessId;
+  HWND Found;
+};
+
+// The main window of process Id, once it shows.
+HWND WaitForForm(DWORD Id, int TimeoutMs) {
+  WindowSearch search{Id, nullptr};
+  for (int waited = 0; !search.Found && waited < TimeoutMs; waited += 100) {
+    EnumWindows(
+        [](HWND Hwnd, LPARAM LParam) -> BOOL {
+          auto* s = reinterpret_cast<WindowSearch*>(LParam);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(Hwnd, &owner);
+          char cls[64] = {};
+          GetClassNameA(Hwnd, cls, sizeof cls);
+          // Shown only once start-up has made every control.
+          if (owner != s->ProcessId || std::string(cls) != "TolvaneForm1" || !IsWindowVisible(Hwnd)) return TRUE;
+          s->Found = Hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.Found) Sleep(100);
+  }
+  return search.Found;
+}
+
+void CloseForm(HWND Form, HANDLE Process) {
+  PostMessageW(Form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(Process, 30000), WAIT_OBJECT_0);
+}
+
+// A riched20.dll among the scripts, next to Tolvane.exe and in its current
+// folder, is never loaded. A program loading the DLL by bare name from the
+// same folder loads the planted copy, which proves the folder can plant it.
+TEST(DllSearch, RichEditComesFromTheSystemFolderNotTheScriptsFolder) {
+  TempDir dir;
+  CopyInto(dir, ExeDir() + "\\planted\\riched20.dll");
+  const std::string marker = dir.File("planted-dll-loaded.txt");
+  PreferNativeRichEdit probe_setting(L"load_by_name.exe"), tolvane_setting(L"Tolvane.exe");
+
+  CopyInto(dir, ExeDir() + "\\load_by_name.exe");
+  UniqueHandle probe = StartIn(dir, "load_by_name.exe");
+  ASSERT_TRUE(probe);
+  ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
+  ASSERT_TRUE(Exists(marker)) << "a load by bare name did not find the planted DLL; the test shows nothing";
+  dir.Remove("planted-dll-loaded.txt");
+
+  CopyInto(dir, ExeDir() + "\\Tolvane.exe");
+  DWORD id = 0;
+  UniqueHandle tolvane = StartIn(dir, "Tolvane.exe", &id);
+  ASSERT_TRUE(tolvane);
+  HWND form = WaitForForm(id, 30000);
+  ASSERT_TRUE(form) << "no window";
+  // The log exists, so a riched20.dll was loaded: the system's.
+  HWND log = FindWindowExW(form, nullptr, nullptr, nullptr);
+  for (; log && GetDlgCtrlID(log) != ctl::rtfOut; log = GetWindow(log, GW_HWNDNEXT)) {
+  }
+  EXPECT_TRUE(log) << "the log was not created";
+  EXPECT_FALSE(Exists(marker)) << "Tolvane.exe loaded the riched20.dll of its folder";
+  CloseForm(form, tolvane.get());
+}
+
+// The pixels of an icon's colour image, top-down 32-bit.
+std::vector<DWORD> IconPixels(HICON Icon, SIZE& Size) {
+  ICONINFO info{};
+  if (!GetIconInfo(Icon, &info)) return {};
+  UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+  BITMAP bitmap{};
+  GetObjectW(colour.get(), sizeof bitmap, &bitmap);
+  Size = {bitmap.bmWidth, bitmap.bmHeight};
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = bitmap.bmWidth;
+  format.bmiHeader.biHeight = -bitmap.bmHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  std::vector<DWORD> pixels(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, colour.get(), 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+class WindowIcon : public formtest::FormFixture {
+ protected:
+  WindowIcon() : FormFixture("WindowIcon") {}
+};
+
+// The window class takes icon resource 1 for the caption and the taskbar,
+// both sizes of it. (Read in this process: Wine gives no other process a
+// window class's icon.)
+TEST_F(WindowIcon, CaptionAndTaskbarShowTheProgramsIcon) {
+  CreateForm();
+  const struct { int Index, Metric; } icons[] = {{GCLP_HICON, SM_CXICON}, {GCLP_HICONSM, SM_CXSMICON}};
+  for (const auto& icon : icons) {
+    const int pixels = GetSystemMetrics(icon.Metric);
+    SCOPED_TRACE(pixels);
+    const auto shown = reinterpret_cast<HICON>(GetClassLongPtrW(form_->Hwnd(), icon.Index));
+    ASSERT_TRUE(shown);
+    UniqueIcon own(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0)));
+    ASSERT_TRUE(own);
+    SIZE shownSize{}, ownSize{};
+    const std::vector<DWORD> shownPixels = IconPixels(shown, shownSize);
+    EXPECT_EQ(shownSize.cx, pixels);
+    EXPECT_EQ(shownSize.cy, pixels);
+    EXPECT_TRUE(shownPixels == IconPixels(own.get(), ownSize)) << "not the program's own icon";
+  }
+}
+
+// Resource types, as the wide functions take them.
+const LPCWSTR kIconImage = reinterpret_cast<LPCWSTR>(RT_ICON);
+const LPCWSTR kIconGroup = reinterpret_cast<LPCWSTR>(RT_GROUP_ICON);
+const LPCWSTR kManifest = reinterpret_cast<LPCWSTR>(RT_MANIFEST);
+
+// A program file of the build, loaded for its resources only.
+class ProgramResources {
+ public:
+  explicit ProgramResources(const std::string& Name)
+      : module_(LoadLibraryExW(Widen(ExeDir() + "\\" + Name).c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+  HMODULE get() const { return module_.get(); }
+  std::string Text(LPCWSTR Type, LPCWSTR Name) const {
+    HRSRC found = FindResourceW(module_.get(), Name, Type);
+    if (!found) return {};
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module_.get(), found)));
+    return data ? std::string(data, SizeofResource(module_.get(), found)) : std::string();
+  }
+
+ private:
+  UniqueModule module_;
+};
+
+// The first icon group of a module (the one Explorer shows): its id and sizes.
+BOOL CALLBACK FirstName(HMODULE, LPCWSTR, LPWSTR Name, LONG_PTR Found) {
+  *reinterpret_cast<ULONG_PTR*>(Found) = IS_INTRESOURCE(Name) ? reinterpret_cast<ULONG_PTR>(Name) : 0;
+  return FALSE;
+}
+
+#pragma pack(push, 2)
+struct IconGroupEntry {
+  BYTE Width, Height, Colours, Reserved;
+  WORD Planes, BitCount;
+  DWORD Bytes;
+  WORD Id;
+};
+#pragma pack(pop)
+
+TEST(ProgramFiles, TolvaneCarriesItsIconFrom16To256Pixels) {
+  ProgramResources tolvane("Tolvane.exe");
+  ASSERT_TRUE(tolvane.get());
+  ULONG_PTR first = 0;
+  EnumResourceNamesW(tolvane.get(), kIconGroup, FirstName, reinterpret_cast<LONG_PTR>(&first));
+  EXPECT_EQ(first, 1u) << "icon resource 1, which the window class asks for, comes first";
+  const std::string group = tolvane.Text(kIconGroup, MAKEINTRESOURCEW(1));
+  ASSERT_GE(group.size(), 6u);
+  const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
+  ASSERT_EQ(group.size(), 6 + count * sizeof(IconGroupEntry));
+  std::set<int> sizes;
+  for (WORD i = 0; i < count; ++i) {
+    IconGroupEntry entry;
+    std::memcpy(&entry, group.data() + 6 + i * sizeof entry, sizeof entry);
+    EXPECT_EQ(entry.Width, entry.Height);
+    sizes.insert(entry.Width == 0 ? 256 : entry.Width);  // 0 stands for 256
+    EXPECT_TRUE(FindResourceW(tolvane.get(), MAKEINTRESOURCEW(entry.Id), kIconImage)) << "image " << entry.Id;
+  }
+  EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
+TEST(ProgramFiles, ManifestNamesTheWindowsVersionsItRunsOn) {
+  const std::string manifest = ProgramResources("Tolvane.exe").Text(kManifest, MAKEINTRESOURCEW(1));
+  ASSERT_FALSE(manifest.empty());
+  const struct { const char* Windows; const char* Id; } supported[] = {
+      {"7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
+      {"8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
+      {"8.1", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"},
+      {"10 and 11", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
+  };
+  for (const auto& os : supported)
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os.Id + "\"/>"), std::string::npos)
+        << "Windows " << os.Windows;
+  EXPECT_NE(manifest.find("version=\"" TOLVANE_VERSION ".0\""), std::string::npos);
+}
+
+// What Explorer's Details tab shows, read through the system's own functions.
+TEST(ProgramFiles, BothProgramsCarryTheProjectVersion) {
+  const struct { const char* File; const char* Name; } programs[] = {{"Tolvane.exe", "Tolvane"},
+                                                                     {"qarn.exe", "qarn"}};
+  int major = 0, minor = 0, patch = 0;
+  ASSERT_EQ(std::sscanf(TOLVANE_VERSION, "%d.%d.%d", &major, &minor, &patch), 3);
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.File);
+    const std::wstring path = Widen(ExeDir() + "\\" + program.File);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(minor, major)));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, patch)));
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    auto value = [&](const wchar_t* Name) {
+      wchar_t* text = nullptr;
+      UINT chars = 0;
+      const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + Name;
+      if (!VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &chars) || !text) return std::string();
+      return Narrow(text);
+    };
+    EXPECT_EQ(value(L"ProductName"), "Tolvane");
+    EXPECT_EQ(value(L"FileVersion"), TOLVANE_VERSION);
+    EXPECT_EQ(value(L"ProductVersion"), TOLVANE_VERSION);
+    EXPECT_EQ(value(L"OriginalFilename"), program.File);
+    EXPECT_EQ(value(L"InternalName"), program.Name);
+    EXPECT_EQ(value(L"FileDescription").rfind(std::string(program.Name) + ", ", 0), 0u) << value(L"FileDescription");
+    EXPECT_EQ(value(L"LegalCopyright").rfind("Copyright (C) ", 0), 0u) << value(L"LegalCopyright");
+  }
+}
+
+}  // namespace
