@@ -46,13 +46,18 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
     Problem = MeansMissing(error) ? MissingPathText(fullText) : UnreadableFolderText(fullText, ErrorText(error));
     return std::nullopt;
   }
-  const OpenTarget target = TargetOf(fullText, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  OpenTarget target = TargetOf(fullText, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
   if (target.Kind == OpenKind::Other) {
     Problem = UnusableFileText(fullText);
     return std::nullopt;
   }
-  // A folder that cannot be listed is refused before anything changes.
   WIN32_FIND_DATAW data;
+  if (!target.File.empty()) {
+    // The file's name as the folder spells it ("MAN.QB" given, "man.qb" listed).
+    UniqueFind file(FindFirstFileExW(Widen(fullText).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (file) target.File = Narrow(data.cFileName);
+  }
+  // A folder that cannot be listed is refused before anything changes.
   UniqueFind find(FindFirstFileExW((Widen(target.Folder) + L"\\*").c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, 0));
   if (!find && GetLastError() != ERROR_FILE_NOT_FOUND) {

@@ -163,7 +163,7 @@ std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
     const DWORD n = SearchPathW(folders.c_str(), name.c_str(), L".exe", static_cast<DWORD>(found.size()), found.data(),
                                 nullptr);
     if (n == 0) return std::string();
-    if (n < found.size()) return Narrow(std::wstring_view(found.data(), n));
+    if (n < found.size()) return FullPath(Narrow(std::wstring_view(found.data(), n)));  // not ".\\x.exe"
     found.resize(n);
   }
 }
