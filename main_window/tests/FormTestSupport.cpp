@@ -170,7 +170,10 @@ BOOL CALLBACK FindBox(HWND Hwnd, LPARAM LParam) {
   GetWindowThreadProcessId(Hwnd, &pid);
   char cls[64] = {};
   GetClassNameA(Hwnd, cls, sizeof cls);
-  if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd)) {
+  // A message box has no edit field; a dialog with one (the folder picker)
+  // is left to its test.
+  if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd) &&
+      !FindWindowExW(Hwnd, nullptr, L"Edit", nullptr)) {
     search->Found = Hwnd;
     return FALSE;
   }

@@ -72,7 +72,8 @@ struct SeenBox {
 };
 
 // Watches this process for message boxes and answers each with OK (or its
-// only button) once it has been read.
+// only button) once it has been read. Dialogs with an edit field are not
+// message boxes and are left alone.
 class MessageBoxWatcher {
  public:
   MessageBoxWatcher();
