@@ -21,8 +21,8 @@ class ComRef {
   Interface* operator->() const { return p_; }
   Interface* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
-  void** put() { return reinterpret_cast<void**>(&p_); }
-  Interface** put_typed() { return &p_; }
+  Interface** put() { return &p_; }
+  void** put_void() { return reinterpret_cast<void**>(&p_); }
 
  private:
   Interface* p_ = nullptr;
@@ -47,7 +47,7 @@ enum class Answer { Chosen, Cancelled, Unavailable };
 
 Answer CommonItemDialog(HWND Owner, const std::wstring& Start, std::wstring& Chosen) {
   ComRef<IFileOpenDialog> dialog;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog, dialog.put())))
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog, dialog.put_void())))
     return Answer::Unavailable;
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
@@ -55,13 +55,13 @@ Answer CommonItemDialog(HWND Owner, const std::wstring& Start, std::wstring& Cho
     return Answer::Unavailable;
   dialog->SetTitle(L"Open Folder");
   ComRef<IShellItem> start;
-  if (!Start.empty() && SUCCEEDED(SHCreateItemFromParsingName(Start.c_str(), nullptr, IID_IShellItem, start.put())))
+  if (!Start.empty() && SUCCEEDED(SHCreateItemFromParsingName(Start.c_str(), nullptr, IID_IShellItem, start.put_void())))
     dialog->SetFolder(start.get());
   const HRESULT shown = dialog->Show(Owner);
   if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Answer::Cancelled;
   if (FAILED(shown)) return Answer::Unavailable;
   ComRef<IShellItem> item;
-  if (FAILED(dialog->GetResult(item.put_typed()))) return Answer::Cancelled;
+  if (FAILED(dialog->GetResult(item.put()))) return Answer::Cancelled;
   wchar_t* path = nullptr;
   if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return Answer::Cancelled;
   Chosen = path;

@@ -5,7 +5,6 @@
 #include <richedit.h>
 #include <shellapi.h>
 
-#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <vector>
@@ -140,8 +139,8 @@ HWND Form1::Create(const Form1Options& Options) {
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_CONTROLPARENT;
-  HWND hwnd = CreateWindowExW(exStyle, kFormClass, Widen(kTitle).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 200, 200, nullptr,
-                              menuBar_.get(), instance, this);
+  HWND hwnd = CreateWindowExW(exStyle, kFormClass, Widen(kTitle).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 200,
+                              200, nullptr, menuBar_.get(), instance, this);
   if (!hwnd) return nullptr;
   menuBar_.release();  // the window destroys its menu
 

@@ -34,13 +34,14 @@ TEST(DisplayName, CountsCharactersNotBytes) {
   for (const NameCase& c : cases) EXPECT_EQ(DisplayName(c.File), c.Shown) << c.File;
 }
 
+struct PatternCase {
+  const char* Name;
+  const char* Pattern;
+  bool Matches;
+};
+
 TEST(MatchesPattern, WildcardsWithCaseIgnored) {
-  struct Case {
-    const char* Name;
-    const char* Pattern;
-    bool Matches;
-  };
-  const Case cases[] = {
+  const PatternCase cases[] = {
       {"level1.qb", "*.qb", true},     {"LEVEL1.QB", "*.qb", true},     {"a.qb.txt", "*.qb", false},
       {"menu.txtx", "*.txt", false},   {"menu.txt", "*.txt", true},     {".qb", "*.qb", true},
       {"qb", "*.qb", false},           {"a.b.qb", "*.qb", true},        {"x.qbqb", "*.qb", false},
@@ -48,16 +49,11 @@ TEST(MatchesPattern, WildcardsWithCaseIgnored) {
       {"ab", "a?", true},              {"a", "a?", false},              {"abc.txt", "a*c.t?t", true},
       {"aXbXc.txt", "a*b*c.txt", true}, {"acb.txt", "a*b*c.txt", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
+  for (const PatternCase& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
 }
 
 TEST(MatchesPattern, QuestionMarkIsOneCharacterOfAnyLength) {
-  struct Case {
-    const char* Name;
-    const char* Pattern;
-    bool Matches;
-  };
-  const Case cases[] = {
+  const PatternCase cases[] = {
       {"m\xC4\x81n.qb", "*.qb", true},           {"m\xC4\x81n.QB", "*.qb", true},
       {"m\xC4\x81n", "m?n", true},               {"m\xE6\x97\xA5n", "m?n", true},
       {"\xF0\x9F\x98\x80", "?", true},           {"\xF0\x9F\x98\x80x", "?", false},
@@ -67,7 +63,7 @@ TEST(MatchesPattern, QuestionMarkIsOneCharacterOfAnyLength) {
       {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x9C\xAC*", false},
       {"a\xE6\x97\xA5" "b\xE6\x97\xA5" "c", "*\xE6\x97\xA5" "c", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
+  for (const PatternCase& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
 }
 
 TEST(ListingSpec, PutsOneSeparatorBetweenDirectoryAndPattern) {

@@ -13,6 +13,7 @@
 #include "JobsFixture.h"
 #include "ShellPipe.h"
 #include "WinText.h"
+#include "arg_echo/Escaped.h"
 
 namespace unicodetest {
 
@@ -25,21 +26,6 @@ inline const std::vector<std::string>& Names() {
       u8"mān", u8"man", u8"日本", u8"Привет", u8"😀", u8"café", u8"Ελλάδα x",
   };
   return names;
-}
-
-// A name's bytes as arg_echo writes them: \xNN for controls and non-ASCII.
-inline std::string Escaped(const std::string& Bytes) {
-  std::string out;
-  for (unsigned char c : Bytes) {
-    if (c < 0x20 || c > 0x7E) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 // The value arg_echo reported for Key ("argv[2]", "opens[2]"), still escaped;

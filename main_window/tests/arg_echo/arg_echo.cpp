@@ -4,7 +4,8 @@
 //   argv[1]=[first argument]   ...
 //   opens[1]=[first line of the file argv[1] names]   (when it can be opened)
 // Brackets show blanks and empty arguments; control characters and bytes
-// above 0x7E are written as \xNN so every argument stays on its own line.
+// above 0x7E are written as \xNN (Escaped.h) so every argument stays on its
+// own line.
 //
 // It reads its arguments as char strings, as most console tools do, so they
 // come in its ANSI code page. Built twice: arg_echo declares UTF-8 as that
@@ -16,22 +17,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "Escaped.h"
 
-std::string Visible(const char* s) {
-  std::string out;
-  for (; *s; ++s) {
-    unsigned char c = static_cast<unsigned char>(*s);
-    if (c < 0x20 || c > 0x7E) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+namespace {
 
 // The first line of the file Name, or false when it cannot be opened.
 bool FirstLine(const char* Name, std::string& Line) {
@@ -47,12 +35,12 @@ bool FirstLine(const char* Name, std::string& Line) {
 }
 
 void Report(FILE* f, int argc, char** argv) {
-  std::fprintf(f, "cmdline=[%s]\n", Visible(GetCommandLineA()).c_str());
+  std::fprintf(f, "cmdline=[%s]\n", Escaped(GetCommandLineA()).c_str());
   std::fprintf(f, "argc=%d\n", argc);
-  for (int i = 1; i < argc; ++i) std::fprintf(f, "argv[%d]=[%s]\n", i, Visible(argv[i]).c_str());
+  for (int i = 1; i < argc; ++i) std::fprintf(f, "argv[%d]=[%s]\n", i, Escaped(argv[i]).c_str());
   for (int i = 1; i < argc; ++i) {
     std::string line;
-    if (FirstLine(argv[i], line)) std::fprintf(f, "opens[%d]=[%s]\n", i, Visible(line.c_str()).c_str());
+    if (FirstLine(argv[i], line)) std::fprintf(f, "opens[%d]=[%s]\n", i, Escaped(line.c_str()).c_str());
   }
   std::fflush(f);
 }
