@@ -72,12 +72,13 @@ PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse
 
 // How a job starts the tool, which decides where the tool is looked for.
 enum class ToolLaunch {
-  Direct,      // CreateProcess: this program's folder, the current folder, the system folders, PATH
-  ThroughCmd,  // cmd.exe: the current folder, then PATH
+  Direct,      // CreateProcess: this program's folder, the current folder, the system folders, PATH; ".exe"
+  ThroughCmd,  // cmd.exe: the current folder, then PATH; the extensions of PATHEXT (".COM" before ".EXE")
 };
 
 // Windows. The tool named by Text4 as the job's start will find it, by full
-// path; empty when it is not found. A name without extension gets ".exe".
+// path; empty when it is not found. A name with a folder part is looked for
+// there only, and one with an extension gets none added.
 std::string ResolveTool(const std::string& Tool, ToolLaunch Launch);
 // The code page in which that tool reads its command line (see above).
 unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch);

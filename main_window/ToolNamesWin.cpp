@@ -2,6 +2,7 @@
 // pages, short names).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -32,13 +33,40 @@ std::wstring WindowsDirectory() {
   return n > 0 && n < MAX_PATH ? std::wstring(path, n) : std::wstring();
 }
 
-// The folders a start by Launch searches, in its order, as a search path.
-std::wstring SearchFolders(ToolLaunch Launch) {
-  std::wstring folders = L".";
-  if (Launch == ToolLaunch::Direct)
-    folders = Widen(ModuleDirectory()) + L";.;" + Widen(SystemDirectory()) + L";" + WindowsDirectory();
-  const std::wstring path = Environment(L"PATH");
-  return path.empty() ? folders : folders + L";" + path;
+// The entries of a ';'-separated list (PATH, PATHEXT), quotes removed.
+std::vector<std::wstring> Entries(const std::wstring& List) {
+  std::vector<std::wstring> entries;
+  std::size_t start = 0;
+  while (start <= List.size()) {
+    std::size_t end = List.find(L';', start);
+    if (end == std::wstring::npos) end = List.size();
+    std::wstring entry = List.substr(start, end - start);
+    entry.erase(std::remove(entry.begin(), entry.end(), L'"'), entry.end());
+    if (!entry.empty()) entries.push_back(entry);
+    start = end + 1;
+  }
+  return entries;
+}
+
+// The folders a start by Launch looks in, in its order.
+std::vector<std::wstring> SearchFolders(ToolLaunch Launch) {
+  std::vector<std::wstring> folders;
+  if (Launch == ToolLaunch::Direct) {
+    folders = {Widen(ModuleDirectory()), L".", Widen(SystemDirectory()), WindowsDirectory()};
+  } else {
+    folders = {L"."};
+  }
+  for (std::wstring& folder : Entries(Environment(L"PATH"))) folders.push_back(std::move(folder));
+  return folders;
+}
+
+// What a start by Launch adds to a name without extension, in its order:
+// CreateProcess ".exe", cmd.exe each extension of PATHEXT (".COM" first).
+std::vector<std::wstring> SearchExtensions(ToolLaunch Launch) {
+  if (Launch == ToolLaunch::Direct) return {L".exe"};
+  std::vector<std::wstring> extensions = Entries(Environment(L"PATHEXT"));
+  if (extensions.empty()) extensions = {L".COM", L".EXE", L".BAT", L".CMD"};
+  return extensions;
 }
 
 bool IsFile(const std::wstring& Path) {
@@ -150,22 +178,21 @@ class SystemNames : public NameSystem {
 std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
   const std::wstring name = Widen(Tool);
   if (name.empty()) return std::string();
-  if (name.find_first_of(L"\\/:") != std::wstring::npos) {
-    // A path is taken as it is, relative to the current folder.
-    std::wstring full = Widen(FullPath(Tool));
-    const std::size_t lastPart = full.find_last_of(L"\\/");
-    if (full.find(L'.', lastPart == std::wstring::npos ? 0 : lastPart) == std::wstring::npos) full += L".exe";
-    return IsFile(full) ? Narrow(full) : std::string();
+  // A name with a folder part is looked for there only, relative to the
+  // current folder; one with an extension is taken as it is.
+  const std::size_t lastPart = name.find_last_of(L"\\/:");
+  const bool hasFolder = lastPart != std::wstring::npos;
+  const bool hasExtension = name.find(L'.', hasFolder ? lastPart : 0) != std::wstring::npos;
+  const std::vector<std::wstring> folders = hasFolder ? std::vector<std::wstring>{L""} : SearchFolders(Launch);
+  const std::vector<std::wstring> extensions =
+      hasExtension ? std::vector<std::wstring>{L""} : SearchExtensions(Launch);
+  for (const std::wstring& folder : folders) {
+    for (const std::wstring& extension : extensions) {
+      const std::wstring candidate = (folder.empty() ? name : folder + L"\\" + name) + extension;
+      if (IsFile(candidate)) return FullPath(Narrow(candidate));
+    }
   }
-  const std::wstring folders = SearchFolders(Launch);
-  std::vector<wchar_t> found(MAX_PATH);
-  for (;;) {
-    const DWORD n = SearchPathW(folders.c_str(), name.c_str(), L".exe", static_cast<DWORD>(found.size()), found.data(),
-                                nullptr);
-    if (n == 0) return std::string();
-    if (n < found.size()) return FullPath(Narrow(std::wstring_view(found.data(), n)));  // not ".\\x.exe"
-    found.resize(n);
-  }
+  return std::string();
 }
 
 unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch) {

@@ -256,6 +256,17 @@ TEST_F(UnicodeTest, TheToolsCodePageComesFromItsManifest) {
   EXPECT_EQ(toolnames::ToolCodePage("arg_echo", ToolLaunch::ThroughCmd), GetACP());
   EXPECT_EQ(toolnames::ToolCodePage("arg_echo", ToolLaunch::Direct), 65001u);
   EXPECT_EQ(toolnames::ResolveTool(".\\arg_echo", ToolLaunch::Direct), dir_.File("arg_echo.exe"));
+
+  // cmd.exe tries the extensions of PATHEXT in order, ".COM" before ".EXE";
+  // CreateProcess adds only ".exe".
+  CopyIn(Tool("ansi_echo.exe"), "tool.com");
+  CopyIn(Tool("arg_echo.exe"), "tool.exe");
+  EXPECT_EQ(toolnames::ResolveTool("tool", ToolLaunch::ThroughCmd), dir_.File("tool.com"));
+  EXPECT_EQ(toolnames::ToolCodePage("tool", ToolLaunch::ThroughCmd), GetACP());
+  EXPECT_EQ(toolnames::ResolveTool("tool", ToolLaunch::Direct), dir_.File("tool.exe"));
+  EXPECT_EQ(toolnames::ToolCodePage("tool", ToolLaunch::Direct), 65001u);
+  EXPECT_EQ(toolnames::ResolveTool("tool.exe", ToolLaunch::ThroughCmd), dir_.File("tool.exe"));
+  EXPECT_EQ(toolnames::ResolveTool("nothing", ToolLaunch::ThroughCmd), "");
 }
 
 TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
