@@ -58,10 +58,11 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
     if (file) target.File = Narrow(data.cFileName);
   }
   // A folder that cannot be listed is refused before anything changes.
-  UniqueFind find(FindFirstFileExW((Widen(target.Folder) + L"\\*").c_str(), FindExInfoBasic, &data,
+  UniqueFind find(FindFirstFileExW(Widen(ListingSpec(target.Folder, "*")).c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, 0));
-  if (!find && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    Problem = UnreadableFolderText(target.Folder, ErrorText(GetLastError()));
+  const DWORD listError = find ? ERROR_SUCCESS : GetLastError();
+  if (!find && listError != ERROR_FILE_NOT_FOUND) {
+    Problem = UnreadableFolderText(target.Folder, ErrorText(listError));
     return std::nullopt;
   }
   return target;
