@@ -36,5 +36,7 @@ namespace menu {
 enum : int {
   exit = 201,
   about = 202,
+  // Choosing the folder: 230 to 239.
+  openFolder = 230,
 };
 }  // namespace menu

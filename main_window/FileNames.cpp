@@ -1,34 +1,50 @@
 #include "FileNames.h"
 
-#include <cctype>
 #include <cstddef>
 
+namespace {
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Where the character that begins at At ends.
+std::size_t NextCharacter(const std::string& Text, std::size_t At) {
+  ++At;
+  while (At < Text.size() && IsContinuation(Text[At])) ++At;
+  return At;
+}
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
 std::string DisplayName(const std::string& FileName) {
-  const std::size_t size = FileName.size();
-  const std::size_t tailStart = size > 5 ? size - 5 : 0;
+  // The tail: the last five characters, or the whole name.
+  std::size_t tailStart = FileName.size();
+  for (int characters = 0; characters < 5 && tailStart > 0; ++characters) {
+    --tailStart;
+    while (tailStart > 0 && IsContinuation(FileName[tailStart])) --tailStart;
+  }
   const std::size_t dot = FileName.rfind('.');
-  if (dot == std::string::npos || dot < tailStart || dot + 1 == size) return FileName;
+  if (dot == std::string::npos || dot < tailStart || dot + 1 == FileName.size()) return FileName;
   return FileName.substr(0, dot);
 }
 
-namespace {
-char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-}  // namespace
-
 bool MatchesPattern(const std::string& FileName, const std::string& Pattern) {
-  // Greedy matching with one backtrack point: the last '*' seen.
+  // Greedy matching with one backtrack point: the last '*' seen. A '?' and
+  // a backtrack step move over one whole character.
   std::size_t n = 0, p = 0;
   std::size_t starP = std::string::npos, starN = 0;
   while (n < FileName.size()) {
     if (p < Pattern.size() && Pattern[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < Pattern.size() && (Pattern[p] == '?' || Fold(Pattern[p]) == Fold(FileName[n]))) {
+    } else if (p < Pattern.size() && Pattern[p] == '?') {
+      ++p;
+      n = NextCharacter(FileName, n);
+    } else if (p < Pattern.size() && Fold(Pattern[p]) == Fold(FileName[n])) {
       ++p;
       ++n;
     } else if (starP != std::string::npos) {
       p = starP + 1;
-      n = ++starN;
+      n = starN = NextCharacter(FileName, starN);
     } else {
       return false;
     }

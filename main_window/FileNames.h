@@ -1,4 +1,8 @@
 // Names of the script files shown in the file list. Portable: no Windows header.
+//
+// Names are UTF-8. A character is one code point (one to four bytes; an
+// unpaired surrogate of a Windows name is one three-byte character), so
+// "日本.qb" has five characters, as its user counts them.
 #pragma once
 
 #include <string>
@@ -12,6 +16,11 @@ std::string DisplayName(const std::string& FileName);
 // one character), letter case ignored. The system's own enumeration also
 // matches generated short names ("menu.txtx" as MENU~1.TXT under "*.txt"),
 // so every name it yields is checked again with this.
+//
+// Only A-Z and a-z are folded. That is exact for the program's patterns,
+// "*.qb" and "*.txt": no other character has q, b, t or x as its upper or
+// lower case in the system's case table. Bytes of a multi-byte UTF-8
+// character are never ASCII, so a byte-wise ASCII fold never changes them.
 bool MatchesPattern(const std::string& FileName, const std::string& Pattern);
 
 // Directory and pattern joined for the enumeration: a "\" is put between them

@@ -3,8 +3,10 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <shellapi.h>
 
-#include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "ControlIds.h"
@@ -17,8 +19,8 @@ const char* const Form1::kTitle = "Tolvane";
 
 namespace {
 
-const char kFormClass[] = "TolvaneForm1";
-const char kFrameClass[] = "TolvaneFrame";
+const wchar_t kFormClass[] = L"TolvaneForm1";
+const wchar_t kFrameClass[] = L"TolvaneFrame";
 
 // Items that fit into Combo1's drop-down before it scrolls.
 constexpr int kComboDropItems = 8;
@@ -30,7 +32,12 @@ const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2,  ctl::Comman
                          ctl::Command6, ctl::Text3,   ctl::Command2, ctl::Text5,    ctl::Command4,
                          ctl::rtfOut};
 
-const char* const kTabCaptions[] = {"Exe", "Decompile", "Compile", "UnPack"};
+const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
+
+// Keyboard shortcuts of the menu commands.
+const ACCEL kShortcuts[] = {
+    {FVIRTKEY | FCONTROL, 'O', menu::openFolder},
+};
 
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
@@ -38,20 +45,20 @@ bool OnFormBackground(int Id) {
 }
 
 void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = FormProc;
   wc.hInstance = Instance;
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DLIGHT + 1);
   wc.lpszClassName = kFormClass;
-  wc.hIcon = LoadIconA(Instance, MAKEINTRESOURCEA(1));
-  RegisterClassExA(&wc);  // fails harmlessly when already registered
+  wc.hIcon = LoadIconW(Instance, MAKEINTRESOURCEW(1));
+  RegisterClassExW(&wc);  // fails harmlessly when already registered
 
   wc.lpfnWndProc = FrameProc;
   wc.lpszClassName = kFrameClass;
   wc.hIcon = nullptr;
-  RegisterClassExA(&wc);
+  RegisterClassExW(&wc);
 }
 
 HMODULE RichEditLibrary() {
@@ -83,13 +90,13 @@ HFONT CreateDialogFont(int Dpi) {
 }
 
 HFONT CreateHeadingFont(int Dpi) {
-  LOGFONTA font{};
+  LOGFONTW font{};
   font.lfHeight = -MulDiv(135, Dpi, 720);  // 13.5 points
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
-  std::strcpy(font.lfFaceName, "MS Sans Serif");
-  return CreateFontIndirectA(&font);
+  std::wcscpy(font.lfFaceName, L"MS Sans Serif");
+  return CreateFontIndirectW(&font);
 }
 
 // A drop-down list's height is that of its open list; the closed box takes
@@ -102,14 +109,14 @@ void SetClosedComboHeight(HWND Combo, int Pixels) {
     GetWindowRect(Combo, &rect);
     return static_cast<int>(rect.bottom - rect.top);
   };
-  LRESULT field = SendMessageA(Combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  LRESULT field = SendMessageW(Combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   if (field == CB_ERR) return;
   for (int attempt = 0; attempt < 3 && height() != Pixels; ++attempt) {
-    SendMessageA(Combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    SendMessageW(Combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
     const int border = height() - static_cast<int>(field);
     if (Pixels - border < 1) return;
     field = Pixels - border;
-    SendMessageA(Combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    SendMessageW(Combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   }
 }
 
@@ -131,14 +138,14 @@ HWND Form1::Create(const Form1Options& Options) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   RichEditLibrary();
-  HINSTANCE instance = GetModuleHandleA(nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   CreateMenus();
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_CONTROLPARENT;
-  HWND hwnd = CreateWindowExA(exStyle, kFormClass, kTitle, style, CW_USEDEFAULT, CW_USEDEFAULT, 200, 200, nullptr,
-                              menuBar_.get(), instance, this);
+  HWND hwnd = CreateWindowExW(exStyle, kFormClass, Widen(kTitle).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 200,
+                              200, nullptr, menuBar_.get(), instance, this);
   if (!hwnd) return nullptr;
   menuBar_.release();  // the window destroys its menu
 
@@ -158,6 +165,7 @@ HWND Form1::Create(const Form1Options& Options) {
   dialogFont_.reset(CreateDialogFont(dpi_));
   headingFont_.reset(CreateHeadingFont(dpi_));
   CreateControls();
+  DragAcceptFiles(hwnd, TRUE);
 
   try {
     pipe_ = std::make_unique<ShellPipe>(static_cast<ShellPipeEvents*>(this));
@@ -166,29 +174,38 @@ HWND Form1::Create(const Form1Options& Options) {
     return nullptr;
   }
 
+  // The folder of the program's argument becomes current before start-up,
+  // which lists it and runs the tool there; its file is picked afterwards.
+  std::string startProblem;
+  const std::optional<OpenTarget> start = StartIn(options_.OpenPath, startProblem);
   Form_Load();
   if (hwnd_) {
     ShowWindow(hwnd_, options_.ShowCommand);
     UpdateWindow(hwnd_);
   }
+  if (hwnd_ && !startProblem.empty()) ShowMessage(startProblem, kTitle, 0);
+  if (hwnd_ && start) PickTarget(*start, false);
   return hwnd_;
 }
 
 void Form1::CreateMenus() {
   HMENU file = CreatePopupMenu();
-  AppendMenuA(file, MF_STRING, menu::exit, "E&xit");
+  AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
   HMENU help = CreatePopupMenu();
-  AppendMenuA(help, MF_STRING, menu::about, "&About");
+  AppendMenuW(help, MF_STRING, menu::about, L"&About");
   menuBar_.reset(CreateMenu());
-  AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
-  AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+  accelerators_.reset(CreateAcceleratorTableW(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
 }
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
   HWND parent = Entry.ParentId == ctl::Form ? hwnd_ : Control(Entry.ParentId);
   const PixelRect r = ToPixels(Entry, dpi_);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-  const char* cls = "STATIC";
+  const wchar_t* cls = L"STATIC";
   DWORD style = child;
   DWORD exStyle = 0;
   int height = r.Height;
@@ -197,22 +214,22 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       style |= SS_LEFT | SS_NOPREFIX;
       break;
     case ControlKind::ListBox:
-      cls = "LISTBOX";
+      cls = L"LISTBOX";
       style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::OptionButton:
       // Not an automatic radio button: the window decides when an option
       // becomes selected, so a click on the selected one runs nothing.
-      cls = "BUTTON";
+      cls = L"BUTTON";
       style |= BS_RADIOBUTTON | (Entry.Id == ctl::Option1 ? WS_GROUP | WS_TABSTOP : 0);
       break;
     case ControlKind::Button:
-      cls = "BUTTON";
+      cls = L"BUTTON";
       style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP | WS_GROUP;
       break;
     case ControlKind::TabStrip:
-      cls = WC_TABCONTROLA;
+      cls = WC_TABCONTROLW;
       style |= WS_TABSTOP | WS_GROUP;
       break;
     case ControlKind::Frame:
@@ -221,42 +238,42 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       exStyle = WS_EX_CONTROLPARENT;
       break;
     case ControlKind::TextBox:
-      cls = "EDIT";
+      cls = L"EDIT";
       style |= WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::DropDownList:
-      cls = WC_COMBOBOXA;
+      cls = WC_COMBOBOXW;
       style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST;
       height = r.Height * (kComboDropItems + 1);
       break;
     case ControlKind::RichText:
-      cls = RICHEDIT_CLASSA;
+      cls = RICHEDIT_CLASSW;
       style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_SAVESEL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::StatusBar:
-      cls = STATUSCLASSNAMEA;
+      cls = STATUSCLASSNAMEW;
       style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
       break;
   }
-  HWND hwnd = CreateWindowExA(exStyle, cls, Entry.Caption, style, r.Left, r.Top, r.Width, height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleA(nullptr),
+  HWND hwnd = CreateWindowExW(exStyle, cls, Widen(Entry.Caption).c_str(), style, r.Left, r.Top, r.Width, height, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleW(nullptr),
                               nullptr);
   if (!hwnd) return nullptr;
   HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   switch (Entry.Kind) {
     case ControlKind::OptionButton:
-      if (Entry.Id == ctl::Option1) SendMessageA(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+      if (Entry.Id == ctl::Option1) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
     case ControlKind::TabStrip:
       for (int i = 0; i < 4; ++i) {
-        TCITEMA item{};
+        TCITEMW item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(kTabCaptions[i]);
-        SendMessageA(hwnd, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+        item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
+        SendMessageW(hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
       }
       break;
     case ControlKind::DropDownList:
@@ -264,13 +281,13 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       break;
     case ControlKind::RichText:
       // The log is never limited (the box's own default is 32,767 characters).
-      SendMessageA(hwnd, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+      SendMessageW(hwnd, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
       // Nobody edits the log, so it keeps no undo copy of everything appended.
-      SendMessageA(hwnd, EM_SETUNDOLIMIT, 0, 0);
-      SendMessageA(hwnd, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
+      SendMessageW(hwnd, EM_SETUNDOLIMIT, 0, 0);
+      SendMessageW(hwnd, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
       break;
     case ControlKind::StatusBar:
-      SendMessageA(hwnd, SB_SIMPLE, TRUE, 0);
+      SendMessageW(hwnd, SB_SIMPLE, TRUE, 0);
       break;
     default:
       break;
@@ -302,42 +319,42 @@ HWND Form1::Control(int Id) const {
 std::string Form1::GetText(int Id) const {
   HWND hwnd = Control(Id);
   if (!hwnd) return {};
-  const int length = GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return text;
+  return Narrow(text);
 }
 
-void Form1::SetText(int Id, const std::string& Text) { SetWindowTextA(Control(Id), Text.c_str()); }
+void Form1::SetText(int Id, const std::string& Text) { SetWindowTextW(Control(Id), Widen(Text).c_str()); }
 
 void Form1::SetStatusText(const std::string& Text) {
-  SendMessageA(Control(ctl::StatusBar1), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(Text.c_str()));
+  SendMessageW(Control(ctl::StatusBar1), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Widen(Text).c_str()));
 }
 
 void Form1::ShowMessage(const std::string& Text, const char* Title, UINT Icon) {
-  MessageBoxA(hwnd_, Text.c_str(), Title, MB_OK | MB_APPLMODAL | Icon);
+  MessageBoxW(hwnd_, Widen(Text).c_str(), Widen(Title).c_str(), MB_OK | MB_APPLMODAL | Icon);
 }
 
 int Form1::SelectedTab() const {
-  return static_cast<int>(SendMessageA(Control(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1;
+  return static_cast<int>(SendMessageW(Control(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1;
 }
 
 void Form1::SelectTab(int Tab) {
   // TCM_SETCURSEL sends no notification, so the change is handled here.
   if (SelectedTab() == Tab) return;
-  SendMessageA(Control(ctl::TabStrip1), TCM_SETCURSEL, static_cast<WPARAM>(Tab - 1), 0);
+  SendMessageW(Control(ctl::TabStrip1), TCM_SETCURSEL, static_cast<WPARAM>(Tab - 1), 0);
   TabStrip1_Click();
 }
 
 bool Form1::IsOptionSelected(int Id) const {
-  return SendMessageA(Control(Id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(Control(Id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Form1::SelectOption(int Id) {
   if (IsOptionSelected(Id)) return;
-  SendMessageA(Control(ctl::Option1), BM_SETCHECK, Id == ctl::Option1 ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageA(Control(ctl::Option2), BM_SETCHECK, Id == ctl::Option2 ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Control(ctl::Option1), BM_SETCHECK, Id == ctl::Option1 ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Control(ctl::Option2), BM_SETCHECK, Id == ctl::Option2 ? BST_CHECKED : BST_UNCHECKED, 0);
   if (Id == ctl::Option1)
     Option1_Click();
   else
@@ -366,12 +383,13 @@ bool Form1::MoveFocus(bool Backwards) {
     next = (current + (Backwards ? count - 1 : 1)) % count;
   HWND target = stops[static_cast<std::size_t>(next)];
   SetFocus(target);
-  if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
+  if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
   return true;
 }
 
 bool Form1::PreTranslateMessage(MSG& Msg) {
   if (!hwnd_ || (Msg.hwnd != hwnd_ && !IsChild(hwnd_, Msg.hwnd))) return false;
+  if (accelerators_ && TranslateAcceleratorW(hwnd_, accelerators_.get(), &Msg)) return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (GetKeyState(VK_CONTROL) < 0) {
@@ -383,11 +401,12 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   }
   // Arrows within the option group, mnemonics, and Alt keys for the menus
   // (messages it does not take are dispatched by it as usual).
-  return IsDialogMessageA(hwnd_, &Msg) != FALSE;
+  return IsDialogMessageW(hwnd_, &Msg) != FALSE;
 }
 
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
   if (!From) {  // menu
+    if (Id == menu::openFolder) OpenFolder_Click();
     if (Id == menu::exit) exit_Click();
     if (Id == menu::about) about_Click();
     return 0;
@@ -433,7 +452,7 @@ LRESULT Form1::OnCtlColor(UINT Message, HDC Dc, HWND Control) {
     SetBkColor(Dc, GetSysColor(COLOR_3DLIGHT));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DLIGHT));
   }
-  return DefWindowProcA(hwnd_, Message, reinterpret_cast<WPARAM>(Dc), reinterpret_cast<LPARAM>(Control));
+  return DefWindowProcW(hwnd_, Message, reinterpret_cast<WPARAM>(Dc), reinterpret_cast<LPARAM>(Control));
 }
 
 LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
@@ -445,6 +464,14 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnCtlColor(Message, reinterpret_cast<HDC>(WParam), reinterpret_cast<HWND>(LParam));
+    case WM_INITMENUPOPUP:
+      // Also sent before a shortcut's command, which a greyed item does not get.
+      EnableMenuItem(reinterpret_cast<HMENU>(WParam), menu::openFolder,
+                     MF_BYCOMMAND | (FolderLocked() ? MF_GRAYED : MF_ENABLED));
+      return 0;
+    case WM_DROPFILES:
+      Form_DragDrop(reinterpret_cast<HDROP>(WParam));
+      return 0;
     case WM_NEXTDLGCTL:
       // Sent by the dialog manager (arrow keys in the option group).
       if (LOWORD(LParam))
@@ -459,22 +486,22 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;
     default:
-      return DefWindowProcA(hwnd_, Message, WParam, LParam);
+      return DefWindowProcW(hwnd_, Message, WParam, LParam);
   }
 }
 
 LRESULT CALLBACK Form1::StaticWindowProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
-  Form1* self = reinterpret_cast<Form1*>(GetWindowLongPtrA(Hwnd, GWLP_USERDATA));
+  Form1* self = reinterpret_cast<Form1*>(GetWindowLongPtrW(Hwnd, GWLP_USERDATA));
   if (Message == WM_NCCREATE) {
-    self = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTA*>(LParam)->lpCreateParams);
+    self = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
     self->hwnd_ = Hwnd;
-    SetWindowLongPtrA(Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  if (!self) return DefWindowProcA(Hwnd, Message, WParam, LParam);
+  if (!self) return DefWindowProcW(Hwnd, Message, WParam, LParam);
   if (Message == WM_NCDESTROY) {
-    SetWindowLongPtrA(Hwnd, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(Hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
-    return DefWindowProcA(Hwnd, Message, WParam, LParam);
+    return DefWindowProcW(Hwnd, Message, WParam, LParam);
   }
   return self->WindowProc(Message, WParam, LParam);
 }
@@ -488,8 +515,8 @@ LRESULT CALLBACK Form1::FrameProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
       // A page only holds controls; the window handles them.
-      return SendMessageA(GetParent(Hwnd), Message, WParam, LParam);
+      return SendMessageW(GetParent(Hwnd), Message, WParam, LParam);
     default:
-      return DefWindowProcA(Hwnd, Message, WParam, LParam);
+      return DefWindowProcW(Hwnd, Message, WParam, LParam);
   }
 }

@@ -12,12 +12,15 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CommandLine.h"
+#include "OpenTarget.h"
 #include "Settings.h"
 #include "ShellPipe.h"
 #include "UniqueHandle.h"
@@ -31,6 +34,9 @@ struct Form1Options {
   // Post WM_QUIT when the window is destroyed (the program's own window).
   bool QuitOnDestroy = false;
   int ShowCommand = SW_SHOWNORMAL;
+  // The program's argument: a folder to start in, or a .qb, .txt or .prx
+  // file to start in the folder of, picked. Empty: the current folder.
+  std::string OpenPath;
 };
 
 class Form1 : private ShellPipeEvents {
@@ -71,12 +77,23 @@ class Form1 : private ShellPipeEvents {
   void about_Click();
   void exit_Click();
 
+  // Choosing the folder: File > Open Folder, a drop, the program's argument.
+  void OpenFolder_Click();
+  void Form_DragDrop(HDROP Drop);
+  bool FolderLocked();  // while a job's child runs in the current folder
+  void OpenPath(const std::string& Path);
+  std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
+  std::string EnterFolder(const std::string& Folder);
+  void PickTarget(const OpenTarget& Target, bool Relist);
+  void PickScript(const std::string& Name);
+
   // The script file list.
   void LoadFileList(std::string Directory, const std::string& Pattern);
   void Command3_Click();
   void Option1_Click();
   void Option2_Click();
   void List1_Click();
+  void FillNameFields(const std::string& Name);
 
   // The jobs and the process killer.
   void Command1_Click();
@@ -132,4 +149,5 @@ class Form1 : private ShellPipeEvents {
   UniqueFont dialogFont_;
   UniqueFont headingFont_;
   UniqueMenu menuBar_;  // owned until attached to the window
+  UniqueAccel accelerators_;
 };

@@ -7,9 +7,10 @@
 #include "ControlIds.h"
 #include "FileNames.h"
 #include "TolvaneVersion.h"
+#include "WinText.h"
 
 namespace {
-bool IsOrdinaryFile(const WIN32_FIND_DATAA& Data) {
+bool IsOrdinaryFile(const WIN32_FIND_DATAW& Data) {
   return (Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DEVICE)) == 0;
 }
@@ -17,10 +18,10 @@ bool IsOrdinaryFile(const WIN32_FIND_DATAA& Data) {
 
 void Form1::Form_Load() {
   HWND combo = Control(ctl::Combo1);
-  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("-vivu1"));
-  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" "));
-  SendMessageA(combo, CB_SETCURSEL, SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                 reinterpret_cast<LPARAM>(" ")),
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"-vivu1"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L" "));
+  SendMessageW(combo, CB_SETCURSEL, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                 reinterpret_cast<LPARAM>(L" ")),
                0);
 
   if (IsOptionSelected(ctl::Option1)) {
@@ -67,10 +68,10 @@ void Form1::exit_Click() {
 
 void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {
   HWND list = Control(ctl::List1);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
 
-  WIN32_FIND_DATAA data;
-  UniqueFind find(FindFirstFileExA(ListingSpec(Directory, Pattern).c_str(), FindExInfoBasic, &data,
+  WIN32_FIND_DATAW data;
+  UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Directory, Pattern)).c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!find) {
     const DWORD error = GetLastError();
@@ -78,15 +79,16 @@ void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {
     return;
   }
 
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   do {
-    if (!IsOrdinaryFile(data) || !MatchesPattern(data.cFileName, Pattern)) continue;
-    const LRESULT added =
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(data.cFileName).c_str()));
+    if (!IsOrdinaryFile(data)) continue;
+    const std::string name = Narrow(data.cFileName);
+    if (!MatchesPattern(name, Pattern)) continue;
+    const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(DisplayName(name)).c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) break;  // out of memory: keep what is listed
-  } while (FindNextFileA(find.get(), &data));
+  } while (FindNextFileW(find.get(), &data));
   // A later failure of the enumeration also ends the listing with what it has.
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -117,17 +119,22 @@ void Form1::Option2_Click() {
 
 void Form1::List1_Click() {
   HWND list = Control(ctl::List1);
-  const LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  const LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (index == LB_ERR) return;
-  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length == LB_ERR) return;
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const LRESULT copied = SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
+  FillNameFields(Narrow(text));
+}
+
+// What a picked entry fills: Text3 under ".txt for Compile", else Text1 and Text2.
+void Form1::FillNameFields(const std::string& Name) {
   if (IsOptionSelected(ctl::Option2)) {
-    SetText(ctl::Text3, text);
+    SetText(ctl::Text3, Name);
   } else {
-    SetText(ctl::Text1, text);
-    SetText(ctl::Text2, text);
+    SetText(ctl::Text1, Name);
+    SetText(ctl::Text2, Name);
   }
 }

@@ -10,9 +10,16 @@
 #include "CommandLine.h"
 #include "ControlIds.h"
 #include "SystemPaths.h"
+#include "ToolNames.h"
 
 namespace {
 bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Result == ShellPipe::RunNoProcess; }
+
+// A job refused because the tool cannot be given a file's name (ToolNames.h).
+tolvane::JobCommand Refused(const toolnames::PassedName& Name) { return tolvane::JobCommand{true, {}, Name.Refusal}; }
+using toolnames::NameUse;
+using toolnames::PassToTool;
+using toolnames::ToolLaunch;
 }  // namespace
 
 // Runs a job's command line, or shows why it was refused, and reports the
@@ -36,11 +43,15 @@ void Form1::Command1_Click() {
   const std::string tool = GetText(ctl::Text4);
   const std::string qbName = GetText(ctl::Text1);
   const std::string txtName = GetText(ctl::Text2);
-  if (qbName.empty() || txtName.empty())
+  if (qbName.empty() || txtName.empty()) {
     ShowMessage("No file to DeCompile", kTitle, 0);
-  else
-    StartJob(tolvane::DecompileCommand(tool, qbName, GetText(ctl::Combo1), txtName, SystemDirectory()),
+  } else {
+    // The tool reads the script; cmd.exe itself writes the redirected output.
+    const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
+    StartJob(qb.Refused ? Refused(qb)
+                        : tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName, SystemDirectory()),
              "decompile failed!", " Running decompiler query...");
+  }
   // On every path, the message box's included: start-up restores it.
   settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);
 }
@@ -52,13 +63,17 @@ void Form1::Command2_Click() {
     ShowMessage("No file to Compile", kTitle, 0);
     return;
   }
-  StartJob(tolvane::CompileCommand(GetText(ctl::Text4), txtName, SystemDirectory()), "compile failed!",
+  const std::string tool = GetText(ctl::Text4);
+  const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
+  StartJob(txt.Refused ? Refused(txt) : tolvane::CompileCommand(tool, txt.Text, SystemDirectory()), "compile failed!",
            " Running compiler query...");
 }
 
 // Unpack job (tab "UnPack"): the tool itself is the child, no field is tested.
 void Form1::Command4_Click() {
-  StartJob(tolvane::UnpackCommand(GetText(ctl::Text4), GetText(ctl::Text5)), "Unpack failed!",
+  const std::string tool = GetText(ctl::Text4);
+  const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, GetText(ctl::Text5), "", NameUse::ReadOnly);
+  StartJob(prx.Refused ? Refused(prx) : tolvane::UnpackCommand(tool, prx.Text), "Unpack failed!",
            " Running Unpacker query...");
 }
 

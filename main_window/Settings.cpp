@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "UniqueHandle.h"
+#include "WinText.h"
+
+// The values are REG_SZ in UTF-16. A value written by an older build through
+// the ANSI functions was converted from the system's code page when it was
+// stored, so it reads back right here too.
 
 std::string SettingsStore::KeyPath(const std::string& AppName, const std::string& Section) const {
   return root_ + "\\" + AppName + "\\" + Section;
@@ -11,29 +16,33 @@ std::string SettingsStore::KeyPath(const std::string& AppName, const std::string
 std::string SettingsStore::GetSetting(const std::string& AppName, const std::string& Section,
                                       const std::string& Key, const std::string& Default) const {
   HKEY raw = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(AppName, Section).c_str(), 0, KEY_QUERY_VALUE, &raw) !=
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, KEY_QUERY_VALUE, &raw) !=
       ERROR_SUCCESS)
     return Default;
   UniqueRegKey key(raw);
+  const std::wstring name = Widen(Key);
   DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key.get(), Key.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+  if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ))
     return Default;
-  std::vector<char> data(size + 1, '\0');
-  if (RegQueryValueExA(key.get(), Key.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+  // Room for a terminating NUL the stored value may lack (and an odd size).
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
+  size = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+  if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
       ERROR_SUCCESS)
     return Default;
-  data[size] = '\0';
-  return std::string(data.data());  // stops at the terminating NUL
+  data[size / sizeof(wchar_t)] = L'\0';
+  return Narrow(data.data());  // stops at the terminating NUL
 }
 
 void SettingsStore::SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                                 const std::string& Setting) const {
   HKEY raw = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(AppName, Section).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      &raw, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &raw, nullptr) != ERROR_SUCCESS)
     return;
   UniqueRegKey key(raw);
-  RegSetValueExA(key.get(), Key.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Setting.c_str()),
-                 static_cast<DWORD>(Setting.size() + 1));
+  const std::wstring value = Widen(Setting);
+  RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }

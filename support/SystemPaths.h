@@ -10,3 +10,9 @@ std::string ModuleDirectory();
 // The system folder (System32), without a trailing backslash; empty when
 // the system does not say.
 std::string SystemDirectory();
+// The process's current directory, without a trailing backslash (but a
+// drive's root keeps its own); empty when the system does not say.
+std::string CurrentDirectory();
+// Path made absolute against the current directory (GetFullPathName); empty
+// when it cannot be.
+std::string FullPath(const std::string& Path);

@@ -5,7 +5,7 @@
 //                 snapshot); null and INVALID_HANDLE_VALUE both mean "none"
 //   UniqueWindow  a window, destroyed on the thread that created it
 //   UniqueFont, UniqueRegKey, UniqueFind, UniqueMenu, UniqueModule, UniqueIcon,
-//   UniqueBitmap
+//   UniqueBitmap, UniqueAccel
 #pragma once
 
 #include <windows.h>
@@ -81,6 +81,9 @@ struct Icon : NullIsNone<HICON> {
 struct Bitmap : NullIsNone<HBITMAP> {
   static void Close(HBITMAP Handle) { DeleteObject(Handle); }
 };
+struct Accel : NullIsNone<HACCEL> {
+  static void Close(HACCEL Handle) { DestroyAcceleratorTable(Handle); }
+};
 }  // namespace handle_traits
 
 using UniqueHandle = UniqueResource<HANDLE, handle_traits::Kernel>;
@@ -92,3 +95,4 @@ using UniqueMenu = UniqueResource<HMENU, handle_traits::Menu>;
 using UniqueModule = UniqueResource<HMODULE, handle_traits::Module>;
 using UniqueIcon = UniqueResource<HICON, handle_traits::Icon>;
 using UniqueBitmap = UniqueResource<HBITMAP, handle_traits::Bitmap>;
+using UniqueAccel = UniqueResource<HACCEL, handle_traits::Accel>;

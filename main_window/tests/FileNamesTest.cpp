@@ -20,13 +20,28 @@ TEST(DisplayName, DropsExtensionsOfOneToFourCharacters) {
   for (const NameCase& c : cases) EXPECT_EQ(DisplayName(c.File), c.Shown) << c.File;
 }
 
-TEST(MatchesPattern, WildcardsWithCaseIgnored) {
-  struct Case {
-    const char* Name;
-    const char* Pattern;
-    bool Matches;
+TEST(DisplayName, CountsCharactersNotBytes) {
+  const NameCase cases[] = {
+      {"\xE6\x97\xA5\xE6\x9C\xAC.qb", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本.qb
+      {"m\xC4\x81n.txt", "m\xC4\x81n"},                            // mān.txt
+      {"\xF0\x9F\x98\x80.qb", "\xF0\x9F\x98\x80"},                  // an emoji
+      {"x.\xC4\x81" "bcd", "x"},                                    // .ābcd: five characters, seven bytes
+      {"x.\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "x"},              // .日本語: four characters, ten bytes
+      {"x.\xC4\x81" "bcde", "x.\xC4\x81" "bcde"},                   // six characters stay
+      {"x.\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "x"},
+      {"\xED\xA0\x80.qb", "\xED\xA0\x80"},                          // an unpaired surrogate is one character
   };
-  const Case cases[] = {
+  for (const NameCase& c : cases) EXPECT_EQ(DisplayName(c.File), c.Shown) << c.File;
+}
+
+struct PatternCase {
+  const char* Name;
+  const char* Pattern;
+  bool Matches;
+};
+
+TEST(MatchesPattern, WildcardsWithCaseIgnored) {
+  const PatternCase cases[] = {
       {"level1.qb", "*.qb", true},     {"LEVEL1.QB", "*.qb", true},     {"a.qb.txt", "*.qb", false},
       {"menu.txtx", "*.txt", false},   {"menu.txt", "*.txt", true},     {".qb", "*.qb", true},
       {"qb", "*.qb", false},           {"a.b.qb", "*.qb", true},        {"x.qbqb", "*.qb", false},
@@ -34,7 +49,21 @@ TEST(MatchesPattern, WildcardsWithCaseIgnored) {
       {"ab", "a?", true},              {"a", "a?", false},              {"abc.txt", "a*c.t?t", true},
       {"aXbXc.txt", "a*b*c.txt", true}, {"acb.txt", "a*b*c.txt", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
+  for (const PatternCase& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
+}
+
+TEST(MatchesPattern, QuestionMarkIsOneCharacterOfAnyLength) {
+  const PatternCase cases[] = {
+      {"m\xC4\x81n.qb", "*.qb", true},           {"m\xC4\x81n.QB", "*.qb", true},
+      {"m\xC4\x81n", "m?n", true},               {"m\xE6\x97\xA5n", "m?n", true},
+      {"\xF0\x9F\x98\x80", "?", true},           {"\xF0\x9F\x98\x80x", "?", false},
+      {"\xF0\x9F\x98\x80x", "??", true},         {"m\xC4\x81n", "m??n", false},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "*?.txt", true},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5*.txt", true},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x9C\xAC*", false},
+      {"a\xE6\x97\xA5" "b\xE6\x97\xA5" "c", "*\xE6\x97\xA5" "c", true},
+  };
+  for (const PatternCase& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
 }
 
 TEST(ListingSpec, PutsOneSeparatorBetweenDirectoryAndPattern) {

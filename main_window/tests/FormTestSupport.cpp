@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Form1.h"
+#include "WinText.h"
 
 namespace formtest {
 
@@ -18,24 +19,24 @@ std::string ExeDir() {
 }
 
 namespace {
-void RemoveTree(const std::string& Path) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((Path + "\\*").c_str(), &data);
+void RemoveTree(const std::wstring& Path) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((Path + L"\\*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string full = Path + "\\" + name;
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring full = Path + L"\\" + name;
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(full);
       } else {
-        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(full.c_str());
+        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(full.c_str());
       }
-    } while (FindNextFileA(find, &data));
+    } while (FindNextFileW(find, &data));
     FindClose(find);
   }
-  RemoveDirectoryA(Path.c_str());
+  RemoveDirectoryW(Path.c_str());
 }
 // Starts a Unix program (Wine runs Unix executables named by their path);
 // it cannot be waited for through a handle.
@@ -69,7 +70,7 @@ TempDir::~TempDir() {
   if (RunUnix("/bin/rm -rf \"" + UnixPath() + "\"")) {
     for (int i = 0; i < 1000 && GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
   }
-  if (GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES) RemoveTree(path_);
+  if (GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES) RemoveTree(Widen(path_));
 }
 
 std::string TempDir::UnixPath() const {
@@ -80,11 +81,22 @@ std::string TempDir::UnixPath() const {
 }
 
 void TempDir::Touch(const std::string& Name, DWORD Attributes) const {
-  HANDLE h = CreateFileA(File(Name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, Attributes, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  Write(Name, std::string(), Attributes);
 }
 
-void TempDir::Remove(const std::string& Name) const { DeleteFileA(File(Name).c_str()); }
+void TempDir::Write(const std::string& Name, const std::string& Bytes, DWORD Attributes) const {
+  HANDLE h = CreateFileW(Widen(File(Name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, Attributes, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  if (!Bytes.empty()) WriteFile(h, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+bool TempDir::Exists(const std::string& Name) const {
+  return GetFileAttributesW(Widen(File(Name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void TempDir::Remove(const std::string& Name) const { DeleteFileW(Widen(File(Name)).c_str()); }
 
 void TempDir::Fill(const std::string& Prefix, const std::string& Suffix, int Count) const {
   const std::string marker = path_ + ".filled";
@@ -102,21 +114,21 @@ void TempDir::Fill(const std::string& Prefix, const std::string& Suffix, int Cou
 }
 
 CurrentDir::CurrentDir(const std::string& Path) {
-  char buf[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, buf);
-  previous_ = buf;
-  SetCurrentDirectoryA(Path.c_str());
+  wchar_t buf[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, buf);
+  previous_ = Narrow(buf);
+  SetCurrentDirectoryW(Widen(Path).c_str());
 }
 
-CurrentDir::~CurrentDir() { SetCurrentDirectoryA(previous_.c_str()); }
+CurrentDir::~CurrentDir() { SetCurrentDirectoryW(Widen(previous_).c_str()); }
 
 void Pump(Form1* Form) {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) continue;
     if (Form && Form->PreTranslateMessage(msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
@@ -158,7 +170,10 @@ BOOL CALLBACK FindBox(HWND Hwnd, LPARAM LParam) {
   GetWindowThreadProcessId(Hwnd, &pid);
   char cls[64] = {};
   GetClassNameA(Hwnd, cls, sizeof cls);
-  if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd)) {
+  // A message box has no edit field; a dialog with one (the folder picker)
+  // is left to its test.
+  if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd) &&
+      !FindWindowExW(Hwnd, nullptr, L"Edit", nullptr)) {
     search->Found = Hwnd;
     return FALSE;
   }
@@ -211,30 +226,30 @@ void MessageBoxWatcher::Run() {
 }
 
 std::string WindowText(HWND Hwnd) {
-  const int length = GetWindowTextLengthA(Hwnd);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(Hwnd, text.data(), length + 1)));
-  return text;
+  const int length = GetWindowTextLengthW(Hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(Hwnd, text.data(), length + 1)));
+  return Narrow(text);
 }
 
 std::vector<std::string> ListItems(HWND List) {
   std::vector<std::string> items;
-  const int count = static_cast<int>(SendMessageA(List, LB_GETCOUNT, 0, 0));
+  const int count = static_cast<int>(SendMessageW(List, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    std::string text(static_cast<std::size_t>(SendMessageA(List, LB_GETTEXTLEN, i, 0)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(SendMessageA(List, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
-    items.push_back(text);
+    std::wstring text(static_cast<std::size_t>(SendMessageW(List, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(SendMessageW(List, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+    items.push_back(Narrow(text));
   }
   return items;
 }
 
 std::string StatusText(HWND StatusBar) {
   // In simple mode part 0 answers with the simple text.
-  const LRESULT info = SendMessageA(StatusBar, SB_GETTEXTLENGTHA, 0, 0);
-  std::string text(LOWORD(info) + 1, '\0');
-  SendMessageA(StatusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT info = SendMessageW(StatusBar, SB_GETTEXTLENGTHW, 0, 0);
+  std::wstring text(LOWORD(info) + 1, L'\0');
+  SendMessageW(StatusBar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
   text.resize(LOWORD(info));
-  return text;
+  return Narrow(text);
 }
 
 std::string LogText(HWND RichEdit) {
@@ -309,16 +324,17 @@ std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir
   HANDLE read = nullptr, write = nullptr;
   if (!CreatePipe(&read, &write, &sa, 0)) return {};
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = write;
   si.hStdError = write;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
-  std::string line = CommandLine;
-  const BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                 Dir.empty() ? nullptr : Dir.c_str(), &si, &pi);
+  std::wstring line = Widen(CommandLine);
+  const std::wstring dir = Widen(Dir);
+  const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                 Dir.empty() ? nullptr : dir.c_str(), &si, &pi);
   CloseHandle(write);
   std::string out;
   if (ok) {

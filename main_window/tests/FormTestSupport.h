@@ -22,6 +22,7 @@ std::string ExeDir();
 
 // A fresh folder, removed with everything in it at the end. Under Z:\tmp, so
 // its Unix path is known (UnixPath) for tests that remove it from outside.
+// Names are UTF-8.
 class TempDir {
  public:
   TempDir();
@@ -32,6 +33,8 @@ class TempDir {
   std::string UnixPath() const;
   std::string File(const std::string& Name) const { return path_ + "\\" + Name; }
   void Touch(const std::string& Name, DWORD Attributes = FILE_ATTRIBUTE_NORMAL) const;
+  void Write(const std::string& Name, const std::string& Bytes, DWORD Attributes = FILE_ATTRIBUTE_NORMAL) const;
+  bool Exists(const std::string& Name) const;
   void Remove(const std::string& Name) const;
   // Count empty files Prefix + five-digit number from 0 on + Suffix. Under
   // Wine every file created through the system costs a scan of the folder,
@@ -69,7 +72,8 @@ struct SeenBox {
 };
 
 // Watches this process for message boxes and answers each with OK (or its
-// only button) once it has been read.
+// only button) once it has been read. Dialogs with an edit field are not
+// message boxes and are left alone.
 class MessageBoxWatcher {
  public:
   MessageBoxWatcher();
@@ -84,7 +88,7 @@ class MessageBoxWatcher {
   std::thread thread_;
 };
 
-// Control state.
+// Control state, as UTF-8.
 std::string WindowText(HWND Hwnd);
 std::vector<std::string> ListItems(HWND List);
 std::string StatusText(HWND StatusBar);

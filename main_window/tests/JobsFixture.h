@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -22,6 +20,7 @@
 #include "FormFixture.h"
 #include "FormTestSupport.h"
 #include "Settings.h"
+#include "WinText.h"
 
 namespace jobstest {
 
@@ -30,11 +29,20 @@ using namespace formtest;
 inline const char kAppName[] = "TolvaneJobsTest";
 
 inline std::string ReadFileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  HANDLE file = CreateFileW(Widen(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
 }
 
-inline bool FileExists(const std::string& Path) { return GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool FileExists(const std::string& Path) {
+  return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The folder made by the build's demo target, next to bin.
 inline std::string DemoDir() { return ExeDir() + "\\..\\demo"; }
@@ -103,7 +111,7 @@ class JobsFixture : public FormFixture {
     return *form_;
   }
 
-  void SetField(int Id, const std::string& Value) { SetWindowTextA(C(Id), Value.c_str()); }
+  void SetField(int Id, const std::string& Value) { SetWindowTextW(C(Id), Widen(Value).c_str()); }
   void Mark() { mark_ = Log().size(); }
   std::string NewLog() const { return Log().substr(mark_); }
   COLORREF NewLogColourAt(std::size_t Offset) const {
@@ -141,7 +149,7 @@ class JobsFixture : public FormFixture {
   }
 
   void CopyIn(const std::string& From, const std::string& Name) {
-    ASSERT_TRUE(CopyFileA(From.c_str(), dir_.File(Name).c_str(), FALSE)) << From << " error " << GetLastError();
+    ASSERT_TRUE(CopyFileW(Widen(From).c_str(), Widen(dir_.File(Name)).c_str(), FALSE)) << From << " error " << GetLastError();
   }
   void CopyDemo(const std::string& Name) { CopyIn(DemoDir() + "\\" + Name, Name); }
 

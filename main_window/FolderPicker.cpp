@@ -1,0 +1,105 @@
+#include "FolderPicker.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "WinText.h"
+
+namespace {
+
+// Holds one COM interface pointer and releases it.
+template <typename Interface>
+class ComRef {
+ public:
+  ComRef() = default;
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ~ComRef() {
+    if (p_) p_->Release();
+  }
+  Interface* operator->() const { return p_; }
+  Interface* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  Interface** put() { return &p_; }
+  void** put_void() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  Interface* p_ = nullptr;
+};
+
+// COM for the dialogs, apartment-threaded as they need; undone at the end
+// of the scope only when this scope did it.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT hr_;
+};
+
+enum class Answer { Chosen, Cancelled, Unavailable };
+
+Answer CommonItemDialog(HWND Owner, const std::wstring& Start, std::wstring& Chosen) {
+  ComRef<IFileOpenDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog, dialog.put_void())))
+    return Answer::Unavailable;
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  if (FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR)))
+    return Answer::Unavailable;
+  dialog->SetTitle(L"Open Folder");
+  ComRef<IShellItem> start;
+  if (!Start.empty() && SUCCEEDED(SHCreateItemFromParsingName(Start.c_str(), nullptr, IID_IShellItem, start.put_void())))
+    dialog->SetFolder(start.get());
+  const HRESULT shown = dialog->Show(Owner);
+  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Answer::Cancelled;
+  if (FAILED(shown)) return Answer::Unavailable;
+  ComRef<IShellItem> item;
+  if (FAILED(dialog->GetResult(item.put()))) return Answer::Cancelled;
+  wchar_t* path = nullptr;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return Answer::Cancelled;
+  Chosen = path;
+  CoTaskMemFree(path);
+  return Answer::Chosen;
+}
+
+int CALLBACK BrowseCallback(HWND Hwnd, UINT Message, LPARAM, LPARAM Start) {
+  if (Message == BFFM_INITIALIZED && Start) SendMessageW(Hwnd, BFFM_SETSELECTIONW, TRUE, Start);
+  return 0;
+}
+
+Answer FolderBrowser(HWND Owner, const std::wstring& Start, std::wstring& Chosen) {
+  BROWSEINFOW info{};
+  info.hwndOwner = Owner;
+  info.lpszTitle = L"Open Folder";
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = BrowseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(Start.c_str());
+  PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
+  if (!list) return Answer::Cancelled;
+  std::wstring path(32768, L'\0');
+  const BOOL ok = SHGetPathFromIDListEx(list, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
+  CoTaskMemFree(list);
+  if (!ok) return Answer::Cancelled;
+  path.resize(wcslen(path.c_str()));
+  Chosen = path;
+  return Answer::Chosen;
+}
+
+}  // namespace
+
+std::optional<std::string> PickFolder(HWND Owner, const std::string& Start) {
+  ComScope com;
+  const std::wstring start = Widen(Start);
+  std::wstring chosen;
+  Answer answer = CommonItemDialog(Owner, start, chosen);
+  if (answer == Answer::Unavailable) answer = FolderBrowser(Owner, start, chosen);
+  if (answer != Answer::Chosen) return std::nullopt;
+  return Narrow(chosen);
+}

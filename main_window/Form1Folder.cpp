@@ -1,0 +1,176 @@
+// Form1: choosing the folder. File > Open Folder, a folder or file dropped on
+// the window and the program's argument all come here. The chosen folder
+// becomes the process's current directory, which the listing and the jobs
+// already work in, and the caption shows it.
+#include "Form1.h"
+
+#include "ControlIds.h"
+#include "FileNames.h"
+#include "FolderPicker.h"
+#include "SystemPaths.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
+
+namespace {
+
+// The system's sentence for an error, ending with a full stop.
+std::string ErrorText(DWORD Error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::string sentence = n && text ? Narrow(std::wstring_view(text, n)) : std::string();
+  if (text) LocalFree(text);
+  while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n' || sentence.back() == ' '))
+    sentence.pop_back();
+  if (sentence.empty()) sentence = "system error " + std::to_string(Error);
+  if (sentence.back() != '.') sentence += '.';
+  return sentence;
+}
+
+bool MeansMissing(DWORD Error) {
+  return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND || Error == ERROR_INVALID_NAME ||
+         Error == ERROR_BAD_PATHNAME || Error == ERROR_INVALID_DRIVE || Error == ERROR_BAD_NETPATH ||
+         Error == ERROR_BAD_NET_NAME;
+}
+
+// What Path opens, or nothing and the message that says why it cannot.
+std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem) {
+  const std::string fullText = Path.empty() ? std::string() : FullPath(Path);
+  if (fullText.empty()) {
+    Problem = MissingPathText(Path);
+    return std::nullopt;
+  }
+  const DWORD attributes = GetFileAttributesW(Widen(fullText).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    Problem = MeansMissing(error) ? MissingPathText(fullText) : UnreadableFolderText(fullText, ErrorText(error));
+    return std::nullopt;
+  }
+  OpenTarget target = TargetOf(fullText, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  if (target.Kind == OpenKind::Other) {
+    Problem = UnusableFileText(fullText);
+    return std::nullopt;
+  }
+  WIN32_FIND_DATAW data;
+  if (!target.File.empty()) {
+    // The file's name as the folder spells it ("MAN.QB" given, "man.qb" listed).
+    UniqueFind file(FindFirstFileExW(Widen(fullText).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (file) target.File = Narrow(data.cFileName);
+  }
+  // A folder that cannot be listed is refused before anything changes.
+  UniqueFind find(FindFirstFileExW(Widen(ListingSpec(target.Folder, "*")).c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, 0));
+  const DWORD listError = find ? ERROR_SUCCESS : GetLastError();
+  if (!find && listError != ERROR_FILE_NOT_FOUND) {
+    Problem = UnreadableFolderText(target.Folder, ErrorText(listError));
+    return std::nullopt;
+  }
+  return target;
+}
+
+}  // namespace
+
+bool Form1::FolderLocked() { return pipe_ && pipe_->Active(); }
+
+void Form1::OpenFolder_Click() {
+  if (FolderLocked()) {
+    ShowMessage(BusyText(), kTitle, 0);
+    return;
+  }
+  if (const std::optional<std::string> chosen = PickFolder(hwnd_, CurrentDirectory())) OpenPath(*chosen);
+}
+
+void Form1::Form_DragDrop(HDROP Drop) {
+  const UINT count = DragQueryFileW(Drop, 0xFFFFFFFF, nullptr, 0);
+  std::wstring path;
+  if (count == 1) {
+    path.resize(DragQueryFileW(Drop, 0, nullptr, 0) + 1);
+    path.resize(DragQueryFileW(Drop, 0, path.data(), static_cast<UINT>(path.size())));
+  }
+  DragFinish(Drop);
+  if (count > 1)
+    ShowMessage(SeveralDroppedText(), kTitle, 0);
+  else if (count == 1)
+    OpenPath(Narrow(path));
+}
+
+// Opens a folder, or a file's folder with the file picked; a message and no
+// change when that cannot be done.
+void Form1::OpenPath(const std::string& Path) {
+  if (FolderLocked()) {
+    ShowMessage(BusyText(), kTitle, 0);
+    return;
+  }
+  std::string problem;
+  const std::optional<OpenTarget> target = Examine(Path, problem);
+  if (target) problem = EnterFolder(target->Folder);
+  if (!problem.empty()) {
+    ShowMessage(problem, kTitle, 0);
+    return;
+  }
+  PickTarget(*target, true);
+}
+
+// The start-up form of OpenPath, before the window shows: the folder is
+// entered, the message (if any) is left to the caller.
+std::optional<OpenTarget> Form1::StartIn(const std::string& Path, std::string& Problem) {
+  if (Path.empty()) return std::nullopt;
+  std::optional<OpenTarget> target = Examine(Path, Problem);
+  if (target) Problem = EnterFolder(target->Folder);
+  if (!Problem.empty()) return std::nullopt;
+  return target;
+}
+
+// Makes Folder current and shows it in the caption; the message when it
+// cannot be entered.
+std::string Form1::EnterFolder(const std::string& Folder) {
+  if (!SetCurrentDirectoryW(Widen(Folder).c_str())) return UnreadableFolderText(Folder, ErrorText(GetLastError()));
+  SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, CurrentDirectory())).c_str());
+  return std::string();
+}
+
+// Shows the new folder's files (Relist) and picks the target's file: a script
+// is listed under its option and picked in the list, an archive goes to Text5.
+// Each shows the page of its job.
+void Form1::PickTarget(const OpenTarget& Target, bool Relist) {
+  // Selecting a tab selects its option, and a newly selected option lists
+  // its files; otherwise the list is read again here.
+  const int option = Target.Kind == OpenKind::CompiledScript ? ctl::Option1
+                     : Target.Kind == OpenKind::TextScript   ? ctl::Option2
+                                                             : 0;
+  if (Relist && (option == 0 || IsOptionSelected(option))) Command3_Click();
+  switch (Target.Kind) {
+    case OpenKind::CompiledScript:
+      SelectTab(2);
+      PickScript(DisplayName(Target.File));
+      break;
+    case OpenKind::TextScript:
+      SelectTab(3);
+      PickScript(DisplayName(Target.File));
+      break;
+    case OpenKind::Archive:
+      SelectTab(4);
+      SetText(ctl::Text5, Target.File);
+      break;
+    default:
+      break;
+  }
+}
+
+// Selects the list entry Name, as a click would, and fills the name fields
+// from it. A file the list does not show (a hidden one) still fills them.
+void Form1::PickScript(const std::string& Name) {
+  HWND list = Control(ctl::List1);
+  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  int found = -1;
+  for (int i = 0; i < count && found < 0; ++i) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+    if (Narrow(text) == Name) found = i;  // exact: the list's own search ignores case
+  }
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+  if (found >= 0)
+    List1_Click();
+  else
+    FillNameFields(Name);
+}

@@ -1,0 +1,43 @@
+#include "ToolNames.h"
+
+namespace toolnames {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithIgnoringCase(const std::string& Text, const std::string& Suffix) {
+  if (Suffix.size() > Text.size()) return false;
+  for (std::size_t i = 0; i < Suffix.size(); ++i)
+    if (Lower(Text[Text.size() - Suffix.size() + i]) != Lower(Suffix[i])) return false;
+  return true;
+}
+
+std::string CodePageName(unsigned CodePage) {
+  return CodePage == 65001 ? std::string("UTF-8") : "code page " + std::to_string(CodePage);
+}
+
+PassedName Refuse(const std::string& File, unsigned CodePage, const char* Why) {
+  PassedName passed;
+  passed.Refused = true;
+  passed.Refusal = "The file \"" + File + "\" cannot be given to the tool: the tool reads its command line in " +
+                   CodePageName(CodePage) + ", which cannot hold this name exactly, and " + Why +
+                   ". Nothing was run.\r\n\r\nRename the file, or use a tool that reads Unicode names.";
+  return passed;
+}
+
+}  // namespace
+
+PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse Use, const NameSystem& System) {
+  const std::string file = Field + Suffix;
+  if (System.Holds(file)) return PassedName{false, Field, {}};
+  if (Use == NameUse::NamesOutput)
+    return Refuse(file, System.CodePage(), "the tool names its output after it, so the file's short name would give "
+                                           "the output a wrong name");
+  const std::string shortName = System.ShortName(file);
+  if (shortName.empty() || !System.Holds(shortName) || !EndsWithIgnoringCase(shortName, Suffix))
+    return Refuse(file, System.CodePage(), "the file has no short (8.3) name to use instead");
+  return PassedName{false, shortName.substr(0, shortName.size() - Suffix.size()), {}};
+}
+
+}  // namespace toolnames

@@ -1,0 +1,89 @@
+// Which name of a file the script tool is given on its command line.
+//
+// The jobs start the tool with a Unicode command line (directly, or through
+// cmd.exe, which passes it on as Unicode). A tool that reads its arguments as
+// char strings (main's argv, as the stand-in qarn and most console tools do)
+// gets that line converted by the system to its ANSI code page, and the
+// conversion substitutes what the code page lacks: under code page 1252
+// "mān.qb" arrives as "man.qb", another file, and "日本.qb" as "??.qb".
+//
+// So a name goes on the command line as it is only when the tool's code page
+// holds it exactly: converted without best-fit substitution, no default
+// character used, and converted back unchanged. Otherwise the tool is given
+// the file's short 8.3 name, which the system makes of ASCII characters
+// ("M_N~~BAL.QB" for "mān.qb" under Wine) and which names the same file,
+// when the file has one and the code page holds it. A job whose tool makes
+// the name of its output from this name (Compile writes NAME.qb beside
+// NAME.txt) cannot use a short name, which would name the output wrongly;
+// such a job is refused, as is one for a file without a short name. Nothing
+// ever runs on a different file.
+//
+// The tool's code page (ToolCodePage):
+//   UTF-8 (65001), when the tool's executable (found as the job's start will
+//   find it) declares <activeCodePage>UTF-8</activeCodePage> in its manifest
+//   and the system honours that (Windows 10 1903, build 18362, or later;
+//   Wine 8 or later, measured with Wine 8.0, which honours it while it
+//   reports Windows 7);
+//   the system's legacy ANSI code page when the manifest declares another
+//   value (Windows 11's "Legacy");
+//   otherwise the system's ANSI code page, which may itself be UTF-8.
+// UTF-8 holds every name except one with an unpaired surrogate, which then
+// takes the short-name path like any other. A tool that reads its command
+// line as UTF-16 would receive even that, but nothing in an executable says
+// so reliably; such a tool is treated by its code page, the safe side.
+//
+// Portable apart from the last three functions (ToolNamesWin.cpp).
+#pragma once
+
+#include <string>
+
+namespace toolnames {
+
+// What the tool does with a file named on its command line.
+enum class NameUse {
+  ReadOnly,     // reads it (Decompile's script, Unpack's archive)
+  NamesOutput,  // also makes its output's name from it (Compile's text script)
+};
+
+// The system's answers for the tool of one job.
+class NameSystem {
+ public:
+  virtual ~NameSystem() = default;
+  // The code page in which the tool reads its command line.
+  virtual unsigned CodePage() const = 0;
+  // Whether that code page holds Name (UTF-8) exactly.
+  virtual bool Holds(const std::string& Name) const = 0;
+  // The short 8.3 form of the file or path Name, empty when there is none.
+  virtual std::string ShortName(const std::string& Name) const = 0;
+};
+
+// A name field's text as the command line must carry it.
+struct PassedName {
+  bool Refused = false;
+  std::string Text;     // when !Refused: the field's text, or its short form (Suffix still to be added)
+  std::string Refusal;  // when Refused: message box text naming the file
+};
+
+// Field is the name field's text, Suffix the extension the job adds to it
+// (".qb", ".txt", or "" for a name given whole). The short form keeps
+// Suffix's place: "mān" + ".qb" gives "M_N~~BAL", to which the job adds ".qb"
+// again (short names are matched without regard to case).
+PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse Use, const NameSystem& System);
+
+// How a job starts the tool, which decides where the tool is looked for.
+enum class ToolLaunch {
+  Direct,      // CreateProcess: this program's folder, the current folder, the system folders, PATH; ".exe"
+  ThroughCmd,  // cmd.exe: the current folder, then PATH; the extensions of PATHEXT (".COM" before ".EXE")
+};
+
+// Windows. The tool named by Text4 as the job's start will find it, by full
+// path; empty when it is not found. A name with a folder part is looked for
+// there only, and one with an extension gets none added.
+std::string ResolveTool(const std::string& Tool, ToolLaunch Launch);
+// The code page in which that tool reads its command line (see above).
+unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch);
+// PassName with the system's answers for Tool, relative to the current folder.
+PassedName PassToTool(const std::string& Tool, ToolLaunch Launch, const std::string& Field, const std::string& Suffix,
+                      NameUse Use);
+
+}  // namespace toolnames

@@ -1,0 +1,214 @@
+// ToolNames: the system's side (where the tool is, its manifest, the code
+// pages, short names).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "AppManifest.h"
+#include "SystemPaths.h"
+#include "ToolNames.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
+
+namespace toolnames {
+
+namespace {
+
+std::wstring Environment(const wchar_t* Name) {
+  std::vector<wchar_t> value(256);
+  for (;;) {
+    const DWORD n = GetEnvironmentVariableW(Name, value.data(), static_cast<DWORD>(value.size()));
+    if (n == 0) return std::wstring();
+    if (n < value.size()) return std::wstring(value.data(), n);
+    value.resize(n);
+  }
+}
+
+std::wstring WindowsDirectory() {
+  wchar_t path[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(path, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(path, n) : std::wstring();
+}
+
+// The entries of a ';'-separated list (PATH, PATHEXT), quotes removed.
+std::vector<std::wstring> Entries(const std::wstring& List) {
+  std::vector<std::wstring> entries;
+  std::size_t start = 0;
+  while (start <= List.size()) {
+    std::size_t end = List.find(L';', start);
+    if (end == std::wstring::npos) end = List.size();
+    std::wstring entry = List.substr(start, end - start);
+    entry.erase(std::remove(entry.begin(), entry.end(), L'"'), entry.end());
+    if (!entry.empty()) entries.push_back(entry);
+    start = end + 1;
+  }
+  return entries;
+}
+
+// The folders a start by Launch looks in, in its order.
+std::vector<std::wstring> SearchFolders(ToolLaunch Launch) {
+  std::vector<std::wstring> folders;
+  if (Launch == ToolLaunch::Direct) {
+    folders = {Widen(ModuleDirectory()), L".", Widen(SystemDirectory()), WindowsDirectory()};
+  } else {
+    folders = {L"."};
+  }
+  for (std::wstring& folder : Entries(Environment(L"PATH"))) folders.push_back(std::move(folder));
+  return folders;
+}
+
+// What a start by Launch adds to a name without extension, in its order:
+// CreateProcess ".exe", cmd.exe each extension of PATHEXT (".COM" first).
+std::vector<std::wstring> SearchExtensions(ToolLaunch Launch) {
+  if (Launch == ToolLaunch::Direct) return {L".exe"};
+  std::vector<std::wstring> extensions = Entries(Environment(L"PATHEXT"));
+  if (extensions.empty()) extensions = {L".COM", L".EXE", L".BAT", L".CMD"};
+  return extensions;
+}
+
+bool IsFile(const std::wstring& Path) {
+  const DWORD attributes = GetFileAttributesW(Path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The manifest resource of an executable, as stored; empty when it has none.
+std::string ManifestOf(const std::wstring& Executable) {
+  UniqueModule module(LoadLibraryExW(Executable.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!module) return std::string();
+  // A program's own manifest is resource 1 of type RT_MANIFEST (24).
+  HRSRC resource = FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  if (!resource) return std::string();
+  HGLOBAL loaded = LoadResource(module.get(), resource);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return std::string();
+  return std::string(static_cast<const char*>(data), SizeofResource(module.get(), resource));
+}
+
+template <typename Function>
+Function NtdllFunction(const char* Name) {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ntdll, Name))) : nullptr;
+}
+
+// Whether the system gives a program the code page its manifest declares.
+// Windows does from 10 version 1903 (build 18362). Wine 8.0 does too, while
+// it reports Windows 7, so Wine is asked for its own version.
+bool SystemHonoursActiveCodePage() {
+  if (auto wineVersion = NtdllFunction<const char*(CDECL*)()>("wine_get_version"))
+    return std::atoi(wineVersion()) >= 8;
+  auto rtlGetVersion = NtdllFunction<LONG(WINAPI*)(OSVERSIONINFOW*)>("RtlGetVersion");
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!rtlGetVersion || rtlGetVersion(&version) != 0) return false;
+  return version.dwMajorVersion > 10 || (version.dwMajorVersion == 10 && version.dwBuildNumber >= 18362);
+}
+
+// The ANSI code page of the system's locale, which a program that declares
+// "Legacy" gets even where the system's own code page is UTF-8.
+unsigned LegacyCodePage() {
+  DWORD codePage = 0;
+  if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                      reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(wchar_t)) &&
+      codePage != 0)
+    return codePage;
+  return GetACP();
+}
+
+// One conversion to the code page; false when it fails or substitutes.
+bool ToCodePage(UINT CodePage, const std::wstring& Text, std::string& Bytes) {
+  const int length = static_cast<int>(Text.size());
+  // UTF-8 takes neither WC_NO_BEST_FIT_CHARS nor the used-default question;
+  // WC_ERR_INVALID_CHARS makes it fail on an unpaired surrogate instead of
+  // writing U+FFFD. A few code pages take no flags at all: the round trip
+  // in CodePageHolds still catches what they change.
+  const bool utf8 = CodePage == CP_UTF8;
+  for (const DWORD flags : {static_cast<DWORD>(utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS), DWORD{0}}) {
+    BOOL usedDefault = FALSE;
+    BOOL* askUsed = utf8 ? nullptr : &usedDefault;
+    const int n = WideCharToMultiByte(CodePage, flags, Text.data(), length, nullptr, 0, nullptr, askUsed);
+    if (n <= 0) {
+      if (GetLastError() == ERROR_INVALID_FLAGS && flags != 0) continue;
+      return false;
+    }
+    Bytes.assign(static_cast<std::size_t>(n), '\0');
+    if (WideCharToMultiByte(CodePage, flags, Text.data(), length, Bytes.data(), n, nullptr, askUsed) != n) return false;
+    return !usedDefault;
+  }
+  return false;
+}
+
+bool CodePageHolds(UINT CodePage, const std::wstring& Text) {
+  if (Text.empty()) return true;
+  std::string bytes;
+  if (!ToCodePage(CodePage, Text, bytes)) return false;
+  // And back, unchanged: no two characters share one byte sequence.
+  const int n = static_cast<int>(bytes.size());
+  const int m = MultiByteToWideChar(CodePage, 0, bytes.data(), n, nullptr, 0);
+  if (m <= 0) return false;
+  std::wstring back(static_cast<std::size_t>(m), L'\0');
+  MultiByteToWideChar(CodePage, 0, bytes.data(), n, back.data(), m);
+  return back == Text;
+}
+
+class SystemNames : public NameSystem {
+ public:
+  explicit SystemNames(unsigned CodePage) : codePage_(CodePage) {}
+  unsigned CodePage() const override { return codePage_; }
+  bool Holds(const std::string& Name) const override { return CodePageHolds(codePage_, Widen(Name)); }
+  std::string ShortName(const std::string& Name) const override {
+    const std::wstring name = Widen(Name);
+    std::vector<wchar_t> shortName(MAX_PATH);
+    for (;;) {
+      const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+      if (n == 0) return std::string();
+      if (n < shortName.size()) return Narrow(std::wstring_view(shortName.data(), n));
+      shortName.resize(n);
+    }
+  }
+
+ private:
+  unsigned codePage_;
+};
+
+}  // namespace
+
+std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
+  const std::wstring name = Widen(Tool);
+  if (name.empty()) return std::string();
+  // A name with a folder part is looked for there only, relative to the
+  // current folder; one with an extension is taken as it is.
+  const std::size_t lastPart = name.find_last_of(L"\\/:");
+  const bool hasFolder = lastPart != std::wstring::npos;
+  const bool hasExtension = name.find(L'.', hasFolder ? lastPart : 0) != std::wstring::npos;
+  const std::vector<std::wstring> folders = hasFolder ? std::vector<std::wstring>{L""} : SearchFolders(Launch);
+  const std::vector<std::wstring> extensions =
+      hasExtension ? std::vector<std::wstring>{L""} : SearchExtensions(Launch);
+  for (const std::wstring& folder : folders) {
+    for (const std::wstring& extension : extensions) {
+      const std::wstring candidate = (folder.empty() ? name : folder + L"\\" + name) + extension;
+      if (IsFile(candidate)) return FullPath(Narrow(candidate));
+    }
+  }
+  return std::string();
+}
+
+unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch) {
+  // This program declares no activeCodePage (Tolvane.manifest), so its own
+  // ANSI code page is the system's.
+  const unsigned system = GetACP();
+  const std::string path = ResolveTool(Tool, Launch);
+  if (path.empty() || !SystemHonoursActiveCodePage()) return system;
+  const std::optional<std::string> declared = manifest::ActiveCodePage(ManifestOf(Widen(path)));
+  if (!declared) return system;
+  return *declared == "UTF-8" ? CP_UTF8 : LegacyCodePage();
+}
+
+PassedName PassToTool(const std::string& Tool, ToolLaunch Launch, const std::string& Field, const std::string& Suffix,
+                      NameUse Use) {
+  return PassName(Field, Suffix, Use, SystemNames(ToolCodePage(Tool, Launch)));
+}
+
+}  // namespace toolnames

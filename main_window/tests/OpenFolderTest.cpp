@@ -1,0 +1,372 @@
+// Choosing the folder in the real window under Wine: the program's argument,
+// File > Open Folder with the system's picker, a drop, and what cannot be
+// opened. Folder and file names beyond ASCII throughout.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Settings.h"
+#include "SystemPaths.h"
+#include "UnicodeFixture.h"
+
+using namespace unicodetest;
+
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Drops Paths on the window as the shell does: a DROPFILES block in global
+// memory, which the window frees.
+void Drop(HWND Window, const std::vector<std::string>& Paths) {
+  std::wstring list;
+  for (const std::string& path : Paths) list += Widen(path) + L'\0';
+  list += L'\0';
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  ASSERT_NE(memory, nullptr);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(drop + 1, list.data(), list.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SendMessageW(Window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+// Nothing here sends the dialog a message: it may still be setting itself up.
+BOOL CALLBACK FindPicker(HWND Hwnd, LPARAM Found) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(Hwnd, &pid);
+  wchar_t title[32] = {};
+  if (pid == GetCurrentProcessId() && IsWindowVisible(Hwnd) && InternalGetWindowText(Hwnd, title, 32) &&
+      std::wstring(title) == L"Open Folder" && FindWindowExW(Hwnd, nullptr, L"Edit", nullptr)) {
+    *reinterpret_cast<HWND*>(Found) = Hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Answers the folder picker from another thread: types Folder into its name
+// field and presses its OK button, or cancels it when Folder is empty. Any
+// picker still open at the end is cancelled, so no test waits on one.
+class PickerDriver {
+ public:
+  explicit PickerDriver(std::string Folder) : folder_(std::move(Folder)), thread_([this] { Run(); }) {}
+  ~PickerDriver() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      HWND picker = nullptr;
+      EnumWindows(FindPicker, reinterpret_cast<LPARAM>(&picker));
+      if (picker) {
+        ++seen_;
+        Sleep(300);  // let it finish its set-up
+        if (folder_.empty()) {
+          PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        } else {
+          SendMessageW(FindWindowExW(picker, nullptr, L"Edit", nullptr), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>(Widen(folder_).c_str()));
+          PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+        }
+        for (int i = 0; i < 500 && IsWindow(picker) && IsWindowVisible(picker); ++i) Sleep(10);
+      }
+      Sleep(20);
+    }
+  }
+  std::string folder_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> seen_{0};
+  std::thread thread_;
+};
+
+class OpenFolderTest : public UnicodeFixture {
+ protected:
+  // A folder beside the test's own, holding scripts of both kinds.
+  void SetUp() override {
+    UnicodeFixture::SetUp();
+    folder_ = dir_.File(u8"日本 scripts 😀");
+    ASSERT_TRUE(CreateDirectoryW(Widen(folder_).c_str(), nullptr));
+    for (const char* name : {u8"mān.qb", "man.qb", u8"Привет.txt", "notes.doc", "pack.prx"})
+      dir_.Touch(std::string(u8"日本 scripts 😀\\") + name);
+    dir_.Touch("here.qb");
+  }
+
+  int Tab() const { return static_cast<int>(SendMessageW(C(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1; }
+  bool Checked(int Id) const { return SendMessageW(C(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  std::vector<std::string> List() const { return Sorted(ListItems(C(ctl::List1))); }
+  std::string Picked() const {
+    const LRESULT index = SendMessageW(C(ctl::List1), LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? std::string("<none>") : ListItems(C(ctl::List1))[static_cast<std::size_t>(index)];
+  }
+  std::string Caption() const { return WindowText(form_->Hwnd()); }
+
+  // The window in the test's own folder, as a plain start shows it.
+  void ExpectUnchanged() {
+    EXPECT_EQ(Caption(), "Tolvane");
+    EXPECT_EQ(CurrentDirectory(), dir_.Path());
+    EXPECT_EQ(List(), (std::vector<std::string>{"here"}));
+  }
+  // The window in folder_.
+  void ExpectInFolder() {
+    EXPECT_EQ(Caption(), "Tolvane - " + folder_);
+    EXPECT_EQ(CurrentDirectory(), folder_);
+  }
+  // The one new message box since Before, which says Says.
+  void ExpectBox(std::size_t Before, const std::string& Says) {
+    const std::vector<SeenBox> seen = boxes_.Seen();
+    ASSERT_EQ(seen.size(), Before + 1);
+    EXPECT_EQ(seen.back().Title, "Tolvane");
+    EXPECT_NE(seen.back().Text.find(Says), std::string::npos) << seen.back().Text;
+    EXPECT_TRUE(seen.back().OwnerIsForm);
+  }
+
+  std::string folder_;
+};
+
+TEST_F(OpenFolderTest, TheArgumentOpensAFolderOrPicksAFileInIt) {
+  struct Case {
+    std::string Path;
+    int Tab;
+    std::vector<std::string> List;
+    std::string Picked;
+    std::string Text1, Text3, Text5;
+  };
+  const std::string sub = u8"日本 scripts 😀";
+  const Case cases[] = {
+      {folder_, 2, {"man", u8"mān"}, "<none>", "", "", "qb_scripts.prx"},
+      {sub, 2, {"man", u8"mān"}, "<none>", "", "", "qb_scripts.prx"},  // relative to the current folder
+      {sub + u8"\\mān.qb", 2, {"man", u8"mān"}, u8"mān", u8"mān", "", "qb_scripts.prx"},
+      {folder_ + "\\MAN.QB", 2, {"man", u8"mān"}, "man", "man", "", "qb_scripts.prx"},
+      {folder_ + u8"\\Привет.txt", 3, {u8"Привет"}, u8"Привет", "", u8"Привет", "qb_scripts.prx"},
+      {folder_ + "\\pack.prx", 4, {"man", u8"mān"}, "<none>", "", "", "pack.prx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ASSERT_TRUE(SetCurrentDirectoryW(Widen(dir_.Path()).c_str()));
+    Form1Options options;
+    options.OpenPath = c.Path;
+    OpenWithoutWaiting(options);
+    ExpectInFolder();
+    EXPECT_EQ(Tab(), c.Tab);
+    EXPECT_EQ(List(), c.List);
+    EXPECT_EQ(Picked(), c.Picked);
+    EXPECT_EQ(Text(ctl::Text1), c.Text1);
+    EXPECT_EQ(Text(ctl::Text2), c.Text1);
+    EXPECT_EQ(Text(ctl::Text3), c.Text3);
+    EXPECT_EQ(Text(ctl::Text5), c.Text5);
+    EXPECT_EQ(Checked(ctl::Option2), c.Tab == 3);
+    WaitDone();  // start-up's run of the tool, in the new folder
+    form_.reset();
+  }
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+TEST_F(OpenFolderTest, WhatCannotBeOpenedIsSaidAndNothingChanges) {
+  struct Case {
+    std::string Path;
+    std::string Says;
+  };
+  const Case cases[] = {
+      {dir_.File(u8"nowhere ā"), "The folder \"" + dir_.File(u8"nowhere ā") + "\" does not exist."},
+      {dir_.File(u8"nowhere ā\\deeper"), "does not exist."},
+      {folder_ + "\\gone.qb", "The file \"" + folder_ + "\\gone.qb\" does not exist."},
+      {folder_ + "\\notes.doc", "\"" + folder_ + "\\notes.doc\" is not a folder, a script"},
+  };
+  // As the argument, then dropped on the window.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    Form1Options options;
+    options.OpenPath = c.Path;
+    const std::size_t before = boxes_.Seen().size();
+    OpenWithoutWaiting(options);
+    ExpectBox(before, c.Says);
+    ExpectUnchanged();
+    WaitDone();
+    Drop(form_->Hwnd(), {c.Path});
+    ExpectBox(before + 1, c.Says);
+    ExpectUnchanged();
+    form_.reset();
+  }
+}
+
+TEST_F(OpenFolderTest, ADroppedFolderOrFileOpensLikeTheArgument) {
+  Open();
+  ShowTab(3);  // UnPack, which a dropped script leaves for its own page
+  Drop(form_->Hwnd(), {folder_});
+  ExpectInFolder();
+  EXPECT_EQ(Tab(), 4);
+  EXPECT_EQ(List(), (std::vector<std::string>{"man", u8"mān"}));
+
+  Drop(form_->Hwnd(), {folder_ + u8"\\Привет.txt"});
+  EXPECT_EQ(Tab(), 3);
+  EXPECT_EQ(List(), (std::vector<std::string>{u8"Привет"}));
+  EXPECT_EQ(Picked(), u8"Привет");
+  EXPECT_EQ(Text(ctl::Text3), u8"Привет");
+
+  Drop(form_->Hwnd(), {folder_ + u8"\\mān.qb"});
+  EXPECT_EQ(Tab(), 2);
+  EXPECT_EQ(List(), (std::vector<std::string>{"man", u8"mān"}));
+  EXPECT_EQ(Picked(), u8"mān");
+  EXPECT_EQ(Text(ctl::Text1), u8"mān");
+  EXPECT_EQ(Text(ctl::Text2), u8"mān");
+  EXPECT_TRUE(boxes_.Seen().empty());
+
+  Drop(form_->Hwnd(), {dir_.Path()});
+  EXPECT_EQ(Caption(), "Tolvane - " + dir_.Path());
+  EXPECT_EQ(List(), (std::vector<std::string>{"here"}));
+  EXPECT_EQ(Text(ctl::Text1), u8"mān");  // the fields keep their texts, as after Refresh
+
+  // More than one item at a time is not taken.
+  const std::size_t before = boxes_.Seen().size();
+  Drop(form_->Hwnd(), {folder_, folder_ + u8"\\mān.qb"});
+  ExpectBox(before, "Drop one folder or one file at a time.");
+  EXPECT_EQ(CurrentDirectory(), dir_.Path());
+}
+
+TEST_F(OpenFolderTest, ThePickerOpensTheChosenFolder) {
+  Open();
+  {
+    PickerDriver picker(folder_);
+    SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::openFolder, 0), 0);  // returns once it is answered
+    EXPECT_EQ(picker.Seen(), 1);
+  }
+  ExpectInFolder();
+  EXPECT_EQ(List(), (std::vector<std::string>{"man", u8"mān"}));
+
+  // Cancelled, it changes nothing; Ctrl+O opens it too.
+  {
+    PickerDriver picker("");
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    MSG msg{form_->Hwnd(), WM_KEYDOWN, 'O', 1, GetTickCount(), {}};
+    EXPECT_TRUE(form_->PreTranslateMessage(msg));
+    keys[VK_CONTROL] = control;
+    SetKeyboardState(keys);
+    PumpUntil(form_.get(), [&picker] { return picker.Seen() > 0; }, 5000);
+    EXPECT_EQ(picker.Seen(), 1);
+  }
+  ExpectInFolder();
+  EXPECT_TRUE(boxes_.Seen().empty());
+
+  HMENU file = GetSubMenu(GetMenu(form_->Hwnd()), 0);
+  wchar_t caption[64] = {};
+  GetMenuStringW(file, menu::openFolder, caption, 64, MF_BYCOMMAND);
+  EXPECT_EQ(Narrow(caption), "&Open Folder...\tCtrl+O");
+}
+
+TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
+  // Start-up's run of the tool is a job like any other: here one that waits.
+  SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, Tool("sleeper.exe"));
+  OpenWithoutWaiting();
+  ASSERT_TRUE(form_->Pipe()->Active());
+  HWND window = form_->Hwnd();
+  HMENU file = GetSubMenu(GetMenu(window), 0);
+  SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  EXPECT_TRUE(GetMenuState(file, menu::openFolder, MF_BYCOMMAND) & MF_GRAYED);
+
+  PickerDriver picker("");  // would cancel a picker that should not open
+  std::size_t before = boxes_.Seen().size();
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(menu::openFolder, 0), 0);
+  ExpectBox(before, "A job is running in the current folder.");
+  Drop(window, {folder_});
+  ExpectBox(before + 1, "A job is running in the current folder.");
+  before += 2;
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  MSG msg{window, WM_KEYDOWN, 'O', 1, GetTickCount(), {}};
+  EXPECT_TRUE(form_->PreTranslateMessage(msg));  // the shortcut is taken, and opens nothing
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  PumpFor(form_.get(), 300);
+  EXPECT_LE(boxes_.Seen().size(), before + 1);  // at most the same refusal
+  EXPECT_EQ(picker.Seen(), 0);
+  ExpectUnchanged();
+
+  form_->Pipe()->FinishChild(0);
+  SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  EXPECT_FALSE(GetMenuState(file, menu::openFolder, MF_BYCOMMAND) & MF_GRAYED);
+  Drop(window, {folder_});
+  ExpectInFolder();
+}
+
+// The real program, started with a Unicode argument.
+
+struct ProgramWindow {
+  DWORD Pid;
+  std::string Caption;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND Hwnd, LPARAM LParam) {
+  auto* search = reinterpret_cast<ProgramWindow*>(LParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(Hwnd, &pid);
+  if (pid == search->Pid && IsWindowVisible(Hwnd) && WindowText(Hwnd) == search->Caption) {
+    search->Found = Hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindText1(HWND Hwnd, LPARAM Found) {
+  if (GetDlgCtrlID(Hwnd) != ctl::Text1) return TRUE;
+  *reinterpret_cast<HWND*>(Found) = Hwnd;
+  return FALSE;
+}
+
+TEST_F(OpenFolderTest, TheProgramStartsInTheFolderOfItsArgument) {
+  const std::string exe = dir_.File("tolvane_argument_" + std::to_string(GetCurrentProcessId()) + ".exe");
+  ASSERT_TRUE(CopyFileW(Widen(ExeDir() + "\\Tolvane.exe").c_str(), Widen(exe).c_str(), FALSE));
+  std::wstring line = L"\"" + Widen(exe) + L"\" \"" + Widen(folder_ + u8"\\mān.qb") + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  struct End {
+    HANDLE Process;
+    ~End() {
+      if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
+      CloseHandle(Process);
+    }
+  } end{pi.hProcess};
+
+  ProgramWindow search{pi.dwProcessId, "Tolvane - " + folder_};
+  for (int i = 0; i < 500 && !search.Found; ++i) {
+    Sleep(20);
+    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
+  }
+  ASSERT_NE(search.Found, nullptr) << "no window with the caption " << search.Caption;
+  HWND text1 = nullptr;
+  EnumChildWindows(search.Found, FindText1, reinterpret_cast<LPARAM>(&text1));
+  ASSERT_NE(text1, nullptr);
+  wchar_t picked[64] = {};
+  SendMessageW(text1, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
+  EXPECT_EQ(Narrow(picked), u8"mān");
+
+  PostMessageW(search.Found, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+}
+
+}  // namespace
