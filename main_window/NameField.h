@@ -31,4 +31,12 @@ bool IsDeviceName(std::string_view Name);
 // The message box text that refuses a device name in Field ("txt file name").
 std::string DeviceNameRefusal(const std::string& Field, const std::string& Name);
 
+// Whether the tool field names no program at all: empty, or blanks only.
+// cmd.exe then runs nothing and may still end with exit code 0 (Wine's does,
+// after creating its redirection target), which a job would take for the
+// tool's success, and a Decompile would put an empty file in place of
+// NAME.txt; so the jobs that go through cmd.exe refuse it.
+bool NamesNoProgram(std::string_view ToolField);
+extern const char kNoToolRefusal[];
+
 }  // namespace tolvane

@@ -54,3 +54,10 @@ TEST(DeviceNameRefusal, NamesTheFieldAndTheName) {
 }
 
 }  // namespace
+
+namespace {
+TEST(NamesNoProgram, EmptyOrBlanksOnly) {
+  for (const char* tool : {"", " ", "   ", "\t", " \t "}) EXPECT_TRUE(tolvane::NamesNoProgram(tool)) << "[" << tool << "]";
+  for (const char* tool : {"qarn.exe", " qarn.exe", "a", "."}) EXPECT_FALSE(tolvane::NamesNoProgram(tool)) << tool;
+}
+}  // namespace
