@@ -437,14 +437,18 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
             RaiseError(GetLastError(), "ShellPipe.Interrupt", "ShellPipe.Interrupt error");
     }
 
-    // One pass over the thread's pending messages.
+    // One pass over the thread's pending messages, each offered to the host first.
     void PumpPending() {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof(gui);
+        if (GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_INMOVESIZE))) return;
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 break;
             }
+            if (!destroyed && events && events->FilterMessage(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -21,8 +21,14 @@
 //      If that read left output in the pipe (more than one tick reads, or
 //      more than the read buffer has room for), the tick ends after the pass
 //      and the next tick reads on: ChildFinished follows the last byte.
-// The pass is PeekMessage(PM_REMOVE)/TranslateMessage/DispatchMessage until
-// the queue is empty; a WM_QUIT met there is posted again and ends the pass.
+// The pass is PeekMessage(PM_REMOVE), the host's FilterMessage, then
+// TranslateMessage/DispatchMessage for what the host did not take, until the
+// queue is empty; a WM_QUIT met there is posted again and ends the pass. So a
+// host whose message loop filters messages first (a window's keyboard
+// navigation: IsDialogMessage, accelerators) sees the same keys with or
+// without a child streaming output. While the thread is in a menu's modal
+// loop, or moving or sizing a window, there is no pass: that loop reads the
+// keyboard and mouse itself, and a pass would take its input away.
 //
 // Re-entrancy. A tick never begins while another tick of the same control is
 // running (for instance from inside that tick's pass over pending messages,
@@ -116,6 +122,8 @@
 #include <stdexcept>
 #include <string>
 
+struct tagMSG;  // MSG of <windows.h>
+
 // The run-time error of the control: Number is a system error code (or one
 // of the control's own numbers), Source names the call site.
 class ShellPipeError : public std::runtime_error {
@@ -145,6 +153,11 @@ public:
     // An exception left a timer tick (see "Errors" above). Called after the
     // tick has ended; whatever this handler throws is swallowed.
     virtual void TickError(std::exception_ptr /*Error*/) {}
+    // Each message of a tick's pass over pending messages, before it is
+    // translated and dispatched: true when the host has handled it (as its
+    // own message loop would, e.g. a window's PreTranslateMessage), so that
+    // it is not dispatched.
+    virtual bool FilterMessage(tagMSG& /*Msg*/) { return false; }
 };
 
 class ShellPipe {

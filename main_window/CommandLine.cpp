@@ -117,14 +117,21 @@ std::string QuoteArgument(const std::string& Arg) {
 }
 
 JobCommand DecompileCommand(const std::string& Text4, const std::string& Text1, const std::string& Combo1,
-                            const std::string& Text2, const std::string& SystemDir) {
+                            const std::string& Text2, const std::string& SystemDir, const std::string& OutputFile) {
   JobCommand Job;
   std::string Command;
   if (Append(Command, Job, kToolField, Text4, "", Use::CmdProgram)) {
     Command += " -d ";
     if (Append(Command, Job, "qb file name", Text1, ".qb", Use::CmdArgument)) {
       Command += " " + Combo1 + " > ";
-      Append(Command, Job, "txt file name", Text2, ".txt", Use::CmdRedirection);
+      std::string Target;
+      if (Append(Target, Job, "txt file name", Text2, ".txt", Use::CmdRedirection)) {
+        if (!OutputFile.empty()) {
+          Target.clear();
+          Append(Target, Job, "temporary output file", OutputFile, "", Use::CmdRedirection);
+        }
+        Command += Target;
+      }
     }
   }
   return ThroughCmd(SystemDir, Command, Job);

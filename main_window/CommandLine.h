@@ -46,8 +46,14 @@ struct JobCommand {
 // run by its full path and never a cmd.exe lying in the current directory
 // (a folder of user files, which CreateProcess searches before the system
 // directory). Empty leaves "cmd.exe" to CreateProcess's search order.
+//
+// OutputFile: when not empty, the file cmd.exe redirects the tool's output
+// into, in place of Text2 + ".txt" (a Decompile writes a temporary file and
+// puts it in place of the text file only once the tool has succeeded). Text2
+// is checked all the same, as the name of the file that will be replaced.
 JobCommand DecompileCommand(const std::string& Text4, const std::string& Text1, const std::string& Combo1,
-                            const std::string& Text2, const std::string& SystemDir);
+                            const std::string& Text2, const std::string& SystemDir,
+                            const std::string& OutputFile = std::string());
 JobCommand CompileCommand(const std::string& Text4, const std::string& Text3, const std::string& SystemDir);
 JobCommand UnpackCommand(const std::string& Text4, const std::string& Text5);
 JobCommand StartupCommand(const std::string& Text4);

@@ -30,12 +30,17 @@ enum : int {
   Label7,
   StatusBar1,
 };
+
+// The job buttons: Decompile, Compile, Unpack.
+constexpr bool IsJobButton(int Id) { return Id == Command1 || Id == Command2 || Id == Command4; }
 }  // namespace ctl
 
 namespace menu {
 enum : int {
   exit = 201,
   about = 202,
+  // The Job menu: 220 to 229.
+  stop = 220,
   // Choosing the folder: 230 to 239.
   openFolder = 230,
 };

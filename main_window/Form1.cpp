@@ -34,10 +34,31 @@ const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2,  ctl::Comman
 
 const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
 
-// Keyboard shortcuts of the menu commands.
+// Each page's default button: Enter in one of the page's fields presses it.
+struct PageDefault {
+  int Field;
+  int Button;
+};
+const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1}, {ctl::Text1, ctl::Command1},
+                                     {ctl::Text2, ctl::Command1},  {ctl::Text3, ctl::Command2},
+                                     {ctl::Text5, ctl::Command4}};
+
+// The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
     {FVIRTKEY | FCONTROL, 'O', menu::openFolder},
+    {FVIRTKEY, VK_ESCAPE, menu::stop},
 };
+
+bool InMenuLoop() {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & GUI_INMENUMODE);
+}
+
+bool IsDialogBox(HWND Hwnd) {
+  wchar_t cls[16] = {};
+  return GetClassNameW(Hwnd, cls, 16) > 0 && std::wcscmp(cls, L"#32770") == 0;
+}
 
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
@@ -127,6 +148,7 @@ Form1::Form1() = default;
 Form1::~Form1() {
   if (hwnd_) DestroyWindow(hwnd_);
   pipe_.reset();
+  jobOutput_.reset();
 }
 
 HWND Form1::Create(const Form1Options& Options) {
@@ -193,12 +215,15 @@ void Form1::CreateMenus() {
   AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
+  HMENU job = CreatePopupMenu();
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
   menuBar_.reset(CreateMenu());
   AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(job), L"&Job");
   AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
-  accelerators_.reset(CreateAcceleratorTableW(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
+  shortcuts_.reset(CreateAcceleratorTableW(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
 }
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
@@ -226,7 +251,8 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       break;
     case ControlKind::Button:
       cls = L"BUTTON";
-      style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP | WS_GROUP;
+      // A job button is its page's default button (Enter in the page's fields).
+      style |= (ctl::IsJobButton(Entry.Id) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_MULTILINE | WS_TABSTOP | WS_GROUP;
       break;
     case ControlKind::TabStrip:
       cls = WC_TABCONTROLW;
@@ -336,6 +362,12 @@ void Form1::ShowMessage(const std::string& Text, const char* Title, UINT Icon) {
   MessageBoxW(hwnd_, Widen(Text).c_str(), Widen(Title).c_str(), MB_OK | MB_APPLMODAL | Icon);
 }
 
+// A question that ends something: No is the default answer.
+bool Form1::AskYesNo(const std::string& Text) {
+  return MessageBoxW(hwnd_, Widen(Text).c_str(), Widen(kTitle).c_str(),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_APPLMODAL) == IDYES;
+}
+
 int Form1::SelectedTab() const {
   return static_cast<int>(SendMessageW(Control(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1;
 }
@@ -387,9 +419,24 @@ bool Form1::MoveFocus(bool Backwards) {
   return true;
 }
 
+// Esc first closes what is open: a dropped list, a menu. Only then is it Stop.
+bool Form1::EscapeStopsTheJob() const {
+  return !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0) && !InMenuLoop();
+}
+
 bool Form1::PreTranslateMessage(MSG& Msg) {
   if (!hwnd_ || (Msg.hwnd != hwnd_ && !IsChild(hwnd_, Msg.hwnd))) return false;
-  if (accelerators_ && TranslateAcceleratorW(hwnd_, accelerators_.get(), &Msg)) return true;
+  const bool escape = (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.wParam == VK_ESCAPE;
+  if (shortcuts_ && (!escape || EscapeStopsTheJob()) && TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
+    return true;
+  if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
+      !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0)) {
+    for (const PageDefault& page : kPageDefaults) {
+      if (Msg.hwnd != Control(page.Field)) continue;
+      ClickJobButton(page.Button);
+      return true;
+    }
+  }
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (GetKeyState(VK_CONTROL) < 0) {
@@ -404,16 +451,28 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   return IsDialogMessageW(hwnd_, &Msg) != FALSE;
 }
 
+bool Form1::FilterMessage(MSG& Msg) {
+  // A tick runs inside whichever loop dispatched its timer: the program's own
+  // (which filters through PreTranslateMessage) or a dialog's, such as a
+  // message box's (which filters through IsDialogMessage, so that Enter, Esc
+  // and Tab work in the box).
+  HWND root = Msg.hwnd ? GetAncestor(Msg.hwnd, GA_ROOT) : nullptr;
+  if (root && root != hwnd_ && IsDialogBox(root)) return IsDialogMessageW(root, &Msg) != FALSE;
+  return PreTranslateMessage(Msg);
+}
+
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
-  if (!From) {  // menu
+  if (!From) {  // menu, or its shortcut
     if (Id == menu::openFolder) OpenFolder_Click();
     if (Id == menu::exit) exit_Click();
     if (Id == menu::about) about_Click();
+    if (Id == menu::stop) stop_Click();
     return 0;
   }
   switch (Id) {
     case ctl::List1:
       if (Code == LBN_SELCHANGE) List1_Click();
+      if (Code == LBN_DBLCLK) List1_DblClick();
       break;
     case ctl::Option1:
     case ctl::Option2:
@@ -481,8 +540,11 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_DESTROY:
       // Teardown of the pipe control: a running child gets its grace time,
-      // then it is ended.
+      // then its job is ended. A Decompile's temporary file then goes, and
+      // its NAME.txt stays as it was.
       pipe_.reset();
+      jobOutput_.reset();
+      job_.reset();
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;
     default:

@@ -15,13 +15,17 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "CommandLine.h"
+#include "Job.h"
+#include "PendingFile.h"
 #include "OpenTarget.h"
 #include "Settings.h"
+#include "ToolNames.h"
 #include "ShellPipe.h"
 #include "UniqueHandle.h"
 
@@ -55,9 +59,13 @@ class Form1 : private ShellPipeEvents {
   HWND Control(int Id) const;
   int Dpi() const { return dpi_; }
 
-  // Keyboard navigation (Tab, Shift+Tab, Ctrl+Tab, arrows, menu keys).
+  // Keyboard navigation (Tab, Shift+Tab, Ctrl+Tab, arrows, menu keys), the
+  // menus' shortcuts (Esc: Job > Stop) and Enter in a page's name field.
   // True when the message was handled and must not be dispatched.
   bool PreTranslateMessage(MSG& Msg);
+
+  // Whether this window's job (a job button's, or the start-up run) runs.
+  bool JobRunning() const { return job_.has_value(); }
 
   // The pipe events as the pipe raises them (also the way tests raise them).
   ShellPipeEvents& PipeEvents() { return *this; }
@@ -76,6 +84,7 @@ class Form1 : private ShellPipeEvents {
   void TabStrip1_Click();
   void about_Click();
   void exit_Click();
+  void stop_Click();
 
   // Choosing the folder: File > Open Folder, a drop, the program's argument.
   void OpenFolder_Click();
@@ -94,13 +103,23 @@ class Form1 : private ShellPipeEvents {
   void Option2_Click();
   void List1_Click();
   void FillNameFields(const std::string& Name);
+  void List1_DblClick();
+  std::string ListItemText(int Index) const;
+  void RefreshFileList();
 
-  // The jobs and the process killer.
+  // The jobs (one at a time) and the process killer.
   void Command1_Click();
   void Command2_Click();
   void Command4_Click();
   void Command6_Click();
-  void StartJob(const tolvane::JobCommand& Job, const char* FailedLine, const char* StartText);
+  void StartJob(tolvane::JobKind Kind, const tolvane::JobCommand& Command,
+                std::unique_ptr<PendingFile> Output = nullptr);
+  void EndJob(const tolvane::JobOutcome& Outcome);
+  void UpdateJobControls();
+  void ClickJobButton(int Id);
+  bool DeviceNameRefused(const char* Field, const std::string& Text);
+  bool NameRefused(const toolnames::PassedName& Name);
+  bool EscapeStopsTheJob() const;
 
   // The log and the pipe events.
   void LogMessage(std::string Text);
@@ -108,12 +127,18 @@ class Form1 : private ShellPipeEvents {
   void ShellPipe_DataArrival(int32_t CharsTotal);
   void ShellPipe_ChildFinished();
   void ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay);
+  void ShellPipe_TickError(std::exception_ptr Error);
+  static std::string TimeOfDay();
 
   // ShellPipeEvents
   void DataArrival(int32_t CharsTotal) override;
   void Eof(int32_t EOFType) override;
   void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
   void ChildFinished() override;
+  void TickError(std::exception_ptr Error) override;
+  // The pass over pending messages inside a tick filters as the loop that
+  // dispatched the tick would: PreTranslateMessage, or a dialog's own.
+  bool FilterMessage(MSG& Msg) override;
 
   // Selecting by code runs the control's handler when the selection changes,
   // and only then, so tab strip and option buttons can select each other.
@@ -128,6 +153,7 @@ class Form1 : private ShellPipeEvents {
   void SetStatusText(const std::string& Text);
   void AppendToLog(const std::string& Text, COLORREF Colour);
   void ShowMessage(const std::string& Text, const char* Title, UINT Icon);
+  bool AskYesNo(const std::string& Text);
 
   void CreateControls();
   void CreateMenus();
@@ -146,8 +172,12 @@ class Form1 : private ShellPipeEvents {
   SettingsStore settings_;
   std::string appName_;
   std::unique_ptr<ShellPipe> pipe_;
+  // The running job, and a Decompile's temporary file beside its NAME.txt.
+  std::optional<tolvane::Job> job_;
+  std::unique_ptr<PendingFile> jobOutput_;
+  HWND focusBeforeJob_ = nullptr;  // a job button that had the focus when it was disabled
+  UniqueAccel shortcuts_;
   UniqueFont dialogFont_;
   UniqueFont headingFont_;
   UniqueMenu menuBar_;  // owned until attached to the window
-  UniqueAccel accelerators_;
 };

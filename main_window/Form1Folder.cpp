@@ -70,7 +70,7 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
 
 }  // namespace
 
-bool Form1::FolderLocked() { return pipe_ && pipe_->Active(); }
+bool Form1::FolderLocked() { return job_.has_value(); }
 
 void Form1::OpenFolder_Click() {
   if (FolderLocked()) {

@@ -10,6 +10,9 @@
 #include "WinText.h"
 
 namespace {
+// The job button of each page, tabs 1 to 4 ("Exe" has none).
+const int kPageJobs[] = {0, ctl::Command1, ctl::Command2, ctl::Command4};
+
 bool IsOrdinaryFile(const WIN32_FIND_DATAW& Data) {
   return (Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DEVICE)) == 0;
@@ -31,10 +34,10 @@ void Form1::Form_Load() {
 
   SetText(ctl::Text4, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
 
-  // The tool once, without arguments; its output and end come back through
-  // the pipe events like a job's. A failed (or refused) start is not reported.
-  const tolvane::JobCommand startup = tolvane::StartupCommand(GetText(ctl::Text4));
-  if (!startup.Refused) pipe_->Run(startup.CommandLine);
+  // The tool once, without arguments: a job like the others, whose output
+  // and end come back through the pipe events. A failed (or refused) start
+  // is not reported.
+  StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(GetText(ctl::Text4)));
 }
 
 void Form1::TabStrip1_Click() {
@@ -61,9 +64,9 @@ void Form1::about_Click() {
 }
 
 void Form1::exit_Click() {
-  // At once, without closing the window: no teardown runs, and a running
-  // child is neither waited for nor ended.
-  ExitProcess(0);
+  // As the close box does: the window's teardown ends a running job (and
+  // everything it started), and the program's loop ends with the window.
+  DestroyWindow(hwnd_);
 }
 
 void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {
@@ -102,8 +105,7 @@ void Form1::Command3_Click() {
 void Form1::Option1_Click() {
   if (!IsOptionSelected(ctl::Option1)) return;
   LoadFileList(".", "*.qb");
-  EnableWindow(Control(ctl::Command1), TRUE);
-  EnableWindow(Control(ctl::Command2), FALSE);
+  UpdateJobControls();
   SelectTab(2);
   SetText(ctl::Label1, "Choose File to DeCompile");
 }
@@ -111,22 +113,49 @@ void Form1::Option1_Click() {
 void Form1::Option2_Click() {
   if (!IsOptionSelected(ctl::Option2)) return;
   LoadFileList(".", "*.txt");
-  EnableWindow(Control(ctl::Command2), TRUE);
-  EnableWindow(Control(ctl::Command1), FALSE);
+  UpdateJobControls();
   SelectTab(3);
   SetText(ctl::Label1, "Choose File to Compile");
 }
 
-void Form1::List1_Click() {
+// The list's entry at Index, or "" when there is none.
+std::string Form1::ListItemText(int Index) const {
+  if (Index < 0) return std::string();
   HWND list = Control(ctl::List1);
-  const LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
-  if (index == LB_ERR) return;
-  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == LB_ERR) return;
+  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
+  if (length == LB_ERR) return std::string();
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
-  FillNameFields(Narrow(text));
+  return Narrow(text);
+}
+
+// After a job (which may have written scripts): the folder read again, the
+// list scrolled as it was and the picked name picked again if still there.
+void Form1::RefreshFileList() {
+  HWND list = Control(ctl::List1);
+  const std::string picked = ListItemText(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  Command3_Click();
+  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  if (picked.empty()) return;
+  const LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(Widen(picked).c_str()));
+  if (at != LB_ERR) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+void Form1::List1_Click() {
+  const LRESULT index = SendMessageW(Control(ctl::List1), LB_GETCURSEL, 0, 0);
+  if (index == LB_ERR) return;
+  FillNameFields(ListItemText(static_cast<int>(index)));
+}
+
+// A double-click picks the entry and runs the job of the page on show.
+void Form1::List1_DblClick() {
+  if (SendMessageW(Control(ctl::List1), LB_GETCURSEL, 0, 0) == LB_ERR) return;
+  List1_Click();
+  const int tab = SelectedTab();
+  if (tab >= 1 && tab <= 4 && kPageJobs[tab - 1]) ClickJobButton(kPageJobs[tab - 1]);
 }
 
 // What a picked entry fills: Text3 under ".txt for Compile", else Text1 and Text2.

@@ -20,12 +20,13 @@ void SetSelectionColour(HWND Box, COLORREF Colour) {
   SendMessageA(Box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
 }
 
-std::string TimeOfDay() {
+}  // namespace
+
+std::string Form1::TimeOfDay() {
   char text[128];
   const int n = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, sizeof text);
   return n > 0 ? std::string(text) : std::string();
 }
-}  // namespace
 
 void Form1::AppendToLog(const std::string& Text, COLORREF Colour) {
   HWND box = Control(ctl::rtfOut);
@@ -59,17 +60,32 @@ void Form1::LogPipeOutput() { AppendToLog(pipe_ ? pipe_->GetData() : std::string
 
 void Form1::ShellPipe_DataArrival(int32_t /*CharsTotal*/) { LogPipeOutput(); }
 
+// The job's result: exit code 0 is "complete.", anything else "failed"
+// with the code. A ChildFinished after the job has already ended (stopped,
+// or ended by an error) only releases the child.
 void Form1::ShellPipe_ChildFinished() {
   LogPipeOutput();  // before FinishChild, which empties the buffers
-  if (pipe_) pipe_->FinishChild();
-  LogMessage(CompleteText(TimeOfDay()));
-  SetStatusText(" Done.");
+  const int32_t exitCode = pipe_ ? pipe_->FinishChild() : ShellPipe::NothingHeld;
+  if (job_) EndJob(tolvane::Job::Exited(exitCode, TimeOfDay()));
 }
 
 void Form1::ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
-  LogMessage(PipeErrorText(Number, Source));
   CancelDisplay = true;
   if (pipe_) pipe_->FinishChild();
+  EndJob(tolvane::Job::Broken(PipeErrorText(Number, Source)));
+}
+
+// An exception that left the pipe's tick: its text in red, and the job ends.
+void Form1::ShellPipe_TickError(std::exception_ptr Error) {
+  std::string text = "unknown error";
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+  }
+  if (pipe_) pipe_->FinishChild();
+  EndJob(tolvane::Job::Broken(text));
 }
 
 void Form1::DataArrival(int32_t CharsTotal) { ShellPipe_DataArrival(CharsTotal); }
@@ -78,3 +94,4 @@ void Form1::Error(int32_t Number, const std::string& Source, bool& CancelDisplay
   ShellPipe_Error(Number, Source, CancelDisplay);
 }
 void Form1::ChildFinished() { ShellPipe_ChildFinished(); }
+void Form1::TickError(std::exception_ptr Error) { ShellPipe_TickError(Error); }

@@ -4,24 +4,34 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#ifdef UNICODE
-#error "The process killer reads the single-byte process entries; build without UNICODE."
-#endif
-
 namespace ProcessKill {
 
 using ::CloseHandle;
 using ::CreateToolhelp32Snapshot;
 using ::GetCurrentProcessId;
+using ::GetTokenInformation;
 using ::OpenProcess;
-using ::Process32First;
-using ::Process32Next;
-using ::PROCESSENTRY32;
+using ::OpenProcessToken;
+using ::Process32FirstW;
+using ::Process32NextW;
+using ::PROCESSENTRY32W;
+using ::ProcessIdToSessionId;
+using ::QueryFullProcessImageNameW;
 using ::TerminateProcess;
 
-// Rights asked for when opening a process to end it (what older headers call
-// PROCESS_ALL_ACCESS).
-constexpr DWORD kOpenAccess = 0x1F0FFF;
+// Rights asked for when opening a process: enough to check whose it is and
+// what it runs, and to end it; no more.
+constexpr DWORD kOpenAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE;
 constexpr UINT kKilledExitCode = 1;
+
+// IsProcessCritical (Windows 8.1 and later; not every system has it): a
+// process whose end stops the system. False when it cannot be asked.
+inline bool IsCritical(HANDLE Process) {
+  using Query = BOOL(WINAPI*)(HANDLE, PBOOL);
+  static const Query query =
+      reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsProcessCritical")));
+  BOOL critical = FALSE;
+  return query && query(Process, &critical) && critical;
+}
 
 }  // namespace ProcessKill

@@ -1,11 +1,15 @@
 #include "ProcessMatch.h"
 
-#include <utility>
-
 namespace {
 // The process list reports names in the ANSI code page; only ASCII letters
 // are folded, so the result does not depend on the C library's locale.
 char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ExeNameMatches(a, b);
+}
+
+std::string Processes(std::size_t count) { return count == 1 ? " process" : " processes"; }
 }  // namespace
 
 bool ExeNameMatches(std::string_view reportedName, std::string_view wantedName) {
@@ -16,13 +20,47 @@ bool ExeNameMatches(std::string_view reportedName, std::string_view wantedName) 
   return true;
 }
 
-ProcessSearch::ProcessSearch(std::uint32_t ownProcessId, std::string wantedName)
-    : ownProcessId_(ownProcessId), wantedName_(std::move(wantedName)) {}
+std::string WantedExeName(std::string_view toolField) {
+  const std::size_t cut = toolField.find_last_of("\\/:");
+  return std::string(cut == std::string_view::npos ? toolField : toolField.substr(cut + 1));
+}
+
+bool IsProtectedProcessName(std::string_view reportedName) {
+  static const char* const kProtected[] = {
+      // The shell.
+      "explorer.exe",
+      // Windows' own: the kernel's entries and the session, logon and service processes.
+      "System", "System Idle Process", "[System Process]", "Idle", "Registry", "Secure System",
+      "Memory Compression", "smss.exe", "csrss.exe", "wininit.exe", "winlogon.exe", "services.exe", "lsass.exe",
+      "lsaiso.exe", "svchost.exe", "fontdrvhost.exe", "dwm.exe", "conhost.exe",
+      // Wine's counterparts (its driver host, device manager and RPC server).
+      "winedevice.exe", "plugplay.exe", "rpcss.exe"};
+  for (const char* name : kProtected)
+    if (SameIgnoringCase(reportedName, name)) return true;
+  return false;
+}
+
+ProcessSearch::ProcessSearch(std::uint32_t ownProcessId, std::string_view toolField)
+    : ownProcessId_(ownProcessId), wantedName_(WantedExeName(toolField)) {}
 
 bool ProcessSearch::Offer(std::uint32_t processId, std::string_view reportedName) {
   if (processId == ownProcessId_) return false;
-  if (!ExeNameMatches(reportedName, wantedName_)) return false;
+  if (!ExeNameMatches(reportedName, wantedName_) || IsProtectedProcessName(reportedName)) return false;
   const auto id = static_cast<std::int32_t>(processId);
   if (result_ == 0 || id < result_) result_ = id;
   return true;
+}
+
+std::string EndProcessesQuestion(const std::vector<ProcessMatch>& processes) {
+  std::string text = "End " + std::to_string(processes.size()) + Processes(processes.size()) + ":";
+  for (std::size_t i = 0; i < processes.size() && i < kListedInQuestion; ++i)
+    text += (i ? ", " : " ") + processes[i].Name + " (" + std::to_string(processes[i].Id) + ")";
+  if (processes.size() > kListedInQuestion)
+    text += ", and " + std::to_string(processes.size() - kListedInQuestion) + " more";
+  return text + "?";
+}
+
+std::string EndedProcessesLine(std::size_t ended, std::size_t asked) {
+  if (ended == asked) return "Ended " + std::to_string(ended) + Processes(ended) + ".";
+  return "Ended " + std::to_string(ended) + " of " + std::to_string(asked) + Processes(asked) + ".";
 }

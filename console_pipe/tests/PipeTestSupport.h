@@ -100,12 +100,14 @@ public:
     std::function<void(int32_t)> onData;
     std::function<void(int32_t, const std::string&, bool&)> onError;
     std::function<void()> onFinished;
+    std::function<bool(MSG&)> onFilter;
 
     void DataArrival(int32_t CharsTotal) override;
     void Eof(int32_t EOFType) override;
     void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
     void ChildFinished() override;
     void TickError(std::exception_ptr Error) override;
+    bool FilterMessage(MSG& Msg) override { return onFilter && onFilter(Msg); }
 
     int Count(PipeEvent::Kind Kind) const;
     bool Finished() const { return Count(PipeEvent::Finished) > 0; }

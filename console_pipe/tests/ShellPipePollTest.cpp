@@ -51,6 +51,7 @@ public:
         action_ = std::move(Action);
         PostMessageA(window_.get(), WM_APP, 0, 0);
     }
+    HWND Hwnd() const { return window_.get(); }
     int ran = 0;
 
 private:
@@ -356,6 +357,25 @@ TEST(ShellPipePoll, RunFromInsideTheLastTicksPass) {
     EXPECT_EQ(rig.events.received, "firstsecond");
     EXPECT_EQ(rig.events.Count(E::Finished), 1);
     EXPECT_EQ(rig.pipe->FinishChild(), 0);
+}
+
+TEST(ShellPipePoll, TheHostFiltersEachMessageOfThePassFirst) {
+    // What the host's filter takes (its keyboard navigation) is not dispatched;
+    // the rest is, in order.
+    Rig rig(ShellPipe::DefaultPollInterval);
+    Poster poster;
+    std::vector<WPARAM> filtered;
+    rig.events.onFilter = [&](MSG& Msg) {
+        if (Msg.hwnd != poster.Hwnd()) return false;
+        filtered.push_back(Msg.wParam);
+        return Msg.wParam == 1;
+    };
+    rig.Start("hang");
+    for (WPARAM which : {1, 2, 3}) PostMessageA(poster.Hwnd(), WM_APP, which, 0);
+    ShellPipeTestAccess::Tick(*rig.pipe);
+    EXPECT_EQ(filtered, (std::vector<WPARAM>{1, 2, 3}));
+    EXPECT_EQ(poster.ran, 2);
+    EXPECT_EQ(rig.pipe->FinishChild(0), 666);
 }
 
 TEST(ShellPipePoll, DestroyedFromInsideATick) {

@@ -225,6 +225,38 @@ TEST(CommandLine, OrdinaryNamesReachTheToolAsTheSameWords) {
   EXPECT_FALSE(c.redirected);
 }
 
+// A Decompile that writes a temporary file: the same line, the same tool
+// arguments, only another redirection target; the text file's name is still
+// checked.
+TEST(CommandLine, DecompileIntoATemporaryFileChangesOnlyTheTarget) {
+  for (const std::string& name : kTrickyNames) {
+    if (name.find('"') != std::string::npos) continue;
+    SCOPED_TRACE("name [" + name + "]");
+    const std::string temporary = "sub dir\\" + std::string(".tolvane-12-1.tmp");
+    const JobCommand plain = DecompileCommand("qarn.exe", name, "-vivu1", name, kSys);
+    const JobCommand staged = DecompileCommand("qarn.exe", name, "-vivu1", name, kSys, temporary);
+    ASSERT_FALSE(staged.Refused) << staged.Refusal;
+    const CmdRun p = RunThroughCmd(plain.CommandLine), s = RunThroughCmd(staged.CommandLine);
+    EXPECT_EQ(s.program, p.program);
+    EXPECT_EQ(s.args, p.args);
+    EXPECT_EQ(s.redirection, temporary);
+    // Word for word the same line up to the target.
+    const std::string target = "> \"" + temporary + "\"\"";
+    ASSERT_GT(staged.CommandLine.size(), target.size());
+    const std::string before = staged.CommandLine.substr(0, staged.CommandLine.size() - target.size());
+    EXPECT_EQ(staged.CommandLine.substr(before.size()), target);
+    EXPECT_EQ(plain.CommandLine.substr(0, before.size() + 3), before + "> \"");
+  }
+  EXPECT_EQ(DecompileCommand("qarn.exe", "level1", " ", "level1", kSys, ".tolvane-9-2.tmp").CommandLine,
+            kCmd + "\"\"qarn.exe\" -d \"level1.qb\"   > \".tolvane-9-2.tmp\"\"");
+  // A folder holding "%" stays that folder.
+  EXPECT_EQ(RunThroughCmd(DecompileCommand("qarn.exe", "a", " ", "b", kSys, "100%\\.t.tmp").CommandLine).redirection,
+            "100%\\.t.tmp");
+  const JobCommand refused = DecompileCommand("qarn.exe", "a", " ", "b\"c", kSys, ".tolvane-9-2.tmp");
+  EXPECT_TRUE(refused.Refused);
+  EXPECT_NE(refused.Refusal.find("txt file name"), std::string::npos) << refused.Refusal;
+}
+
 TEST(CommandLine, QuoteArgumentRoundTripsThroughTheCRuntime) {
   std::vector<std::string> strings = kTrickyNames;
   for (const char* s : {"\\\\server\\share\\", "a\\\\\\\"b", "\\", "\\\\\\", "\"\\\"", "\"\"\"", "end\\\"", "\t",

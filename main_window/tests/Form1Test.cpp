@@ -23,6 +23,7 @@
 #include "FormText.h"
 #include "Settings.h"
 #include "TolvaneVersion.h"
+#include "ShellPipeTestAccess.h"
 #include "form_test_child/Spew.h"
 
 using namespace formtest;
@@ -86,9 +87,9 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   EXPECT_FALSE(Checked(ctl::Option2));
   EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"level1", "menu"}));
   EXPECT_EQ(Text(ctl::Label1), "Choose File to DeCompile");
-  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command1)));
-  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command2)));
-  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command4)));
+  // The start-up run of the tool is a job: no other starts meanwhile.
+  EXPECT_TRUE(form_->JobRunning());
+  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4}) EXPECT_FALSE(IsWindowEnabled(C(id))) << id;
 
   HWND combo = C(ctl::Combo1);
   ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
@@ -120,17 +121,26 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   }
 
   HMENU bar = GetMenu(form_->Hwnd());
-  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  ASSERT_EQ(GetMenuItemCount(bar), 3);
   GetMenuStringA(bar, 0, caption, sizeof caption, MF_BYPOSITION);
   EXPECT_STREQ(caption, "&File");
   GetMenuStringA(bar, 1, caption, sizeof caption, MF_BYPOSITION);
+  EXPECT_STREQ(caption, "&Job");
+  GetMenuStringA(bar, 2, caption, sizeof caption, MF_BYPOSITION);
   EXPECT_STREQ(caption, "&Help");
   GetMenuStringA(bar, menu::exit, caption, sizeof caption, MF_BYCOMMAND);
   EXPECT_STREQ(caption, "E&xit");
+  GetMenuStringA(bar, menu::stop, caption, sizeof caption, MF_BYCOMMAND);
+  EXPECT_STREQ(caption, "&Stop\tEsc");
   GetMenuStringA(bar, menu::about, caption, sizeof caption, MF_BYCOMMAND);
   EXPECT_STREQ(caption, "&About");
+  EXPECT_EQ(GetMenuState(bar, menu::stop, MF_BYCOMMAND) & MF_GRAYED, 0u);  // the start-up run can be stopped
 
   EXPECT_TRUE(WaitDone());
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command1)));
+  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command2)));
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command4)));
+  EXPECT_EQ(GetMenuState(bar, menu::stop, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
@@ -489,6 +499,32 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   SetKeyboardState(keys);
 }
 
+// A tick lets pending messages run in its middle: a Tab waiting there (while
+// a large chunk of output goes into the log) moves the focus just as it does
+// when the window is idle.
+TEST_F(Form1Test, ATabWaitingWhenATickRunsMovesTheFocusAsWhenIdle) {
+  const std::size_t bytes = 300 * 1024;  // fits the output pipe: the child ends before the tick
+  StoreChildTool("spew " + std::to_string(bytes));
+  Open();
+  // No message is pumped until the tick below: all of the output waits in the pipe, unread.
+  for (int i = 0; i < 1000 && form_->Pipe()->Active(); ++i) Sleep(10);
+  ASSERT_FALSE(form_->Pipe()->Active());
+  SetForegroundWindow(form_->Hwnd());
+  SetFocus(C(ctl::List1));
+  ASSERT_EQ(Log(), "");
+
+  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
+  ShellPipeTestAccess::Tick(*form_->Pipe());
+  EXPECT_GE(Log().size(), bytes);  // the tick appended the chunk
+  EXPECT_EQ(GetFocus(), C(ctl::Option1));
+
+  // And idle, the next stop.
+  ASSERT_TRUE(WaitDone());
+  PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+  PumpFor(form_.get(), 30);
+  EXPECT_EQ(GetFocus(), C(ctl::Command3));
+}
+
 TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
   Open();
   ASSERT_TRUE(WaitDone());
@@ -614,22 +650,25 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   EXPECT_EQ(LogColourAt(rtf, 0), RGB(255, 0, 0));
   EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(expected.size()) - 2), RGB(255, 0, 0));
 
-  // The first error finished the child (terminated after its grace time).
+  // The first error finished the child (terminated after its grace time)
+  // and the job, which failed.
   EXPECT_EQ(WaitForSingleObject(child, 0), WAIT_OBJECT_0);
   DWORD code = 0;
   GetExitCodeProcess(child, &code);
   EXPECT_EQ(code, 666u);
   CloseHandle(child);
+  EXPECT_FALSE(form_->JobRunning());
+  EXPECT_EQ(Status(), " Failed.");
   PumpFor(form_.get(), 600);
-  EXPECT_EQ(Status(), "");  // no ChildFinished came
+  EXPECT_EQ(Status(), " Failed.");
 
-  // Empty output adds nothing; a later ChildFinished still closes the job.
+  // Empty output adds nothing; a ChildFinished after the job's end tells
+  // nothing more.
   form_->PipeEvents().DataArrival(0);
   EXPECT_EQ(Log(), expected);
   form_->PipeEvents().ChildFinished();
-  EXPECT_EQ(Status(), " Done.");
-  const std::string log = Log();
-  EXPECT_TRUE(IsTimeLine(log.substr(expected.size(), log.size() - expected.size() - 1))) << log;
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(Status(), " Failed.");
 }
 
 // File > Exit and the close box, in the real program.
@@ -653,7 +692,9 @@ BOOL CALLBACK FindProgramWindow(HWND Hwnd, LPARAM LParam) {
 
 class ProgramTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(ProgramTest, ExitAndClosingBothEndTheChild) {
+// File > Exit ends the program as the close box does: the job's child is
+// ended with the window, and the program exits with code 0.
+TEST_P(ProgramTest, ExitAndTheCloseBoxBothEndTheChild) {
   const bool viaExit = GetParam();
   TempDir dir;
   const std::string app = "form1_program_" + std::to_string(GetCurrentProcessId());
@@ -699,14 +740,9 @@ TEST_P(ProgramTest, ExitAndClosingBothEndTheChild) {
   DWORD code = 99;
   GetExitCodeProcess(run.Process, &code);
   EXPECT_EQ(code, 0u);
-  if (viaExit) {
-    // No teardown: the job of the child ends it when the program's handle to it goes.
-    EXPECT_EQ(WaitForSingleObject(child, 5000), WAIT_OBJECT_0) << "File > Exit left the child running";
-  } else {
-    EXPECT_EQ(WaitForSingleObject(child, 0), WAIT_OBJECT_0);
-    GetExitCodeProcess(child, &code);
-    EXPECT_EQ(code, 666u);
-  }
+  EXPECT_EQ(WaitForSingleObject(child, 0), WAIT_OBJECT_0);
+  GetExitCodeProcess(child, &code);
+  EXPECT_EQ(code, 666u);
   WaitForSingleObject(child, 5000);
   CloseHandle(child);
   CloseHandle(run.Process);

@@ -51,15 +51,19 @@ class FormFixture : public ::testing::Test {
   void Click(int Id) { SendMessageA(C(Id), BM_CLICK, 0, 0); }
 
   // Pumps until the status bar shows " Done."; says why not when it does not.
-  bool WaitDone(int TimeoutMs = 20000) {
-    const bool done = PumpUntil(form_.get(), [this] { return Status() == " Done."; }, TimeoutMs);
-    if (!done) ADD_FAILURE() << WhyNotDone();
+  bool WaitDone(int TimeoutMs = 20000) { return WaitStatus(" Done.", TimeoutMs); }
+  // Pumps until the status bar shows Wanted, and this window's job has ended.
+  bool WaitStatus(const std::string& Wanted, int TimeoutMs = 20000) {
+    const bool done =
+        PumpUntil(form_.get(), [&] { return Status() == Wanted && !form_->JobRunning(); }, TimeoutMs);
+    if (!done) ADD_FAILURE() << "waiting for [" << Wanted << "]: " << WhyNotDone();
     return done;
   }
 
-  // The red line that ends a job: the time of day, then " complete.".
-  static bool IsTimeLine(const std::string& Line) {
-    return std::regex_match(Line, std::regex(R"(\S*\d{1,2}.\d{2}.\d{2}.* complete\.)"));
+  // The red line that ends a job: the time of day, then Ending.
+  static bool IsTimeLine(const std::string& Line, const std::string& Ending = " complete.") {
+    return Line.size() > Ending.size() && Line.compare(Line.size() - Ending.size(), Ending.size(), Ending) == 0 &&
+           std::regex_match(Line.substr(0, Line.size() - Ending.size()), std::regex(R"(\S*\d{1,2}.\d{2}.\d{2}.*)"));
   }
 
   TempDir dir_;

@@ -218,7 +218,7 @@ void MessageBoxWatcher::Run() {
         std::lock_guard<std::mutex> lock(mutex_);
         seen_.push_back(box);
       }
-      PostMessageA(search.Found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      PostMessageA(search.Found, WM_COMMAND, MAKEWPARAM(answer_.load(), BN_CLICKED), 0);
       for (int i = 0; i < 200 && IsWindow(search.Found) && IsWindowVisible(search.Found); ++i) Sleep(10);
     }
     Sleep(20);
@@ -303,6 +303,15 @@ void ClickListItem(HWND List, int Index) {
   ClickAt(List, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
 }
 
+void DoubleClickListItem(HWND List, int Index) {
+  ClickListItem(List, Index);
+  RECT item{};
+  SendMessageA(List, LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&item));
+  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  SendMessageA(List, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageA(List, WM_LBUTTONUP, 0, at);
+}
+
 std::string AsLogParagraphs(const std::string& Text) {
   std::string out;
   out.reserve(Text.size());
@@ -319,7 +328,7 @@ std::string AsLogParagraphs(const std::string& Text) {
   return out;
 }
 
-std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir) {
+std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir, DWORD* ExitCode) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
   if (!CreatePipe(&read, &write, &sa, 0)) return {};
@@ -342,6 +351,7 @@ std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir
     DWORD n = 0;
     while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
     WaitForSingleObject(pi.hProcess, INFINITE);
+    if (ExitCode) GetExitCodeProcess(pi.hProcess, ExitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }

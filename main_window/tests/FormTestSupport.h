@@ -71,18 +71,20 @@ struct SeenBox {
   bool OwnerDisabled = false;  // which could not be used while the box showed
 };
 
-// Watches this process for message boxes and answers each with OK (or its
-// only button) once it has been read. Dialogs with an edit field are not
-// message boxes and are left alone.
+// Watches this process for message boxes and answers each once it has been
+// read: with OK (or its only button), or with the button set by AnswerWith
+// (IDYES, IDNO) for the boxes that follow.
 class MessageBoxWatcher {
  public:
   MessageBoxWatcher();
   ~MessageBoxWatcher();
   std::vector<SeenBox> Seen();
+  void AnswerWith(int Button) { answer_ = Button; }
 
  private:
   void Run();
   std::atomic<bool> stop_{false};
+  std::atomic<int> answer_{IDOK};
   std::mutex mutex_;
   std::vector<SeenBox> seen_;
   std::thread thread_;
@@ -100,12 +102,14 @@ RECT RectInParent(HWND Hwnd);
 void ClickAt(HWND Hwnd, POINT Point);
 void ClickTab(HWND TabStrip, int Index);   // Index from 0
 void ClickListItem(HWND List, int Index);  // Index from 0
+void DoubleClickListItem(HWND List, int Index);
 
 // Line ends as the log keeps them: every CR LF, CR or LF becomes one "\r".
 std::string AsLogParagraphs(const std::string& Text);
 
-// Runs a command line with standard output into a string (for expected output).
-std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir);
+// Runs a command line with standard output into a string (for expected
+// output), and its exit code into ExitCode when given.
+std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir, DWORD* ExitCode = nullptr);
 
 // Child processes of this process whose executable name is Name.
 std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name);

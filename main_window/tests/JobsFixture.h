@@ -78,6 +78,7 @@ class Watched {
   Watched& operator=(const Watched&) = delete;
   explicit operator bool() const { return handle_ != nullptr; }
   DWORD Pid() const { return pid_; }
+  void End(UINT Code) const { TerminateProcess(handle_, Code); }
   // The exit code once ended within WaitMs, else STILL_ACTIVE.
   DWORD ExitCode(DWORD WaitMs) const {
     if (WaitForSingleObject(handle_, WaitMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
@@ -97,7 +98,8 @@ class JobsFixture : public FormFixture {
 
   void TearDown() override {
     FormFixture::TearDown();
-    if (!readyName_.empty()) SetEnvironmentVariableA("TOLVANE_HANG_READY", nullptr);
+    for (const char* name : {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT"})
+      SetEnvironmentVariableA(name, nullptr);
   }
 
   // Opens the window and waits for start-up's run of the tool to end, so
@@ -124,22 +126,23 @@ class JobsFixture : public FormFixture {
   void ForgetTool() const { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
 
   // Runs a job to its end: the start text shows when the handler returns,
-  // and " Done." once the child has finished.
-  void RunJob(int Button, const char* StartText) {
+  // and EndStatus once the child has finished.
+  void RunJob(int Button, const char* StartText, const char* EndStatus = " Done.") {
     Mark();
     Click(Button);
     EXPECT_EQ(Status(), StartText);
-    WaitDone();
+    WaitStatus(EndStatus);
   }
 
-  // Asserts that the new log is Output in black followed by the red time line.
-  void ExpectOutputThenTimeLine(const std::string& Output) {
+  // Asserts that the new log is Output in black followed by the red time
+  // line with Ending (" complete.", " failed, exit code 2.", " stopped.").
+  void ExpectOutputThenTimeLine(const std::string& Output, const std::string& Ending = " complete.") {
     const std::string log = NewLog();
     ASSERT_GE(log.size(), Output.size() + 2) << log;
     EXPECT_EQ(log.substr(0, Output.size()), Output);
     const std::string last = log.substr(Output.size());
     EXPECT_EQ(last.back(), '\r');
-    EXPECT_TRUE(IsTimeLine(last.substr(0, last.size() - 1))) << "[" << last << "]";
+    EXPECT_TRUE(IsTimeLine(last.substr(0, last.size() - 1), Ending)) << "[" << last << "]";
     if (!Output.empty()) {
       EXPECT_EQ(NewLogColourAt(0), RGB(0, 0, 0));
       EXPECT_EQ(NewLogColourAt(Output.size() - 1), RGB(0, 0, 0));
@@ -163,6 +166,55 @@ class JobsFixture : public FormFixture {
     return ready_.get();
   }
 
+  // Puts the stand-in in the folder as qarn.exe, made to write its lines and
+  // end at once with ExitCode.
+  void UseExitingTool(int ExitCode) {
+    CopyIn(ExeDir() + "\\hang_tool.exe", "qarn.exe");
+    SetEnvironmentVariableA("TOLVANE_HANG_MS", "0");
+    SetEnvironmentVariableA("TOLVANE_HANG_EXIT", std::to_string(ExitCode).c_str());
+  }
+
+  // Temporary files a Decompile may have left in the folder.
+  std::vector<std::string> TemporaryFiles() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(dir_.File(".tolvane-*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(data.cFileName);
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+  }
+
+  // Which of Decompile, Compile, Unpack can be pressed, and Job > Stop.
+  std::vector<bool> JobButtons() const {
+    return {IsWindowEnabled(C(ctl::Command1)) != FALSE, IsWindowEnabled(C(ctl::Command2)) != FALSE,
+            IsWindowEnabled(C(ctl::Command4)) != FALSE};
+  }
+  bool StopEnabled() const {
+    const UINT state = GetMenuState(GetMenu(form_->Hwnd()), menu::stop, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
+  }
+
+  // A hanging Decompile of level1: the job's cmd.exe and the tool under it,
+  // watched, once the tool has written its lines.
+  void StartHangingDecompile(std::unique_ptr<Watched>& Cmd, std::unique_ptr<Watched>& Tool) {
+    CopyDemo("level1.qb");
+    HANDLE ready = UseHangingTool();
+    if (!form_) Open();
+    SetField(ctl::Text1, "level1");
+    SetField(ctl::Text2, "level1");
+    ShowTab(1);
+    Click(ctl::Command1);
+    ASSERT_EQ(Status(), " Running decompiler query...");
+    ASSERT_TRUE(PumpUntil(form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
+    DWORD cmdPid = 0, toolPid = 0;
+    FindJobProcesses(cmdPid, toolPid);
+    Cmd = std::make_unique<Watched>(cmdPid);
+    Tool = std::make_unique<Watched>(toolPid);
+    ASSERT_TRUE(*Cmd && *Tool);
+  }
+
   // The job's cmd.exe and the tool under it.
   void FindJobProcesses(DWORD& Cmd, DWORD& Tool) {
     Cmd = Tool = 0;
@@ -173,6 +225,45 @@ class JobsFixture : public FormFixture {
     Cmd = cmds[0];
     Tool = tools[0];
   }
+
+  // A copy of the sleeper named Name, started by the test (not by the
+  // window), in a folder of its own; running once constructed.
+  class Outsider {
+   public:
+    explicit Outsider(const std::string& Name) {
+      path_ = folder_.File(Name);
+      if (!CopyFileA((ExeDir() + "\\sleeper.exe").c_str(), path_.c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy the sleeper to " << path_;
+        return;
+      }
+      STARTUPINFOA si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      std::string line = "\"" + path_ + "\" 60000";
+      if (!CreateProcessA(path_.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                          nullptr, folder_.Path().c_str(), &si, &pi)) {
+        ADD_FAILURE() << "cannot start " << path_;
+        return;
+      }
+      // Past its start-up (a console program ended while starting leaves a
+      // console host behind under Wine).
+      HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ("tolvane-sleeper-" + std::to_string(pi.dwProcessId)).c_str());
+      ResumeThread(pi.hThread);
+      EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+      CloseHandle(ready);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+      watched_ = std::make_unique<Watched>(pi.dwProcessId);
+    }
+    ~Outsider() { watched_.reset(); }  // ended before its folder goes
+    DWORD Pid() const { return watched_ ? watched_->Pid() : 0; }
+    DWORD ExitCode(DWORD WaitMs) const { return watched_ ? watched_->ExitCode(WaitMs) : 0; }
+
+   private:
+    TempDir folder_;
+    std::string path_;
+    std::unique_ptr<Watched> watched_;
+  };
 
   struct EventCloser {
     void operator()(HANDLE h) const {

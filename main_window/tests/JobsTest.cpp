@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
 #include "JobsFixture.h"
+#include "NameField.h"
 #include "ShellPipeTestAccess.h"
 
 using namespace jobstest;
@@ -21,11 +26,29 @@ std::string SystemDir() {
   return std::string(path, n);
 }
 
+// The last line of a log (its paragraphs end with "\r"), without the "\r".
+std::string LastLine(const std::string& Log) {
+  if (Log.size() < 2) return std::string();
+  const std::size_t start = Log.rfind('\r', Log.size() - 2);
+  return Log.substr(start == std::string::npos ? 0 : start + 1, Log.size() - 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
 class JobsTest : public JobsFixture {
  protected:
   bool NoChild() {
-    return !form_->Pipe()->Active() && ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty() &&
+    return !form_->JobRunning() && !form_->Pipe()->Active() &&
+           ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty() &&
            ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty();
+  }
+  // The buttons the option buttons give when no job runs.
+  std::vector<bool> IdleButtons() const {
+    const bool decompile = SendMessageA(C(ctl::Option1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return {decompile, !decompile, true};
+  }
+  std::string PickedInList() const {
+    const LRESULT at = SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR) return "<none>";
+    return ListItems(C(ctl::List1))[static_cast<std::size_t>(at)];
   }
 };
 
@@ -77,16 +100,20 @@ TEST_F(JobsTest, AnEmptyNameFieldGivesItsMessageBoxAndRunsNothing) {
     EXPECT_EQ(Log(), log);
     EXPECT_EQ(Status(), " Done.");
     EXPECT_EQ(SavedTool(), c.Saves ? tool : "<missing>");
+    EXPECT_EQ(JobButtons(), IdleButtons());
+    EXPECT_TRUE(TemporaryFiles().empty());
   }
 
-  // A name of blanks is not empty: the job runs.
+  // A name of blanks is not empty: the job runs, and qarn finds no " .txt".
+  CopyDemo("qarn.exe");
   ShowTab(2);
   SetField(ctl::Text4, "qarn.exe");
   SetField(ctl::Text3, " ");
   const std::size_t boxesBefore = boxes_.Seen().size();
-  RunJob(ctl::Command2, " Running compiler query...");
+  RunJob(ctl::Command2, " Running compiler query...", " Failed.");
   EXPECT_EQ(boxes_.Seen().size(), boxesBefore);
-  EXPECT_NE(NewLog().find("qarn"), std::string::npos) << NewLog();
+  EXPECT_NE(NewLog().find("qarn:  .txt: "), std::string::npos) << NewLog();
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 2.")) << NewLog();
 }
 
 TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
@@ -131,11 +158,14 @@ TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
     EXPECT_EQ(Log(), log);
     EXPECT_EQ(Status(), " Done.");
     EXPECT_EQ(SavedTool(), c.Saves ? std::string(c.Tool) : "<missing>");
+    EXPECT_TRUE(TemporaryFiles().empty());
   }
 }
 
 // Names that make a command line longer than process creation takes (32,767
-// characters) make Run fail even for the jobs that start cmd.exe.
+// characters) make Run fail even for the jobs that start cmd.exe. A job that
+// does not start leaves the buttons and the status as they were, and no
+// temporary file.
 TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
   CopyDemo("level1.qb");
   Open();
@@ -148,7 +178,7 @@ TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
     const char* Line;
   };
   const Case cases[] = {
-      {1, ctl::Command1, "qarn.exe", huge, "decompile failed!"},
+      {1, ctl::Command1, huge, huge, "decompile failed!"},
       {2, ctl::Command2, huge, huge, "compile failed!"},
       {3, ctl::Command4, "nosuchtool.exe", "qb_scripts.prx", "Unpack failed!"},
   };
@@ -166,6 +196,9 @@ TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
     EXPECT_EQ(Status(), " Done.");  // the text it had
     EXPECT_TRUE(NoChild());
     EXPECT_EQ(SavedTool(), c.Button == ctl::Command1 ? c.Tool : std::string("<missing>"));
+    EXPECT_EQ(JobButtons(), IdleButtons());
+    EXPECT_FALSE(StopEnabled());
+    EXPECT_TRUE(TemporaryFiles().empty());
   }
   EXPECT_TRUE(boxes_.Seen().empty());
 }
@@ -193,11 +226,27 @@ TEST_F(JobsTest, OnlyDecompileSavesTheToolNameAndStartUpRestoresIt) {
   EXPECT_TRUE(FileExists(dir_.File("intro.qb")));
   EXPECT_EQ(SavedTool(), "qarn.exe");
 
-  // An empty name is saved as it is, and the next start-up restores it.
+  // An empty name runs nothing through cmd.exe (which would end with exit
+  // code 0 and leave an empty level1.txt); it is saved as it is all the
+  // same, and the next start-up restores it.
+  const std::string decompiled = ReadFileBytes(dir_.File("level1.txt"));
   SetField(ctl::Text4, "");
   ShowTab(1);
-  RunJob(ctl::Command1, " Running decompiler query...");
+  Mark();
+  Click(ctl::Command1);
+  ASSERT_EQ(boxes_.Seen().size(), 1u);
+  EXPECT_EQ(boxes_.Seen().back().Text, tolvane::kNoToolRefusal);
+  EXPECT_EQ(NewLog(), "");
+  EXPECT_FALSE(form_->JobRunning());
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), decompiled);
   EXPECT_EQ(SavedTool(), "");
+  SetField(ctl::Text4, " ");
+  ShowTab(2);
+  Click(ctl::Command2);
+  ASSERT_EQ(boxes_.Seen().size(), 2u);
+  EXPECT_EQ(boxes_.Seen().back().Text, tolvane::kNoToolRefusal);
+  EXPECT_EQ(SavedTool(), "");  // Compile saves nothing
+  SetField(ctl::Text4, "");
   form_.reset();
   form_ = std::make_unique<Form1>();
   Form1Options options;
@@ -205,7 +254,7 @@ TEST_F(JobsTest, OnlyDecompileSavesTheToolNameAndStartUpRestoresIt) {
   options.AppName = kAppName;
   ASSERT_NE(form_->Create(options), nullptr);
   EXPECT_EQ(Text(ctl::Text4), "");
-  EXPECT_TRUE(boxes_.Seen().empty());
+  EXPECT_EQ(boxes_.Seen().size(), 2u);
 }
 
 // End to end.
@@ -234,6 +283,8 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   SendMessageA(C(ctl::Combo1), CB_SETCURSEL, 0, 0);
   ASSERT_EQ(Text(ctl::Combo1), "-vivu1");
   RunJob(ctl::Command1, " Running decompiler query...");
+  EXPECT_EQ(PickedInList(), "level1");  // the list read again, the name still picked
+  EXPECT_TRUE(TemporaryFiles().empty());
   std::string txt = ReadFileBytes(dir_.File("level1.txt"));
   ASSERT_EQ(txt.rfind("#qarn listing of level1.qb", 0), 0u) << txt.substr(0, 80);
   EXPECT_EQ(txt.substr(txt.find('\n') + 1), plain);
@@ -260,6 +311,7 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   RunJob(ctl::Command2, " Running compiler query...");
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.qb")), original);
   ExpectOutputThenTimeLine(AsLogParagraphs(progress));
+  EXPECT_EQ(PickedInList(), "level1");
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
@@ -272,78 +324,373 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
   Open();
   ShowTab(3);
   ASSERT_EQ(Text(ctl::Text5), "qb_scripts.prx");
+  ASSERT_TRUE(ListItems(C(ctl::List1)).empty());
   RunJob(ctl::Command4, " Running Unpacker query...");
+  // The list shows what the job wrote.
+  EXPECT_EQ(ListItems(C(ctl::List1)).size(), 5u);
   for (const char* name : {"intro.qb", "level1.qb", "level2.qb", "boss.qb", "credits.qb"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(FileExists(reference.File(name)));
     ASSERT_TRUE(FileExists(dir_.File(name)));
     EXPECT_EQ(ReadFileBytes(dir_.File(name)), ReadFileBytes(reference.File(name)));
     EXPECT_NE(listing.find(name), std::string::npos);
+    const std::string shown = std::string(name).substr(0, std::string(name).size() - 3);
+    const std::vector<std::string> items = ListItems(C(ctl::List1));
+    EXPECT_NE(std::find(items.begin(), items.end(), shown), items.end()) << shown;
   }
   ExpectOutputThenTimeLine(AsLogParagraphs(listing));
 }
 
-TEST_F(JobsTest, AMissingToolUnderEachJob) {
+// Results as they are: exit code 0 is "complete.", any other code a
+// failure with its number; a tool that cannot be found is one too.
+TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   CopyDemo("level1.qb");
   Open();
-  const std::string tool = "nosuchtool.exe";
-  SetField(ctl::Text4, tool);
   for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
+  struct Kind {
+    int Tab;
+    int Button;
+    const char* StartText;
+    const char* Arguments;  // as the stand-in repeats them
+    bool OutputInLog;       // Decompile's standard output goes into its file
+  };
+  const Kind kinds[] = {
+      {1, ctl::Command1, " Running decompiler query...", "-d level1.qb", false},
+      {2, ctl::Command2, " Running compiler query...", "-c level1.txt", true},
+      {3, ctl::Command4, " Running Unpacker query...", "-p x qb_scripts.prx", true},
+  };
+  // The stand-in by path: Unpack starts it directly, and process creation
+  // would look in the test program's folder (which holds the real qarn.exe) first.
+  SetField(ctl::Text4, ".\\qarn.exe");
+  for (const Kind& kind : kinds) {
+    for (int code : {0, 1, 2, 3}) {
+      SCOPED_TRACE(std::string(kind.StartText) + " exit code " + std::to_string(code));
+      UseExitingTool(code);
+      ShowTab(kind.Tab);
+      RunJob(kind.Button, kind.StartText, code == 0 ? " Done." : " Failed.");
+      std::string output = "qarn: hanging on " + std::string(kind.Arguments) + "\r";
+      if (kind.OutputInLog) output += "partial output\r";
+      ExpectOutputThenTimeLine(output, code == 0 ? std::string(" complete.")
+                                                 : " failed, exit code " + std::to_string(code) + ".");
+      EXPECT_EQ(JobButtons(), IdleButtons());
+      EXPECT_FALSE(StopEnabled());
+    }
+  }
 
-  // Through cmd.exe: cmd's own message reaches the log, and the job ends.
-  struct Case {
+  // A tool that cannot be found: cmd.exe says so and fails; Unpack cannot start it.
+  dir_.Remove("qarn.exe");
+  const std::string missing = "nosuchtool.exe";
+  SetField(ctl::Text4, missing);
+  struct Missing {
     int Tab;
     int Button;
     const char* StartText;
     std::string Line;
   };
-  const Case cases[] = {
+  const Missing cases[] = {
       {1, ctl::Command1, " Running decompiler query...",
-       tolvane::DecompileCommand(tool, "level1", " ", "level1", SystemDir()).CommandLine},
-      {2, ctl::Command2, " Running compiler query...", tolvane::CompileCommand(tool, "level1", SystemDir()).CommandLine},
+       tolvane::DecompileCommand(missing, "level1", " ", "level1", SystemDir()).CommandLine},
+      {2, ctl::Command2, " Running compiler query...",
+       tolvane::CompileCommand(missing, "level1", SystemDir()).CommandLine},
   };
-  for (const Case& c : cases) {
+  for (const Missing& c : cases) {
     SCOPED_TRACE(c.StartText);
     TempDir reference;
-    const std::string message = RunAndCapture(c.Line, reference.Path());
-    ASSERT_NE(message.find(tool), std::string::npos) << message;
+    DWORD code = 0;
+    const std::string message = RunAndCapture(c.Line, reference.Path(), &code);
+    ASSERT_NE(message.find(missing), std::string::npos) << message;
+    ASSERT_NE(code, 0u);
     ShowTab(c.Tab);
-    RunJob(c.Button, c.StartText);
-    ExpectOutputThenTimeLine(AsLogParagraphs(message));
+    RunJob(c.Button, c.StartText, " Failed.");
+    ExpectOutputThenTimeLine(AsLogParagraphs(message), " failed, exit code " + std::to_string(code) + ".");
   }
-
-  // Unpack starts the tool itself, which cannot be.
   ShowTab(3);
   Mark();
   Click(ctl::Command4);
   EXPECT_EQ(NewLog(), "Unpack failed!\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-  EXPECT_EQ(Status(), " Done.");
+  EXPECT_EQ(Status(), " Failed.");  // the text it had
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "partial output\r\n");  // from exit code 0 only
+  EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
-TEST_F(JobsTest, AHangingToolUnderDecompileEndsWhenTheWindowCloses) {
+// However a Decompile ends short of success (the tool fails, the user stops
+// it, the tool is ended from outside, the window is closed, File > Exit),
+// the user's NAME.txt is byte for byte what it was, or still absent, no
+// temporary file is left, and nothing the job started runs on. Success
+// replaces it.
+TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
+  const std::string original = "the user's own text script\r\n#qarn: #qarn kept\r\nlast line";
+  enum class End { ToolFails, Stopped, ToolEnded, WindowClosed, FileExit };
+  struct Case {
+    End How;
+    const char* What;
+    bool Existing;
+  };
+  const Case cases[] = {
+      {End::ToolFails, "the tool fails", true},   {End::ToolFails, "the tool fails", false},
+      {End::Stopped, "Stop", true},               {End::Stopped, "Stop", false},
+      {End::ToolEnded, "tool ended", true},       {End::WindowClosed, "window closed", true},
+      {End::FileExit, "File > Exit", true},       {End::FileExit, "File > Exit", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.What) + (c.Existing ? ", NAME.txt existing" : ", no NAME.txt"));
+    dir_.Remove("level1.txt");
+    if (c.Existing) {
+      std::ofstream(dir_.File("level1.txt"), std::ios::binary) << original;
+    }
+    if (!form_) Open();
+    Mark();
+    if (c.How == End::ToolFails) {
+      // The real tool on a damaged compiled script.
+      CopyDemo("qarn.exe");
+      std::ofstream(dir_.File("level1.qb"), std::ios::binary) << "not a compiled script";
+      SetField(ctl::Text1, "level1");
+      SetField(ctl::Text2, "level1");
+      ShowTab(1);
+      RunJob(ctl::Command1, " Running decompiler query...", " Failed.");
+      EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 3.")) << NewLog();
+    } else {
+      std::unique_ptr<Watched> cmd, tool;
+      StartHangingDecompile(cmd, tool);
+      ASSERT_FALSE(TemporaryFiles().empty());  // the job writes it meanwhile
+      if (c.How == End::Stopped) {
+        PostMessageA(GetFocus() ? GetFocus() : form_->Hwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+        WaitStatus(" Stopped.");
+        EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " stopped.")) << NewLog();
+      } else if (c.How == End::ToolEnded) {
+        tool->End(1);
+        WaitStatus(" Failed.");
+        EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 1.")) << NewLog();
+      } else {
+        if (c.How == End::WindowClosed)
+          SendMessageA(form_->Hwnd(), WM_CLOSE, 0, 0);
+        else
+          SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::exit, 0), 0);
+        EXPECT_EQ(form_->Hwnd(), nullptr);
+        form_.reset();
+      }
+      EXPECT_NE(cmd->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
+      EXPECT_NE(tool->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
+      if (c.How != End::ToolEnded) {
+        EXPECT_EQ(tool->ExitCode(0), 666u);
+      }
+    }
+    if (c.Existing) {
+      EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), original);
+    } else {
+      EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+    }
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
+  }
+
+  // Success: the decompiled text takes the old text's place.
+  if (!form_) Open();
+  CopyDemo("qarn.exe");
   CopyDemo("level1.qb");
-  HANDLE ready = UseHangingTool();
-  Open();
+  std::ofstream(dir_.File("level1.txt"), std::ios::binary) << original;
+  const std::string plain = RunAndCapture("qarn.exe -d level1.qb", dir_.Path());
+  ASSERT_FALSE(plain.empty());
   SetField(ctl::Text1, "level1");
   SetField(ctl::Text2, "level1");
-  Click(ctl::Command1);
-  ASSERT_EQ(Status(), " Running decompiler query...");
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
-  DWORD cmdPid = 0, toolPid = 0;
-  FindJobProcesses(cmdPid, toolPid);
-  Watched cmd(cmdPid), tool(toolPid);
-  ASSERT_TRUE(cmd && tool);
-
-  SendMessageA(form_->Hwnd(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(form_->Hwnd(), nullptr);
-  EXPECT_EQ(cmd.ExitCode(5000), 666u);
-  EXPECT_EQ(tool.ExitCode(5000), 666u);
-  EXPECT_TRUE(PumpUntil(nullptr, [&] { return !Listed(cmdPid) && !Listed(toolPid); }, 5000));
-  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "partial output\r\n");
+  ShowTab(1);
+  RunJob(ctl::Command1, " Running decompiler query...");
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), plain);
+  EXPECT_TRUE(TemporaryFiles().empty());
 }
 
+// One job at a time: while it runs no button, key or click starts another,
+// the job buttons are disabled whatever the option buttons do, and they come
+// back as the option buttons say once it has ended.
+TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
+  Open();
+  EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(StopEnabled());
+  std::unique_ptr<Watched> cmd, tool;
+  StartHangingDecompile(cmd, tool);
+  EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(StopEnabled());
+
+  // Presses of every kind: the disabled buttons, their commands sent as if
+  // pressed, Enter in a name field; then the other option button.
+  for (int id : {ctl::Command1, ctl::Command4}) Click(id);
+  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4})
+    SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(C(id)));
+  PostMessageA(C(ctl::Text1), WM_KEYDOWN, VK_RETURN, 1);
+  Click(ctl::Option2);
+  EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
+  PumpFor(form_.get(), 600);
+  EXPECT_EQ(ChildProcesses(GetCurrentProcessId(), "cmd.exe"), std::vector<DWORD>{cmd->Pid()});
+  EXPECT_EQ(ChildProcesses(cmd->Pid(), "qarn.exe"), std::vector<DWORD>{tool->Pid()});
+  EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(Status(), " Running decompiler query...");
+  EXPECT_TRUE(boxes_.Seen().empty());
+
+  SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
+  EXPECT_EQ(Status(), " Stopped.");
+  EXPECT_EQ(JobButtons(), (std::vector<bool>{false, true, true}));  // ".txt for Compile" chosen meanwhile
+  EXPECT_FALSE(StopEnabled());
+  EXPECT_EQ(cmd->ExitCode(5000), 666u);
+  EXPECT_EQ(tool->ExitCode(5000), 666u);
+}
+
+// Stop (Esc, or Job > Stop) ends this window's job and everything it
+// started, and leaves alone a process of the same name that this window
+// did not start. Esc in a dropped list only closes the list.
+TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
+  Outsider outsider("qarn.exe");
+  ASSERT_NE(outsider.Pid(), 0u);
+  std::unique_ptr<Watched> cmd, tool;
+  StartHangingDecompile(cmd, tool);
+
+  HWND combo = C(ctl::Combo1);
+  SetFocus(combo);
+  SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
+  PumpFor(form_.get(), 300);
+  EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(form_->JobRunning());
+
+  PumpUntil(form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+  Mark();
+  PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
+  WaitStatus(" Stopped.");
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " stopped.")) << NewLog();
+  EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
+  EXPECT_EQ(cmd->ExitCode(5000), 666u);
+  EXPECT_EQ(tool->ExitCode(5000), 666u);
+  EXPECT_EQ(outsider.ExitCode(500), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(GetMenuState(GetMenu(form_->Hwnd()), menu::stop, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+
+  // With no job, Esc and Stop do nothing.
+  const std::string log = Log();
+  PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
+  SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
+  PumpFor(form_.get(), 300);
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(Status(), " Stopped.");
+  EXPECT_EQ(outsider.ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
+}
+
+// Names typed with the job's extension mean that file; device names are
+// refused, naming the field, before anything runs.
+TEST_F(JobsTest, NamesAsAUserTypesThem) {
+  CopyDemo("qarn.exe");
+  CopyDemo("level1.qb");
+  Open();
+  SetField(ctl::Text1, "level1.QB");
+  SetField(ctl::Text2, "out.txt");
+  ShowTab(1);
+  RunJob(ctl::Command1, " Running decompiler query...");
+  EXPECT_TRUE(FileExists(dir_.File("out.txt")));
+  EXPECT_FALSE(FileExists(dir_.File("out.txt.txt")));
+  DeleteFileA(dir_.File("level1.qb").c_str());
+  SetField(ctl::Text3, "out.Txt");
+  ShowTab(2);
+  RunJob(ctl::Command2, " Running compiler query...");
+  EXPECT_TRUE(FileExists(dir_.File("out.qb")));
+
+  struct Case {
+    int Tab;
+    int Field;
+    const char* Name;
+    int Button;
+    const char* FieldName;
+  };
+  const Case cases[] = {
+      {1, ctl::Text2, "NUL", ctl::Command1, "txt file name"},
+      {1, ctl::Text2, "con.txt", ctl::Command1, "txt file name"},
+      {1, ctl::Text1, "Aux", ctl::Command1, "qb file name"},
+      {1, ctl::Text1, "com3.qb", ctl::Command1, "qb file name"},
+      {2, ctl::Text3, "lpt1", ctl::Command2, "file name to compile"},
+      {3, ctl::Text5, "prn.prx", ctl::Command4, "archive name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetField(ctl::Text1, "level1");
+    SetField(ctl::Text2, "level1");
+    SetField(ctl::Text3, "level1");
+    SetField(ctl::Text5, "qb_scripts.prx");
+    SetField(c.Field, c.Name);
+    ShowTab(c.Tab);
+    const std::size_t boxesBefore = boxes_.Seen().size();
+    const std::string log = Log();
+    Click(c.Button);
+    const std::vector<SeenBox> seen = boxes_.Seen();
+    ASSERT_EQ(seen.size(), boxesBefore + 1);
+    EXPECT_EQ(seen.back().Title, "Tolvane");
+    EXPECT_EQ(seen.back().Text, tolvane::DeviceNameRefusal(c.FieldName, c.Name));
+    EXPECT_TRUE(NoChild());
+    EXPECT_EQ(Log(), log);
+    EXPECT_TRUE(TemporaryFiles().empty());
+  }
+  EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+}
+
+// Enter in a page's name field runs that page's job (its default button);
+// a double-click in the list picks the entry and runs the page's job.
+TEST_F(JobsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
+  CopyDemo("qarn.exe");
+  CopyDemo("level1.qb");
+  CopyDemo("level2.qb");
+  CopyDemo("qb_scripts.prx");
+  Open();
+  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4})
+    EXPECT_EQ(GetWindowLongA(C(id), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON) << id;
+  SetForegroundWindow(form_->Hwnd());
+  SetField(ctl::Text1, "level1");
+  SetField(ctl::Text2, "level1");
+  SetField(ctl::Text3, "level1");
+  struct Case {
+    int Tab;
+    int Field;
+    const char* Made;  // a file the job writes
+  };
+  const Case cases[] = {
+      {1, ctl::Text1, "level1.txt"}, {1, ctl::Text2, "level1.txt"}, {1, ctl::Combo1, "level1.txt"},
+      {2, ctl::Text3, "level1.qb"},  {3, ctl::Text5, "intro.qb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Field);
+    ShowTab(c.Tab);
+    dir_.Remove(c.Made);
+    SetFocus(C(c.Field));
+    const std::string text = Text(c.Field);
+    Mark();
+    PostMessageA(C(c.Field), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil(form_.get(), [&] { return form_->JobRunning(); }, 2000));
+    WaitDone();
+    EXPECT_TRUE(IsTimeLine(LastLine(NewLog()))) << NewLog();
+    EXPECT_TRUE(FileExists(dir_.File(c.Made)));
+    EXPECT_EQ(Text(c.Field), text);  // the key went to the job, not into the field
+  }
+  // The "Exe" page has no job.
+  ShowTab(0);
+  SetFocus(C(ctl::Text4));
+  const std::string log = Log();
+  PostMessageA(C(ctl::Text4), WM_KEYDOWN, VK_RETURN, 1);
+  PumpFor(form_.get(), 300);
+  EXPECT_FALSE(form_->JobRunning());
+  EXPECT_EQ(Log(), log);
+
+  // A double-click on level2 in the Decompile page's list.
+  ShowTab(1);
+  const std::vector<std::string> items = ListItems(C(ctl::List1));
+  const auto level2 = std::find(items.begin(), items.end(), "level2");
+  ASSERT_NE(level2, items.end());
+  dir_.Remove("level2.txt");
+  DoubleClickListItem(C(ctl::List1), static_cast<int>(level2 - items.begin()));
+  EXPECT_EQ(Text(ctl::Text1), "level2");
+  EXPECT_EQ(Text(ctl::Text2), "level2");
+  EXPECT_EQ(Status(), " Running decompiler query...");
+  WaitDone();
+  EXPECT_TRUE(FileExists(dir_.File("level2.txt")));
+  EXPECT_EQ(PickedInList(), "level2");
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
 TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   CopyDemo("level1.qb");
   HANDLE ready = UseHangingTool();
@@ -371,11 +718,94 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   EXPECT_EQ(tool.ExitCode(5000), 666u);
   EXPECT_FALSE(form_->Pipe()->LastTickError());
 
-  // No ChildFinished follows: the status keeps the job's start text.
+  // The job has failed, and nothing more is told of it.
+  EXPECT_EQ(Status(), " Failed.");
+  EXPECT_FALSE(form_->JobRunning());
+  EXPECT_EQ(JobButtons(), IdleButtons());
   PumpFor(form_.get(), 700);
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
-  EXPECT_EQ(Status(), " Running decompiler query...");
+  EXPECT_EQ(Status(), " Failed.");
+  EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+  EXPECT_TRUE(TemporaryFiles().empty());
   CloseHandle(real);
+}
+
+// An exception that leaves the pipe's tick (a handler's, say out of memory
+// while appending) is told in red and ends the job.
+TEST_F(JobsTest, AnExceptionLeavingATickIsLoggedInRedAndEndsTheJob) {
+  std::unique_ptr<Watched> cmd, tool;
+  StartHangingDecompile(cmd, tool);
+  PumpUntil(form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+  Mark();
+  form_->PipeEvents().TickError(std::make_exception_ptr(std::runtime_error("out of memory while appending")));
+  EXPECT_EQ(NewLog(), "out of memory while appending\r");
+  EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
+  EXPECT_EQ(Status(), " Failed.");
+  EXPECT_EQ(cmd->ExitCode(5000), 666u);
+  EXPECT_EQ(tool->ExitCode(5000), 666u);
+  EXPECT_EQ(JobButtons(), IdleButtons());
+  EXPECT_FALSE(StopEnabled());
+  EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// A menu's own loop reads the keyboard: a tick that runs inside it (the
+// menu dispatches the pipe's timer) leaves the keys waiting to the menu, so
+// Esc closes the menu and does not reach Stop.
+LRESULT CALLBACK MenuTickProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
+struct MenuTick {
+  WNDPROC Original = nullptr;
+  ShellPipe* Pipe = nullptr;
+  bool Ticked = false;
+  bool KeyLeftToTheMenu = false;
+  bool Idle = false;
+  bool PopupOpenWhenIdle = false;
+} gMenuTick;
+
+bool PopupMenuShows() {
+  HWND popup = FindWindowA("#32768", nullptr);
+  return popup && IsWindowVisible(popup);
+}
+
+LRESULT CALLBACK MenuTickProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == WM_INITMENUPOPUP && !gMenuTick.Ticked) {
+    gMenuTick.Ticked = true;
+    PostMessageA(Hwnd, WM_KEYDOWN, VK_ESCAPE, 1);
+    ShellPipeTestAccess::Tick(*gMenuTick.Pipe);
+    MSG waiting;
+    gMenuTick.KeyLeftToTheMenu = PeekMessageA(&waiting, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) != FALSE;
+  }
+  // Once the menu has read its keys: Esc has closed the Job menu (the menu
+  // bar is still selected, as after Esc in any program), and the test ends
+  // the menu mode.
+  if (Message == WM_ENTERIDLE && gMenuTick.Ticked && !gMenuTick.Idle) {
+    gMenuTick.Idle = true;
+    gMenuTick.PopupOpenWhenIdle = PopupMenuShows();
+    EndMenu();
+  }
+  return CallWindowProcA(gMenuTick.Original, Hwnd, Message, WParam, LParam);
+}
+
+TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
+  std::unique_ptr<Watched> cmd, tool;
+  StartHangingDecompile(cmd, tool);
+  gMenuTick = MenuTick{};
+  gMenuTick.Pipe = form_->Pipe();
+  gMenuTick.Original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuTickProc)));
+  SetForegroundWindow(form_->Hwnd());
+  SetFocus(C(ctl::List1));
+  PostMessageA(C(ctl::List1), WM_SYSKEYDOWN, 'J', 1 | (1 << 29));  // Alt+J: the Job menu
+  PumpUntil(form_.get(), [&] { return gMenuTick.Ticked; }, 5000);  // returns once the menu has closed
+  PumpFor(form_.get(), 300);
+  SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gMenuTick.Original));
+  EXPECT_TRUE(gMenuTick.Ticked);
+  EXPECT_TRUE(gMenuTick.KeyLeftToTheMenu);
+  EXPECT_TRUE(gMenuTick.Idle);
+  EXPECT_FALSE(gMenuTick.PopupOpenWhenIdle) << "Esc did not close the menu";
+  EXPECT_TRUE(form_->JobRunning());
+  EXPECT_EQ(Status(), " Running decompiler query...");
+  EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
 }
 
 }  // namespace

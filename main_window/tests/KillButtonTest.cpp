@@ -1,13 +1,20 @@
 // The process killer's button in the real window, against a hung stand-in
-// tool under a running Decompile job. Ends processes by name, so this program
-// runs in a Wine prefix (and process list) of its own.
+// tool under a running Decompile job and copies of it this window did not
+// start. Ends processes by name, so this program runs in a Wine prefix (and
+// process list) of its own.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "JFindProcID.h"
 #include "JobsFixture.h"
+#include "ProcessMatch.h"
 
 using namespace jobstest;
 
@@ -15,53 +22,119 @@ namespace {
 
 class KillButtonTest : public JobsFixture {};
 
-TEST_F(KillButtonTest, EndsAHungToolAndTheJobFinishesAsAnyJob) {
-  CopyDemo("level1.qb");
-  HANDLE ready = UseHangingTool();
-  Open();
-  SetField(ctl::Text4, "QARN.exe");  // the name is matched without regard to case
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
-  Click(ctl::Command1);
-  ASSERT_EQ(Status(), " Running decompiler query...");
-  // Not pumping: the tool's line stays in the pipe, unread, until after the button.
-  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
-  DWORD cmdPid = 0, toolPid = 0;
-  FindJobProcesses(cmdPid, toolPid);
-  Watched cmd(cmdPid), tool(toolPid);
-  ASSERT_TRUE(cmd && tool);
-  EXPECT_EQ(form_->JFindProcID("qarn"), static_cast<int32_t>(toolPid));  // a look-up ends nothing
-  EXPECT_EQ(tool.ExitCode(100), static_cast<DWORD>(STILL_ACTIVE));
+// Every process of the list, by id, with the name it reports.
+std::vector<ProcessMatch> AllProcesses() {
+  std::vector<ProcessMatch> all;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    all.push_back({entry.th32ProcessID, entry.szExeFile});
+  CloseHandle(snapshot);
+  return all;
+}
+
+TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
+  Outsider lower("qarn.exe"), upper("QARN.EXE"), view("qarnview.exe"), other("wingnut.exe");
+  const std::string original = "the user's text script\r\n";
+  std::ofstream(dir_.File("level1.txt"), std::ios::binary) << original;
+  std::unique_ptr<Watched> cmd, tool;
+  StartHangingDecompile(cmd, tool);
+  PumpUntil(form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+
+  // A path in the tool field matches by its file name, without regard to case.
+  SetField(ctl::Text4, "C:\\Tools\\QARN");
+  std::vector<ProcessMatch> expected = {{lower.Pid(), "qarn.exe"},
+                                        {upper.Pid(), "QARN.EXE"},
+                                        {view.Pid(), "qarnview.exe"},
+                                        {tool->Pid(), "qarn.exe"}};
+  std::sort(expected.begin(), expected.end(), [](const ProcessMatch& a, const ProcessMatch& b) { return a.Id < b.Id; });
   Mark();
 
-  Click(ctl::Command6);
-  EXPECT_EQ(tool.ExitCode(5000), 1u);
-  // The button itself shows nothing and tells the pipe nothing.
+  // No: the box lists them, and nothing is ended.
+  boxes_.AnswerWith(IDNO);
+  Click(ctl::Command6);  // returns once the box is answered
+  std::vector<SeenBox> seen = boxes_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, "Tolvane");
+  EXPECT_EQ(seen[0].Text, EndProcessesQuestion(expected));
+  EXPECT_EQ(seen[0].Buttons.size(), 2u);
+  EXPECT_TRUE(seen[0].OwnerIsForm);
+  PumpFor(form_.get(), 300);
+  for (DWORD pid : {lower.Pid(), upper.Pid(), view.Pid(), other.Pid()}) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    EXPECT_EQ(WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << pid;
+    CloseHandle(h);
+  }
+  EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(NewLog(), "");
-  EXPECT_EQ(Status(), " Running decompiler query...");
-  EXPECT_TRUE(boxes_.Seen().empty());
+  EXPECT_TRUE(form_->JobRunning());
 
-  // cmd.exe ends by itself, and the pipe's polling finishes the job.
-  EXPECT_TRUE(WaitDone());
-  EXPECT_EQ(cmd.ExitCode(0), 1u);
-  ExpectOutputThenTimeLine("qarn: hanging on -d level1.qb\r");  // the blank option is no argument
-  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "partial output\r\n");
+  // Yes: exactly those end, the log says how many, and the job under the
+  // window fails as any job whose tool is ended.
+  boxes_.AnswerWith(IDYES);
+  Click(ctl::Command6);
+  seen = boxes_.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].Text, EndProcessesQuestion(expected));
+  EXPECT_EQ(lower.ExitCode(5000), 1u);
+  EXPECT_EQ(upper.ExitCode(5000), 1u);
+  EXPECT_EQ(view.ExitCode(5000), 1u);
+  EXPECT_EQ(tool->ExitCode(5000), 1u);
+  EXPECT_EQ(other.ExitCode(200), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(NewLog().substr(0, 19), "Ended 4 processes.\r");
+  EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
+  ASSERT_TRUE(WaitStatus(" Failed."));
+  EXPECT_EQ(cmd->ExitCode(0), 1u);
+  const std::string log = NewLog();
+  EXPECT_TRUE(IsTimeLine(log.substr(19, log.size() - 20), " failed, exit code 1.")) << log;
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), original);
+  EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_EQ(form_->JFindProcID("qarn.exe"), 0);
-  EXPECT_TRUE(boxes_.Seen().empty());
 }
 
 // With nothing to end, the button has no visible effect.
 TEST_F(KillButtonTest, WithNoMatchingProcessNothingHappens) {
   Open();
   const std::string log = Log();
-  SetField(ctl::Text4, "qarn.exe");
-  Click(ctl::Command6);
-  SetField(ctl::Text4, "");
-  Click(ctl::Command6);
+  for (const char* tool : {"qarn.exe", "", "C:\\tools\\"}) {
+    SetField(ctl::Text4, tool);
+    Click(ctl::Command6);
+  }
   PumpFor(form_.get(), 300);
   EXPECT_EQ(Log(), log);
   EXPECT_EQ(Status(), " Done.");
   EXPECT_TRUE(boxes_.Seen().empty());
+  EXPECT_NE(form_->Hwnd(), nullptr);
+}
+
+// Never this program, the shell (under Wine explorer.exe is the desktop) or
+// the system's own processes, however short the name; only looked up here.
+TEST_F(KillButtonTest, NeverThisProgramTheShellOrTheSystemsProcesses) {
+  Open();
+  const std::vector<ProcessMatch> all = AllProcesses();
+  const auto explorer =
+      std::find_if(all.begin(), all.end(), [](const ProcessMatch& p) { return _stricmp(p.Name.c_str(), "explorer.exe") == 0; });
+  char own[MAX_PATH];
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  const std::string ownName = WantedExeName(own);
+  for (const std::string wanted : {"e", "explorer.exe", "s", "c", "w", "p", "r", "k", ownName.c_str()}) {
+    SCOPED_TRACE(wanted);
+    for (const ToolProcess& p : FindToolProcesses(wanted)) {
+      EXPECT_FALSE(IsProtectedProcessName(p.Name)) << p.Name;
+      EXPECT_NE(p.Id, GetCurrentProcessId());
+    }
+  }
+  // The button with "e": if anything ordinary matches, the box lists it and No ends nothing.
+  boxes_.AnswerWith(IDNO);
+  SetField(ctl::Text4, "e");
+  Click(ctl::Command6);
+  for (const SeenBox& box : boxes_.Seen()) EXPECT_EQ(box.Text.find("explorer.exe"), std::string::npos) << box.Text;
+  if (explorer != all.end()) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, explorer->Id);
+    EXPECT_EQ(WaitForSingleObject(h, 100), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(h);
+  }
   EXPECT_NE(form_->Hwnd(), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "JFindProcID.h"
+#include "ProcessMatch.h"
 
 namespace {
 
@@ -195,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Names, KillByName,
                                            KillCase{"qarn.exe.bak", true, {}},
                                            KillCase{"", true, {}},
                                            KillCase{"arn", true, {}},
+                                           KillCase{"C:\\some tools\\qarn.exe", true, kQarnExe},
+                                           KillCase{"C:\\some tools\\", true, {}},
                                            KillCase{"qarn", false, kQarnPrefix},
                                            KillCase{"QARN.EXE", false, kQarnExe}));
 
@@ -221,6 +224,17 @@ TEST(KillByName, NeverEndsTheCallingProgram) {
 
   // With no other copy left, the program's own entry alone gives no match.
   EXPECT_EQ(JFindProcID(own, true), 0);
+}
+
+// The shell and the system's processes never match, whatever the name; a
+// look-up only, nothing is ended here.
+TEST(KillByName, NeverFindsTheShellOrTheSystemsProcesses) {
+  for (const char* wanted : {"e", "explorer.exe", "s", "svchost", "services.exe", "w", "winedevice", "p", "r", "c"}) {
+    for (const ToolProcess& p : FindToolProcesses(wanted)) {
+      EXPECT_FALSE(IsProtectedProcessName(p.Name)) << wanted << ": " << p.Name;
+      EXPECT_NE(p.Id, GetCurrentProcessId());
+    }
+  }
 }
 
 // The handle values a burst of new handles gets. New handles take the lowest

@@ -92,3 +92,60 @@ TEST(ProcessSearch, NoMatchGivesZero) {
   EXPECT_TRUE(picked.empty());
   EXPECT_EQ(result, 0);
 }
+
+TEST(WantedExeName, AToolPathIsSearchedByItsFileName) {
+  EXPECT_EQ(WantedExeName("qarn.exe"), "qarn.exe");
+  EXPECT_EQ(WantedExeName("C:\\tools\\qarn.exe"), "qarn.exe");
+  EXPECT_EQ(WantedExeName(".\\QARN.exe"), "QARN.exe");
+  EXPECT_EQ(WantedExeName("tools/qarn"), "qarn");
+  EXPECT_EQ(WantedExeName("C:qarn.exe"), "qarn.exe");
+  EXPECT_EQ(WantedExeName("C:\\tools\\"), "");  // a folder: nothing to search for
+  EXPECT_EQ(WantedExeName(""), "");
+}
+
+TEST(ProcessSearch, APathInTheToolFieldMatchesByFileName) {
+  const std::vector<Entry> list = {{40, "qarn.exe"}, {52, "qarnview.exe"}, {60, "tools"}};
+  auto [picked, result] = RunSearch(1, "C:\\tools\\qarn.exe", list);
+  EXPECT_EQ(picked, (std::vector<std::uint32_t>{40}));
+  EXPECT_EQ(result, 40);
+  std::tie(picked, result) = RunSearch(1, "C:\\tools\\", list);
+  EXPECT_TRUE(picked.empty());
+}
+
+TEST(ProcessSearch, NeverPicksTheShellOrTheSystemsOwnProcesses) {
+  // Text4 "e" once ended explorer.exe, and the desktop with it.
+  const std::vector<Entry> list = {{4, "System"},        {8, "smss.exe"},       {12, "csrss.exe"},
+                                   {16, "wininit.exe"},  {20, "winlogon.exe"},  {24, "services.exe"},
+                                   {28, "lsass.exe"},    {32, "svchost.exe"},   {36, "explorer.exe"},
+                                   {40, "EXPLORER.EXE"}, {44, "dwm.exe"},       {48, "conhost.exe"},
+                                   {52, "winedevice.exe"}, {56, "plugplay.exe"}, {60, "rpcss.exe"},
+                                   {64, "editor.exe"},   {68, "Registry"},      {72, "System Idle Process"}};
+  for (const char* wanted : {"e", "s", "c", "w", "l", "d", "p", "r", "System", "explorer.exe"}) {
+    auto [picked, result] = RunSearch(1000, wanted, list);
+    for (std::uint32_t id : picked) EXPECT_EQ(id, 64u) << wanted;  // only the ordinary editor.exe
+  }
+  EXPECT_TRUE(IsProtectedProcessName("Explorer.EXE"));
+  EXPECT_FALSE(IsProtectedProcessName("explorer.exe.bak"));
+  EXPECT_FALSE(IsProtectedProcessName("myexplorer.exe"));
+  EXPECT_FALSE(IsProtectedProcessName("qarn.exe"));
+}
+
+TEST(EndProcessesQuestion, ListsEveryProcessWithItsId) {
+  EXPECT_EQ(EndProcessesQuestion({{1234, "qarn.exe"}, {5678, "qarn.exe"}}),
+            "End 2 processes: qarn.exe (1234), qarn.exe (5678)?");
+  EXPECT_EQ(EndProcessesQuestion({{42, "qarnview.exe"}}), "End 1 process: qarnview.exe (42)?");
+
+  std::vector<ProcessMatch> many;
+  for (std::uint32_t id = 1; id <= kListedInQuestion + 3; ++id) many.push_back({id, "q.exe"});
+  const std::string question = EndProcessesQuestion(many);
+  EXPECT_EQ(question.rfind("End 23 processes: q.exe (1), q.exe (2), ", 0), 0u) << question;
+  EXPECT_NE(question.find("q.exe (20), and 3 more?"), std::string::npos) << question;
+  EXPECT_EQ(question.find("q.exe (21)"), std::string::npos) << question;
+}
+
+TEST(EndedProcessesLine, SaysHowManyWereEnded) {
+  EXPECT_EQ(EndedProcessesLine(2, 2), "Ended 2 processes.");
+  EXPECT_EQ(EndedProcessesLine(1, 1), "Ended 1 process.");
+  EXPECT_EQ(EndedProcessesLine(1, 2), "Ended 1 of 2 processes.");
+  EXPECT_EQ(EndedProcessesLine(0, 1), "Ended 0 of 1 process.");
+}

@@ -6,8 +6,10 @@
 //                            standard output, sets the event named by
 //                            TOLVANE_HANG_READY (if set and made by the
 //                            test), then waits; after TOLVANE_HANG_MS
-//                            (default 60000) it ends with exit code 0, so a
-//                            forgotten copy cannot linger.
+//                            (default 60000) it ends with the exit code
+//                            TOLVANE_HANG_EXIT (default 0), so a forgotten
+//                            copy cannot linger, and TOLVANE_HANG_MS=0 makes
+//                            a tool that ends at once with a chosen code.
 #include <windows.h>
 
 #include <cstdlib>
@@ -44,5 +46,5 @@ int main(int argc, char** argv) {
   }
   const std::string ms = Environment("TOLVANE_HANG_MS");
   Sleep(ms.empty() ? 60000 : static_cast<DWORD>(std::strtoul(ms.c_str(), nullptr, 10)));
-  return 0;
+  return std::atoi(Environment("TOLVANE_HANG_EXIT").c_str());
 }

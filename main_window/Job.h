@@ -1,0 +1,87 @@
+// The window's running job: one run of the script tool, from the moment its
+// child starts to the moment the window has told how it ended. Portable: no
+// Windows header; Form1 wires it to the pipe, the files and the controls.
+//
+// A window runs one job at a time (the start-up run of the tool included):
+// while one runs, the three job buttons are disabled, and they get the states
+// the option buttons give them back when it ends.
+//
+// How a job ends is told honestly: exit code 0 is the only success. Any
+// other exit code is a failure, shown with the code in decimal as a signed
+// number, the way cmd.exe's %ERRORLEVEL% shows it (a tool's "exit(-1)" reads
+// -1, not 4294967295). A job ended by Stop, a pipe error or an exception
+// leaving the pipe's tick is no success either.
+//
+// A Decompile does not let cmd.exe redirect into the user's NAME.txt: cmd
+// creates (and so empties) its target before the tool runs, and a tool that
+// then fails leaves the user's text script empty. It redirects into a
+// temporary file beside NAME.txt instead, which replaces NAME.txt only when
+// the job succeeds; every other end removes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolvane {
+
+enum class JobKind { Startup, Decompile, Compile, Unpack };
+
+// How a job ended, as the log and the status bar tell it.
+struct JobOutcome {
+  bool Succeeded = false;  // exit code 0: a Decompile's output may replace NAME.txt
+  std::string Line;        // the red log line, without its line end
+  std::string Status;      // the status bar's text
+};
+
+class Job {
+ public:
+  // OutputFile and TemporaryFile: a Decompile's NAME.txt and the file
+  // cmd.exe writes meanwhile (both as the command line names them); empty
+  // for the other kinds.
+  Job(JobKind Kind, std::string CommandLine, std::string OutputFile = {}, std::string TemporaryFile = {});
+
+  JobKind Kind() const { return kind_; }
+  const std::string& CommandLine() const { return commandLine_; }
+  const std::string& OutputFile() const { return outputFile_; }
+  const std::string& TemporaryFile() const { return temporaryFile_; }
+
+  // The status bar's text while the job runs; empty for start-up, which
+  // leaves the bar as it is.
+  static std::string StartText(JobKind Kind);
+  // The red line when the child could not be started; empty for start-up,
+  // whose failure is not reported.
+  static std::string NotStartedLine(JobKind Kind);
+
+  // The child ended by itself (or was ended from outside) with ExitCode.
+  static JobOutcome Exited(int32_t ExitCode, const std::string& TimeOfDay);
+  // The user stopped the job.
+  static JobOutcome Stopped(const std::string& TimeOfDay);
+  // A pipe error or an exception ended the job; Reason is its red line.
+  static JobOutcome Broken(std::string Reason);
+  // The tool succeeded but its output could not take the place of OutputFile
+  // (SystemError: the system's error code).
+  static JobOutcome NotReplaced(const std::string& OutputFile, uint32_t SystemError, const std::string& TimeOfDay);
+
+ private:
+  JobKind kind_;
+  std::string commandLine_;
+  std::string outputFile_;
+  std::string temporaryFile_;
+};
+
+// The temporary file that stands in for File while a job writes it: in the
+// same folder (so that the final rename never crosses a volume), named after
+// this process and a serial number, and never "*.txt" or "*.qb", so the file
+// list does not show it: "sub\out.txt" -> "sub\.tolvane-1234-1.tmp".
+std::string TemporaryFileBeside(const std::string& File, uint32_t ProcessId, uint32_t Serial);
+
+// Which job buttons can be pressed: none while a job runs; otherwise Unpack,
+// and Decompile or Compile as the option buttons choose.
+struct JobButtons {
+  bool Decompile = false;
+  bool Compile = false;
+  bool Unpack = false;
+};
+JobButtons JobButtonStates(bool JobRunning, bool DecompileChosen);
+
+}  // namespace tolvane

@@ -1,0 +1,71 @@
+#include "PendingFile.h"
+
+#include <windows.h>
+
+#include "Job.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
+
+namespace {
+
+std::wstring FullPath(const std::string& Path) {
+  const std::wstring path = Widen(Path);
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+// Runs Step until it succeeds or fails for another reason than the file
+// being in use; 0 or the last error. Removing a file that is being removed
+// (a handle to it still open) fails with "access denied" too; renaming over
+// a read-only target fails so for good.
+template <typename Step>
+uint32_t WhileInUse(bool AccessDeniedMeansInUse, Step step) {
+  for (int waited = 0;; waited += 10) {
+    if (step()) return 0;
+    const DWORD error = GetLastError();
+    const bool inUse = error == ERROR_SHARING_VIOLATION || (AccessDeniedMeansInUse && error == ERROR_ACCESS_DENIED);
+    if (!inUse || waited >= PendingFile::kInUseWaitMs) return error;
+    Sleep(10);
+  }
+}
+
+}  // namespace
+
+PendingFile::PendingFile(const std::string& Target) : target_(Target), fullTarget_(FullPath(Target)) {
+  // A serial number not in use yet; after ten thousand names something else
+  // is wrong, and the writer will meet it too (a missing folder, no rights).
+  constexpr uint32_t kSerials = 10000;
+  for (uint32_t serial = 1;; ++serial) {
+    temporary_ = tolvane::TemporaryFileBeside(Target, GetCurrentProcessId(), serial);
+    fullTemporary_ = FullPath(temporary_);
+    UniqueHandle file(
+        CreateFileW(fullTemporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file || GetLastError() != ERROR_FILE_EXISTS || serial == kSerials) break;
+  }
+}
+
+PendingFile::~PendingFile() { Discard(); }
+
+uint32_t PendingFile::Commit() {
+  if (!pending_) return ERROR_FILE_NOT_FOUND;
+  const uint32_t error = WhileInUse(false, [this] {
+    return MoveFileExW(fullTemporary_.c_str(), fullTarget_.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  });
+  if (error != 0) {
+    Discard();
+    return error;
+  }
+  pending_ = false;
+  return 0;
+}
+
+void PendingFile::Discard() {
+  if (!pending_) return;
+  pending_ = false;
+  WhileInUse(true, [this] { return DeleteFileW(fullTemporary_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
+}

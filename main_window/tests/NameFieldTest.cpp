@@ -1,0 +1,63 @@
+// Name fields as a user types them: the job's extension typed along, and
+// device names.
+#include "NameField.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using tolvane::IsDeviceName;
+using tolvane::NameAsTyped;
+
+namespace {
+
+TEST(NameAsTyped, TheJobsExtensionTypedAlongIsDropped) {
+  struct Case {
+    const char* Text;
+    const char* Extension;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {"level1.qb", ".qb", "level1"},
+      {"level1.QB", ".qb", "level1"},
+      {"level1.Qb", ".qb", "level1"},
+      {"out.txt", ".txt", "out"},
+      {"out.TXT", ".txt", "out"},
+      {"sub\\out.txt", ".txt", "sub\\out"},
+      {"level1", ".qb", "level1"},
+      {"level1.qb.qb", ".qb", "level1.qb"},  // once only
+      {"level1.qb ", ".qb", "level1.qb "},   // blanks are part of the name
+      {"level1.txt", ".qb", "level1.txt"},
+      {"level1qb", ".qb", "level1qb"},
+      {".qb", ".qb", ""},
+      {"qb", ".qb", "qb"},
+      {"", ".txt", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameAsTyped(c.Text, c.Extension), c.Name) << c.Text;
+}
+
+TEST(IsDeviceName, DeviceNamesWithOrWithoutExtensionInAnyCase) {
+  const char* const devices[] = {"CON",      "con",        "Con.txt",   "PRN",      "AUX",       "aux.qb",
+                                 "NUL",      "nul.txt.txt", "COM1",      "com9",     "LPT1",      "lpt9.qb",
+                                 "nul ",     "NUL .txt",    "CON:",      "sub\\nul", "C:\\x\\aux", "a/b/prn.txt",
+                                 "C:nul",    "CONIN$",      "conout$",   "COM\xC2\xB9", "lpt\xC2\xB3.txt"};
+  for (const char* name : devices) EXPECT_TRUE(IsDeviceName(name)) << name;
+  const char* const files[] = {"",        "level1", "console", "nully",  "COM",     "COM10",
+                               "LPT",     "aux1",    " nul",   "nul\\x",  "x.nul",   "prnt.txt",
+                               "COM\xC2\xB4", "conin", "null.txt"};
+  for (const char* name : files) EXPECT_FALSE(IsDeviceName(name)) << name;
+}
+
+TEST(DeviceNameRefusal, NamesTheFieldAndTheName) {
+  EXPECT_EQ(tolvane::DeviceNameRefusal("txt file name", "NUL"),
+            "The txt file name \"NUL\" is a device name (like CON, NUL, COM1 or LPT1), not a file. Nothing was run.");
+}
+
+}  // namespace
+
+namespace {
+TEST(NamesNoProgram, EmptyOrBlanksOnly) {
+  for (const char* tool : {"", " ", "   ", "\t", " \t "}) EXPECT_TRUE(tolvane::NamesNoProgram(tool)) << "[" << tool << "]";
+  for (const char* tool : {"qarn.exe", " qarn.exe", "a", "."}) EXPECT_FALSE(tolvane::NamesNoProgram(tool)) << tool;
+}
+}  // namespace
