@@ -5,14 +5,15 @@
 #include <richedit.h>
 #include <shellapi.h>
 
-#include <cwchar>
 #include <iterator>
 #include <vector>
 
 #include "ControlIds.h"
+#include "FormFonts.h"
 #include "FormLayout.h"
 #include "FormText.h"
 #include "SystemPaths.h"
+#include "WinDpi.h"
 #include "WinText.h"
 
 const char* const Form1::kTitle = "Tolvane";
@@ -24,6 +25,10 @@ const wchar_t kFrameClass[] = L"TolvaneFrame";
 
 // Items that fit into Combo1's drop-down before it scrolls.
 constexpr int kComboDropItems = 8;
+
+// A fixed-size window: no sizing border, no maximise box.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
@@ -93,33 +98,6 @@ HMODULE RichEditLibrary() {
   return library.get();
 }
 
-int WindowDpi(HWND Hwnd) {
-  if (UINT dpi = GetDpiForWindow(Hwnd)) return static_cast<int>(dpi);
-  HDC dc = GetDC(Hwnd);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(Hwnd, dc);
-  return dpi > 0 ? dpi : 96;
-}
-
-HFONT CreateDialogFont(int Dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(Dpi)) &&
-      !SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    return nullptr;
-  return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-HFONT CreateHeadingFont(int Dpi) {
-  LOGFONTW font{};
-  font.lfHeight = -MulDiv(135, Dpi, 720);  // 13.5 points
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = DEFAULT_QUALITY;
-  std::wcscpy(font.lfFaceName, L"MS Sans Serif");
-  return CreateFontIndirectW(&font);
-}
-
 // A drop-down list's height is that of its open list; the closed box takes
 // its height from the selection field, set here to the wanted pixels.
 void SetClosedComboHeight(HWND Combo, int Pixels) {
@@ -164,25 +142,15 @@ HWND Form1::Create(const Form1Options& Options) {
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   CreateMenus();
 
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  const DWORD exStyle = WS_EX_CONTROLPARENT;
-  HWND hwnd = CreateWindowExW(exStyle, kFormClass, Widen(kTitle).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 200,
-                              200, nullptr, menuBar_.get(), instance, this);
+  HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                              200, 200, nullptr, menuBar_.get(), instance, this);
   if (!hwnd) return nullptr;
   menuBar_.release();  // the window destroys its menu
 
   dpi_ = WindowDpi(hwnd);
-  RECT frame{0, 0, TwipsToPixels(kFormClientWidth, dpi_), TwipsToPixels(kFormClientHeight, dpi_)};
-  AdjustWindowRectExForDpi(&frame, style, TRUE, exStyle, static_cast<UINT>(dpi_));
-  SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // A menu bar that wraps takes more height than the frame metrics say.
-  RECT client;
-  GetClientRect(hwnd, &client);
-  const int missing = TwipsToPixels(kFormClientHeight, dpi_) - client.bottom;
-  if (missing != 0)
-    SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + missing,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE size = WindowSizeForDpi(dpi_);
+  SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea();
 
   dialogFont_.reset(CreateDialogFont(dpi_));
   headingFont_.reset(CreateHeadingFont(dpi_));
@@ -287,8 +255,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleW(nullptr),
                               nullptr);
   if (!hwnd) return nullptr;
-  HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  PlaceControl(hwnd, Entry);
 
   switch (Entry.Kind) {
     case ControlKind::OptionButton:
@@ -301,9 +268,6 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
         item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
         SendMessageW(hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
       }
-      break;
-    case ControlKind::DropDownList:
-      SetClosedComboHeight(hwnd, r.Height);
       break;
     case ControlKind::RichText:
       // The log is never limited (the box's own default is 32,767 characters).
@@ -320,6 +284,56 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
   }
   if (Entry.Id == ctl::Command2) EnableWindow(hwnd, FALSE);
   return hwnd;
+}
+
+void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
+  const PixelRect r = ToPixels(Entry, dpi_);
+  const bool combo = Entry.Kind == ControlKind::DropDownList;
+  SetWindowPos(Hwnd, nullptr, r.Left, r.Top, r.Width, combo ? r.Height * (kComboDropItems + 1) : r.Height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
+  SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // The closed box's height follows the font; the table's is kept.
+  if (combo) SetClosedComboHeight(Hwnd, r.Height);
+}
+
+SIZE Form1::WindowSizeForDpi(int Dpi) const {
+  RECT frame{0, 0, TwipsToPixels(kFormClientWidth, Dpi), TwipsToPixels(kFormClientHeight, Dpi)};
+  AdjustWindowRectForDpi(frame, kFormStyle, true, kFormExStyle, Dpi);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Form1::FitClientArea() {
+  // A menu bar that wraps takes more height than the frame metrics say, and a
+  // rectangle suggested for another DPI may be a little off; the client area
+  // is the layout's, in twips, at the window's DPI.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT client, window;
+    GetClientRect(hwnd_, &client);
+    GetWindowRect(hwnd_, &window);
+    const int wider = TwipsToPixels(kFormClientWidth, dpi_) - client.right;
+    const int higher = TwipsToPixels(kFormClientHeight, dpi_) - client.bottom;
+    if (wider == 0 && higher == 0) return;
+    SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + wider, window.bottom - window.top + higher,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
+  // The window moved to a monitor of another scale (or the scale changed):
+  // the suggested rectangle, then every control and font made again for the
+  // new DPI from the layout table, as a start at that DPI makes them.
+  dpi_ = Dpi;
+  SetWindowPos(hwnd_, nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
+               Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea();
+  // The old fonts are deleted only once no control uses them.
+  const UniqueFont oldDialog(dialogFont_.release()), oldHeading(headingFont_.release());
+  dialogFont_.reset(CreateDialogFont(dpi_));
+  headingFont_.reset(CreateHeadingFont(dpi_));
+  for (std::size_t i = 0; i < kFormLayoutCount; ++i)
+    if (HWND control = Control(kFormLayout[i].Id)) PlaceControl(control, kFormLayout[i]);
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void Form1::CreateControls() {
@@ -537,6 +551,14 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
         SetFocus(reinterpret_cast<HWND>(WParam));
       else
         MoveFocus(WParam != 0);
+      return 0;
+    case WM_GETDPISCALEDSIZE:
+      // Asked before a DPI change: the window's size at the new DPI, so the
+      // rectangle the system then suggests holds the layout exactly.
+      *reinterpret_cast<SIZE*>(LParam) = WindowSizeForDpi(static_cast<int>(WParam));
+      return TRUE;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(WParam), *reinterpret_cast<const RECT*>(LParam));
       return 0;
     case WM_DESTROY:
       // Teardown of the pipe control: a running child gets its grace time,

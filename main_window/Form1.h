@@ -158,6 +158,13 @@ class Form1 : private ShellPipeEvents {
   void CreateControls();
   void CreateMenus();
   HWND CreateControl(const struct ControlEntry& Entry);
+  // Place, size and font of a control at dpi_, from its layout table entry.
+  void PlaceControl(HWND Hwnd, const struct ControlEntry& Entry);
+  // DPI: the window's size for the layout's client area, fitting the client
+  // area to it, and the change to another DPI (WM_DPICHANGED).
+  SIZE WindowSizeForDpi(int Dpi) const;
+  void FitClientArea();
+  void OnDpiChanged(int Dpi, const RECT& Suggested);
   bool MoveFocus(bool Backwards);
   LRESULT OnCommand(int Id, int Code, HWND From);
   LRESULT OnNotify(const NMHDR& Header);

@@ -6,19 +6,25 @@
 
 using K = ControlKind;
 
+// Two rows are wider than the original design, whose captions did not fit at
+// every DPI (measured in the dialog font, 11 pixels at 96 DPI): the option
+// buttons needed up to 1608 and 1416 twips (at 120 DPI) where they had 1575
+// and 1335, and the one overlapped the other, so they share the row with a
+// narrower Refresh (which needs 625); the two name labels needed 984 where
+// they had 975 and take the width of their text boxes.
 const ControlEntry kFormLayout[] = {
     {ctl::Label1, K::Label, ctl::Form, 120, 0, 3855, 375, "Choose File to DeCompile"},
     {ctl::List1, K::ListBox, ctl::Form, 0, 360, 4095, 2985, ""},
-    {ctl::Option1, K::OptionButton, ctl::Form, 0, 3360, 1575, 375, ".qb for Decompile"},
-    {ctl::Option2, K::OptionButton, ctl::Form, 1560, 3360, 1335, 375, ".txt for Compile"},
-    {ctl::Command3, K::Button, ctl::Form, 3000, 3360, 1095, 375, "Refresh"},
+    {ctl::Option1, K::OptionButton, ctl::Form, 0, 3360, 1740, 375, ".qb for Decompile"},
+    {ctl::Option2, K::OptionButton, ctl::Form, 1740, 3360, 1530, 375, ".txt for Compile"},
+    {ctl::Command3, K::Button, ctl::Form, 3270, 3360, 825, 375, "Refresh"},
     {ctl::TabStrip1, K::TabStrip, ctl::Form, 4080, 0, 4335, 3855, ""},
     {ctl::Frame3, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
     {ctl::Text4, K::TextBox, ctl::Frame3, 240, 480, 1695, 285, "qarn.exe"},
     {ctl::Frame1, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
     {ctl::Combo1, K::DropDownList, ctl::Frame1, 120, 240, 1815, 315, ""},
-    {ctl::Label8, K::Label, ctl::Frame1, 120, 600, 975, 255, "qb file name:"},
-    {ctl::Label6, K::Label, ctl::Frame1, 2040, 600, 975, 255, "txt file name:"},
+    {ctl::Label8, K::Label, ctl::Frame1, 120, 600, 1815, 255, "qb file name:"},
+    {ctl::Label6, K::Label, ctl::Frame1, 2040, 600, 1815, 255, "txt file name:"},
     {ctl::Text1, K::TextBox, ctl::Frame1, 120, 840, 1815, 285, ""},
     {ctl::Text2, K::TextBox, ctl::Frame1, 2040, 840, 1815, 285, ""},
     {ctl::Command1, K::Button, ctl::Frame1, 120, 1200, 1695, 375, "Decompile"},

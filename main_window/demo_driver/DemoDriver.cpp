@@ -76,7 +76,7 @@ bool RunJob(HWND Form, int Button, const char* What) {
 int main() {
   HWND form = nullptr;
   for (int waited = 0; !form && waited < 30000; waited += 100) {
-    form = FindWindowA(nullptr, "Tolvane");
+    form = FindWindowW(L"TolvaneForm1", nullptr);  // the caption names the folder
     if (!form) Sleep(100);
   }
   if (!form) {

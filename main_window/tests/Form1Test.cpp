@@ -17,6 +17,7 @@
 
 #include "ControlIds.h"
 #include "Form1.h"
+#include "FormFonts.h"
 #include "FormLayout.h"
 #include "FormFixture.h"
 #include "FormTestSupport.h"
@@ -24,6 +25,7 @@
 #include "Settings.h"
 #include "TolvaneVersion.h"
 #include "ShellPipeTestAccess.h"
+#include "WinText.h"
 #include "form_test_child/Spew.h"
 
 using namespace formtest;
@@ -430,7 +432,8 @@ TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
   HFONT heading = reinterpret_cast<HFONT>(SendMessageA(C(ctl::Label1), WM_GETFONT, 0, 0));
   LOGFONTA font{};
   ASSERT_TRUE(GetObjectA(heading, sizeof font, &font));
-  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+  // The face is MS Sans Serif's outline form or the nearest outline face (Form1DpiTest).
+  EXPECT_EQ(Widen(font.lfFaceName), HeadingFace());
   EXPECT_EQ(font.lfHeight, -MulDiv(135, dpi, 720));
   EXPECT_EQ(font.lfWeight, FW_NORMAL);
   HFONT common = reinterpret_cast<HFONT>(SendMessageA(C(ctl::List1), WM_GETFONT, 0, 0));

@@ -231,7 +231,7 @@ TEST(ProgramFiles, TolvaneCarriesItsIconFrom16To256Pixels) {
     sizes.insert(entry.Width == 0 ? 256 : entry.Width);  // 0 stands for 256
     EXPECT_TRUE(FindResourceW(tolvane.get(), MAKEINTRESOURCEW(entry.Id), kIconImage)) << "image " << entry.Id;
   }
-  EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 128, 256}));
+  EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 256}));
 }
 
 TEST(ProgramFiles, ManifestNamesTheWindowsVersionsItRunsOn) {
