@@ -56,8 +56,14 @@ TempDir::TempDir() {
   static int counter = 0;
   CreateDirectoryA("Z:\\tmp", nullptr);
   for (;;) {
+    // Process ids repeat across Wine prefixes, which share Z:\tmp: the time
+    // keeps a name that one prefix's test removed from being made again by
+    // another's (a test that lists its removed folder would find it back).
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
     char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "Z:\\tmp\\tolvane-form1-%lu-%d", GetCurrentProcessId(), ++counter);
+    std::snprintf(name, sizeof name, "Z:\\tmp\\tolvane-form1-%lu-%d-%llx", GetCurrentProcessId(), ++counter,
+                  static_cast<unsigned long long>(now.QuadPart));
     if (CreateDirectoryA(name, nullptr)) {
       path_ = name;
       return;
