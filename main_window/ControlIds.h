@@ -36,5 +36,10 @@ namespace menu {
 enum : int {
   exit = 201,
   about = 202,
+  // The log's (210-219).
+  saveLog = 210,
+  copy = 211,
+  selectAll = 212,
+  clearLog = 213,
 };
 }  // namespace menu

@@ -5,12 +5,14 @@
 #include <richedit.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ControlIds.h"
 #include "FormLayout.h"
 #include "FormText.h"
 #include "SystemPaths.h"
+#include "TempLogFile.h"
 
 const char* const Form1::kTitle = "Tolvane";
 
@@ -30,6 +32,13 @@ const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2,  ctl::Comman
                          ctl::rtfOut};
 
 const char* const kTabCaptions[] = {"Exe", "Decompile", "Compile", "UnPack"};
+
+// The menus' shortcuts.
+const ACCEL kShortcuts[] = {
+    {FVIRTKEY | FCONTROL, 'S', menu::saveLog},
+    {FVIRTKEY | FCONTROL, 'C', menu::copy},
+    {FVIRTKEY | FCONTROL, 'A', menu::selectAll},
+};
 
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
@@ -128,6 +137,8 @@ HWND Form1::Create(const Form1Options& Options) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   CreateMenus();
+  shortcuts_.reset(CreateAcceleratorTableA(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
+  logStore_ = LogStore(TempLogFile::Create());  // in memory if no file can be made
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_CONTROLPARENT;
@@ -170,12 +181,28 @@ HWND Form1::Create(const Form1Options& Options) {
 
 void Form1::CreateMenus() {
   HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, menu::saveLog, "&Save Log As...\tCtrl+S");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(file, MF_STRING, menu::exit, "E&xit");
+  HMENU edit = CreatePopupMenu();
+  AppendMenuA(edit, MF_STRING, menu::copy, "&Copy\tCtrl+C");
+  AppendMenuA(edit, MF_STRING, menu::selectAll, "Select &All\tCtrl+A");
+  AppendMenuA(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(edit, MF_STRING, menu::clearLog, "Clea&r Log");
   HMENU help = CreatePopupMenu();
   AppendMenuA(help, MF_STRING, menu::about, "&About");
   menuBar_.reset(CreateMenu());
   AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
   AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
+}
+
+void Form1::OnInitMenuPopup(HMENU Menu) {
+  // Clear Log waits for the job's end; Copy needs something selected.
+  EnableMenuItem(Menu, menu::clearLog, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
+  DWORD from = 0, to = 0;
+  SendMessageA(EditTarget(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EnableMenuItem(Menu, menu::copy, MF_BYCOMMAND | (from != to ? MF_ENABLED : MF_GRAYED));
 }
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
@@ -257,11 +284,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       SetClosedComboHeight(hwnd, r.Height);
       break;
     case ControlKind::RichText:
-      // The log is never limited (the box's own default is 32,767 characters).
-      SendMessageA(hwnd, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
-      // Nobody edits the log, so it keeps no undo copy of everything appended.
-      SendMessageA(hwnd, EM_SETUNDOLIMIT, 0, 0);
-      SendMessageA(hwnd, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
+      logBox_.Attach(hwnd, dialogFont_.get());
       break;
     case ControlKind::StatusBar:
       SendMessageA(hwnd, SB_SIMPLE, TRUE, 0);
@@ -366,6 +389,7 @@ bool Form1::MoveFocus(bool Backwards) {
 
 bool Form1::PreTranslateMessage(MSG& Msg) {
   if (!hwnd_ || (Msg.hwnd != hwnd_ && !IsChild(hwnd_, Msg.hwnd))) return false;
+  if (shortcuts_ && TranslateAcceleratorA(hwnd_, shortcuts_.get(), &Msg)) return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (GetKeyState(VK_CONTROL) < 0) {
@@ -381,9 +405,16 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
 }
 
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
-  if (!From) {  // menu
-    if (Id == menu::exit) exit_Click();
-    if (Id == menu::about) about_Click();
+  if (!From) {  // menu or shortcut
+    switch (Id) {
+      case menu::exit: exit_Click(); break;
+      case menu::about: about_Click(); break;
+      case menu::saveLog: saveLog_Click(); break;
+      case menu::copy: copy_Click(); break;
+      case menu::selectAll: selectAll_Click(); break;
+      case menu::clearLog: clearLog_Click(); break;
+      default: break;
+    }
     return 0;
   }
   switch (Id) {
@@ -436,6 +467,9 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return OnCommand(LOWORD(WParam), HIWORD(WParam), reinterpret_cast<HWND>(LParam));
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(LParam));
+    case WM_INITMENUPOPUP:
+      OnInitMenuPopup(reinterpret_cast<HMENU>(WParam));
+      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnCtlColor(Message, reinterpret_cast<HDC>(WParam), reinterpret_cast<HWND>(LParam));

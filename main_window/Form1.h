@@ -18,8 +18,13 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "LogBox.h"
+#include "LogStore.h"
+#include "LogView.h"
+#include "OutputDecoder.h"
 #include "Settings.h"
 #include "ShellPipe.h"
+#include "SystemCodePage.h"
 #include "UniqueHandle.h"
 
 struct Form1Options {
@@ -49,8 +54,9 @@ class Form1 : private ShellPipeEvents {
   HWND Control(int Id) const;
   int Dpi() const { return dpi_; }
 
-  // Keyboard navigation (Tab, Shift+Tab, Ctrl+Tab, arrows, menu keys).
-  // True when the message was handled and must not be dispatched.
+  // The menus' shortcuts (kShortcuts) and keyboard navigation (Tab,
+  // Shift+Tab, Ctrl+Tab, arrows, menu keys). True when the message was
+  // handled and must not be dispatched.
   bool PreTranslateMessage(MSG& Msg);
 
   // The pipe events as the pipe raises them (also the way tests raise them).
@@ -70,6 +76,7 @@ class Form1 : private ShellPipeEvents {
   void TabStrip1_Click();
   void about_Click();
   void exit_Click();
+  void OnInitMenuPopup(HMENU Menu);
 
   // The script file list.
   void LoadFileList(std::string Directory, const std::string& Pattern);
@@ -85,9 +92,16 @@ class Form1 : private ShellPipeEvents {
   void Command6_Click();
   void StartJob(const tolvane::JobCommand& Job, const char* FailedLine, const char* StartText);
 
-  // The log and the pipe events.
+  // The log, its menus and the pipe events.
   void LogMessage(std::string Text);
   void LogPipeOutput();
+  void AppendToLog(const std::string& Text, LogInk Ink);
+  void saveLog_Click();
+  void copy_Click();
+  void selectAll_Click();
+  void clearLog_Click();
+  bool JobRunning();
+  HWND EditTarget() const;
   void ShellPipe_DataArrival(int32_t CharsTotal);
   void ShellPipe_ChildFinished();
   void ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay);
@@ -109,7 +123,6 @@ class Form1 : private ShellPipeEvents {
   std::string GetText(int Id) const;
   void SetText(int Id, const std::string& Text);
   void SetStatusText(const std::string& Text);
-  void AppendToLog(const std::string& Text, COLORREF Colour);
   void ShowMessage(const std::string& Text, const char* Title, UINT Icon);
 
   void CreateControls();
@@ -132,4 +145,13 @@ class Form1 : private ShellPipeEvents {
   UniqueFont dialogFont_;
   UniqueFont headingFont_;
   UniqueMenu menuBar_;  // owned until attached to the window
+  UniqueAccel shortcuts_;
+
+  // The log: the tools' bytes as text, all of it kept for Save Log As...,
+  // and the newest part shown in the box.
+  SystemCodePage ansi_;
+  OutputDecoder logDecoder_{ansi_};
+  LogStore logStore_;
+  LogView logView_;
+  LogBox logBox_;
 };

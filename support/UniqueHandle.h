@@ -4,7 +4,8 @@
 //   UniqueHandle  kernel handles (process, thread, job, pipe end, file,
 //                 snapshot); null and INVALID_HANDLE_VALUE both mean "none"
 //   UniqueWindow  a window, destroyed on the thread that created it
-//   UniqueFont, UniqueRegKey, UniqueFind, UniqueMenu, UniqueModule, UniqueIcon
+//   UniqueFont, UniqueRegKey, UniqueFind, UniqueMenu, UniqueModule, UniqueIcon,
+//   UniqueAccel
 #pragma once
 
 #include <windows.h>
@@ -77,6 +78,9 @@ struct Module : NullIsNone<HMODULE> {
 struct Icon : NullIsNone<HICON> {
   static void Close(HICON Handle) { DestroyIcon(Handle); }
 };
+struct Accel : NullIsNone<HACCEL> {
+  static void Close(HACCEL Handle) { DestroyAcceleratorTable(Handle); }
+};
 }  // namespace handle_traits
 
 using UniqueHandle = UniqueResource<HANDLE, handle_traits::Kernel>;
@@ -87,3 +91,4 @@ using UniqueFind = UniqueResource<HANDLE, handle_traits::Find>;
 using UniqueMenu = UniqueResource<HMENU, handle_traits::Menu>;
 using UniqueModule = UniqueResource<HMODULE, handle_traits::Module>;
 using UniqueIcon = UniqueResource<HICON, handle_traits::Icon>;
+using UniqueAccel = UniqueResource<HACCEL, handle_traits::Accel>;

@@ -60,6 +60,8 @@ TEST(DpiChild, LayoutFollowsTheSystemDpi) {
   GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.Control(ctl::Label1), WM_GETFONT, 0, 0)), sizeof heading,
              &heading);
   EXPECT_EQ(heading.lfHeight, -MulDiv(135, dpi, 720));
+  HFONT common = reinterpret_cast<HFONT>(SendMessageA(form.Control(ctl::List1), WM_GETFONT, 0, 0));
+  EXPECT_EQ(LogFontProblem(form.Control(ctl::rtfOut), common, dpi), "");
   PumpFor(&form, 300);
   RegDeleteTreeA(HKEY_CURRENT_USER, options.SettingsRoot.c_str());
 }
