@@ -139,6 +139,7 @@ HWND Form1::Create(const Form1Options& Options) {
   CreateMenus();
   shortcuts_.reset(CreateAcceleratorTableA(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
   logStore_ = LogStore(TempLogFile::Create());  // in memory if no file can be made
+  logView_ = LogView(options_.LogBounds);
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_CONTROLPARENT;
@@ -469,6 +470,9 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return OnNotify(*reinterpret_cast<const NMHDR*>(LParam));
     case WM_INITMENUPOPUP:
       OnInitMenuPopup(reinterpret_cast<HMENU>(WParam));
+      return 0;
+    case WM_TIMER:
+      if (WParam == kLogTimer) ShowLog();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

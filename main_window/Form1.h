@@ -36,6 +36,8 @@ struct Form1Options {
   // Post WM_QUIT when the window is destroyed (the program's own window).
   bool QuitOnDestroy = false;
   int ShowCommand = SW_SHOWNORMAL;
+  // How much the log's box holds (benchmarks try others).
+  LogView::Limits LogBounds;
 };
 
 class Form1 : private ShellPipeEvents {
@@ -58,6 +60,10 @@ class Form1 : private ShellPipeEvents {
   // Shift+Tab, Ctrl+Tab, arrows, menu keys). True when the message was
   // handled and must not be dispatched.
   bool PreTranslateMessage(MSG& Msg);
+
+  // Whether the log's box shows everything logged (it catches up in steps,
+  // between which the window answers its user).
+  bool LogShown() const { return logView_.BoxCurrent(); }
 
   // The pipe events as the pipe raises them (also the way tests raise them).
   ShellPipeEvents& PipeEvents() { return *this; }
@@ -96,6 +102,7 @@ class Form1 : private ShellPipeEvents {
   void LogMessage(std::string Text);
   void LogPipeOutput();
   void AppendToLog(const std::string& Text, LogInk Ink);
+  void ShowLog();
   void saveLog_Click();
   void copy_Click();
   void selectAll_Click();
@@ -154,4 +161,5 @@ class Form1 : private ShellPipeEvents {
   LogStore logStore_;
   LogView logView_;
   LogBox logBox_;
+  static constexpr UINT_PTR kLogTimer = 1;  // the box catches up
 };

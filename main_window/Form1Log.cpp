@@ -61,10 +61,26 @@ std::string SystemMessage(DWORD Error) {
 }
 }  // namespace
 
+namespace {
+// How long the box may take to catch up before the window answers its user
+// again (the aim: a click answered within half a second).
+constexpr double kLogCatchUp = 0.1;
+}  // namespace
+
 void Form1::AppendToLog(const std::string& Text, LogInk Ink) {
   if (Text.empty()) return;
   logStore_.Append(Text);
-  logBox_.Apply(logView_.Write(Text, Ink));
+  logView_.Write(Text, Ink);
+  ShowLog();
+}
+
+// The box catches up now for a while, then from a timer, which yields to
+// input and painting.
+void Form1::ShowLog() {
+  if (logBox_.CatchUp(logView_, kLogCatchUp))
+    KillTimer(hwnd_, kLogTimer);
+  else
+    SetTimer(hwnd_, kLogTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void Form1::LogMessage(std::string Text) {
@@ -148,5 +164,6 @@ void Form1::clearLog_Click() {
   if (JobRunning()) return;
   logDecoder_.Flush();
   logStore_.Clear();
-  logBox_.Apply(logView_.Clear());
+  logView_.Clear();
+  ShowLog();
 }

@@ -6,6 +6,10 @@
 #include <cwchar>
 
 namespace {
+// Characters added between two looks at the clock and the input queue: at
+// most 2 us each (long lines), so about 16 ms.
+constexpr std::size_t kStep = 8192;
+
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
@@ -105,27 +109,34 @@ LogBox::Reader LogBox::Look(bool Rebuild) const {
   return r;
 }
 
-void LogBox::Apply(const LogEdit& Edit) {
-  if (!box_ || !Edit.Changes()) return;
-  const Reader before = Look(Edit.Rebuild);
-  const bool refocus = Edit.Rebuild && GetFocus() == box_;
-  const bool fresh = Edit.Rebuild && Renew();
+bool LogBox::CatchUp(LogView& View, double Seconds) {
+  if (!box_) return true;
+  if (View.BoxCurrent()) return true;
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const LONGLONG limit = static_cast<LONGLONG>(Seconds * static_cast<double>(frequency.QuadPart));
+
+  LogEdit first = View.Next(kStep);
+  const Reader before = Look(first.Rebuild);
+  const bool refocus = first.Rebuild && GetFocus() == box_;
+  const bool fresh = first.Rebuild && Renew();
   if (!fresh) SendMessageW(box_, WM_SETREDRAW, FALSE, 0);
-  if (Edit.Rebuild && !fresh) {
+  if (first.Rebuild && !fresh) {
     // No new box could be made: empty this one the slow way.
     Select(box_, 0, -1);
     ReplaceSelection(box_, L"");
     length_ = 0;
   }
-  if (!Edit.Rebuild && static_cast<LONG>(Edit.From) < length_) {
-    // The unfinished last line changed from From on (no line end lies in
-    // between, so this deletion joins no paragraphs).
-    Select(box_, static_cast<LONG>(Edit.From), length_);
-    ReplaceSelection(box_, L"");
+  Apply(first);
+  for (;;) {
+    QueryPerformanceCounter(&now);
+    if (View.BoxCurrent() || now.QuadPart - start.QuadPart >= limit ||
+        HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) != 0)
+      break;
+    Apply(View.Next(kStep));
   }
-  Insert(Edit.Insert);
-  length_ = static_cast<LONG>(Edit.Length);
-  Reselect(before, Edit);
+  Reselect(before, first);
   // Wine's RichEdit updates its scroll range only while it is drawn, so
   // the view is put back after that.
   if (fresh) {
@@ -134,8 +145,20 @@ void LogBox::Apply(const LogEdit& Edit) {
   } else {
     SendMessageW(box_, WM_SETREDRAW, TRUE, 0);
   }
-  Rescroll(before, Edit);
+  Rescroll(before, first);
   InvalidateRect(box_, nullptr, TRUE);
+  return View.BoxCurrent();
+}
+
+void LogBox::Apply(const LogEdit& Edit) {
+  if (!Edit.Rebuild && static_cast<LONG>(Edit.From) < length_) {
+    // The unfinished last line changed from From on (no line end lies in
+    // between, so this deletion joins no paragraphs).
+    Select(box_, static_cast<LONG>(Edit.From), length_);
+    ReplaceSelection(box_, L"");
+  }
+  Insert(Edit.Insert);
+  length_ = static_cast<LONG>(Edit.Length);
 }
 
 void LogBox::Insert(const std::vector<LogRun>& Runs) {
@@ -150,8 +173,8 @@ void LogBox::Insert(const std::vector<LogRun>& Runs) {
 // Where a position of the box before Edit is now; -1: gone.
 LONG LogBox::Moved(LONG Old, const LogEdit& Edit) const {
   if (!Edit.Rebuild) return std::min(Old, length_);
-  if (Old < static_cast<LONG>(Edit.Dropped)) return -1;
-  return std::min(Old - static_cast<LONG>(Edit.Dropped) + static_cast<LONG>(Edit.Added), length_);
+  if (Old < 0 || static_cast<std::size_t>(Old) < Edit.Dropped) return -1;
+  return std::min(static_cast<LONG>(static_cast<std::size_t>(Old) - Edit.Dropped + Edit.Added), length_);
 }
 
 void LogBox::Reselect(const Reader& Before, const LogEdit& Edit) {

@@ -1,4 +1,10 @@
-// LogBox: the log's rich-text box, rtfOut, changed as LogView's edits say.
+// LogBox: the log's rich-text box, rtfOut, brought up to date with what
+// LogView says it shows.
+//
+// CatchUp works for a bounded time (and stops sooner when input is waiting),
+// so that the window answers its user within a fraction of a second however
+// much output a read brought; the window calls it again from a timer, which
+// waits for input and painting, until the box is current.
 //
 // The log follows only a reader at its end: when new text comes, the box
 // scrolls to it only if it was scrolled to the end; otherwise the scroll
@@ -34,7 +40,9 @@ class LogBox {
   void Attach(HWND Box, HFONT Font);
   HWND Box() const { return box_; }
 
-  void Apply(const LogEdit& Edit);
+  // Brings the box closer to View for about Seconds, and stops as soon as
+  // input waits; true once the box is current.
+  bool CatchUp(LogView& View, double Seconds);
 
   // Consolas, or the face the system gives for a fixed-pitch font.
   static std::wstring FixedPitchFace();
@@ -54,6 +62,7 @@ class LogBox {
   void Rescroll(const Reader& Before, const LogEdit& Edit);
   void Setup(HWND Box);
   bool Renew();
+  void Apply(const LogEdit& Edit);
   void Insert(const std::vector<LogRun>& Runs);
 
   HWND box_ = nullptr;

@@ -14,6 +14,9 @@ constexpr std::size_t kNoteUnits = sizeof LogView::kTrimNote / sizeof LogView::k
 // never needs its whole UTF-16 copy at once.
 constexpr std::size_t kSlice = 64 * 1024;
 
+// Dropped: nothing of the box is kept.
+constexpr std::size_t kAllGone = static_cast<std::size_t>(-1);
+
 bool IsContinuation(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
 }  // namespace
 
@@ -22,12 +25,7 @@ LogView::LogView(const Limits& Bounds) : limits_(Bounds) {
   limits_.KeepLines = std::max<std::size_t>(limits_.KeepLines, 1);
 }
 
-LogEdit LogView::Write(std::string_view Text, LogInk Ink) {
-  const std::size_t oldNote = note_;
-  const std::uint64_t oldBase = base_;
-  from_ = shown_.size();
-  rebuild_ = false;
-
+void LogView::Write(std::string_view Text, LogInk Ink) {
   if (Ink == LogInk::Message) {
     // A CR the tool left waiting ends its line rather than let the
     // program's line overwrite it.
@@ -44,25 +42,10 @@ LogEdit LogView::Write(std::string_view Text, LogInk Ink) {
     for (char16_t unit : utf8::ToUtf16(Text.substr(0, take))) Put(unit, Ink);
     Text.remove_prefix(take);
   }
-
-  LogEdit edit;
-  edit.Length = shown_.size();
-  if (rebuild_) {
-    edit.Rebuild = true;
-    edit.Insert = Runs(0);
-    edit.Dropped = oldNote + static_cast<std::size_t>(base_ - oldBase);
-    edit.Added = note_;
-  } else {
-    edit.From = from_;
-    if (from_ < shown_.size()) edit.Insert = Runs(from_);
-  }
-  return edit;
 }
 
-LogEdit LogView::Clear() {
-  LogEdit edit;
-  edit.Rebuild = true;
-  edit.Dropped = shown_.size();
+void LogView::Clear() {
+  Rebuild(kAllGone, 0);
   std::u16string().swap(shown_);
   note_ = 0;
   base_ = 0;
@@ -70,7 +53,37 @@ LogEdit LogView::Clear() {
   inks_.clear();
   column_ = 0;
   pendingCr_ = false;
+}
+
+LogEdit LogView::Next(std::size_t Budget) {
+  LogEdit edit;
+  if (rebuildDue_) {
+    edit.Rebuild = true;
+    edit.Dropped = dropped_;
+    edit.Added = added_;
+    rebuildDue_ = false;
+    boxValid_ = 0;
+  }
+  edit.From = boxValid_;
+  std::size_t to = boxValid_ + std::min(Budget, shown_.size() - boxValid_);
+  if (to < shown_.size() && to > 0 && shown_[to - 1] >= 0xD800 && shown_[to - 1] <= 0xDBFF) ++to;
+  edit.Insert = Runs(boxValid_, to);
+  boxValid_ = to;
+  edit.Length = to;
   return edit;
+}
+
+void LogView::Rebuild(std::size_t Dropped, std::size_t Added) {
+  if (!rebuildDue_) {
+    dropped_ = Dropped;
+  } else if (dropped_ != kAllGone) {
+    // Positions of the box went through the rebuild not yet made first
+    // (Dropped always counts the note that one added).
+    dropped_ = Dropped == kAllGone ? kAllGone : dropped_ + Dropped - std::min(Dropped, added_);
+  }
+  added_ = Added;
+  rebuildDue_ = true;
+  boxValid_ = 0;
 }
 
 void LogView::Put(char16_t Unit, LogInk Ink) {
@@ -98,7 +111,7 @@ void LogView::Put(char16_t Unit, LogInk Ink) {
   const std::size_t at = Index(starts_.back()) + column_;
   if (at < shown_.size()) {
     shown_[at] = Unit;
-    from_ = std::min(from_, at);
+    boxValid_ = std::min(boxValid_, at);
   } else {
     Add(Unit, Ink);
   }
@@ -127,33 +140,44 @@ void LogView::Trim() {
   if (starts_.size() > limits_.KeepLines) cut = std::max(cut, starts_[starts_.size() - limits_.KeepLines]);
   if (cut <= base_) return;
 
-  shown_.erase(note_, Index(cut) - note_);
+  const std::size_t dropped = Index(cut);
+  shown_.erase(note_, dropped - note_);
   if (note_ == 0) {
     shown_.insert(0, kTrimNote, kNoteUnits);
     note_ = kNoteUnits;
   }
+  Rebuild(dropped, note_);
   base_ = cut;
   while (starts_.front() < cut) starts_.pop_front();
   // The ink in force at the cut moves to the cut.
   while (inks_.size() > 1 && inks_[1].first <= cut) inks_.pop_front();
   if (!inks_.empty() && inks_.front().first < cut) inks_.front().first = cut;
-  rebuild_ = true;
 }
 
-std::vector<LogRun> LogView::Runs(std::size_t From) const {
+std::vector<LogRun> LogView::Runs(std::size_t From, std::size_t To) const {
   std::vector<LogRun> runs;
+  To = std::min(To, shown_.size());
   auto add = [&](std::size_t Begin, std::size_t Stop, LogInk Ink) {
+    Begin = std::max(Begin, From);
+    Stop = std::min(Stop, To);
     if (Begin >= Stop) return;
     if (!runs.empty() && runs.back().Ink == Ink)
       runs.back().Text.append(shown_, Begin, Stop - Begin);
     else
       runs.push_back({shown_.substr(Begin, Stop - Begin), Ink});
   };
-  add(From, note_, LogInk::Message);
-  for (std::size_t i = 0; i < inks_.size(); ++i) {
-    const std::size_t begin = std::max(Index(inks_[i].first), std::max(From, note_));
-    const std::size_t stop = i + 1 < inks_.size() ? Index(inks_[i + 1].first) : shown_.size();
-    add(begin, stop, inks_[i].second);
+  add(0, note_, LogInk::Message);
+  // The first change of ink at or before From, and on.
+  auto at = std::upper_bound(inks_.begin(), inks_.end(), From,
+                             [this](std::size_t Position, const std::pair<std::uint64_t, LogInk>& Change) {
+                               return Position < Index(Change.first);
+                             });
+  if (at != inks_.begin()) --at;
+  for (; at != inks_.end(); ++at) {
+    const std::size_t begin = Index(at->first);
+    if (begin >= To) break;
+    const std::size_t stop = at + 1 != inks_.end() ? Index((at + 1)->first) : shown_.size();
+    add(std::max(begin, note_), stop, at->second);
   }
   return runs;
 }

@@ -1,6 +1,6 @@
-// LogView: what the log's rich-text box shows, and the edits that make the
-// box show it. Portable: no Windows header; the window applies the edits
-// (LogBox.h).
+// LogView: what the log's rich-text box shows, what the box has of it, and
+// the edits that bring the box up to date. Portable: no Windows header; the
+// window applies the edits (LogBox.h).
 //
 // The text is that of a console: CR LF, CR CR LF (a C program's "\r\n" in
 // text mode) and a lone LF each end a line; a lone CR returns to the start
@@ -21,9 +21,18 @@
 //
 // Very long lines are broken into pieces of Width characters for the box
 // only (LogStore keeps them whole): Wine's RichEdit wraps a paragraph in time
-// and memory that grow with the square of its length (4,096 characters cost
-// 313 bytes each and 5 us to add, 1,024 characters 108 bytes and 1.9 us,
-// 80 characters 80 bytes and 1.2 us).
+// and memory that grow with the square of its length (in lines of 4,096
+// characters a character costs 313 bytes and 5 us to add, 1,024: 108 bytes
+// and 1.9 us, 512: 73 bytes, 256: 65 bytes, 80: 80 bytes and 1.2 us). With
+// pieces of 512 a 2 MB line is shown in 1.8 s at a peak of 97 MB, with 1,024
+// it took 7.9 s and 260 MB (bench_log).
+//
+// The box is brought up to date in steps (Next), each adding at most a given
+// number of characters: Wine's RichEdit takes 1.2 us per character of
+// 80-character lines and 2 us in long lines, so one read of the pipe (up to
+// 448 KiB) shown at once would keep the window from answering for up to a
+// second. Between steps the window answers its user; whatever the box has
+// not caught up with when the view is trimmed is never shown.
 //
 // Positions and lengths are in the box's units: UTF-16 code units, a line
 // end being one "\r".
@@ -47,8 +56,8 @@ struct LogRun {
 
 // One change of the box. Unless Rebuild, everything from From to the end of
 // the box is replaced by Insert (From is the box's length when text is only
-// added). With Rebuild, the box is emptied and Insert is all of its new
-// content; a position Old of the box before the change is then
+// added). With Rebuild, the box is emptied first and Insert is the start of
+// its new content; a position Old of the box before the change is then
 // Old - Dropped + Added, unless Old < Dropped: that text is gone.
 struct LogEdit {
   bool Rebuild = false;
@@ -64,7 +73,7 @@ struct LogEdit {
 class LogView {
  public:
   struct Limits {
-    std::size_t Width = 1024;       // characters of a piece of a long line
+    std::size_t Width = 512;        // characters of a piece of a long line
     std::size_t MaxUnits = 1 << 20;  // the box is trimmed beyond these
     std::size_t MaxLines = 20000;
     std::size_t KeepUnits = 1 << 18;  // and keeps at most these
@@ -77,13 +86,21 @@ class LogView {
   LogView() : LogView(Limits{}) {}
   explicit LogView(const Limits& Bounds);
 
-  // Adds Text (UTF-8) written by Ink; returns the change of the box.
-  LogEdit Write(std::string_view Text, LogInk Ink);
-  // Empties the box.
-  LogEdit Clear();
+  // Adds Text (UTF-8) written by Ink.
+  void Write(std::string_view Text, LogInk Ink);
+  // Empties the log.
+  void Clear();
 
-  // The box's text as it is after the last edit.
+  // The next change of the box, adding at most Budget characters (a little
+  // more rather than cut a surrogate pair); nothing when the box is current.
+  LogEdit Next(std::size_t Budget = static_cast<std::size_t>(-1));
+  // Whether the box shows all of Shown().
+  bool BoxCurrent() const { return !rebuildDue_ && boxValid_ == shown_.size(); }
+
+  // What the box is to show.
   const std::u16string& Shown() const { return shown_; }
+  // Shown()[From, To) in runs of one ink.
+  std::vector<LogRun> Runs(std::size_t From, std::size_t To) const;
   // The lines below the note, the unfinished last one included.
   std::size_t Lines() const { return starts_.size(); }
   bool Trimmed() const { return note_ > 0; }
@@ -97,7 +114,8 @@ class LogView {
   void Add(char16_t Unit, LogInk Ink);
   void Break(LogInk Ink);
   void Trim();
-  std::vector<LogRun> Runs(std::size_t From) const;
+  // The box's positions before are now Old - Dropped + Added.
+  void Rebuild(std::size_t Dropped, std::size_t Added);
 
   Limits limits_;
   std::u16string shown_;
@@ -109,7 +127,11 @@ class LogView {
   std::deque<std::pair<std::uint64_t, LogInk>> inks_;
   std::size_t column_ = 0;  // where the next character goes in the current line
   bool pendingCr_ = false;
-  // The change being made by Write.
-  std::size_t from_ = 0;
-  bool rebuild_ = false;
+  // The box: it holds shown_[0, boxValid_) and perhaps an older version of
+  // what follows, unless it is due to be rebuilt (then dropped_ and added_
+  // say where its text went).
+  std::size_t boxValid_ = 0;
+  bool rebuildDue_ = false;
+  std::size_t dropped_ = 0;
+  std::size_t added_ = 0;
 };

@@ -665,8 +665,22 @@ TEST_P(ProgramTest, ExitLeavesTheChildRunningWhileClosingEndsIt) {
   HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, children[0]);
   ASSERT_NE(child, nullptr);
 
+  // The log's store, in the temporary folder while the program runs, goes with it.
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string store = std::string(temp) + "Tolvane-log-" + std::to_string(run.Id) + "-*.tmp";
+  WIN32_FIND_DATAA found;
+  auto storeExists = [&] {
+    HANDLE find = FindFirstFileA(store.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    return true;
+  };
+  EXPECT_TRUE(storeExists());
+
   PostMessageA(run.Window, viaExit ? WM_COMMAND : WM_CLOSE, viaExit ? MAKEWPARAM(menu::exit, 0) : 0, 0);
   EXPECT_EQ(WaitForSingleObject(run.Process, 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(storeExists());
   DWORD code = 99;
   GetExitCodeProcess(run.Process, &code);
   EXPECT_EQ(code, 0u);

@@ -50,9 +50,11 @@ class FormFixture : public ::testing::Test {
   std::string Log() const { return LogText(C(ctl::rtfOut)); }
   void Click(int Id) { SendMessageA(C(Id), BM_CLICK, 0, 0); }
 
-  // Pumps until the status bar shows " Done."; says why not when it does not.
+  // Pumps until the status bar shows " Done." and the log shows everything;
+  // says why not when it does not.
   bool WaitDone(int TimeoutMs = 20000) {
-    const bool done = PumpUntil(form_.get(), [this] { return Status() == " Done."; }, TimeoutMs);
+    const bool done =
+        PumpUntil(form_.get(), [this] { return Status() == " Done." && form_->LogShown(); }, TimeoutMs);
     if (!done) ADD_FAILURE() << WhyNotDone();
     return done;
   }

@@ -38,7 +38,18 @@ struct Box {
 struct Fixture {
   explicit Fixture(const LogView::Limits& Bounds = LogView::Limits{}) : View(Bounds) {}
   void Write(const std::string& Text, LogInk Ink = LogInk::Tool) {
-    Box.Apply(View.Write(Text, Ink));
+    View.Write(Text, Ink);
+    CatchUp();
+  }
+  // Brings the box up to date in steps of Budget.
+  void CatchUp(std::size_t Budget = static_cast<std::size_t>(-1)) {
+    while (!View.BoxCurrent()) {
+      const LogEdit edit = View.Next(Budget);
+      ASSERT_TRUE(edit.Changes());
+      ASSERT_TRUE(edit.Length - edit.From <= Budget || edit.Length - edit.From == Budget + 1);
+      Box.Apply(edit);
+    }
+    ASSERT_FALSE(View.Next(Budget).Changes());
     ASSERT_EQ(Box.Text, View.Shown());
   }
   LogView View;
@@ -145,7 +156,7 @@ TEST(LogView, PastItsBoundTheBoxKeepsTheNewestWholeLinesUnderTheNote) {
   }
 }
 
-TEST(LogView, EditsKeepTheBoxEqualToTheViewAndTrimmingKeepsAnExactTail) {
+TEST(LogView, TheBoxCatchesUpInStepsAndTrimmingKeepsAnExactTail) {
   LogView::Limits bounds;
   bounds.MaxUnits = 60;
   bounds.MaxLines = 8;
@@ -159,6 +170,9 @@ TEST(LogView, EditsKeepTheBoxEqualToTheViewAndTrimmingKeepsAnExactTail) {
     std::vector<std::u16string> lines{u""};
     std::size_t column = 0;
     bool cr = false;
+    // The box is brought up to date after some writes only, in steps.
+    std::u16string synced;
+    std::size_t syncedLastLine = 0;
     for (int write = 0; write < 40; ++write) {
       std::string text;
       for (int n = random() % 12; n > 0; --n) text += kAlphabet[random() % (sizeof kAlphabet - 1)];
@@ -179,11 +193,33 @@ TEST(LogView, EditsKeepTheBoxEqualToTheViewAndTrimmingKeepsAnExactTail) {
           ++column;
         }
       }
-      const std::u16string before = f.Box.Text;
-      const std::size_t lastLine = before.rfind(u'\r') == std::u16string::npos ? 0 : before.rfind(u'\r') + 1;
-      const LogEdit edit = f.View.Write(text, LogInk::Tool);
-      f.Box.Apply(edit);
+      f.View.Write(text, LogInk::Tool);
+      if (random() % 3 != 0) continue;
+
+      const std::size_t budget = 1 + random() % 20;
+      bool first = true;
+      while (!f.View.BoxCurrent()) {
+        const LogEdit edit = f.View.Next(budget);
+        ASSERT_LE(edit.Length - edit.From, budget + 1);
+        if (first && edit.Rebuild) {
+          // What was kept of the finished lines the box had is where the edit says.
+          f.Box.Apply(edit);
+          for (std::size_t p = edit.Dropped; p < syncedLastLine; ++p) {
+            const std::size_t now = p - edit.Dropped + edit.Added;
+            if (now < f.Box.Text.size()) {
+              ASSERT_EQ(f.Box.Text[now], synced[p]) << "round " << round << " at " << p;
+            }
+          }
+        } else {
+          ASSERT_FALSE(edit.Rebuild);
+          ASSERT_GE(edit.From, first ? std::min(syncedLastLine, synced.size()) : f.Box.Text.size());
+          f.Box.Apply(edit);
+        }
+        first = false;
+      }
       ASSERT_EQ(f.Box.Text, f.View.Shown());
+      synced = f.Box.Text;
+      syncedLastLine = synced.rfind(u'\r') == std::u16string::npos ? 0 : synced.rfind(u'\r') + 1;
 
       std::u16string whole;
       for (std::size_t i = 0; i < lines.size(); ++i) whole += (i ? u"\r" : u"") + lines[i];
@@ -196,14 +232,6 @@ TEST(LogView, EditsKeepTheBoxEqualToTheViewAndTrimmingKeepsAnExactTail) {
       ASSERT_LE(f.View.Lines(), bounds.MaxLines);
       const std::size_t unfinished = f.Box.Text.size() - (f.Box.Text.rfind(u'\r') + 1);
       ASSERT_LE(f.Box.Text.size() - note, bounds.MaxUnits + unfinished);
-      if (edit.Rebuild) {
-        // What was kept of the finished lines is where the edit says.
-        for (std::size_t p = edit.Dropped; p < lastLine; ++p)
-          ASSERT_EQ(f.Box.Text[p - edit.Dropped + edit.Added], before[p]) << p;
-      } else {
-        ASSERT_GE(edit.From, lastLine);  // only the unfinished line is ever rewritten
-        ASSERT_EQ(f.Box.Text.substr(0, edit.From), before.substr(0, edit.From));
-      }
     }
   }
 }
@@ -215,18 +243,21 @@ TEST(LogView, ClearEmptiesTheBoxAndForgetsAWaitingCr) {
   Fixture f(bounds);
   f.Write("0123456789\n0123456789\nabc\r");
   ASSERT_TRUE(f.View.Trimmed());
-  const std::size_t before = f.Box.Text.size();
-  const LogEdit edit = f.View.Clear();
+  f.View.Write("more", LogInk::Tool);  // not yet in the box
+  f.View.Clear();
+  EXPECT_FALSE(f.View.BoxCurrent());
+  const LogEdit edit = f.View.Next();
   EXPECT_TRUE(edit.Rebuild);
-  EXPECT_EQ(edit.Dropped, before);
+  EXPECT_GE(edit.Dropped, f.Box.Text.size());  // nothing of the box is kept
   f.Box.Apply(edit);
   EXPECT_EQ(f.Box.Utf8(), "");
+  EXPECT_TRUE(f.View.BoxCurrent());
   EXPECT_FALSE(f.View.Trimmed());
   f.Write("\nx");  // the CR before Clear is forgotten: this LF is a line of its own
   EXPECT_EQ(f.Box.Utf8(), "\rx");
 }
 
-TEST(LogView, AHugeWriteEndsAsOneRebuildOfTheNewestPart) {
+TEST(LogView, AHugeWriteIsShownAsOneRebuildOfTheNewestPart) {
   LogView::Limits bounds;
   bounds.MaxUnits = 1 << 16;
   bounds.MaxLines = 2000;
@@ -235,9 +266,11 @@ TEST(LogView, AHugeWriteEndsAsOneRebuildOfTheNewestPart) {
   Fixture f(bounds);
   std::string text;
   for (int i = 0; text.size() < 8 * bounds.MaxUnits; ++i) text += "line " + std::to_string(i) + " " + std::string(70, '.') + "\r\n";
-  const LogEdit edit = f.View.Write(text, LogInk::Tool);
+  f.View.Write(text, LogInk::Tool);
+  const LogEdit edit = f.View.Next();
   EXPECT_TRUE(edit.Rebuild);
   f.Box.Apply(edit);
+  EXPECT_TRUE(f.View.BoxCurrent());
   EXPECT_LE(f.Box.Text.size(), bounds.MaxUnits + 100);
   EXPECT_LE(f.View.Lines(), bounds.MaxLines);
   const std::u16string wide = utf8::ToUtf16(text.substr(text.size() - 2000));
