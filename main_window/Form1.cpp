@@ -407,15 +407,12 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
 
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
   if (!From) {  // menu or shortcut
-    switch (Id) {
-      case menu::exit: exit_Click(); break;
-      case menu::about: about_Click(); break;
-      case menu::saveLog: saveLog_Click(); break;
-      case menu::copy: copy_Click(); break;
-      case menu::selectAll: selectAll_Click(); break;
-      case menu::clearLog: clearLog_Click(); break;
-      default: break;
-    }
+    if (Id == menu::exit) exit_Click();
+    if (Id == menu::about) about_Click();
+    if (Id == menu::saveLog) saveLog_Click();
+    if (Id == menu::copy) copy_Click();
+    if (Id == menu::selectAll) selectAll_Click();
+    if (Id == menu::clearLog) clearLog_Click();
     return 0;
   }
   switch (Id) {

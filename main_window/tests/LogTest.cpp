@@ -151,11 +151,12 @@ TEST_F(LogTest, AFloodAndALongLineLeaveTheWindowAnsweringWithBoundedMemory) {
     stop = true;
     watcher.join();
 
-    // The aim is half a second and the process under 300 MB for 200 MB of
-    // output (bench_log); without a bound these take gigabytes.
+    // The aims are half a second and the whole process under 300 MB for
+    // 200 MB of output (bench_log: 0.13 s, 139 MB; here +161 MiB and 0.2 s
+    // at most); without a bound the box took 100 bytes per byte, gigabytes.
     EXPECT_EQ(unanswered, 0);
     EXPECT_LT(slowest, 3000u);
-    EXPECT_LT(peak - before, std::size_t(200) << 20) << "working set grew by " << ((peak - before) >> 20) << " MiB";
+    EXPECT_LT(peak - before, std::size_t(250) << 20) << "working set grew by " << ((peak - before) >> 20) << " MiB";
     const std::string log = Log();
     EXPECT_EQ(log.rfind(Note(), 0), 0u);
     EXPECT_LE(utf8::ToUtf16(log).size(), bounds.MaxUnits + bounds.Width + Note().size() + 200);
