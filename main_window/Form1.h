@@ -205,7 +205,6 @@ class Form1 : private ShellPipeEvents {
   UniqueFont dialogFont_;
   UniqueFont headingFont_;
   UniqueMenu menuBar_;  // owned until attached to the window
-  UniqueAccel shortcuts_;
 
   // The log: the tools' bytes as text, all of it kept for Save Log As...,
   // and the newest part shown in the box.
