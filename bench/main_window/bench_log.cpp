@@ -177,11 +177,14 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
   HWND refresh = form.Control(ctl::Command3);
   SendMessageA(status, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>("benchmark"));
 
-  const std::string command =
-      "\"" + ExeDir() + "\\log_spew_child.exe\" " + std::to_string(Bytes) + " " + std::to_string(Line);
+  // The child runs as a job of the window's own: the Unpack job, with the
+  // child as the tool and its sizes as the archive's name.
+  SetWindowTextA(form.Control(ctl::Text4), (ExeDir() + "\\log_spew_child.exe").c_str());
+  SetWindowTextA(form.Control(ctl::Text5), (std::to_string(Bytes) + " " + std::to_string(Line)).c_str());
   std::atomic<bool> stop{false};
   const double start = Now();
-  if (form.Pipe()->Run(command) != ShellPipe::RunStarted) {
+  SendMessageA(form.Control(ctl::Command4), BM_CLICK, 0, 0);
+  if (!form.JobRunning()) {
     std::printf("the child could not be started\n");
     return out;
   }

@@ -2,6 +2,7 @@
 // output, each LINE bytes long with its CR LF (default 64), through
 // WriteFile in 64 KiB pieces, and exits.
 //   log_spew_child BYTES [LINE]
+//   log_spew_child -p x "BYTES [LINE]"   as the window's Unpack job starts it
 #include <windows.h>
 
 #include <algorithm>
@@ -13,8 +14,16 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  const std::size_t total = std::strtoull(argv[1], nullptr, 10);
-  const std::size_t line = std::max<std::size_t>(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 64, 16);
+  char* end = nullptr;
+  std::size_t total = 0, line = 64;
+  if (argc == 4 && std::string(argv[1]) == "-p" && std::string(argv[2]) == "x") {
+    total = std::strtoull(argv[3], &end, 10);
+    if (*end) line = std::strtoull(end, nullptr, 10);
+  } else {
+    total = std::strtoull(argv[1], nullptr, 10);
+    if (argc > 2) line = std::strtoull(argv[2], nullptr, 10);
+  }
+  line = std::max<std::size_t>(line, 16);
   const std::string text = LogSpewText(total, line);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   for (std::size_t done = 0; done < text.size();) {

@@ -17,6 +17,7 @@
 #include "ControlIds.h"
 #include "Form1.h"
 #include "FormFixture.h"
+#include "WinText.h"
 #include "FormTestSupport.h"
 #include "Settings.h"
 
@@ -61,11 +62,16 @@ class LogFixture : public FormFixture {
     ASSERT_TRUE(WaitDone());
   }
 
-  // Starts the test child with Words, as a job would, from an empty status bar.
+  // Starts the test child with Words as a job of the window (the Unpack job,
+  // with the child as the tool and Words as the archive), from an empty
+  // status bar.
   void Start(const std::string& Words) {
     SendMessageA(C(ctl::StatusBar1), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(""));
     mark_ = Log().size();
-    ASSERT_EQ(form_->Pipe()->Run("\"" + ExeDir() + "\\form_test_child.exe\" " + Words), ShellPipe::RunStarted);
+    SetWindowTextW(C(ctl::Text4), Widen(ExeDir() + "\\form_test_child.exe").c_str());
+    SetWindowTextW(C(ctl::Text5), Widen(Words).c_str());
+    Click(ctl::Command4);
+    ASSERT_TRUE(form_->JobRunning());
   }
   void RunChild(const std::string& Words, int TimeoutMs = 20000) {
     Start(Words);

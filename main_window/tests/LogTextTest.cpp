@@ -3,7 +3,8 @@
 // joined. This program runs twice: in the tests' usual Wine prefix (code
 // page 1252) and, as log_text_932_tests, in a prefix of its own under a
 // Japanese locale generated into the build (LOCPATH, LC_ALL=ja_JP.UTF-8),
-// where Wine's ANSI code page is 932.
+// where Wine's ANSI code page is 932, and with a manifest that gives the
+// program itself UTF-8 as its code page (GetACP() 65001), as Tolvane's may.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,10 @@ TEST_F(LogTextTest, TheSystemCodePageIsTheOneThisRunIsFor) {
   const char* expected = std::getenv("TOLVANE_EXPECT_ACP");
   if (!expected) GTEST_SKIP() << "code page " << SystemCodePage().Id();
   EXPECT_EQ(SystemCodePage().Id(), static_cast<UINT>(std::atoi(expected)));
+  // This program itself runs with UTF-8 as its code page (its manifest).
+  if (std::getenv("TOLVANE_EXPECT_UTF8_PROCESS")) {
+    EXPECT_EQ(GetACP(), 65001u);
+  }
 }
 
 TEST_F(LogTextTest, OutputIsShownAsUtf8OrInTheSystemCodePageAndSavedAsUtf8) {

@@ -7,7 +7,9 @@
 // Several actions run one after another ("hex 610D sleep 800 hex 0A62": two
 // writes, read apart). Started alone, as the window starts its tool at
 // start-up, it takes its words from the environment variable FORM_TEST_CHILD
-// (e.g. "spew 1000"). Output goes through WriteFile, so no byte is translated.
+// (e.g. "spew 1000"); started as the Unpack job starts its tool
+// ("-p x ARCHIVE"), it takes them from ARCHIVE, so a test runs it as a job of
+// the window's own. Output goes through WriteFile, so no byte is translated.
 #include <windows.h>
 
 #include <cstdlib>
@@ -57,6 +59,11 @@ int main(int argc, char** argv) {
     char text[4096] = {};
     if (GetEnvironmentVariableA("FORM_TEST_CHILD", text, sizeof text) == 0) return 2;
     std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  if (words.size() == 3 && words[0] == "-p" && words[1] == "x") {
+    std::istringstream in(words[2]);
+    words.clear();
     for (std::string word; in >> word;) words.push_back(word);
   }
   if (words.size() < 2) return 2;
