@@ -179,9 +179,9 @@ BOOL CALLBACK FindBox(HWND Hwnd, LPARAM LParam) {
   GetWindowThreadProcessId(Hwnd, &pid);
   char cls[64] = {};
   GetClassNameA(Hwnd, cls, sizeof cls);
-  // A message box has no edit field; a dialog with one (the folder picker,
-  // Save Log As) is left to its test.
-  if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd) &&
+  // A message box shows its text in its static 0xFFFF and has no edit field;
+  // other dialogs (the folder picker, Save Log As) are left to their tests.
+  if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd) && GetDlgItem(Hwnd, 0xFFFF) &&
       !FindWindowExW(Hwnd, nullptr, L"Edit", nullptr)) {
     search->Found = Hwnd;
     return FALSE;
