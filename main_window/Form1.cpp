@@ -310,8 +310,12 @@ void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
   const bool combo = Entry.Kind == ControlKind::DropDownList;
   SetWindowPos(Hwnd, nullptr, r.Left, r.Top, r.Width, combo ? r.Height * (kComboDropItems + 1) : r.Height,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
-  SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (Entry.Id == ctl::rtfOut && logBox_.Box() == Hwnd) {
+    logBox_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
+  } else {
+    HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
+    SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
   // The closed box's height follows the font; the table's is kept.
   if (combo) SetClosedComboHeight(Hwnd, r.Height);
 }

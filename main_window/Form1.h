@@ -77,6 +77,8 @@ class Form1 : private ShellPipeEvents {
   // Whether the log's box shows everything logged (it catches up in steps,
   // between which the window answers its user).
   bool LogShown() const { return logView_.BoxCurrent(); }
+  // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
+  std::uint64_t LoggedBytes() const { return logStore_.Size(); }
 
   // The pipe events as the pipe raises them (also the way tests raise them).
   ShellPipeEvents& PipeEvents() { return *this; }

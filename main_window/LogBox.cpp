@@ -64,6 +64,13 @@ std::wstring LogBox::FixedPitchFace() {
 }
 
 void LogBox::Attach(HWND Box, HFONT Font) {
+  box_ = Box;
+  length_ = 0;
+  UseFontLike(Font);
+  if (box_) Setup(box_);
+}
+
+void LogBox::UseFontLike(HFONT Font) {
   LOGFONTW like{};
   if (!Font || !GetObjectW(Font, sizeof like, &like)) like.lfHeight = -12;
   LOGFONTW font{};
@@ -74,10 +81,10 @@ void LogBox::Attach(HWND Box, HFONT Font) {
   font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   const std::wstring face = FixedPitchFace();
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
-  font_.reset(CreateFontIndirectW(&font));
-  box_ = Box;
-  length_ = 0;
-  if (box_) Setup(box_);
+  // The box takes the new font before the old one is deleted.
+  UniqueFont made(CreateFontIndirectW(&font));
+  if (box_ && made) SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(made.get()), TRUE);
+  font_ = std::move(made);
 }
 
 void LogBox::Setup(HWND Box) {

@@ -38,6 +38,8 @@ class LogBox {
   // height of Font, no length limit of its own (LogView bounds it), no undo
   // copy, the window background.
   void Attach(HWND Box, HFONT Font);
+  // The fixed-pitch font made again at the height of Font (a new DPI).
+  void UseFontLike(HFONT Font);
   HWND Box() const { return box_; }
 
   // Brings the box closer to View for about Seconds, and stops as soon as

@@ -518,7 +518,7 @@ TEST_F(Form1Test, ATabWaitingWhenATickRunsMovesTheFocusAsWhenIdle) {
 
   PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
   ShellPipeTestAccess::Tick(*form_->Pipe());
-  EXPECT_GE(Log().size(), bytes);  // the tick appended the chunk
+  EXPECT_GE(form_->LoggedBytes(), bytes);  // the tick took the chunk into the log
   EXPECT_EQ(GetFocus(), C(ctl::Option1));
 
   // And idle, the next stop.

@@ -320,7 +320,14 @@ std::string LogFontProblem(HWND RichEdit, HFONT Other, int Dpi) {
 
   LOGFONTW other{};
   GetObjectW(Other, sizeof other, &other);
-  const LONG want = MulDiv(other.lfHeight < 0 ? -other.lfHeight : other.lfHeight, 1440, Dpi);
+  // The box keeps its heights in twips of its own device, which stays at the
+  // DPI it was made for when the window moves to another scale; what counts
+  // is the height in pixels, the same as the other text's.
+  HDC boxDc = GetDC(RichEdit);
+  const int boxDpi = GetDeviceCaps(boxDc, LOGPIXELSY);
+  ReleaseDC(RichEdit, boxDc);
+  (void)Dpi;
+  const LONG want = MulDiv(other.lfHeight < 0 ? -other.lfHeight : other.lfHeight, 1440, boxDpi > 0 ? boxDpi : 96);
   if (hasConsolas && face != "Consolas") return "the system has Consolas, the log uses " + face;
   if (Narrow(got) != face) return "the log's face " + face + " is not on the system";
   if (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) return face + " is not fixed-pitch";  // (the bit means variable)
