@@ -52,6 +52,8 @@ const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1}, {ctl::Text1, 
 const ACCEL kShortcuts[] = {
     {FVIRTKEY | FCONTROL, 'O', menu::openFolder},
     {FVIRTKEY, VK_ESCAPE, menu::stop},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
 };
 
 bool InMenuLoop() {
@@ -184,6 +186,9 @@ void Form1::CreateMenus() {
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
   HMENU job = CreatePopupMenu();
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
@@ -481,6 +486,8 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::exit) exit_Click();
     if (Id == menu::about) about_Click();
     if (Id == menu::stop) stop_Click();
+    if (Id == menu::decompileAll) decompileAll_Click();
+    if (Id == menu::compileAll) compileAll_Click();
     return 0;
   }
   switch (Id) {
@@ -541,6 +548,10 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       // Also sent before a shortcut's command, which a greyed item does not get.
       EnableMenuItem(reinterpret_cast<HMENU>(WParam), menu::openFolder,
                      MF_BYCOMMAND | (FolderLocked() ? MF_GRAYED : MF_ENABLED));
+      UpdateBatchMenu(reinterpret_cast<HMENU>(WParam));
+      return 0;
+    case kRunBatchMessage:
+      RunBatch();
       return 0;
     case WM_DROPFILES:
       Form_DragDrop(reinterpret_cast<HDROP>(WParam));
@@ -567,6 +578,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       pipe_.reset();
       jobOutput_.reset();
       job_.reset();
+      batch_.reset();
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;
     default:
