@@ -17,6 +17,12 @@
 #include "WinText.h"
 
 namespace {
+// A job's end is seen by the pipe's next poll. At the usual 250 ms that is
+// some 110 ms a job on average: 300 small Decompiles took 96 s against 63 s
+// for their bare command lines. A batch polls every 40 ms (an idle poll costs
+// next to nothing): then 67 s against 71 s for the bare lines in one run.
+constexpr int32_t kBatchPollMs = 40;
+
 bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 }  // namespace
 
@@ -56,6 +62,10 @@ void Form1::StartBatch(BatchQueue::Kind What) {
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 
   batch_.emplace(What, std::move(names));
+  if (pipe_) {
+    pollBeforeBatch_ = pipe_->PollInterval();
+    if (pollBeforeBatch_ > kBatchPollMs) pipe_->PollInterval(kBatchPollMs);
+  }
   HWND focus = GetFocus();
   if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
     focusBeforeJob_ = focus;
@@ -97,6 +107,7 @@ void Form1::EndBatch() {
   if (!batch_) return;
   const BatchQueue done = std::move(*batch_);
   batch_.reset();
+  if (pipe_ && pollBeforeBatch_ > 0) pipe_->PollInterval(pollBeforeBatch_);
   UpdateJobControls();
   if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
     SetFocus(focusBeforeJob_);

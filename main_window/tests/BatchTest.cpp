@@ -152,6 +152,7 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   EXPECT_EQ(Status(), " Stopped.");
   EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
   EXPECT_FALSE(StopEnabled());
+  EXPECT_EQ(form_->Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
 }
 
 // The question answered No runs nothing; the items are greyed for an empty
