@@ -39,6 +39,11 @@ namespace menu {
 enum : int {
   exit = 201,
   about = 202,
+  // The log's (210-219).
+  saveLog = 210,
+  copy = 211,
+  selectAll = 212,
+  clearLog = 213,
   // The Job menu: 220 to 229.
   stop = 220,
   decompileAll = 221,

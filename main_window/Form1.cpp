@@ -13,6 +13,7 @@
 #include "FormLayout.h"
 #include "FormText.h"
 #include "SystemPaths.h"
+#include "TempLogFile.h"
 #include "WinDpi.h"
 #include "WinText.h"
 
@@ -51,6 +52,9 @@ const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1}, {ctl::Text1, 
 // The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
     {FVIRTKEY | FCONTROL, 'O', menu::openFolder},
+    {FVIRTKEY | FCONTROL, 'S', menu::saveLog},
+    {FVIRTKEY | FCONTROL, 'C', menu::copy},
+    {FVIRTKEY | FCONTROL, 'A', menu::selectAll},
     {FVIRTKEY, VK_ESCAPE, menu::stop},
     {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
     {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
@@ -143,6 +147,8 @@ HWND Form1::Create(const Form1Options& Options) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   CreateMenus();
+  logStore_ = LogStore(TempLogFile::Create());  // in memory if no file can be made
+  logView_ = LogView(options_.LogBounds);
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);
@@ -183,8 +189,14 @@ HWND Form1::Create(const Form1Options& Options) {
 void Form1::CreateMenus() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
+  AppendMenuW(file, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
+  HMENU edit = CreatePopupMenu();
+  AppendMenuW(edit, MF_STRING, menu::copy, L"&Copy\tCtrl+C");
+  AppendMenuW(edit, MF_STRING, menu::selectAll, L"Select &All\tCtrl+A");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, menu::clearLog, L"Clea&r Log");
   HMENU job = CreatePopupMenu();
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
@@ -194,9 +206,21 @@ void Form1::CreateMenus() {
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
   menuBar_.reset(CreateMenu());
   AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
   AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(job), L"&Job");
   AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
   shortcuts_.reset(CreateAcceleratorTableW(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
+}
+
+void Form1::OnInitMenuPopup(HMENU Menu) {
+  // Also sent before a shortcut's command, which a greyed item does not get.
+  EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (FolderLocked() ? MF_GRAYED : MF_ENABLED));
+  // Clear Log waits for the job's end; Copy needs something selected.
+  EnableMenuItem(Menu, menu::clearLog, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
+  DWORD from = 0, to = 0;
+  SendMessageW(EditTarget(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EnableMenuItem(Menu, menu::copy, MF_BYCOMMAND | (from != to ? MF_ENABLED : MF_GRAYED));
+  UpdateBatchMenu(Menu);
 }
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
@@ -275,11 +299,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       }
       break;
     case ControlKind::RichText:
-      // The log is never limited (the box's own default is 32,767 characters).
-      SendMessageW(hwnd, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
-      // Nobody edits the log, so it keeps no undo copy of everything appended.
-      SendMessageW(hwnd, EM_SETUNDOLIMIT, 0, 0);
-      SendMessageW(hwnd, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
+      logBox_.Attach(hwnd, dialogFont_.get());
       break;
     case ControlKind::StatusBar:
       SendMessageW(hwnd, SB_SIMPLE, TRUE, 0);
@@ -486,6 +506,10 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::exit) exit_Click();
     if (Id == menu::about) about_Click();
     if (Id == menu::stop) stop_Click();
+    if (Id == menu::saveLog) saveLog_Click();
+    if (Id == menu::copy) copy_Click();
+    if (Id == menu::selectAll) selectAll_Click();
+    if (Id == menu::clearLog) clearLog_Click();
     if (Id == menu::decompileAll) decompileAll_Click();
     if (Id == menu::compileAll) compileAll_Click();
     return 0;
@@ -541,15 +565,15 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return OnCommand(LOWORD(WParam), HIWORD(WParam), reinterpret_cast<HWND>(LParam));
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(LParam));
+    case WM_INITMENUPOPUP:
+      OnInitMenuPopup(reinterpret_cast<HMENU>(WParam));
+      return 0;
+    case WM_TIMER:
+      if (WParam == kLogTimer) ShowLog();
+      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnCtlColor(Message, reinterpret_cast<HDC>(WParam), reinterpret_cast<HWND>(LParam));
-    case WM_INITMENUPOPUP:
-      // Also sent before a shortcut's command, which a greyed item does not get.
-      EnableMenuItem(reinterpret_cast<HMENU>(WParam), menu::openFolder,
-                     MF_BYCOMMAND | (FolderLocked() ? MF_GRAYED : MF_ENABLED));
-      UpdateBatchMenu(reinterpret_cast<HMENU>(WParam));
-      return 0;
     case kRunBatchMessage:
       RunBatch();
       return 0;

@@ -25,9 +25,14 @@
 #include "Job.h"
 #include "PendingFile.h"
 #include "OpenTarget.h"
+#include "LogBox.h"
+#include "LogStore.h"
+#include "LogView.h"
+#include "OutputDecoder.h"
 #include "Settings.h"
 #include "ToolNames.h"
 #include "ShellPipe.h"
+#include "SystemCodePage.h"
 #include "UniqueHandle.h"
 
 struct Form1Options {
@@ -42,6 +47,8 @@ struct Form1Options {
   // The program's argument: a folder to start in, or a .qb, .txt or .prx
   // file to start in the folder of, picked. Empty: the current folder.
   std::string OpenPath;
+  // How much the log's box holds (benchmarks try others).
+  LogView::Limits LogBounds;
 };
 
 class Form1 : private ShellPipeEvents {
@@ -68,6 +75,10 @@ class Form1 : private ShellPipeEvents {
   // Whether this window's job (a job button's, or the start-up run) runs,
   // or a batch of them does (also in the moment between two of its jobs).
   bool JobRunning() const { return job_.has_value() || batch_.has_value(); }
+
+  // Whether the log's box shows everything logged (it catches up in steps,
+  // between which the window answers its user).
+  bool LogShown() const { return logView_.BoxCurrent(); }
 
   // The pipe events as the pipe raises them (also the way tests raise them).
   ShellPipeEvents& PipeEvents() { return *this; }
@@ -97,6 +108,7 @@ class Form1 : private ShellPipeEvents {
   std::string EnterFolder(const std::string& Folder);
   void PickTarget(const OpenTarget& Target, bool Relist);
   void PickScript(const std::string& Name);
+  void OnInitMenuPopup(HMENU Menu);
 
   // The script file list.
   void LoadFileList(std::string Directory, const std::string& Pattern);
@@ -138,9 +150,16 @@ class Form1 : private ShellPipeEvents {
   // window's loop, not inside the pipe event that told the end.
   static constexpr UINT kRunBatchMessage = WM_APP + 1;
 
-  // The log and the pipe events.
+  // The log, its menus and the pipe events.
   void LogMessage(std::string Text);
   void LogPipeOutput();
+  void AppendToLog(const std::string& Text, LogInk Ink);
+  void ShowLog();
+  void saveLog_Click();
+  void copy_Click();
+  void selectAll_Click();
+  void clearLog_Click();
+  HWND EditTarget() const;
   void ShellPipe_DataArrival(int32_t CharsTotal);
   void ShellPipe_ChildFinished();
   void ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay);
@@ -168,7 +187,6 @@ class Form1 : private ShellPipeEvents {
   std::string GetText(int Id) const;
   void SetText(int Id, const std::string& Text);
   void SetStatusText(const std::string& Text);
-  void AppendToLog(const std::string& Text, COLORREF Colour);
   void ShowMessage(const std::string& Text, const char* Title, UINT Icon);
   bool AskYesNo(const std::string& Text);
 
@@ -207,4 +225,13 @@ class Form1 : private ShellPipeEvents {
   UniqueFont dialogFont_;
   UniqueFont headingFont_;
   UniqueMenu menuBar_;  // owned until attached to the window
+
+  // The log: the tools' bytes as text, all of it kept for Save Log As...,
+  // and the newest part shown in the box.
+  SystemCodePage ansi_;
+  OutputDecoder logDecoder_{ansi_};
+  LogStore logStore_;
+  LogView logView_;
+  LogBox logBox_;
+  static constexpr UINT_PTR kLogTimer = 1;  // the box catches up
 };

@@ -1,62 +1,97 @@
-// Form1: the log rtfOut and the events of the pipe control.
+// Form1: the log rtfOut, its menus, and the events of the pipe control.
+//
+// Everything written to the log goes to its store (all of it, for Save Log
+// As...) and to its view (what the box shows, LogView.h); the tool's bytes
+// are decoded first (OutputDecoder.h). The red lines are the program's.
 #include "Form1.h"
 
+#include <commdlg.h>
 #include <richedit.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ControlIds.h"
 #include "FormText.h"
-
-namespace {
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-void SetSelectionColour(HWND Box, COLORREF Colour) {
-  CHARFORMAT2A format{};
-  format.cbSize = sizeof format;
-  format.dwMask = CFM_COLOR;
-  format.crTextColor = Colour;  // dwEffects without CFE_AUTOCOLOR
-  SendMessageA(Box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-}
-
-}  // namespace
+#include "UniqueHandle.h"
+#include "WinText.h"
 
 std::string Form1::TimeOfDay() {
-  char text[128];
-  const int n = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, sizeof text);
-  return n > 0 ? std::string(text) : std::string();
+  wchar_t text[128];
+  const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
+  return n > 0 ? Narrow(text) : std::string();
 }
 
-void Form1::AppendToLog(const std::string& Text, COLORREF Colour) {
-  HWND box = Control(ctl::rtfOut);
-  if (!box) return;
-  GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
-  const LONG end = static_cast<LONG>(SendMessageA(box, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
-  CHARRANGE range{end, end};
-  SendMessageA(box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-  SetSelectionColour(box, Colour);
-  // The box takes NUL-terminated text: a NUL byte of the tool's output would
-  // cut off everything after it, so the text goes in around it.
-  std::size_t start = 0;
-  while (start < Text.size()) {
-    std::size_t stop = Text.find('\0', start);
-    if (stop == std::string::npos) stop = Text.size();
-    if (stop > start) {
-      const std::string piece = Text.substr(start, stop - start);
-      SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
-    }
-    start = stop + 1;
+namespace {
+bool WriteAll(HANDLE File, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    DWORD written = 0;
+    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(Bytes.size(), 1u << 24));
+    if (!WriteFile(File, Bytes.data(), count, &written, nullptr) || written == 0) return false;
+    Bytes.remove_prefix(written);
   }
-  if (!Text.empty()) SendMessageA(box, WM_VSCROLL, SB_BOTTOM, 0);  // follow the newest text
+  return true;
+}
+
+// The log as a UTF-8 text file with a byte-order mark; 0 or the system's error.
+DWORD SaveStore(const LogStore& Store, const std::wstring& Path) {
+  UniqueHandle file(CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return GetLastError();
+  const bool ok = WriteAll(file.get(), "\xEF\xBB\xBF") &&
+                  Store.CopyTo([&](std::string_view Piece) { return WriteAll(file.get(), Piece); }) &&
+                  FlushFileBuffers(file.get());
+  if (ok) return 0;
+  const DWORD error = GetLastError();
+  file.reset();
+  DeleteFileW(Path.c_str());  // not half a log under the name the user gave
+  return error != 0 ? error : ERROR_WRITE_FAULT;
+}
+
+std::string SystemMessage(DWORD Error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", n);
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+    message.pop_back();
+  return message.empty() ? "error " + std::to_string(Error) : Narrow(message);
+}
+}  // namespace
+
+namespace {
+// How long the box may take to catch up before the window answers its user
+// again (the aim: a click answered within half a second).
+constexpr double kLogCatchUp = 0.1;
+}  // namespace
+
+void Form1::AppendToLog(const std::string& Text, LogInk Ink) {
+  if (Text.empty()) return;
+  logStore_.Append(Text);
+  logView_.Write(Text, Ink);
+  ShowLog();
+}
+
+// The box catches up now for a while, then from a timer, which yields to
+// input and painting.
+void Form1::ShowLog() {
+  if (logBox_.CatchUp(logView_, kLogCatchUp))
+    KillTimer(hwnd_, kLogTimer);
+  else
+    SetTimer(hwnd_, kLogTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void Form1::LogMessage(std::string Text) {
-  AppendToLog(Text + "\r\n", kRed);
-  SetSelectionColour(Control(ctl::rtfOut), kBlack);
+  // The end of a character held back for the next read belongs before the line.
+  AppendToLog(logDecoder_.Flush(), LogInk::Tool);
+  AppendToLog(Text + "\r\n", LogInk::Message);
 }
 
-void Form1::LogPipeOutput() { AppendToLog(pipe_ ? pipe_->GetData() : std::string(), kBlack); }
+void Form1::LogPipeOutput() {
+  if (pipe_) AppendToLog(logDecoder_.Decode(pipe_->GetData()), LogInk::Tool);
+}
 
 void Form1::ShellPipe_DataArrival(int32_t /*CharsTotal*/) { LogPipeOutput(); }
 
@@ -95,3 +130,54 @@ void Form1::Error(int32_t Number, const std::string& Source, bool& CancelDisplay
 }
 void Form1::ChildFinished() { ShellPipe_ChildFinished(); }
 void Form1::TickError(std::exception_ptr Error) { ShellPipe_TickError(Error); }
+
+// File > Save Log As...: all of the log since the window opened or the last
+// Clear, also while a job runs (its output goes on into the log while the
+// dialog is open).
+void Form1::saveLog_Click() {
+  std::vector<wchar_t> file(32768, L'\0');
+  const wchar_t kName[] = L"Tolvane log.txt";
+  std::copy(std::begin(kName), std::end(kName), file.begin());
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFilter = L"Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrTitle = L"Save Log As";
+  dialog.lpstrDefExt = L"txt";
+  // The current directory is where the jobs run: the dialog leaves it alone.
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameW(&dialog)) return;  // cancelled
+  const std::wstring path(file.data());
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  const DWORD error = SaveStore(logStore_, path);
+  SetCursor(previous);
+  if (error != 0)
+    ShowMessage("The log could not be saved to " + Narrow(path) + ": " + SystemMessage(error), kTitle, MB_ICONERROR);
+}
+
+// Copy and Select All act on the name field being edited, otherwise on the log.
+HWND Form1::EditTarget() const {
+  HWND focus = GetFocus();
+  wchar_t kind[32] = L"";
+  if (focus && IsChild(hwnd_, focus)) GetClassNameW(focus, kind, static_cast<int>(std::size(kind)));
+  return _wcsicmp(kind, L"Edit") == 0 ? focus : logBox_.Box();
+}
+
+void Form1::copy_Click() { SendMessageW(EditTarget(), WM_COPY, 0, 0); }
+
+void Form1::selectAll_Click() {
+  HWND target = EditTarget();
+  if (target == logBox_.Box()) SetFocus(target);  // where the selection shows
+  SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+// Edit > Clear Log: the only way the log ever shrinks; not while a job runs.
+void Form1::clearLog_Click() {
+  if (JobRunning()) return;
+  logDecoder_.Flush();
+  logStore_.Clear();
+  logView_.Clear();
+  ShowLog();
+}

@@ -11,6 +11,7 @@ packages=(
   xvfb                           # a virtual display for windows in tests
   imagemagick                    # screenshots of the window
   util-linux                     # flock, for the shared Wine prefix
+  locales                        # localedef: a Japanese locale for one test
 )
 
 missing=()

@@ -9,21 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "LogSpew.h"
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::size_t total = std::strtoull(argv[1], nullptr, 10);
   const std::size_t line = std::max<std::size_t>(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 64, 16);
-  std::string text;
-  text.reserve(total + line);
-  for (std::size_t n = 0; text.size() < total; ++n) {
-    char head[32];
-    const int len = std::snprintf(head, sizeof head, "line %08zu ", n);
-    std::string row(head, static_cast<std::size_t>(len));
-    row.resize(line - 2, '.');
-    text += row;
-    text += "\r\n";
-  }
-  text.resize(total);
+  const std::string text = LogSpewText(total, line);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   for (std::size_t done = 0; done < text.size();) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 16));

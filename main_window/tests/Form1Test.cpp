@@ -123,19 +123,24 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   }
 
   HMENU bar = GetMenu(form_->Hwnd());
-  ASSERT_EQ(GetMenuItemCount(bar), 3);
-  GetMenuStringA(bar, 0, caption, sizeof caption, MF_BYPOSITION);
-  EXPECT_STREQ(caption, "&File");
-  GetMenuStringA(bar, 1, caption, sizeof caption, MF_BYPOSITION);
-  EXPECT_STREQ(caption, "&Job");
-  GetMenuStringA(bar, 2, caption, sizeof caption, MF_BYPOSITION);
-  EXPECT_STREQ(caption, "&Help");
-  GetMenuStringA(bar, menu::exit, caption, sizeof caption, MF_BYCOMMAND);
-  EXPECT_STREQ(caption, "E&xit");
-  GetMenuStringA(bar, menu::stop, caption, sizeof caption, MF_BYCOMMAND);
-  EXPECT_STREQ(caption, "&Stop\tEsc");
-  GetMenuStringA(bar, menu::about, caption, sizeof caption, MF_BYCOMMAND);
-  EXPECT_STREQ(caption, "&About");
+  const char* const menus[] = {"&File", "&Edit", "&Job", "&Help"};
+  ASSERT_EQ(GetMenuItemCount(bar), 4);
+  for (int i = 0; i < 4; ++i) {
+    GetMenuStringA(bar, i, caption, sizeof caption, MF_BYPOSITION);
+    EXPECT_STREQ(caption, menus[i]);
+  }
+  struct Item {
+    int Id;
+    const char* Caption;
+  };
+  const Item items[] = {{menu::saveLog, "&Save Log As...\tCtrl+S"}, {menu::exit, "E&xit"},
+                        {menu::copy, "&Copy\tCtrl+C"},           {menu::selectAll, "Select &All\tCtrl+A"},
+                        {menu::clearLog, "Clea&r Log"},          {menu::stop, "&Stop\tEsc"},
+                        {menu::about, "&About"}};
+  for (const Item& item : items) {
+    GetMenuStringA(bar, item.Id, caption, sizeof caption, MF_BYCOMMAND);
+    EXPECT_STREQ(caption, item.Caption);
+  }
   EXPECT_EQ(GetMenuState(bar, menu::stop, MF_BYCOMMAND) & MF_GRAYED, 0u);  // the start-up run can be stopped
 
   EXPECT_TRUE(WaitDone());
@@ -445,13 +450,8 @@ TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(C(entry.Id), WM_GETFONT, 0, 0)), common) << entry.Id;
   }
 
-  // The rich-text box keeps the font as its default character format.
-  LOGFONTA commonFont{};
-  GetObjectA(common, sizeof commonFont, &commonFont);
-  CHARFORMAT2A logFormat{};
-  logFormat.cbSize = sizeof logFormat;
-  SendMessageA(C(ctl::rtfOut), EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&logFormat));
-  EXPECT_STREQ(logFormat.szFaceName, commonFont.lfFaceName);
+  // The log is console text: a fixed-pitch face, at the other text's size.
+  EXPECT_EQ(LogFontProblem(C(ctl::rtfOut), common, dpi), "");
 
   EXPECT_EQ(GetClassLongPtrA(form_->Hwnd(), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
   EXPECT_EQ(GetClassLongPtrA(C(ctl::Frame1), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
@@ -574,36 +574,7 @@ TEST_F(Form1Test, ClosingTheWindowEndsARunningChild) {
   CloseHandle(child);
 }
 
-// The log.
-
-TEST_F(Form1Test, SeveralMebibytesOfOutputAllReachTheLogInBlack) {
-  const std::size_t bytes = 3 * 1024 * 1024;
-  StoreChildTool("spew " + std::to_string(bytes));
-  Open();
-  ASSERT_TRUE(WaitDone(120000));
-  const std::string expected = AsLogParagraphs(SpewText(bytes));
-  const std::string log = Log();
-  ASSERT_GT(log.size(), expected.size());
-  EXPECT_TRUE(log.compare(0, expected.size(), expected) == 0) << "the output in the log differs from what was written";
-  const std::string last = log.substr(expected.size());
-  EXPECT_TRUE(IsTimeLine(last.substr(0, last.size() - 1))) << last;
-
-  HWND rtf = C(ctl::rtfOut);
-  const LONG end = static_cast<LONG>(expected.size());
-  for (LONG at : {LONG{0}, end / 3, end / 2, end - 1}) EXPECT_EQ(LogColourAt(rtf, at), RGB(0, 0, 0)) << at;
-  EXPECT_EQ(LogColourAt(rtf, end), RGB(255, 0, 0));
-
-  // The log follows its newest text: scrolled down, the last line in view.
-  EXPECT_GT(SendMessageA(rtf, EM_GETFIRSTVISIBLELINE, 0, 0), 1000);
-  const LRESULT lines = SendMessageA(rtf, EM_GETLINECOUNT, 0, 0);
-  POINTL at{};
-  SendMessageA(rtf, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at),
-               SendMessageA(rtf, EM_LINEINDEX, static_cast<WPARAM>(lines - 2), 0));
-  RECT view;
-  GetClientRect(rtf, &view);
-  EXPECT_GE(at.y, 0);
-  EXPECT_LT(at.y, view.bottom);
-}
+// The log (and LogTest.cpp).
 
 TEST_F(Form1Test, AMessageLineContinuesOutputWithoutALineEnd) {
   StoreChildTool("print abc");
@@ -738,8 +709,22 @@ TEST_P(ProgramTest, ExitAndTheCloseBoxBothEndTheChild) {
   HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, children[0]);
   ASSERT_NE(child, nullptr);
 
+  // The log's store, in the temporary folder while the program runs, goes with it.
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string store = std::string(temp) + "Tolvane-log-" + std::to_string(run.Id) + "-*.tmp";
+  WIN32_FIND_DATAA found;
+  auto storeExists = [&] {
+    HANDLE find = FindFirstFileA(store.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    return true;
+  };
+  EXPECT_TRUE(storeExists());
+
   PostMessageA(run.Window, viaExit ? WM_COMMAND : WM_CLOSE, viaExit ? MAKEWPARAM(menu::exit, 0) : 0, 0);
   EXPECT_EQ(WaitForSingleObject(run.Process, 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(storeExists());
   DWORD code = 99;
   GetExitCodeProcess(run.Process, &code);
   EXPECT_EQ(code, 0u);

@@ -52,10 +52,11 @@ class FormFixture : public ::testing::Test {
 
   // Pumps until the status bar shows " Done."; says why not when it does not.
   bool WaitDone(int TimeoutMs = 20000) { return WaitStatus(" Done.", TimeoutMs); }
-  // Pumps until the status bar shows Wanted, and this window's job has ended.
+  // Pumps until the status bar shows Wanted, this window's job has ended and
+  // the log shows everything.
   bool WaitStatus(const std::string& Wanted, int TimeoutMs = 20000) {
     const bool done =
-        PumpUntil(form_.get(), [&] { return Status() == Wanted && !form_->JobRunning(); }, TimeoutMs);
+        PumpUntil(form_.get(), [&] { return Status() == Wanted && !form_->JobRunning() && form_->LogShown(); }, TimeoutMs);
     if (!done) ADD_FAILURE() << "waiting for [" << Wanted << "]: " << WhyNotDone();
     return done;
   }

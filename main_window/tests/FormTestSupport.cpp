@@ -4,8 +4,11 @@
 #include <richedit.h>
 #include <tlhelp32.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
+#include "ControlIds.h"
 #include "Form1.h"
 #include "WinText.h"
 
@@ -56,8 +59,14 @@ TempDir::TempDir() {
   static int counter = 0;
   CreateDirectoryA("Z:\\tmp", nullptr);
   for (;;) {
+    // Process ids repeat across Wine prefixes, which share Z:\tmp: the time
+    // keeps a name that one prefix's test removed from being made again by
+    // another's (a test that lists its removed folder would find it back).
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
     char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "Z:\\tmp\\tolvane-form1-%lu-%d", GetCurrentProcessId(), ++counter);
+    std::snprintf(name, sizeof name, "Z:\\tmp\\tolvane-form1-%lu-%d-%llx", GetCurrentProcessId(), ++counter,
+                  static_cast<unsigned long long>(now.QuadPart));
     if (CreateDirectoryA(name, nullptr)) {
       path_ = name;
       return;
@@ -170,8 +179,8 @@ BOOL CALLBACK FindBox(HWND Hwnd, LPARAM LParam) {
   GetWindowThreadProcessId(Hwnd, &pid);
   char cls[64] = {};
   GetClassNameA(Hwnd, cls, sizeof cls);
-  // A message box has no edit field; a dialog with one (the folder picker)
-  // is left to its test.
+  // A message box has no edit field; a dialog with one (the folder picker,
+  // Save Log As) is left to its test.
   if (pid == search->Pid && std::string(cls) == "#32770" && IsWindowVisible(Hwnd) &&
       !FindWindowExW(Hwnd, nullptr, L"Edit", nullptr)) {
     search->Found = Hwnd;
@@ -253,17 +262,17 @@ std::string StatusText(HWND StatusBar) {
 }
 
 std::string LogText(HWND RichEdit) {
-  GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
-  const LRESULT length = SendMessageA(RichEdit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const LRESULT length = SendMessageW(RichEdit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   GETTEXTEX get{};
-  get.cb = static_cast<DWORD>(text.size());
+  get.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   get.flags = GT_DEFAULT;
-  get.codepage = CP_ACP;
+  get.codepage = 1200;
   const LRESULT copied =
-      SendMessageA(RichEdit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
+      SendMessageW(RichEdit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(copied));
-  return text;
+  return Narrow(text);
 }
 
 COLORREF LogColourAt(HWND RichEdit, LONG Position) {
@@ -275,6 +284,49 @@ COLORREF LogColourAt(HWND RichEdit, LONG Position) {
   SendMessageA(RichEdit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
   if (format.dwEffects & CFE_AUTOCOLOR) return CLR_DEFAULT;
   return format.crTextColor;
+}
+
+namespace {
+int CALLBACK FaceSeen(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Seen) {
+  *reinterpret_cast<bool*>(Seen) = true;
+  return 0;
+}
+}  // namespace
+
+std::string LogFontProblem(HWND RichEdit, HFONT Other, int Dpi) {
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  SendMessageW(RichEdit, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  const std::string face = Narrow(format.szFaceName);
+  HDC dc = GetDC(nullptr);
+  LOGFONTW consolas{};
+  consolas.lfCharSet = DEFAULT_CHARSET;
+  wcscpy(consolas.lfFaceName, L"Consolas");
+  bool hasConsolas = false;
+  EnumFontFamiliesExW(dc, &consolas, FaceSeen, reinterpret_cast<LPARAM>(&hasConsolas), 0);
+  LOGFONTW asked{};
+  asked.lfHeight = -12;
+  asked.lfCharSet = DEFAULT_CHARSET;
+  wcscpy(asked.lfFaceName, format.szFaceName);
+  HFONT font = CreateFontIndirectW(&asked);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  wchar_t got[LF_FACESIZE] = L"";
+  GetTextFaceW(dc, LF_FACESIZE, got);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+
+  LOGFONTW other{};
+  GetObjectW(Other, sizeof other, &other);
+  const LONG want = MulDiv(other.lfHeight < 0 ? -other.lfHeight : other.lfHeight, 1440, Dpi);
+  if (hasConsolas && face != "Consolas") return "the system has Consolas, the log uses " + face;
+  if (Narrow(got) != face) return "the log's face " + face + " is not on the system";
+  if (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) return face + " is not fixed-pitch";  // (the bit means variable)
+  if (format.yHeight < want - 15 || format.yHeight > want + 15)
+    return "height " + std::to_string(format.yHeight) + " twips, the other text's " + std::to_string(want);
+  return "";
 }
 
 RECT RectInParent(HWND Hwnd) {
@@ -317,7 +369,9 @@ std::string AsLogParagraphs(const std::string& Text) {
   out.reserve(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i) {
     if (Text[i] == '\r') {
-      if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+      const std::size_t lf = Text.find_first_not_of('\r', i);
+      EXPECT_TRUE(lf < Text.size() && Text[lf] == '\n') << "a lone CR at " << i;
+      i = lf;
       out += '\r';
     } else if (Text[i] == '\n') {
       out += '\r';
@@ -326,6 +380,40 @@ std::string AsLogParagraphs(const std::string& Text) {
     }
   }
   return out;
+}
+
+bool SaveLogAs(Form1& Form, const std::string& Path) {
+  std::atomic<bool> answered{false};
+  const DWORD pid = GetCurrentProcessId();
+  std::thread answer([&] {
+    for (int i = 0; i < 1000 && !answered; ++i) {
+      Sleep(20);
+      struct Search {
+        DWORD Pid;
+        HWND Found;
+      } search{pid, nullptr};
+      EnumWindows(
+          [](HWND Hwnd, LPARAM LParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(LParam);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(Hwnd, &owner);
+            if (owner == s->Pid && IsWindowVisible(Hwnd) && WindowText(Hwnd) == "Save Log As") s->Found = Hwnd;
+            return s->Found == nullptr;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      if (!search.Found) continue;
+      Sleep(100);  // let the dialog finish its set-up
+      SetDlgItemTextW(search.Found, 0x47C, Widen(Path).c_str());  // the file name box (cmb13)
+      PostMessageW(search.Found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      answered = true;
+    }
+  });
+  // Returns once the dialog is answered and the log written.
+  SendMessageW(Form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::saveLog, 0), 0);
+  const bool seen = answered;
+  answered = true;
+  answer.join();
+  return seen;
 }
 
 std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir, DWORD* ExitCode) {

@@ -94,8 +94,11 @@ class MessageBoxWatcher {
 std::string WindowText(HWND Hwnd);
 std::vector<std::string> ListItems(HWND List);
 std::string StatusText(HWND StatusBar);
-std::string LogText(HWND RichEdit);  // paragraphs end with "\r"
+std::string LogText(HWND RichEdit);  // UTF-8; paragraphs end with "\r"
 COLORREF LogColourAt(HWND RichEdit, LONG Position);
+// What is wrong with the log's font, or "": it must be fixed-pitch (Consolas
+// where the system has it) at the height of Other, the window's other text.
+std::string LogFontProblem(HWND RichEdit, HFONT Other, int Dpi);
 RECT RectInParent(HWND Hwnd);
 
 // Real mouse input, sent to the control as a click would be.
@@ -104,8 +107,13 @@ void ClickTab(HWND TabStrip, int Index);   // Index from 0
 void ClickListItem(HWND List, int Index);  // Index from 0
 void DoubleClickListItem(HWND List, int Index);
 
-// Line ends as the log keeps them: every CR LF, CR or LF becomes one "\r".
+// Line ends as the log shows them: every LF, CR LF or CR CR LF becomes one
+// "\r". For text without a lone CR (one that overwrites) and short lines.
 std::string AsLogParagraphs(const std::string& Text);
+
+// Chooses File > Save Log As... in Form's window and answers the save dialog
+// with Path (UTF-8); false when no dialog came.
+bool SaveLogAs(Form1& Form, const std::string& Path);
 
 // Runs a command line with standard output into a string (for expected
 // output), and its exit code into ExitCode when given.

@@ -303,7 +303,7 @@ TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
   EXPECT_EQ(picker.Seen(), 0);
   ExpectUnchanged();
 
-  form_->Pipe()->FinishChild(0);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);  // Job > Stop ends it
   SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
   EXPECT_FALSE(GetMenuState(file, menu::openFolder, MF_BYCOMMAND) & MF_GRAYED);
   Drop(window, {folder_});

@@ -1,16 +1,20 @@
 // A console child for the window's tests.
 //   form_test_child print TEXT    writes TEXT to standard output, no line end
+//   form_test_child hex BYTES     writes the bytes spelt in hexadecimal ("0D0A")
 //   form_test_child spew BYTES    writes BYTES of numbered lines (Spew.h)
+//   form_test_child line BYTES    writes one line of BYTES, no line end (Spew.h)
 //   form_test_child sleep MS      waits MS milliseconds, printing nothing
-// Started alone, as the window starts its tool at start-up, it takes the two
-// words from the environment variable FORM_TEST_CHILD (e.g. "spew 1000").
-// Output goes through WriteFile, so no byte is translated.
+// Several actions run one after another ("hex 610D sleep 800 hex 0A62": two
+// writes, read apart). Started alone, as the window starts its tool at
+// start-up, it takes its words from the environment variable FORM_TEST_CHILD
+// (e.g. "spew 1000"). Output goes through WriteFile, so no byte is translated.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Spew.h"
 
@@ -26,11 +30,20 @@ bool WriteAll(const std::string& text) {
   }
   return true;
 }
+
+std::string FromHex(const std::string& Hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < Hex.size(); i += 2)
+    bytes += static_cast<char>(std::strtoul(Hex.substr(i, 2).c_str(), nullptr, 16));
+  return bytes;
+}
 }  // namespace
 
 int Act(const std::string& what, const std::string& arg) {
   if (what == "print") return WriteAll(arg) ? 0 : 1;
+  if (what == "hex") return WriteAll(FromHex(arg)) ? 0 : 1;
   if (what == "spew") return WriteAll(SpewText(std::strtoul(arg.c_str(), nullptr, 10))) ? 0 : 1;
+  if (what == "line") return WriteAll(LongLine(std::strtoul(arg.c_str(), nullptr, 10))) ? 0 : 1;
   if (what == "sleep") {
     Sleep(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10)));
     return 0;
@@ -39,11 +52,15 @@ int Act(const std::string& what, const std::string& arg) {
 }
 
 int main(int argc, char** argv) {
-  if (argc >= 3) return Act(argv[1], argv[2]);
-  char words[256] = {};
-  if (argc != 1 || GetEnvironmentVariableA("FORM_TEST_CHILD", words, sizeof words) == 0) return 2;
-  std::istringstream in(words);
-  std::string what, arg;
-  in >> what >> arg;
-  return Act(what, arg);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (argc == 1) {
+    char text[4096] = {};
+    if (GetEnvironmentVariableA("FORM_TEST_CHILD", text, sizeof text) == 0) return 2;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  if (words.size() < 2) return 2;
+  for (std::size_t i = 0; i + 1 < words.size(); i += 2)
+    if (const int code = Act(words[i], words[i + 1])) return code;
+  return 0;
 }

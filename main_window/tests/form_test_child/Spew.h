@@ -17,3 +17,12 @@ inline std::string SpewText(std::size_t Bytes) {
   text.resize(Bytes);
   return text;
 }
+
+// One line of Bytes, digits and spaces, without a line end.
+inline std::string LongLine(std::size_t Bytes) {
+  std::string text;
+  text.reserve(Bytes + 16);
+  for (std::size_t n = 0; text.size() < Bytes; ++n) text += std::to_string(n) + " ";
+  text.resize(Bytes);
+  return text;
+}

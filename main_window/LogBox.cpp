@@ -1,0 +1,231 @@
+#include "LogBox.h"
+
+#include <richedit.h>
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+// Characters added between two looks at the clock and the input queue: at
+// most 2 us each (long lines), so about 16 ms.
+constexpr std::size_t kStep = 8192;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+void SetSelectionColour(HWND Box, COLORREF Colour) {
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_COLOR;
+  format.crTextColor = Colour;  // dwEffects without CFE_AUTOCOLOR
+  SendMessageW(Box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+void Select(HWND Box, LONG From, LONG To) {
+  CHARRANGE range{From, To};
+  SendMessageW(Box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+// Replaces the selection by Text, as UTF-16 whatever the box's kind.
+void ReplaceSelection(HWND Box, const wchar_t* Text) {
+  SETTEXTEX how{ST_SELECTION, 1200};
+  SendMessageW(Box, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(Text));
+}
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Found) {
+  *reinterpret_cast<bool*>(Found) = true;
+  return 0;
+}
+}  // namespace
+
+std::wstring LogBox::FixedPitchFace() {
+  HDC dc = GetDC(nullptr);
+  LOGFONTW font{};
+  font.lfCharSet = DEFAULT_CHARSET;
+  std::wcscpy(font.lfFaceName, L"Consolas");
+  bool found = false;
+  EnumFontFamiliesExW(dc, &font, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  std::wstring face = L"Consolas";
+  if (!found) {
+    LOGFONTW any{};
+    any.lfHeight = -12;
+    any.lfCharSet = DEFAULT_CHARSET;
+    any.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    HFONT made = CreateFontIndirectW(&any);
+    HGDIOBJ old = SelectObject(dc, made);
+    wchar_t name[LF_FACESIZE] = L"";
+    GetTextFaceW(dc, LF_FACESIZE, name);
+    SelectObject(dc, old);
+    DeleteObject(made);
+    face = name[0] ? name : L"Courier New";
+  }
+  ReleaseDC(nullptr, dc);
+  return face;
+}
+
+void LogBox::Attach(HWND Box, HFONT Font) {
+  LOGFONTW like{};
+  if (!Font || !GetObjectW(Font, sizeof like, &like)) like.lfHeight = -12;
+  LOGFONTW font{};
+  font.lfHeight = like.lfHeight;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = like.lfQuality;
+  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  const std::wstring face = FixedPitchFace();
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  font_.reset(CreateFontIndirectW(&font));
+  box_ = Box;
+  length_ = 0;
+  if (box_) Setup(box_);
+}
+
+void LogBox::Setup(HWND Box) {
+  SendMessageW(Box, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+  // Nobody edits the log, so it keeps no undo copy of everything added.
+  SendMessageW(Box, EM_SETUNDOLIMIT, 0, 0);
+  SendMessageW(Box, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
+  if (font_) SendMessageW(Box, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+LogBox::Reader LogBox::Look(bool Rebuild) const {
+  Reader r;
+  SendMessageW(box_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r.Selection));
+  r.CaretAtEnd = r.Selection.cpMin == r.Selection.cpMax && r.Selection.cpMax >= length_;
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_ALL;
+  // No scroll bar (the box hides it while everything fits): in view.
+  // Otherwise at the end when the page reaches the range's end (give or
+  // take a pixel).
+  const bool barShown = (GetWindowLongPtrW(box_, GWL_STYLE) & WS_VSCROLL) != 0;
+  r.AtEnd = !barShown || !GetScrollInfo(box_, SB_VERT, &bar) || bar.nPage == 0 || bar.nMax <= bar.nMin ||
+            bar.nPos + static_cast<int>(bar.nPage) >= bar.nMax - 1;
+  SendMessageW(box_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&r.Scroll));
+  if (Rebuild) {  // (a walk through the whole box in Wine)
+    POINTL corner{1, 1};
+    r.FirstVisible = static_cast<LONG>(SendMessageW(box_, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&corner)));
+  }
+  return r;
+}
+
+bool LogBox::CatchUp(LogView& View, double Seconds) {
+  if (!box_) return true;
+  if (View.BoxCurrent()) return true;
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const LONGLONG limit = static_cast<LONGLONG>(Seconds * static_cast<double>(frequency.QuadPart));
+
+  LogEdit first = View.Next(kStep);
+  const Reader before = Look(first.Rebuild);
+  const bool refocus = first.Rebuild && GetFocus() == box_;
+  const bool fresh = first.Rebuild && Renew();
+  if (!fresh) SendMessageW(box_, WM_SETREDRAW, FALSE, 0);
+  if (first.Rebuild && !fresh) {
+    // No new box could be made: empty this one the slow way.
+    Select(box_, 0, -1);
+    ReplaceSelection(box_, L"");
+    length_ = 0;
+  }
+  Apply(first);
+  for (;;) {
+    QueryPerformanceCounter(&now);
+    if (View.BoxCurrent() || now.QuadPart - start.QuadPart >= limit ||
+        HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) != 0)
+      break;
+    Apply(View.Next(kStep));
+  }
+  Reselect(before, first);
+  // Wine's RichEdit updates its scroll range only while it is drawn, so
+  // the view is put back after that.
+  if (fresh) {
+    ShowWindow(box_, SW_SHOWNA);
+    if (refocus) SetFocus(box_);
+  } else {
+    SendMessageW(box_, WM_SETREDRAW, TRUE, 0);
+  }
+  Rescroll(before, first);
+  InvalidateRect(box_, nullptr, TRUE);
+  return View.BoxCurrent();
+}
+
+void LogBox::Apply(const LogEdit& Edit) {
+  if (!Edit.Rebuild && static_cast<LONG>(Edit.From) < length_) {
+    // The unfinished last line changed from From on (no line end lies in
+    // between, so this deletion joins no paragraphs).
+    Select(box_, static_cast<LONG>(Edit.From), length_);
+    ReplaceSelection(box_, L"");
+  }
+  Insert(Edit.Insert);
+  length_ = static_cast<LONG>(Edit.Length);
+}
+
+void LogBox::Insert(const std::vector<LogRun>& Runs) {
+  for (const LogRun& run : Runs) {
+    Select(box_, -1, -1);  // the end
+    SetSelectionColour(box_, run.Ink == LogInk::Message ? kRed : kBlack);
+    const std::wstring text(run.Text.begin(), run.Text.end());
+    ReplaceSelection(box_, text.c_str());
+  }
+}
+
+// Where a position of the box before Edit is now; -1: gone.
+LONG LogBox::Moved(LONG Old, const LogEdit& Edit) const {
+  if (!Edit.Rebuild) return std::min(Old, length_);
+  if (Old < 0 || static_cast<std::size_t>(Old) < Edit.Dropped) return -1;
+  return std::min(static_cast<LONG>(static_cast<std::size_t>(Old) - Edit.Dropped + Edit.Added), length_);
+}
+
+void LogBox::Reselect(const Reader& Before, const LogEdit& Edit) {
+  const LONG from = Moved(Before.Selection.cpMin, Edit);
+  const LONG to = Moved(Before.Selection.cpMax, Edit);
+  if (Before.CaretAtEnd || to < 0)
+    Select(box_, -1, -1);
+  else
+    Select(box_, from < 0 ? static_cast<LONG>(Edit.Added) : from, to);
+}
+
+void LogBox::Rescroll(const Reader& Before, const LogEdit& Edit) {
+  if (Before.AtEnd) {
+    SendMessageW(box_, WM_VSCROLL, SB_BOTTOM, 0);
+    return;
+  }
+  POINT scroll = Before.Scroll;
+  if (Edit.Rebuild) {
+    // The text the reader had at the top, at the top again (or the start).
+    scroll = POINT{};
+    const LONG first = Moved(Before.FirstVisible, Edit);
+    if (first > 0) {
+      POINT current{};
+      SendMessageW(box_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&current));
+      POINTL at{};
+      SendMessageW(box_, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), first);
+      scroll.y = current.y + at.y;
+    }
+  }
+  SendMessageW(box_, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+}
+
+bool LogBox::Renew() {
+  HWND old = box_;
+  HWND parent = GetParent(old);
+  wchar_t kind[64] = L"";
+  GetClassNameW(old, kind, 64);
+  RECT place;
+  GetWindowRect(old, &place);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(old, GWL_STYLE)) & ~WS_VISIBLE;
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(old, GWL_EXSTYLE));
+  HWND fresh = CreateWindowExW(exStyle, kind, L"", style, place.left, place.top, place.right - place.left,
+                               place.bottom - place.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
+                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(old, GWLP_HINSTANCE)), nullptr);
+  if (!fresh) return false;
+  Setup(fresh);
+  SetWindowPos(fresh, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  DestroyWindow(old);
+  box_ = fresh;
+  length_ = 0;
+  return true;
+}

@@ -1,0 +1,183 @@
+#include "LogView.h"
+
+#include <algorithm>
+
+#include "Utf8.h"
+
+const char16_t LogView::kTrimNote[] =
+    u"(Earlier output is not shown here; File > Save Log As... saves all of it.)\r";
+
+namespace {
+constexpr std::size_t kNoteUnits = sizeof LogView::kTrimNote / sizeof LogView::kTrimNote[0] - 1;
+
+// Text is converted in slices of about this many bytes, so that a huge write
+// never needs its whole UTF-16 copy at once.
+constexpr std::size_t kSlice = 64 * 1024;
+
+// Dropped: nothing of the box is kept.
+constexpr std::size_t kAllGone = static_cast<std::size_t>(-1);
+
+bool IsContinuation(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
+}  // namespace
+
+LogView::LogView(const Limits& Bounds) : limits_(Bounds) {
+  limits_.Width = std::max<std::size_t>(limits_.Width, 1);
+  limits_.KeepLines = std::max<std::size_t>(limits_.KeepLines, 1);
+}
+
+void LogView::Write(std::string_view Text, LogInk Ink) {
+  if (Ink == LogInk::Message) {
+    // A CR the tool left waiting ends its line rather than let the
+    // program's line overwrite it.
+    if (pendingCr_) {
+      pendingCr_ = false;
+      if (LineLength() > 0) Break(LogInk::Tool);
+    }
+    column_ = LineLength();
+  }
+  while (!Text.empty()) {
+    std::size_t take = std::min(Text.size(), kSlice);
+    while (take < Text.size() && take > 0 && IsContinuation(Text[take])) --take;
+    if (take == 0) take = std::min(Text.size(), kSlice);
+    for (char16_t unit : utf8::ToUtf16(Text.substr(0, take))) Put(unit, Ink);
+    Text.remove_prefix(take);
+  }
+}
+
+void LogView::Clear() {
+  Rebuild(kAllGone, 0);
+  std::u16string().swap(shown_);
+  note_ = 0;
+  base_ = 0;
+  starts_.assign(1, 0);
+  inks_.clear();
+  column_ = 0;
+  pendingCr_ = false;
+}
+
+LogEdit LogView::Next(std::size_t Budget) {
+  LogEdit edit;
+  if (rebuildDue_) {
+    edit.Rebuild = true;
+    edit.Dropped = dropped_;
+    edit.Added = added_;
+    rebuildDue_ = false;
+    boxValid_ = 0;
+  }
+  edit.From = boxValid_;
+  std::size_t to = boxValid_ + std::min(Budget, shown_.size() - boxValid_);
+  if (to < shown_.size() && to > 0 && shown_[to - 1] >= 0xD800 && shown_[to - 1] <= 0xDBFF) ++to;
+  edit.Insert = Runs(boxValid_, to);
+  boxValid_ = to;
+  edit.Length = to;
+  return edit;
+}
+
+void LogView::Rebuild(std::size_t Dropped, std::size_t Added) {
+  if (!rebuildDue_) {
+    dropped_ = Dropped;
+  } else if (dropped_ != kAllGone) {
+    // Positions of the box went through the rebuild not yet made first
+    // (Dropped always counts the note that one added).
+    dropped_ = Dropped == kAllGone ? kAllGone : dropped_ + Dropped - std::min(Dropped, added_);
+  }
+  added_ = Added;
+  rebuildDue_ = true;
+  boxValid_ = 0;
+}
+
+void LogView::Put(char16_t Unit, LogInk Ink) {
+  if (Unit == u'\r') {
+    pendingCr_ = true;
+    return;
+  }
+  if (Unit == u'\n') {
+    pendingCr_ = false;
+    Break(Ink);
+    return;
+  }
+  if (pendingCr_) {
+    pendingCr_ = false;
+    column_ = 0;
+  }
+  if (Unit == u'\b') {
+    if (column_ > 0) --column_;
+    return;
+  }
+  if (Unit == 0 || Unit == 7) return;
+  if ((Unit < 0x20 && Unit != u'\t') || Unit == 0x7F) Unit = 0xFFFD;
+
+  if (column_ >= limits_.Width) Break(Ink);  // the line goes on in a new piece
+  const std::size_t at = Index(starts_.back()) + column_;
+  if (at < shown_.size()) {
+    shown_[at] = Unit;
+    boxValid_ = std::min(boxValid_, at);
+  } else {
+    Add(Unit, Ink);
+  }
+  ++column_;
+}
+
+void LogView::Add(char16_t Unit, LogInk Ink) {
+  if (inks_.empty() || inks_.back().second != Ink) inks_.emplace_back(End(), Ink);
+  shown_.push_back(Unit);
+}
+
+void LogView::Break(LogInk Ink) {
+  Add(u'\r', Ink);
+  starts_.push_back(End());
+  column_ = 0;
+  if (shown_.size() - note_ > limits_.MaxUnits || starts_.size() > limits_.MaxLines) Trim();
+}
+
+void LogView::Trim() {
+  // The newest KeepUnits units and KeepLines lines, in whole lines, and
+  // never less than the unfinished line.
+  const std::uint64_t end = End();
+  const std::uint64_t byUnits =
+      end > limits_.KeepUnits ? end - limits_.KeepUnits : 0;
+  std::uint64_t cut = *std::lower_bound(starts_.begin(), starts_.end(), std::min(byUnits, starts_.back()));
+  if (starts_.size() > limits_.KeepLines) cut = std::max(cut, starts_[starts_.size() - limits_.KeepLines]);
+  if (cut <= base_) return;
+
+  const std::size_t dropped = Index(cut);
+  shown_.erase(note_, dropped - note_);
+  if (note_ == 0) {
+    shown_.insert(0, kTrimNote, kNoteUnits);
+    note_ = kNoteUnits;
+  }
+  Rebuild(dropped, note_);
+  base_ = cut;
+  while (starts_.front() < cut) starts_.pop_front();
+  // The ink in force at the cut moves to the cut.
+  while (inks_.size() > 1 && inks_[1].first <= cut) inks_.pop_front();
+  if (!inks_.empty() && inks_.front().first < cut) inks_.front().first = cut;
+}
+
+std::vector<LogRun> LogView::Runs(std::size_t From, std::size_t To) const {
+  std::vector<LogRun> runs;
+  To = std::min(To, shown_.size());
+  auto add = [&](std::size_t Begin, std::size_t Stop, LogInk Ink) {
+    Begin = std::max(Begin, From);
+    Stop = std::min(Stop, To);
+    if (Begin >= Stop) return;
+    if (!runs.empty() && runs.back().Ink == Ink)
+      runs.back().Text.append(shown_, Begin, Stop - Begin);
+    else
+      runs.push_back({shown_.substr(Begin, Stop - Begin), Ink});
+  };
+  add(0, note_, LogInk::Message);
+  // The first change of ink at or before From, and on.
+  auto at = std::upper_bound(inks_.begin(), inks_.end(), From,
+                             [this](std::size_t Position, const std::pair<std::uint64_t, LogInk>& Change) {
+                               return Position < Index(Change.first);
+                             });
+  if (at != inks_.begin()) --at;
+  for (; at != inks_.end(); ++at) {
+    const std::size_t begin = Index(at->first);
+    if (begin >= To) break;
+    const std::size_t stop = at + 1 != inks_.end() ? Index((at + 1)->first) : shown_.size();
+    add(std::max(begin, note_), stop, at->second);
+  }
+  return runs;
+}

@@ -1,0 +1,137 @@
+// LogView: what the log's rich-text box shows, what the box has of it, and
+// the edits that bring the box up to date. Portable: no Windows header; the
+// window applies the edits (LogBox.h).
+//
+// The text is that of a console: CR LF, CR CR LF (a C program's "\r\n" in
+// text mode) and a lone LF each end a line; a lone CR returns to the start
+// of the line, so what follows overwrites it (a progress bar updates in
+// place); a CR at the end of a write waits for the next one to say which it
+// is. Backspace steps back one column. NUL and BEL show nothing, other
+// control characters (but TAB) show as U+FFFD. The program's own lines
+// (LogInk::Message) never overwrite: each goes on at the end of the last line.
+//
+// The box is bounded, because Wine's RichEdit costs about 2.8 KB per
+// paragraph plus 45-110 bytes per character and does not give that memory
+// back (bench_log): past MaxUnits characters or MaxLines lines, the box is
+// rebuilt with only the newest KeepUnits characters / KeepLines lines (whole
+// lines) under a one-line note that the earlier output is saved. Wine deletes
+// paragraphs from the top of a box in quadratic time (a quarter of 4 MiB:
+// 5 minutes; emptying 1 MiB of 80-character lines: 44 s) but builds a fresh
+// box in linear time, so trimming is a rebuild, and it comes in large steps.
+//
+// Very long lines are broken into pieces of Width characters for the box
+// only (LogStore keeps them whole): Wine's RichEdit wraps a paragraph in time
+// and memory that grow with the square of its length (in lines of 4,096
+// characters a character costs 313 bytes and 5 us to add, 1,024: 108 bytes
+// and 1.9 us, 512: 73 bytes, 256: 65 bytes, 80: 80 bytes and 1.2 us). With
+// pieces of 512 a 2 MB line is shown in 1.8 s at a peak of 97 MB, with 1,024
+// it took 7.9 s and 260 MB (bench_log).
+//
+// The box is brought up to date in steps (Next), each adding at most a given
+// number of characters: Wine's RichEdit takes 1.2 us per character of
+// 80-character lines and 2 us in long lines, so one read of the pipe (up to
+// 448 KiB) shown at once would keep the window from answering for up to a
+// second. Between steps the window answers its user; whatever the box has
+// not caught up with when the view is trimmed is never shown.
+//
+// Positions and lengths are in the box's units: UTF-16 code units, a line
+// end being one "\r".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Who wrote a text: a tool (black in the box) or the program (red).
+enum class LogInk { Tool, Message };
+
+struct LogRun {
+  std::u16string Text;
+  LogInk Ink;
+};
+
+// One change of the box. Unless Rebuild, everything from From to the end of
+// the box is replaced by Insert (From is the box's length when text is only
+// added). With Rebuild, the box is emptied first and Insert is the start of
+// its new content; a position Old of the box before the change is then
+// Old - Dropped + Added, unless Old < Dropped: that text is gone.
+struct LogEdit {
+  bool Rebuild = false;
+  std::size_t From = 0;
+  std::vector<LogRun> Insert;
+  std::size_t Length = 0;  // the box's length after the change
+  std::size_t Dropped = 0;
+  std::size_t Added = 0;
+
+  bool Changes() const { return Rebuild || !Insert.empty(); }
+};
+
+class LogView {
+ public:
+  struct Limits {
+    std::size_t Width = 512;        // characters of a piece of a long line
+    std::size_t MaxUnits = 1 << 20;  // the box is trimmed beyond these
+    std::size_t MaxLines = 20000;
+    std::size_t KeepUnits = 1 << 18;  // and keeps at most these
+    std::size_t KeepLines = 5000;
+  };
+
+  // The first line of a trimmed box.
+  static const char16_t kTrimNote[];
+
+  LogView() : LogView(Limits{}) {}
+  explicit LogView(const Limits& Bounds);
+
+  // Adds Text (UTF-8) written by Ink.
+  void Write(std::string_view Text, LogInk Ink);
+  // Empties the log.
+  void Clear();
+
+  // The next change of the box, adding at most Budget characters (a little
+  // more rather than cut a surrogate pair); nothing when the box is current.
+  LogEdit Next(std::size_t Budget = static_cast<std::size_t>(-1));
+  // Whether the box shows all of Shown().
+  bool BoxCurrent() const { return !rebuildDue_ && boxValid_ == shown_.size(); }
+
+  // What the box is to show.
+  const std::u16string& Shown() const { return shown_; }
+  // Shown()[From, To) in runs of one ink.
+  std::vector<LogRun> Runs(std::size_t From, std::size_t To) const;
+  // The lines below the note, the unfinished last one included.
+  std::size_t Lines() const { return starts_.size(); }
+  bool Trimmed() const { return note_ > 0; }
+  const Limits& Bounds() const { return limits_; }
+
+ private:
+  std::size_t Index(std::uint64_t Stream) const { return static_cast<std::size_t>(Stream - base_) + note_; }
+  std::uint64_t End() const { return base_ + (shown_.size() - note_); }
+  std::size_t LineLength() const { return shown_.size() - Index(starts_.back()); }
+  void Put(char16_t Unit, LogInk Ink);
+  void Add(char16_t Unit, LogInk Ink);
+  void Break(LogInk Ink);
+  void Trim();
+  // The box's positions before are now Old - Dropped + Added.
+  void Rebuild(std::size_t Dropped, std::size_t Added);
+
+  Limits limits_;
+  std::u16string shown_;
+  std::size_t note_ = 0;    // units of the note at the top; 0 until the first trim
+  std::uint64_t base_ = 0;  // the stream position of shown_[note_]
+  // Stream positions (units since the last Clear, notes not counted) of the
+  // starts of the lines shown, and of the changes of ink.
+  std::deque<std::uint64_t> starts_{0};
+  std::deque<std::pair<std::uint64_t, LogInk>> inks_;
+  std::size_t column_ = 0;  // where the next character goes in the current line
+  bool pendingCr_ = false;
+  // The box: it holds shown_[0, boxValid_) and perhaps an older version of
+  // what follows, unless it is due to be rebuilt (then dropped_ and added_
+  // say where its text went).
+  std::size_t boxValid_ = 0;
+  bool rebuildDue_ = false;
+  std::size_t dropped_ = 0;
+  std::size_t added_ = 0;
+};

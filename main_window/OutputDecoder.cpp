@@ -1,0 +1,53 @@
+#include "OutputDecoder.h"
+
+#include "Utf8.h"
+
+std::string OutputDecoder::Decode(std::string_view Bytes) {
+  std::string joined;
+  if (!held_.empty()) {
+    joined = std::move(held_) + std::string(Bytes);
+    held_.clear();
+    Bytes = joined;
+  }
+  std::string out;
+  out.reserve(Bytes.size());
+  std::size_t start = 0;
+  while (start < Bytes.size()) {
+    const std::size_t lf = Bytes.find('\n', start);
+    const bool last = lf == std::string_view::npos;
+    const std::size_t end = last ? Bytes.size() : lf + 1;
+    DecodeLine(Bytes.substr(start, end - start), last, out);
+    start = end;
+  }
+  return out;
+}
+
+std::string OutputDecoder::Flush() {
+  std::string out = held_.empty() ? std::string() : ansi_->ToUtf8(held_);
+  held_.clear();
+  return out;
+}
+
+void OutputDecoder::DecodeLine(std::string_view Line, bool Last, std::string& Out) {
+  const std::size_t valid = utf8::ValidPrefix(Line);
+  if (valid == Line.size()) {
+    Out.append(Line);
+    return;
+  }
+  if (Last && valid + utf8::IncompleteTail(Line) == Line.size()) {
+    Out.append(Line.substr(0, valid));
+    held_.assign(Line.substr(valid));
+    return;
+  }
+  std::size_t keep = 0;
+  if (Last) {
+    // Whether the last byte is a lead byte whose second byte has not come:
+    // only a walk from a character boundary (the start) can tell, as second
+    // bytes may look like lead bytes.
+    std::size_t i = 0;
+    while (i < Line.size()) i += ansi_->IsLeadByte(static_cast<unsigned char>(Line[i])) ? 2 : 1;
+    keep = i - Line.size();  // 1 when the walk stepped past the end
+  }
+  Out += ansi_->ToUtf8(Line.substr(0, Line.size() - keep));
+  held_.assign(Line.substr(Line.size() - keep));
+}

@@ -1,0 +1,33 @@
+// TempLogFile: where LogStore keeps the log, a file of its own in the user's
+// temporary folder ("Tolvane-log-<process id>-<n>.tmp"). It is opened for
+// deletion on close, so the system removes it however the program ends
+// (closing the window, File > Exit, a crash).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "LogStore.h"
+#include "UniqueHandle.h"
+
+class TempLogFile : public LogStore::Medium {
+ public:
+  // A new empty file; null when none can be made.
+  static std::unique_ptr<TempLogFile> Create();
+
+  const std::wstring& Path() const { return path_; }
+
+  std::size_t Write(std::string_view Text) override;
+  bool Read(std::uint64_t Offset, char* Into, std::size_t Count) override;
+  bool Empty() override;
+
+ private:
+  TempLogFile(UniqueHandle File, std::wstring Path) : file_(std::move(File)), path_(std::move(Path)) {}
+
+  UniqueHandle file_;
+  std::wstring path_;
+  std::uint64_t size_ = 0;
+};

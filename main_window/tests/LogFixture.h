@@ -1,0 +1,90 @@
+// The window under test with its log fed by the test child: the start-up
+// run prints nothing, then each test starts the child with the output it
+// wants, as a job would, and reads the log back.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ControlIds.h"
+#include "Form1.h"
+#include "FormFixture.h"
+#include "FormTestSupport.h"
+#include "Settings.h"
+
+namespace formtest {
+
+inline std::string ReadBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The child's words for writes of these texts, each read apart from the next.
+inline std::string Writes(const std::vector<std::string>& Parts) {
+  std::string words;
+  for (const std::string& part : Parts) {
+    if (!words.empty()) words += " sleep 800 ";
+    words += "hex ";
+    for (unsigned char c : part) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", c);
+      words += hex;
+    }
+  }
+  return words;
+}
+
+class LogFixture : public FormFixture {
+ protected:
+  LogFixture() : FormFixture("log") {}
+
+  void TearDown() override {
+    FormFixture::TearDown();
+    SetEnvironmentVariableA("FORM_TEST_CHILD", nullptr);
+  }
+
+  // The window, its start-up run ended.
+  void Open() {
+    SetEnvironmentVariableA("FORM_TEST_CHILD", "sleep 0");
+    SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "form_test_child.exe");
+    Form1Options options;
+    options.AppName = kAppName;
+    CreateForm(options);
+    ASSERT_TRUE(WaitDone());
+  }
+
+  // Starts the test child with Words, as a job would, from an empty status bar.
+  void Start(const std::string& Words) {
+    SendMessageA(C(ctl::StatusBar1), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(""));
+    mark_ = Log().size();
+    ASSERT_EQ(form_->Pipe()->Run("\"" + ExeDir() + "\\form_test_child.exe\" " + Words), ShellPipe::RunStarted);
+  }
+  void RunChild(const std::string& Words, int TimeoutMs = 20000) {
+    Start(Words);
+    WaitDone(TimeoutMs);
+  }
+  // The log since the last Start (before the box was trimmed).
+  std::string NewLog() const { return Log().substr(mark_); }
+
+  // Text up to the red time line that ends it, which is checked.
+  std::string BeforeTimeLine(const std::string& Text) const {
+    const std::size_t end = Text.size() > 1 ? Text.rfind('\r', Text.size() - 2) : std::string::npos;
+    const std::size_t start = end == std::string::npos ? 0 : end + 1;
+    EXPECT_TRUE(Text.size() > start && IsTimeLine(Text.substr(start, Text.size() - start - 1)))
+        << Text.substr(Text.size() > 300 ? Text.size() - 300 : 0);
+    return Text.substr(0, start);
+  }
+
+  static constexpr const char* kAppName = "TolvaneLogTest";
+  std::size_t mark_ = 0;
+};
+
+}  // namespace formtest

@@ -1,0 +1,322 @@
+// The log of the real Form1 under Wine, fed by real child processes: how
+// the box shows console output, that it stays bounded and answering under
+// floods and endless lines, Save Log As..., Clear, Copy and Select All, and
+// that it follows only a reader at its end.
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ControlIds.h"
+#include "Form1.h"
+#include "FormTestSupport.h"
+#include "LogFixture.h"
+#include "LogView.h"
+#include "WinText.h"
+#include "form_test_child/Spew.h"
+
+using namespace formtest;
+
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string Note() { return utf8::FromUtf16(LogView::kTrimNote); }
+
+std::string Squeezed(std::string Text) {  // without line ends
+  Text.erase(std::remove_if(Text.begin(), Text.end(), [](char c) { return c == '\r' || c == '\n'; }), Text.end());
+  return Text;
+}
+
+// The log's store files of this process in the user's temporary folder.
+std::vector<std::string> StoreFiles() {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  const std::string pattern = std::string(folder) + "Tolvane-log-" + std::to_string(GetCurrentProcessId()) + "-*.tmp";
+  HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return names;
+}
+
+std::size_t WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.WorkingSetSize;
+}
+
+class LogTest : public LogFixture {
+ protected:
+  std::string OutputBeforeTimeLine() const { return BeforeTimeLine(NewLog()); }
+
+  void SelectAllKeys(int Key) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    BYTE control[256];
+    std::copy(keys, keys + 256, control);
+    control[VK_CONTROL] = 0x80;
+    SetKeyboardState(control);
+    PostMessageA(GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(Key), 1);
+    PumpFor(form_.get(), 50);
+    SetKeyboardState(keys);
+  }
+
+  static std::string Clipboard() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "<no clipboard>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      text = Narrow(static_cast<const wchar_t*>(GlobalLock(data)));
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+  }
+
+};
+
+TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
+  Open();
+  struct Case {
+    std::vector<std::string> Writes;  // each read apart from the next
+    std::string Shown;                // before the time line; "\r" ends a line
+  };
+  const Case cases[] = {
+      {{"one\r\ntwo\r\n"}, "one\rtwo\r"},
+      {{"one\r\r\ntwo\r\r\n"}, "one\rtwo\r"},  // a C program's "\n" in text mode
+      {{"one\ntwo\n"}, "one\rtwo\r"},
+      {{" 10%\r 50%\r100%\r\n"}, "100%\r"},  // a progress bar, updated in place
+      {{"abc\r", "\nnext\n"}, "abc\rnext\r"},    // a CR at the end of a read waits
+      {{"abc\r", "\r\nnext\n"}, "abc\rnext\r"},
+      {{"abcdef\r", "XY\n"}, "XYcdef\r"},
+      {{"tail\r"}, "tail\r"},  // the program's line does not overwrite it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Writes));
+    RunChild(Writes(c.Writes));
+    EXPECT_EQ(OutputBeforeTimeLine(), c.Shown);
+    HWND rtf = C(ctl::rtfOut);
+    EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(mark_)), RGB(0, 0, 0));
+    EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(mark_ + c.Shown.size())), RGB(255, 0, 0));
+  }
+}
+
+TEST_F(LogTest, AFloodAndALongLineLeaveTheWindowAnsweringWithBoundedMemory) {
+  Open();
+  struct Case {
+    const char* Name;
+    std::string Words;
+    std::string Tail;  // how the output ends
+  };
+  const std::size_t flood = 24u << 20, line = 6u << 20;
+  const std::string floodText = SpewText(flood);
+  const Case cases[] = {
+      {"24 MiB of 64-byte lines", "spew " + std::to_string(flood), floodText.substr(flood - 640)},
+      {"one line of 6 MiB", "line " + std::to_string(line), LongLine(line).substr(line - 500)},
+  };
+  const LogView::Limits bounds;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::size_t before = WorkingSet();
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> peak{before};
+    std::atomic<DWORD> slowest{0};
+    std::atomic<int> unanswered{0};
+    HWND form = form_->Hwnd();
+    // Asks the window something every 50 ms, as a user's click would, and
+    // samples the memory meanwhile.
+    std::thread watcher([&] {
+      while (!stop) {
+        const DWORD start = GetTickCount();
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) ++unanswered;
+        slowest = std::max<DWORD>(slowest, GetTickCount() - start);
+        peak = std::max(peak.load(), WorkingSet());
+        Sleep(50);
+      }
+    });
+    RunChild(c.Words, 300000);
+    stop = true;
+    watcher.join();
+
+    // The aims are half a second and the whole process under 300 MB for
+    // 200 MB of output (bench_log: 0.13 s, 139 MB; here +161 MiB and 0.2 s
+    // at most); without a bound the box took 100 bytes per byte, gigabytes.
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_LT(slowest, 3000u);
+    EXPECT_LT(peak - before, std::size_t(250) << 20) << "working set grew by " << ((peak - before) >> 20) << " MiB";
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind(Note(), 0), 0u);
+    EXPECT_LE(utf8::ToUtf16(log).size(), bounds.MaxUnits + bounds.Width + Note().size() + 200);
+    const std::string shown = Squeezed(BeforeTimeLine(log));
+    const std::string tail = Squeezed(c.Tail);
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
+  }
+}
+
+TEST_F(LogTest, SaveLogWritesEveryByteOfARunAndTheRedLines) {
+  Open();
+  EXPECT_EQ(StoreFiles().size(), 1u);  // the store, in the temporary folder
+  const std::size_t bytes = 3u << 20;
+  RunChild("spew " + std::to_string(bytes), 120000);
+
+  // The box shows the newest part, in black, under the note; the rest is saved.
+  const std::string log = Log();
+  ASSERT_EQ(log.rfind(Note(), 0), 0u) << log.substr(0, 200);
+  const std::string expected = AsLogParagraphs(SpewText(bytes));
+  const std::string shown = BeforeTimeLine(log).substr(Note().size());
+  ASSERT_LT(shown.size(), expected.size());
+  EXPECT_EQ(expected.compare(expected.size() - shown.size(), shown.size(), shown), 0);
+  EXPECT_EQ(expected[expected.size() - shown.size() - 1], '\r');  // whole lines
+  HWND rtf = C(ctl::rtfOut);
+  const LONG note = static_cast<LONG>(Note().size());
+  EXPECT_EQ(LogColourAt(rtf, 0), RGB(255, 0, 0));
+  for (LONG at : {note, note + 1000, note + static_cast<LONG>(shown.size()) - 1})
+    EXPECT_EQ(LogColourAt(rtf, at), RGB(0, 0, 0)) << at;
+
+  const std::string path = dir_.File("saved log.txt");
+  ASSERT_TRUE(SaveLogAs(*form_, path));
+  const std::string saved = ReadBytes(path);
+  ASSERT_EQ(saved.substr(0, 3), kBom);
+  // The start-up run's time line, every byte of the run, its time line.
+  const std::size_t first = saved.find("\r\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_TRUE(IsTimeLine(saved.substr(3, first - 3)));
+  ASSERT_GE(saved.size(), first + 2 + bytes + 2);
+  EXPECT_TRUE(saved.compare(first + 2, bytes, SpewText(bytes)) == 0) << "the saved output differs from the tool's";
+  const std::string last = saved.substr(first + 2 + bytes);
+  ASSERT_GE(last.size(), 2u);
+  EXPECT_EQ(last.substr(last.size() - 2), "\r\n");
+  EXPECT_TRUE(IsTimeLine(last.substr(0, last.size() - 2))) << last;
+  EXPECT_TRUE(boxes_.Seen().empty());
+
+  // The store goes with the window.
+  form_.reset();
+  EXPECT_TRUE(StoreFiles().empty());
+}
+
+TEST_F(LogTest, SaveWorksWhileAJobRunsAndClearWaitsForItsEnd) {
+  Open();
+  const std::string startup = Log();
+  Start(Writes({"ABC\r\n"}) + " sleep 3000");
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return NewLog() == "ABC\r"; }, 5000)) << NewLog();
+
+  HMENU edit = GetSubMenu(GetMenu(form_->Hwnd()), 1);
+  auto cleared = [&] {
+    SendMessageW(form_->Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), 1);
+    return (GetMenuState(edit, menu::clearLog, MF_BYCOMMAND) & MF_GRAYED) == 0;
+  };
+  EXPECT_FALSE(cleared()) << "Clear Log is not greyed while the job runs";
+  SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::clearLog, 0), 0);
+  EXPECT_EQ(NewLog(), "ABC\r");
+
+  const std::string path = dir_.File("running.txt");
+  ASSERT_TRUE(SaveLogAs(*form_, path));
+  const std::string saved = ReadBytes(path);
+  EXPECT_EQ(saved.substr(saved.size() - 5), "ABC\r\n");
+  EXPECT_EQ(saved.substr(0, 3), kBom);
+
+  ASSERT_TRUE(WaitDone());
+  EXPECT_TRUE(cleared());
+  SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::clearLog, 0), 0);
+  EXPECT_EQ(Log(), "");
+  ASSERT_TRUE(SaveLogAs(*form_, dir_.File("cleared.txt")));
+  EXPECT_EQ(ReadBytes(dir_.File("cleared.txt")), kBom);
+
+  RunChild(Writes({"DE\n"}));
+  EXPECT_EQ(OutputBeforeTimeLine(), "DE\r");
+  EXPECT_EQ(mark_, 0u);
+  EXPECT_EQ(StoreFiles().size(), 1u);
+}
+
+TEST_F(LogTest, TheLogFollowsOnlyAReaderAtItsEnd) {
+  Open();
+  const std::size_t part = 20000;  // 312 lines of 64 bytes, many screens
+  Start("spew " + std::to_string(part) + " sleep 1500 spew " + std::to_string(part) + " sleep 1500 spew " +
+        std::to_string(part));
+  auto lines = [&] {
+    const std::string log = Log();
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\r'));
+  };
+  const std::string log0 = Log();
+  HWND rtf = C(ctl::rtfOut);
+  auto lastLineInView = [&] {
+    const LRESULT count = SendMessageW(rtf, EM_GETLINECOUNT, 0, 0);
+    POINTL at{};
+    SendMessageW(rtf, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at),
+                 SendMessageW(rtf, EM_LINEINDEX, static_cast<WPARAM>(count - 2), 0));
+    RECT view;
+    GetClientRect(rtf, &view);
+    return at.y >= 0 && at.y < view.bottom;
+  };
+  const std::size_t each = part / 64;
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return Log().size() >= log0.size() + part; }, 5000));
+  EXPECT_TRUE(lastLineInView());
+
+  // Scrolled up, with text selected: new output changes neither.
+  SendMessageW(rtf, WM_VSCROLL, SB_TOP, 0);
+  CHARRANGE picked{70, 90};
+  SendMessageW(rtf, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&picked));
+  SendMessageW(rtf, WM_VSCROLL, SB_TOP, 0);
+  const LRESULT top = SendMessageW(rtf, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const std::size_t seen = lines();
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return lines() >= seen + each; }, 5000));
+  EXPECT_EQ(SendMessageW(rtf, EM_GETFIRSTVISIBLELINE, 0, 0), top);
+  CHARRANGE now{};
+  SendMessageW(rtf, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&now));
+  EXPECT_EQ(now.cpMin, 70);
+  EXPECT_EQ(now.cpMax, 90);
+
+  // Back at the end, the log follows again, the selection still kept.
+  SendMessageW(rtf, WM_VSCROLL, SB_BOTTOM, 0);
+  ASSERT_TRUE(WaitDone());
+  EXPECT_TRUE(lastLineInView());
+  SendMessageW(rtf, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&now));
+  EXPECT_EQ(now.cpMin, 70);
+  EXPECT_EQ(now.cpMax, 90);
+}
+
+TEST_F(LogTest, CopyAndSelectAllWorkOnTheLogAndOnANameField) {
+  Open();
+  RunChild(Writes({"first line\r\nsecond\r\n"}));
+  SetForegroundWindow(form_->Hwnd());
+  SetFocus(C(ctl::rtfOut));
+  SelectAllKeys('A');
+  CHARRANGE all{};
+  SendMessageW(C(ctl::rtfOut), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&all));
+  EXPECT_EQ(all.cpMin, 0);
+  EXPECT_GE(all.cpMax, static_cast<LONG>(Log().size()));
+  SelectAllKeys('C');
+  std::string expected = Log();
+  std::string copied = Clipboard();
+  copied.erase(std::remove(copied.begin(), copied.end(), '\n'), copied.end());
+  EXPECT_EQ(copied.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
+
+  // In a name field the keys act on the field.
+  SetWindowTextA(C(ctl::Text1), "level1");
+  SetFocus(C(ctl::Text1));
+  SendMessageW(C(ctl::Text1), EM_SETSEL, 0, 0);
+  SelectAllKeys('A');
+  DWORD from = 1, to = 0;
+  SendMessageW(C(ctl::Text1), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 6u);
+  SelectAllKeys('C');
+  EXPECT_EQ(Clipboard(), "level1");
+  EXPECT_EQ(GetFocus(), C(ctl::Text1));
+}
+
+}  // namespace

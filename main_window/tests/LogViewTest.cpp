@@ -1,0 +1,289 @@
+#include "LogView.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Utf8.h"
+
+namespace {
+
+// The rich-text box as the edits describe it: what LogBox does to the real one.
+struct Box {
+  std::u16string Text;
+  std::vector<LogInk> Inks;
+
+  void Apply(const LogEdit& Edit) {
+    if (Edit.Rebuild) {
+      Text.clear();
+      Inks.clear();
+    } else {
+      ASSERT_LE(Edit.From, Text.size());
+      Text.erase(Edit.From);
+      Inks.resize(Edit.From);
+    }
+    for (const LogRun& run : Edit.Insert) {
+      ASSERT_FALSE(run.Text.empty());
+      Text += run.Text;
+      Inks.insert(Inks.end(), run.Text.size(), run.Ink);
+    }
+    ASSERT_EQ(Text.size(), Edit.Length);
+  }
+  std::string Utf8() const { return utf8::FromUtf16(Text); }
+};
+
+// A view and the box its edits make, checked against each other at every write.
+struct Fixture {
+  explicit Fixture(const LogView::Limits& Bounds = LogView::Limits{}) : View(Bounds) {}
+  void Write(const std::string& Text, LogInk Ink = LogInk::Tool) {
+    View.Write(Text, Ink);
+    CatchUp();
+  }
+  // Brings the box up to date in steps of Budget.
+  void CatchUp(std::size_t Budget = static_cast<std::size_t>(-1)) {
+    while (!View.BoxCurrent()) {
+      const LogEdit edit = View.Next(Budget);
+      ASSERT_TRUE(edit.Changes());
+      ASSERT_TRUE(edit.Length - edit.From <= Budget || edit.Length - edit.From == Budget + 1);
+      Box.Apply(edit);
+    }
+    ASSERT_FALSE(View.Next(Budget).Changes());
+    ASSERT_EQ(Box.Text, View.Shown());
+  }
+  LogView View;
+  ::Box Box;
+};
+
+TEST(LogView, LineEndsAreAConsoles) {
+  struct Case {
+    std::vector<std::string> Writes;
+    std::string Shown;  // "\r" ends a line in the box
+  };
+  const Case cases[] = {
+      {{"one\r\ntwo\r\n"}, "one\rtwo\r"},
+      {{"one\r\r\ntwo"}, "one\rtwo"},  // "\n" written in text mode by a C program
+      {{"one\ntwo\n"}, "one\rtwo\r"},
+      {{"one\n\ntwo"}, "one\r\rtwo"},
+      {{"one\r\n\r\ntwo"}, "one\r\rtwo"},
+      {{"abcdef\rXY"}, "XYcdef"},  // a lone CR: back to the line's start
+      {{" 10%\r 50%\r100%\r\ndone\r\n"}, "100%\rdone\r"},
+      {{"abc\r", "\n", "def"}, "abc\rdef"},    // a CR at the end of a write waits
+      {{"abc\r", "\r\n", "def"}, "abc\rdef"},  // and CR CR LF across writes
+      {{"abc\r", "X"}, "Xbc"},
+      {{"abc\r\r\rX"}, "Xbc"},
+      {{"ab\bX"}, "aX"},
+      {{"\b\bab\b\b\bc"}, "cb"},  // backspace stops at the line's start
+      {{"a\tb\x01" "c"}, "a\tb\xEF\xBF\xBD" "c"},
+      {{std::string("a\0b\a\x7F", 5)}, "ab\xEF\xBF\xBD"},
+      {{"\xE6\x97\xA5\xE6\x9C\xAC!\r\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80!"},  // in UTF-16 units
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    for (const std::string& w : c.Writes) f.Write(w);
+    EXPECT_EQ(f.Box.Utf8(), c.Shown) << ::testing::PrintToString(c.Writes);
+  }
+}
+
+TEST(LogView, TheProgramsLinesGoOnAtTheEndAndNeverOverwrite) {
+  Fixture f;
+  f.Write("abc");
+  f.Write("12:00:00 complete.\r\n", LogInk::Message);
+  f.Write("first\rX");
+  f.Write("failed!\r\n", LogInk::Message);  // at the end of "Xirst", not over it
+  f.Write("progress\r");
+  f.Write("second\r\n", LogInk::Message);  // the waiting CR ends the tool's line
+  f.Write("\r");
+  f.Write("third\r\n", LogInk::Message);  // an empty line stays one line
+  EXPECT_EQ(f.Box.Utf8(), "abc12:00:00 complete.\rXirstfailed!\rprogress\rsecond\rthird\r");
+  const std::u16string& text = f.Box.Text;
+  auto inkAt = [&](const char16_t* Part) { return f.Box.Inks[text.find(Part)]; };
+  EXPECT_EQ(inkAt(u"abc"), LogInk::Tool);
+  EXPECT_EQ(inkAt(u"12:00"), LogInk::Message);
+  EXPECT_EQ(inkAt(u"Xirst"), LogInk::Tool);
+  EXPECT_EQ(inkAt(u"failed"), LogInk::Message);
+  EXPECT_EQ(inkAt(u"progress"), LogInk::Tool);
+}
+
+TEST(LogView, ALongLineIsShownInPiecesOfTheWidth) {
+  LogView::Limits bounds;
+  bounds.Width = 4;
+  Fixture f(bounds);
+  f.Write("abcdefghij");
+  EXPECT_EQ(f.Box.Utf8(), "abcd\refgh\rij");
+  f.Write("\rX");  // back to the start of the last piece, as a console's wrapped row
+  EXPECT_EQ(f.Box.Utf8(), "abcd\refgh\rXj");
+  f.Write("YZW\n1234");
+  EXPECT_EQ(f.Box.Utf8(), "abcd\refgh\rXYZW\r1234");
+  f.Write("\n");  // a line of exactly the width is one line
+  EXPECT_EQ(f.Box.Utf8(), "abcd\refgh\rXYZW\r1234\r");
+}
+
+TEST(LogView, PastItsBoundTheBoxKeepsTheNewestWholeLinesUnderTheNote) {
+  LogView::Limits bounds;
+  bounds.MaxUnits = 100;
+  bounds.MaxLines = 1000;
+  bounds.KeepUnits = 30;
+  bounds.KeepLines = 1000;
+  const std::string note = utf8::FromUtf16(LogView::kTrimNote);
+  {
+    Fixture f(bounds);
+    for (int i = 0; i < 11; ++i) {  // lines of 10 units in the box: the 11th passes 100
+      const std::string line = "line " + std::to_string(1000 + i) + "\r\n";
+      f.Write(line);
+      if (i < 10) {
+        EXPECT_FALSE(f.View.Trimmed()) << i;
+      }
+    }
+    EXPECT_TRUE(f.View.Trimmed());
+    // The newest 30 units are 3 whole lines.
+    EXPECT_EQ(f.Box.Utf8(), note + "line 1008\rline 1009\rline 1010\r");
+    for (std::size_t i = 0; i < note.size(); ++i) EXPECT_EQ(f.Box.Inks[i], LogInk::Message);
+    EXPECT_EQ(f.Box.Inks[note.size()], LogInk::Tool);
+    f.Write("more");
+    EXPECT_EQ(f.Box.Utf8(), note + "line 1008\rline 1009\rline 1010\rmore");
+  }
+  {
+    bounds.MaxLines = 5;
+    bounds.KeepLines = 2;
+    Fixture f(bounds);
+    f.Write("a\nb\nc\nd\n");
+    EXPECT_FALSE(f.View.Trimmed());
+    f.Write("e\nf");
+    EXPECT_EQ(f.Box.Utf8(), note + "e\rf");  // two lines, the unfinished one counted
+    EXPECT_EQ(f.View.Lines(), 2u);
+  }
+}
+
+TEST(LogView, TheBoxCatchesUpInStepsAndTrimmingKeepsAnExactTail) {
+  LogView::Limits bounds;
+  bounds.MaxUnits = 60;
+  bounds.MaxLines = 8;
+  bounds.KeepUnits = 25;
+  bounds.KeepLines = 3;
+  std::mt19937 random(11);
+  const char kAlphabet[] = "abcde\r\n\r\n";
+  for (int round = 0; round < 300; ++round) {
+    Fixture f(bounds);
+    // A console fed the whole stream, without bounds.
+    std::vector<std::u16string> lines{u""};
+    std::size_t column = 0;
+    bool cr = false;
+    // The box is brought up to date after some writes only, in steps.
+    std::u16string synced;
+    std::size_t syncedLastLine = 0;
+    for (int write = 0; write < 40; ++write) {
+      std::string text;
+      for (int n = random() % 12; n > 0; --n) text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+      for (char ch : text) {
+        if (ch == '\r') {
+          cr = true;
+        } else if (ch == '\n') {
+          cr = false;
+          lines.emplace_back();
+          column = 0;
+        } else {
+          if (cr) cr = false, column = 0;
+          std::u16string& line = lines.back();
+          if (column < line.size())
+            line[column] = ch;
+          else
+            line += ch;
+          ++column;
+        }
+      }
+      f.View.Write(text, LogInk::Tool);
+      if (random() % 3 != 0) continue;
+
+      const std::size_t budget = 1 + random() % 20;
+      bool first = true;
+      while (!f.View.BoxCurrent()) {
+        const LogEdit edit = f.View.Next(budget);
+        ASSERT_LE(edit.Length - edit.From, budget + 1);
+        if (first && edit.Rebuild) {
+          // What was kept of the finished lines the box had is where the edit says.
+          f.Box.Apply(edit);
+          for (std::size_t p = edit.Dropped; p < syncedLastLine; ++p) {
+            const std::size_t now = p - edit.Dropped + edit.Added;
+            if (now < f.Box.Text.size()) {
+              ASSERT_EQ(f.Box.Text[now], synced[p]) << "round " << round << " at " << p;
+            }
+          }
+        } else {
+          ASSERT_FALSE(edit.Rebuild);
+          ASSERT_GE(edit.From, first ? std::min(syncedLastLine, synced.size()) : f.Box.Text.size());
+          f.Box.Apply(edit);
+        }
+        first = false;
+      }
+      ASSERT_EQ(f.Box.Text, f.View.Shown());
+      synced = f.Box.Text;
+      syncedLastLine = synced.rfind(u'\r') == std::u16string::npos ? 0 : synced.rfind(u'\r') + 1;
+
+      std::u16string whole;
+      for (std::size_t i = 0; i < lines.size(); ++i) whole += (i ? u"\r" : u"") + lines[i];
+      const std::size_t note = f.View.Trimmed() ? std::char_traits<char16_t>::length(LogView::kTrimNote) : 0;
+      const std::u16string tail = f.Box.Text.substr(note);
+      ASSERT_LE(tail.size(), whole.size());
+      const std::size_t at = whole.size() - tail.size();
+      ASSERT_EQ(whole.substr(at), tail) << "round " << round << " write " << write;
+      ASSERT_TRUE(at == 0 || whole[at - 1] == u'\r');
+      ASSERT_LE(f.View.Lines(), bounds.MaxLines);
+      const std::size_t unfinished = f.Box.Text.size() - (f.Box.Text.rfind(u'\r') + 1);
+      ASSERT_LE(f.Box.Text.size() - note, bounds.MaxUnits + unfinished);
+    }
+  }
+}
+
+TEST(LogView, ClearEmptiesTheBoxAndForgetsAWaitingCr) {
+  LogView::Limits bounds;
+  bounds.MaxUnits = 20;
+  bounds.KeepUnits = 5;
+  Fixture f(bounds);
+  f.Write("0123456789\n0123456789\nabc\r");
+  ASSERT_TRUE(f.View.Trimmed());
+  f.View.Write("more", LogInk::Tool);  // not yet in the box
+  f.View.Clear();
+  EXPECT_FALSE(f.View.BoxCurrent());
+  const LogEdit edit = f.View.Next();
+  EXPECT_TRUE(edit.Rebuild);
+  EXPECT_GE(edit.Dropped, f.Box.Text.size());  // nothing of the box is kept
+  f.Box.Apply(edit);
+  EXPECT_EQ(f.Box.Utf8(), "");
+  EXPECT_TRUE(f.View.BoxCurrent());
+  EXPECT_FALSE(f.View.Trimmed());
+  f.Write("\nx");  // the CR before Clear is forgotten: this LF is a line of its own
+  EXPECT_EQ(f.Box.Utf8(), "\rx");
+}
+
+TEST(LogView, AHugeWriteIsShownAsOneRebuildOfTheNewestPart) {
+  LogView::Limits bounds;
+  bounds.MaxUnits = 1 << 16;
+  bounds.MaxLines = 2000;
+  bounds.KeepUnits = 1 << 14;
+  bounds.KeepLines = 500;
+  Fixture f(bounds);
+  std::string text;
+  for (int i = 0; text.size() < 8 * bounds.MaxUnits; ++i) text += "line " + std::to_string(i) + " " + std::string(70, '.') + "\r\n";
+  f.View.Write(text, LogInk::Tool);
+  const LogEdit edit = f.View.Next();
+  EXPECT_TRUE(edit.Rebuild);
+  f.Box.Apply(edit);
+  EXPECT_TRUE(f.View.BoxCurrent());
+  EXPECT_LE(f.Box.Text.size(), bounds.MaxUnits + 100);
+  EXPECT_LE(f.View.Lines(), bounds.MaxLines);
+  const std::u16string wide = utf8::ToUtf16(text.substr(text.size() - 2000));
+  std::u16string newest;
+  for (char16_t c : wide) if (c != u'\n') newest += c;
+  EXPECT_EQ(f.Box.Text.substr(f.Box.Text.size() - newest.size()), newest);
+
+  // One line of 2 MiB (no line end ever): pieces, bounded.
+  Fixture g(bounds);
+  const std::string piece(1 << 18, 'x');
+  for (int i = 0; i < 8; ++i) g.Write(piece);
+  EXPECT_LE(g.Box.Text.size(), bounds.MaxUnits + bounds.Width + 100);
+  EXPECT_EQ(g.Box.Text.back(), u'x');
+}
+
+}  // namespace
