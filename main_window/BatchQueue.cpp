@@ -39,3 +39,9 @@ std::string BatchQueue::FinalStatusText() const {
   if (stopped_) return " Stopped.";
   return failed_.empty() ? " Done." : " Failed.";
 }
+
+std::string BatchQueue::ReplaceQuestion(Kind What, std::size_t Count) {
+  const bool decompile = What == Kind::DecompileAll;
+  return std::string(decompile ? "Decompile All Listed" : "Compile All Listed") + " replaces " + std::to_string(Count) +
+         " existing " + (decompile ? ".txt" : ".qb") + (Count == 1 ? " file. Replace it?" : " files. Replace them?");
+}

@@ -46,6 +46,11 @@ class BatchQueue {
 
   static constexpr std::size_t kNamesShown = 20;
 
+  // The one question before a batch that replaces Count existing files
+  // (.txt for Decompile All, .qb for Compile All):
+  //   "Decompile All Listed replaces 3 existing .txt files. Replace them?"
+  static std::string ReplaceQuestion(Kind What, std::size_t Count);
+
  private:
   Kind what_;
   std::vector<std::string> names_;

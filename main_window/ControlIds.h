@@ -46,6 +46,8 @@ enum : int {
   clearLog = 213,
   // The Job menu: 220 to 229.
   stop = 220,
+  decompileAll = 221,
+  compileAll = 222,
   // Choosing the folder: 230 to 239.
   openFolder = 230,
 };

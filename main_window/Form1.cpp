@@ -56,6 +56,8 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY | FCONTROL, 'C', menu::copy},
     {FVIRTKEY | FCONTROL, 'A', menu::selectAll},
     {FVIRTKEY, VK_ESCAPE, menu::stop},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
 };
 
 bool InMenuLoop() {
@@ -196,6 +198,9 @@ void Form1::CreateMenus() {
   AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(edit, MF_STRING, menu::clearLog, L"Clea&r Log");
   HMENU job = CreatePopupMenu();
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
@@ -215,6 +220,7 @@ void Form1::OnInitMenuPopup(HMENU Menu) {
   DWORD from = 0, to = 0;
   SendMessageW(EditTarget(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
   EnableMenuItem(Menu, menu::copy, MF_BYCOMMAND | (from != to ? MF_ENABLED : MF_GRAYED));
+  UpdateBatchMenu(Menu);
 }
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
@@ -508,6 +514,8 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::copy) copy_Click();
     if (Id == menu::selectAll) selectAll_Click();
     if (Id == menu::clearLog) clearLog_Click();
+    if (Id == menu::decompileAll) decompileAll_Click();
+    if (Id == menu::compileAll) compileAll_Click();
     return 0;
   }
   switch (Id) {
@@ -570,6 +578,9 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnCtlColor(Message, reinterpret_cast<HDC>(WParam), reinterpret_cast<HWND>(LParam));
+    case kRunBatchMessage:
+      RunBatch();
+      return 0;
     case WM_DROPFILES:
       Form_DragDrop(reinterpret_cast<HDROP>(WParam));
       return 0;
@@ -595,6 +606,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       pipe_.reset();
       jobOutput_.reset();
       job_.reset();
+      batch_.reset();
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;
     default:

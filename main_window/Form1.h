@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "BatchQueue.h"
 #include "CommandLine.h"
 #include "Job.h"
 #include "PendingFile.h"
@@ -71,8 +72,9 @@ class Form1 : private ShellPipeEvents {
   // True when the message was handled and must not be dispatched.
   bool PreTranslateMessage(MSG& Msg);
 
-  // Whether this window's job (a job button's, or the start-up run) runs.
-  bool JobRunning() const { return job_.has_value(); }
+  // Whether this window's job (a job button's, or the start-up run) runs,
+  // or a batch of them does (also in the moment between two of its jobs).
+  bool JobRunning() const { return job_.has_value() || batch_.has_value(); }
 
   // Whether the log's box shows everything logged (it catches up in steps,
   // between which the window answers its user).
@@ -134,6 +136,21 @@ class Form1 : private ShellPipeEvents {
   bool DeviceNameRefused(const char* Field, const std::string& Text);
   bool NameRefused(const toolnames::PassedName& Name);
   bool EscapeStopsTheJob() const;
+  void StartDecompile(const std::string& QbText, const std::string& TxtText);
+  void StartCompile(const std::string& TxtText);
+  void Refuse(const std::string& Text);
+
+  // Job > Decompile All Listed, Compile All Listed (Form1Batch.cpp).
+  void decompileAll_Click();
+  void compileAll_Click();
+  void StartBatch(BatchQueue::Kind What);
+  void RunBatch();
+  void BatchJobEnded(bool Succeeded);
+  void EndBatch();
+  void UpdateBatchMenu(HMENU Menu);
+  // Posted when a batch's job has ended: the next one starts from the
+  // window's loop, not inside the pipe event that told the end.
+  static constexpr UINT kRunBatchMessage = WM_APP + 1;
 
   // The log, its menus and the pipe events.
   void LogMessage(std::string Text);
@@ -202,6 +219,9 @@ class Form1 : private ShellPipeEvents {
   // The running job, and a Decompile's temporary file beside its NAME.txt.
   std::optional<tolvane::Job> job_;
   std::unique_ptr<PendingFile> jobOutput_;
+  // A batch of jobs, one for each listed script, while it runs.
+  std::optional<BatchQueue> batch_;
+  int32_t pollBeforeBatch_ = 0;  // the pipe's interval, given back when the batch ends
   HWND focusBeforeJob_ = nullptr;  // a job button that had the focus when it was disabled
   UniqueAccel shortcuts_;
   UniqueFont dialogFont_;

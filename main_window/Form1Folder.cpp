@@ -70,7 +70,7 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
 
 }  // namespace
 
-bool Form1::FolderLocked() { return job_.has_value(); }
+bool Form1::FolderLocked() { return JobRunning(); }
 
 void Form1::OpenFolder_Click() {
   if (FolderLocked()) {

@@ -38,6 +38,7 @@ void Form1::Form_Load() {
   // and end come back through the pipe events. A failed (or refused) start
   // is not reported.
   StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(GetText(ctl::Text4)));
+  UpdateJobControls();  // the Job menu after the list's first reading
 }
 
 void Form1::TabStrip1_Click() {
@@ -100,6 +101,7 @@ void Form1::Command3_Click() {
     LoadFileList(".", "*.qb");
   else if (IsOptionSelected(ctl::Option2))
     LoadFileList(".", "*.txt");
+  UpdateJobControls();  // the batch items follow the list's contents
 }
 
 void Form1::Option1_Click() {

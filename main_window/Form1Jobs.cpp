@@ -34,7 +34,7 @@ using toolnames::ToolLaunch;
 // failure. Output, a Decompile's temporary file, goes with the job.
 void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output) {
   if (Command.Refused) {
-    if (Kind != JobKind::Startup) ShowMessage(Command.Refusal, kTitle, 0);
+    if (Kind != JobKind::Startup) Refuse(Command.Refusal);
     return;
   }
   if (!pipe_ || job_) return;
@@ -70,7 +70,10 @@ void Form1::EndJob(const tolvane::JobOutcome& Outcome) {
     if (const uint32_t error = output->Commit()) told = Job::NotReplaced(output->Target(), error, TimeOfDay());
   }
   job_.reset();
-  if (running) {
+  // A batch keeps the controls, the focus and the list as they are until its
+  // end: reading a folder of 300 scripts again after each job would cost more
+  // than the jobs.
+  if (running && !batch_) {
     UpdateJobControls();
     if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
       SetFocus(focusBeforeJob_);
@@ -79,15 +82,17 @@ void Form1::EndJob(const tolvane::JobOutcome& Outcome) {
   }
   if (!told.Line.empty()) LogMessage(told.Line);
   if (running) SetStatusText(told.Status);
+  if (running && batch_) BatchJobEnded(told.Succeeded);
 }
 
-// The job buttons (Job.h) and Job > Stop follow whether a job runs.
+// The job buttons (Job.h) and the Job menu follow whether a job or a batch
+// runs.
 void Form1::UpdateJobControls() {
-  const tolvane::JobButtons buttons = tolvane::JobButtonStates(job_.has_value(), IsOptionSelected(ctl::Option1));
+  const tolvane::JobButtons buttons = tolvane::JobButtonStates(JobRunning(), IsOptionSelected(ctl::Option1));
   EnableWindow(Control(ctl::Command1), buttons.Decompile);
   EnableWindow(Control(ctl::Command2), buttons.Compile);
   EnableWindow(Control(ctl::Command4), buttons.Unpack);
-  if (HMENU bar = GetMenu(hwnd_)) EnableMenuItem(bar, menu::stop, MF_BYCOMMAND | (job_ ? MF_ENABLED : MF_GRAYED));
+  if (HMENU bar = GetMenu(hwnd_)) UpdateBatchMenu(bar);
 }
 
 // A job button pressed by Enter or a double-click: only when it can be.
@@ -100,30 +105,46 @@ void Form1::ClickJobButton(int Id) {
 // says so and runs nothing.
 bool Form1::NameRefused(const toolnames::PassedName& Name) {
   if (!Name.Refused) return false;
-  ShowMessage(Name.Refusal, kTitle, 0);
+  Refuse(Name.Refusal);
   return true;
 }
 
 // A name field holding a device name: says so and runs nothing.
 bool Form1::DeviceNameRefused(const char* Field, const std::string& Text) {
   if (!tolvane::IsDeviceName(Text)) return false;
-  ShowMessage(tolvane::DeviceNameRefusal(Field, Text), kTitle, 0);
+  Refuse(tolvane::DeviceNameRefusal(Field, Text));
   return true;
+}
+
+// Why a job does not run: a message box for a click; in a batch, which must
+// not wait for the user at each refused name, a red line in the log (the
+// name then counts as failed).
+void Form1::Refuse(const std::string& Text) {
+  if (batch_)
+    LogMessage(Text);
+  else
+    ShowMessage(Text, kTitle, 0);
 }
 
 // Decompile job (tab "Decompile").
 void Form1::Command1_Click() {
-  if (job_) return;
+  if (JobRunning()) return;
+  StartDecompile(GetText(ctl::Text1), GetText(ctl::Text2));
+  // On every path, the message box's included: start-up restores it.
+  settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, GetText(ctl::Text4));
+}
+
+// The Decompile of QbText into TxtText as the name fields would hold them,
+// for a click and for each name of a batch alike.
+void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText) {
   const std::string tool = GetText(ctl::Text4);
-  const std::string qbText = GetText(ctl::Text1);
-  const std::string txtText = GetText(ctl::Text2);
-  const std::string qbName = tolvane::NameAsTyped(qbText, ".qb");
-  const std::string txtName = tolvane::NameAsTyped(txtText, ".txt");
+  const std::string qbName = tolvane::NameAsTyped(QbText, ".qb");
+  const std::string txtName = tolvane::NameAsTyped(TxtText, ".txt");
   if (qbName.empty() || txtName.empty()) {
-    ShowMessage("No file to DeCompile", kTitle, 0);
+    Refuse("No file to DeCompile");
   } else if (tolvane::NamesNoProgram(tool)) {
-    ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
-  } else if (!DeviceNameRefused("qb file name", qbText) && !DeviceNameRefused("txt file name", txtText)) {
+    Refuse(tolvane::kNoToolRefusal);
+  } else if (!DeviceNameRefused("qb file name", QbText) && !DeviceNameRefused("txt file name", TxtText)) {
     // The tool reads the script by a name it can receive; cmd.exe itself
     // writes a temporary file, and NAME.txt is replaced only on success.
     const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
@@ -134,24 +155,25 @@ void Form1::Command1_Click() {
       StartJob(JobKind::Decompile, command, std::move(output));
     }
   }
-  // On every path, the message box's included: start-up restores it.
-  settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);
 }
 
 // Compile job (tab "Compile").
 void Form1::Command2_Click() {
-  if (job_) return;
-  const std::string txtText = GetText(ctl::Text3);
-  const std::string txtName = tolvane::NameAsTyped(txtText, ".txt");
+  if (JobRunning()) return;
+  StartCompile(GetText(ctl::Text3));
+}
+
+void Form1::StartCompile(const std::string& TxtText) {
+  const std::string txtName = tolvane::NameAsTyped(TxtText, ".txt");
   if (txtName.empty()) {
-    ShowMessage("No file to Compile", kTitle, 0);
+    Refuse("No file to Compile");
     return;
   }
   if (tolvane::NamesNoProgram(GetText(ctl::Text4))) {
-    ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
+    Refuse(tolvane::kNoToolRefusal);
     return;
   }
-  if (DeviceNameRefused("file name to compile", txtText)) return;
+  if (DeviceNameRefused("file name to compile", TxtText)) return;
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return;
@@ -161,7 +183,7 @@ void Form1::Command2_Click() {
 // Unpack job (tab "UnPack"): the tool itself is the child; only a device
 // name is refused.
 void Form1::Command4_Click() {
-  if (job_) return;
+  if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
   if (DeviceNameRefused("archive name", archive)) return;
   const std::string tool = GetText(ctl::Text4);
@@ -171,8 +193,10 @@ void Form1::Command4_Click() {
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once
-// (the pipe's job object), and nothing else.
+// (the pipe's job object), and nothing else; a batch ends with it.
 void Form1::stop_Click() {
+  if (batch_) batch_->Stop();
+  if (batch_ && !job_) return EndBatch();  // between two of its jobs
   if (!job_ || !pipe_) return;
   LogPipeOutput();  // what the tool wrote before it was stopped
   pipe_->FinishChild(0);

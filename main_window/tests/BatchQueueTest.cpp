@@ -80,4 +80,11 @@ TEST(BatchQueue, AnEmptyBatchIsDoneAtOnce) {
   EXPECT_EQ(batch.SummaryText("t"), "t Compile All: 0 of 0 succeeded.");
 }
 
+TEST(BatchQueue, AsksOnceNamingHowManyFilesOfWhichKindGo) {
+  EXPECT_EQ(BatchQueue::ReplaceQuestion(BatchQueue::Kind::DecompileAll, 3),
+            "Decompile All Listed replaces 3 existing .txt files. Replace them?");
+  EXPECT_EQ(BatchQueue::ReplaceQuestion(BatchQueue::Kind::CompileAll, 1),
+            "Compile All Listed replaces 1 existing .qb file. Replace it?");
+}
+
 }  // namespace

@@ -1,0 +1,235 @@
+// What Job > Decompile All Listed costs over the bare jobs it runs, and how
+// responsive the window stays meanwhile. In a folder of 300 small scripts
+// (copies of the demo's level1.qb) with the real qarn.exe:
+//   1. the baseline: the very cmd.exe command lines a Decompile runs, one
+//      after another from a plain program (CreateProcess and wait);
+//   2. the real Form1 running Decompile All over the same folder, from the
+//      menu command to the status " Done.", while a second thread posts a
+//      click on Refresh every 100 ms: the batch's total, the ratio to 1, and
+//      how long a click waited to be handled.
+// Run it from the build's bin folder (qarn.exe is taken from ../demo).
+// Optional argument: the number of scripts.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommandLine.h"
+#include "ControlIds.h"
+#include "Form1.h"
+#include "SystemPaths.h"
+
+namespace {
+
+double Now() {
+  static const LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::string ExeDir() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of("\\/"));
+}
+
+std::string Name(int I) {
+  char name[16];
+  std::snprintf(name, sizeof name, "s%03d", I);
+  return name;
+}
+
+// A fresh folder with the tool and Count scripts; removed at the end.
+struct Folder {
+  std::string path;
+  int count;
+  Folder(int Count) : count(Count) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    path = std::string(temp) + "tolvane-bench-batch-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path.c_str(), nullptr);
+    const std::string demo = ExeDir() + "\\..\\demo\\";
+    CopyFileA((demo + "qarn.exe").c_str(), (path + "\\qarn.exe").c_str(), FALSE);
+    for (int i = 0; i < Count; ++i) CopyFileA((demo + "level1.qb").c_str(), (path + "\\" + Name(i) + ".qb").c_str(), FALSE);
+  }
+  void RemoveTexts() const {
+    for (int i = 0; i < count; ++i) DeleteFileA((path + "\\" + Name(i) + ".txt").c_str());
+  }
+  int Texts() const {
+    int n = 0;
+    for (int i = 0; i < count; ++i) n += GetFileAttributesA((path + "\\" + Name(i) + ".txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    return n;
+  }
+  ~Folder() {
+    RemoveTexts();
+    for (int i = 0; i < count; ++i) DeleteFileA((path + "\\" + Name(i) + ".qb").c_str());
+    DeleteFileA((path + "\\qarn.exe").c_str());
+    RemoveDirectoryA(path.c_str());
+  }
+};
+
+// 1. The same command lines (the plain option " ", straight into NAME.txt),
+// each run to its end before the next.
+double Baseline(const Folder& Dir) {
+  const double start = Now();
+  for (int i = 0; i < Dir.count; ++i) {
+    const tolvane::JobCommand command =
+        tolvane::DecompileCommand("qarn.exe", Name(i), " ", Name(i), SystemDirectory(), std::string());
+    std::string line = command.CommandLine;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, Dir.path.c_str(), &si,
+                        &pi)) {
+      std::printf("cannot start %s\n", line.c_str());
+      return 0;
+    }
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  return Now() - start;
+}
+
+std::string StatusText(HWND StatusBar) {
+  const LRESULT info = SendMessageA(StatusBar, SB_GETTEXTLENGTHA, 0, 0);
+  std::string text(LOWORD(info) + 1, '\0');
+  SendMessageA(StatusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(LOWORD(info));
+  return text;
+}
+
+template <typename Done>
+void Loop(Form1& Form, Done IsDone) {
+  while (!IsDone()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      if (Form.PreTranslateMessage(msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}
+
+struct Clicks {
+  std::mutex mutex;
+  std::vector<double> posted, answered;
+  WNDPROC formProc = nullptr;
+};
+Clicks* g_clicks = nullptr;
+
+LRESULT CALLBACK FormProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == WM_COMMAND && LOWORD(WParam) == ctl::Command3 && HIWORD(WParam) == BN_CLICKED) {
+    std::lock_guard<std::mutex> lock(g_clicks->mutex);
+    g_clicks->answered.push_back(Now());
+  }
+  return CallWindowProcA(g_clicks->formProc, Hwnd, Message, WParam, LParam);
+}
+
+struct WindowResult {
+  double seconds = 0;
+  double clickMax = 0, clickMedian = 0;
+  std::size_t clicks = 0;
+  std::string status;
+};
+
+// 2. Decompile All in the real window.
+WindowResult Window(const Folder& Dir, const std::string& SettingsRoot) {
+  WindowResult out;
+  SetCurrentDirectoryA(Dir.path.c_str());
+  Form1 form;
+  Form1Options options;
+  options.SettingsRoot = SettingsRoot;
+  options.AppName = "TolvaneBenchBatch";
+  if (!form.Create(options)) {
+    std::printf("the window could not be created\n");
+    return out;
+  }
+  Loop(form, [&] { return !form.JobRunning(); });  // the start-up run of the tool
+  SetWindowTextA(form.Control(ctl::Text4), "qarn.exe");
+  HWND status = form.Control(ctl::StatusBar1);
+
+  Clicks clicks;
+  g_clicks = &clicks;
+  clicks.formProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormProc)));
+  HWND refresh = form.Control(ctl::Command3);
+  std::atomic<bool> stop{false};
+  const double start = Now();
+  PostMessageA(form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
+  std::thread clicker([&] {
+    while (!stop) {
+      {
+        std::lock_guard<std::mutex> lock(clicks.mutex);
+        clicks.posted.push_back(Now());
+      }
+      PostMessageA(refresh, BM_CLICK, 0, 0);
+      Sleep(100);
+    }
+  });
+  bool began = false;
+  Loop(form, [&] {
+    began = began || form.JobRunning();
+    return began && !form.JobRunning();
+  });
+  out.seconds = Now() - start;
+  out.status = StatusText(status);
+  stop = true;
+  clicker.join();
+  const double deadline = Now() + 10;
+  Loop(form, [&] {
+    std::lock_guard<std::mutex> lock(clicks.mutex);
+    return clicks.answered.size() >= clicks.posted.size() || Now() > deadline;
+  });
+  std::vector<double> waits;
+  for (std::size_t i = 0; i < clicks.posted.size() && i < clicks.answered.size(); ++i)
+    waits.push_back(clicks.answered[i] - clicks.posted[i]);
+  std::sort(waits.begin(), waits.end());
+  out.clicks = waits.size();
+  if (!waits.empty()) {
+    out.clickMax = waits.back();
+    out.clickMedian = waits[waits.size() / 2];
+  }
+  SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(clicks.formProc));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 300;
+  const std::string root = "Software\\TolvaneBenchBatch";
+  Folder dir(count);
+
+  const double baseline = Baseline(dir);
+  const int baselineTexts = dir.Texts();
+  dir.RemoveTexts();
+  const WindowResult window = Window(dir, root);
+  const int windowTexts = dir.Texts();
+  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
+
+  std::printf("scripts: %d (copies of level1.qb), qarn.exe -d NAME.qb \" \" > NAME.txt through cmd.exe\n", count);
+  std::printf("baseline, CreateProcess and wait: %.2f s (%.1f ms a job), %d .txt written\n", baseline,
+              baseline * 1000 / count, baselineTexts);
+  std::printf("Decompile All in the window:      %.2f s (%.1f ms a job), %d .txt written, status [%s]\n",
+              window.seconds, window.seconds * 1000 / count, windowTexts, window.status.c_str());
+  std::printf("ratio window / baseline:          %.2fx\n", baseline > 0 ? window.seconds / baseline : 0.0);
+  std::printf("click on Refresh every 100 ms:    %zu answered, wait median %.1f ms, max %.1f ms\n", window.clicks,
+              window.clickMedian * 1000, window.clickMax * 1000);
+  return 0;
+}

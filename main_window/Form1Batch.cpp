@@ -1,0 +1,118 @@
+// Form1: Job > Decompile All Listed and Compile All Listed, one job for each
+// listed script (BatchQueue.h).
+//
+// Each name runs exactly the job a click on the page's button would run with
+// that name in the name fields, by the same path (StartDecompile,
+// StartCompile), so the name rules, the refusals and a Decompile's temporary
+// output apply alike; a refused name is told in the log and counts as
+// failed. When a job has been reported finished the next one is posted at
+// once rather than waiting for a timer, and the file list is read again once,
+// at the end.
+#include "Form1.h"
+
+#include <vector>
+
+#include "ControlIds.h"
+#include "NameField.h"
+#include "WinText.h"
+
+namespace {
+// A job's end is seen by the pipe's next poll. At the usual 250 ms that is
+// some 110 ms a job on average: 300 small Decompiles took 96 s against 63 s
+// for their bare command lines. A batch polls every 40 ms (an idle poll costs
+// next to nothing): then 67 s against 71 s for the bare lines in one run.
+constexpr int32_t kBatchPollMs = 40;
+
+bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+}  // namespace
+
+void Form1::decompileAll_Click() { StartBatch(BatchQueue::Kind::DecompileAll); }
+void Form1::compileAll_Click() { StartBatch(BatchQueue::Kind::CompileAll); }
+
+// The batch items: the one of the list's option, while nothing runs and the
+// list holds a name.
+void Form1::UpdateBatchMenu(HMENU Menu) {
+  const bool idle = !JobRunning() && SendMessageW(Control(ctl::List1), LB_GETCOUNT, 0, 0) > 0;
+  const bool decompile = IsOptionSelected(ctl::Option1), compile = IsOptionSelected(ctl::Option2);
+  EnableMenuItem(Menu, menu::decompileAll, MF_BYCOMMAND | (idle && decompile ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(Menu, menu::compileAll, MF_BYCOMMAND | (idle && compile ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(Menu, menu::stop, MF_BYCOMMAND | (JobRunning() ? MF_ENABLED : MF_GRAYED));
+}
+
+// The names are taken from the list as it is now; files that would be
+// replaced are counted and asked for once.
+void Form1::StartBatch(BatchQueue::Kind What) {
+  const bool decompile = What == BatchQueue::Kind::DecompileAll;
+  if (JobRunning() || !IsOptionSelected(decompile ? ctl::Option1 : ctl::Option2)) return;
+  const int count = static_cast<int>(SendMessageW(Control(ctl::List1), LB_GETCOUNT, 0, 0));
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(ListItemText(i));
+  if (names.empty()) return;
+  const std::string tool = GetText(ctl::Text4);
+  if (tolvane::NamesNoProgram(tool)) {
+    ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
+    return;
+  }
+  // What each job replaces: NAME.txt for a Decompile, NAME.qb for a Compile.
+  const char* replaced = decompile ? ".txt" : ".qb";
+  std::size_t existing = 0;
+  for (const std::string& name : names)
+    if (Exists(tolvane::NameAsTyped(name, replaced) + replaced)) ++existing;
+  if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
+  if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
+
+  batch_.emplace(What, std::move(names));
+  if (pipe_) {
+    pollBeforeBatch_ = pipe_->PollInterval();
+    if (pollBeforeBatch_ > kBatchPollMs) pipe_->PollInterval(kBatchPollMs);
+  }
+  HWND focus = GetFocus();
+  if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
+    focusBeforeJob_ = focus;
+    SetFocus(Control(ctl::rtfOut));
+  }
+  UpdateJobControls();
+  RunBatch();
+}
+
+// Starts the job of the batch's next name; a name whose job does not start
+// (refused, or no child) counts as failed and the one after it is tried.
+void Form1::RunBatch() {
+  while (batch_ && !batch_->Done() && !job_) {
+    const std::string name = batch_->Current();
+    if (batch_->What() == BatchQueue::Kind::DecompileAll)
+      StartDecompile(name, name);
+    else
+      StartCompile(name);
+    if (job_) {
+      SetStatusText(batch_->StatusText());
+      return;
+    }
+    if (batch_) batch_->Finish(false);
+  }
+  if (batch_ && !job_) EndBatch();
+}
+
+// A job of the batch has been told: the next one is posted, or the batch ends.
+void Form1::BatchJobEnded(bool Succeeded) {
+  if (!batch_->Stopped()) batch_->Finish(Succeeded);
+  if (batch_->Done())
+    EndBatch();
+  else
+    PostMessageW(hwnd_, kRunBatchMessage, 0, 0);
+}
+
+// The summary in red, the final status, and the controls and the list back.
+void Form1::EndBatch() {
+  if (!batch_) return;
+  const BatchQueue done = std::move(*batch_);
+  batch_.reset();
+  if (pipe_ && pollBeforeBatch_ > 0) pipe_->PollInterval(pollBeforeBatch_);
+  UpdateJobControls();
+  if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
+    SetFocus(focusBeforeJob_);
+  focusBeforeJob_ = nullptr;
+  RefreshFileList();
+  LogMessage(done.SummaryText(TimeOfDay()));
+  SetStatusText(done.FinalStatusText());
+}

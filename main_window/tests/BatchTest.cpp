@@ -1,0 +1,191 @@
+// Job > Decompile All Listed and Compile All Listed in the real window under
+// Wine: real cmd.exe, the real qarn.exe on copies of the demo scripts, and
+// the hanging stand-in for a batch stopped halfway.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JobsFixture.h"
+
+using namespace jobstest;
+
+namespace {
+
+std::string LastLine(const std::string& Log) {
+  if (Log.size() < 2) return std::string();
+  const std::size_t start = Log.rfind('\r', Log.size() - 2);
+  const std::size_t from = start == std::string::npos ? 0 : start + 1;
+  return Log.substr(from, Log.size() - 1 - from);
+}
+
+class BatchTest : public JobsFixture {
+ protected:
+  bool MenuEnabled(int Id) const {
+    const UINT state = GetMenuState(GetMenu(form_->Hwnd()), static_cast<UINT>(Id), MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
+  }
+  // The menu command as the menu or its shortcut gives it; posted, since a
+  // question may come first.
+  void Choose(int Id) { PostMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(Id, 0), 0); }
+  // The log's lines from the mark on that begin with Prefix, in order.
+  std::vector<std::string> NewLinesStarting(const std::string& Prefix) const {
+    std::vector<std::string> found;
+    const std::string log = NewLog();
+    for (std::size_t at = 0; at < log.size();) {
+      std::size_t end = log.find('\r', at);
+      if (end == std::string::npos) end = log.size();
+      if (log.compare(at, Prefix.size(), Prefix) == 0) found.push_back(log.substr(at, end - at));
+      at = end + 1;
+    }
+    return found;
+  }
+};
+
+// A handful of scripts, one of them corrupt: the others are decompiled as a
+// single click would, the corrupt one's text script stays as it was, the
+// batch goes on past it and its summary names it; Compile All then gives
+// back the very compiled files.
+TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
+  CopyDemo("qarn.exe");
+  CopyIn(DemoDir() + "\\level1.qb", "alpha.qb");
+  CopyIn(DemoDir() + "\\level2.qb", "beta.qb");
+  CopyIn(DemoDir() + "\\level1.qb", "gamma.qb");
+  dir_.Write("broken.qb", "this is no compiled script\r\n");
+  dir_.Write("broken.txt", "#qarn notes of my own\r\n");  // no script qarn compiles
+  const std::vector<std::string> good = {"alpha", "beta", "gamma"};
+  std::vector<std::string> compiled, plain;
+  for (const std::string& name : good) {
+    compiled.push_back(ReadFileBytes(dir_.File(name + ".qb")));
+    plain.push_back(RunAndCapture("qarn.exe -d " + name + ".qb", dir_.Path()));
+    ASSERT_FALSE(plain.back().empty());
+  }
+  Open();
+  ASSERT_EQ(ListItems(C(ctl::List1)), (std::vector<std::string>{"alpha", "beta", "broken", "gamma"}));
+  EXPECT_TRUE(MenuEnabled(menu::decompileAll));
+  EXPECT_FALSE(MenuEnabled(menu::compileAll));  // the other option's item
+
+  boxes_.AnswerWith(IDYES);
+  Choose(menu::decompileAll);
+  ASSERT_TRUE(WaitStatus(" Failed.", 60000));
+  const std::vector<SeenBox> seen = boxes_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Text, "Decompile All Listed replaces 1 existing .txt file. Replace it?");
+  for (std::size_t i = 0; i < good.size(); ++i) EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".txt")), plain[i]) << good[i];
+  EXPECT_EQ(ReadFileBytes(dir_.File("broken.txt")), "#qarn notes of my own\r\n");
+  EXPECT_TRUE(TemporaryFiles().empty());
+  // Each job told as a single one is, in list order (broken third), then
+  // the summary in red.
+  const std::vector<std::string> lines = NewLinesStarting("");
+  const std::string log = NewLog();
+  ASSERT_EQ(lines.size(), 6u) << log;
+  EXPECT_TRUE(IsTimeLine(lines[0], " complete.")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[1], " complete.")) << log;
+  EXPECT_EQ(lines[2], "qarn: broken.qb: not a compiled script (wrong magic)");
+  EXPECT_TRUE(IsTimeLine(lines[3], " failed, exit code 3.")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[4], " complete.")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[5], " Decompile All: 3 of 4 succeeded; failed: broken.")) << log;
+  EXPECT_EQ(NewLogColourAt(log.size() - 2), RGB(255, 0, 0));
+  EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(MenuEnabled(menu::decompileAll));
+
+  // Back: every .qb exists, so the question names four of them.
+  for (const std::string& name : good) ASSERT_TRUE(DeleteFileW(Widen(dir_.File(name + ".qb")).c_str()));
+  CopyIn(DemoDir() + "\\level1.qb", "alpha.qb");  // replaced by its own compile
+  ShowTab(2);  // ".txt for Compile"
+  ASSERT_EQ(ListItems(C(ctl::List1)), (std::vector<std::string>{"alpha", "beta", "broken", "gamma"}));
+  EXPECT_TRUE(MenuEnabled(menu::compileAll));
+  EXPECT_FALSE(MenuEnabled(menu::decompileAll));
+  Mark();
+  Choose(menu::compileAll);
+  ASSERT_TRUE(WaitStatus(" Failed.", 60000));
+  ASSERT_EQ(boxes_.Seen().size(), 2u);
+  EXPECT_EQ(boxes_.Seen()[1].Text, "Compile All Listed replaces 2 existing .qb files. Replace them?");
+  for (std::size_t i = 0; i < good.size(); ++i) EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".qb")), compiled[i]) << good[i];
+  EXPECT_EQ(ReadFileBytes(dir_.File("broken.qb")), "this is no compiled script\r\n");
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Compile All: 3 of 4 succeeded; failed: broken.")) << NewLog();
+}
+
+// Stop (Esc) in the middle: the running tool and its cmd.exe end, the names
+// after it never run, no temporary file is left, the summary says stopped.
+TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
+  HANDLE ready = UseHangingTool();
+  for (const char* name : {"one.qb", "two.qb", "three.qb"}) dir_.Touch(name);
+  dir_.Write("one.txt", "kept\r\n");
+  Open();
+  boxes_.AnswerWith(IDYES);
+  Mark();
+  Choose(menu::decompileAll);
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
+  DWORD cmdPid = 0, toolPid = 0;
+  FindJobProcesses(cmdPid, toolPid);
+  Watched cmd(cmdPid), tool(toolPid);
+  ASSERT_TRUE(cmd && tool);
+
+  // While it runs: its progress, nothing else can start, the folder is kept.
+  EXPECT_EQ(Status(), " Decompiling 1 of 3: one");
+  EXPECT_TRUE(form_->JobRunning());
+  EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(StopEnabled());
+  EXPECT_FALSE(MenuEnabled(menu::decompileAll));
+  EXPECT_FALSE(MenuEnabled(menu::compileAll));
+  Choose(menu::decompileAll);  // a second batch does not start
+  PumpFor(form_.get(), 200);
+  EXPECT_EQ(boxes_.Seen().size(), 1u);
+
+  PostMessageA(C(ctl::rtfOut), WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_TRUE(WaitStatus(" Stopped."));
+  EXPECT_EQ(cmd.ExitCode(5000), 666u);
+  EXPECT_EQ(tool.ExitCode(5000), 666u);
+  PumpFor(form_.get(), 300);
+  EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
+  EXPECT_EQ(ReadFileBytes(dir_.File("one.txt")), "kept\r\n");
+  EXPECT_FALSE(FileExists(dir_.File("two.txt")));
+  EXPECT_FALSE(FileExists(dir_.File("three.txt")));
+  EXPECT_TRUE(TemporaryFiles().empty());
+  EXPECT_EQ(NewLinesStarting("qarn: hanging").size(), 1u) << NewLog();
+  const std::string summary = LastLine(NewLog());
+  EXPECT_TRUE(IsTimeLine(summary, " Decompile All: stopped after 0 of 3; 0 succeeded.")) << NewLog();
+  EXPECT_EQ(Status(), " Stopped.");
+  EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(StopEnabled());
+  EXPECT_EQ(form_->Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
+}
+
+// The question answered No runs nothing; the items are greyed for an empty
+// list, and their command then does nothing either.
+TEST_F(BatchTest, NoToTheQuestionAndAnEmptyListRunNothing) {
+  CopyDemo("qarn.exe");
+  CopyDemo("level1.qb");
+  dir_.Write("level1.txt", "mine\r\n");
+  Open();
+  boxes_.AnswerWith(IDNO);
+  const std::string status = Status();
+  Choose(menu::decompileAll);
+  PumpUntil(form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
+  PumpFor(form_.get(), 500);
+  ASSERT_EQ(boxes_.Seen().size(), 1u);
+  EXPECT_EQ(boxes_.Seen()[0].Text, "Decompile All Listed replaces 1 existing .txt file. Replace it?");
+  EXPECT_EQ(NewLog(), "");
+  EXPECT_EQ(Status(), status);
+  EXPECT_FALSE(form_->JobRunning());
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "mine\r\n");
+
+  // No .qb listed after the only one has gone.
+  ASSERT_TRUE(DeleteFileW(Widen(dir_.File("level1.qb")).c_str()));
+  Click(ctl::Command3);
+  ASSERT_TRUE(ListItems(C(ctl::List1)).empty());
+  EXPECT_FALSE(MenuEnabled(menu::decompileAll));
+  EXPECT_FALSE(MenuEnabled(menu::compileAll));
+  Choose(menu::decompileAll);
+  Choose(menu::compileAll);
+  PumpFor(form_.get(), 500);
+  EXPECT_EQ(boxes_.Seen().size(), 1u);
+  EXPECT_EQ(NewLog(), "");
+  EXPECT_EQ(Status(), status);
+}
+
+}  // namespace
