@@ -81,9 +81,15 @@ Result RunLine(const std::string& Line, const std::string& Dir) {
   si.hStdError = wr;
   PROCESS_INFORMATION pi{};
   std::string buffer = Line;
-  if (!CreateProcessA(nullptr, &buffer[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                      &pi))
-    return r;
+  // Wine's process creation fails now and then with ERROR_INTERNAL_ERROR when
+  // several programs start processes at once (ShellPipe tries again too).
+  bool created = false;
+  for (int attempt = 0; attempt < 3 && !created; ++attempt) {
+    created = CreateProcessA(nullptr, &buffer[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                             &pi) != FALSE;
+    if (!created && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!created) return r;
   r.started = true;
   Handle process(pi.hProcess), thread(pi.hThread);
   CloseHandle(write.h);
