@@ -30,27 +30,27 @@ constexpr UINT kChildErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX 
 LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
 HINSTANCE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&TimerWindowProc), &module);
-    return module;
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&TimerWindowProc), &module);
+  return module;
 }
 
 bool RegisterTimerClass() {
-    static const bool registered = [] {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &TimerWindowProc;
-        wc.hInstance = ThisModule();
-        wc.lpszClassName = kTimerClass;
-        return RegisterClassExA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
+  static const bool registered = [] {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &TimerWindowProc;
+    wc.hInstance = ThisModule();
+    wc.lpszClassName = kTimerClass;
+    return RegisterClassExA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  return registered;
 }
 
 void CheckPollInterval(int32_t PollMs) {
-    if (PollMs < ShellPipe::MinPollInterval || PollMs > ShellPipe::MaxPollInterval)
-        throw ShellPipeError(ShellPipe::ErrPollIntervalRange, kPollIntervalSource, kPollIntervalDescription);
+  if (PollMs < ShellPipe::MinPollInterval || PollMs > ShellPipe::MaxPollInterval)
+    throw ShellPipeError(ShellPipe::ErrPollIntervalRange, kPollIntervalSource, kPollIntervalDescription);
 }
 
 // A job whose processes end when its last handle closes (so also when the
@@ -59,68 +59,68 @@ void CheckPollInterval(int32_t PollMs) {
 // system gives no job; a job whose limits are refused is still used for
 // termination.
 UniqueHandle MakeChildJob() {
-    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
-    if (!job) return job;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags =
-        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
-    return job;
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+  return job;
 }
 
 // The start-up record of a child that inherits exactly the handles given
 // (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), not every inheritable handle of the
 // host. Valid only while the object lives.
 class InheritOnly {
-public:
-    InheritOnly(HANDLE First, HANDLE Second) : handles_{First, Second} {
-        SIZE_T size = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-        storage_.reset(new (std::nothrow) unsigned char[size]);
-        if (!storage_) return;
-        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-        if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
-        initialized_ = true;
-        if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_, sizeof(handles_),
-                                       nullptr, nullptr))
-            return;
-        info.lpAttributeList = list;
-    }
-    ~InheritOnly() {
-        if (initialized_) DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get()));
-    }
-    InheritOnly(const InheritOnly&) = delete;
-    InheritOnly& operator=(const InheritOnly&) = delete;
+ public:
+  InheritOnly(HANDLE First, HANDLE Second) : handles_{First, Second} {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.reset(new (std::nothrow) unsigned char[size]);
+    if (!storage_) return;
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    initialized_ = true;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_, sizeof(handles_), nullptr,
+                                   nullptr))
+      return;
+    info.lpAttributeList = list;
+  }
+  ~InheritOnly() {
+    if (initialized_) DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get()));
+  }
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
 
-    explicit operator bool() const { return info.lpAttributeList != nullptr; }
+  explicit operator bool() const { return info.lpAttributeList != nullptr; }
 
-    STARTUPINFOEXW info{};
+  STARTUPINFOEXW info{};
 
-private:
-    HANDLE handles_[2];
-    std::unique_ptr<unsigned char[]> storage_;
-    bool initialized_ = false;
+ private:
+  HANDLE handles_[2];
+  std::unique_ptr<unsigned char[]> storage_;
+  bool initialized_ = false;
 };
 
 // Sets the host's error mode to what a child should inherit, for as long as
 // it lives. The error mode belongs to the process (the thread's own mode is
 // not inherited), so the host runs with it for the moment of creation.
 class ChildErrorModeScope {
-public:
-    ChildErrorModeScope() : previous_(GetErrorMode()) { SetErrorMode(previous_ | kChildErrorMode); }
-    ~ChildErrorModeScope() { SetErrorMode(previous_); }
-    ChildErrorModeScope(const ChildErrorModeScope&) = delete;
-    ChildErrorModeScope& operator=(const ChildErrorModeScope&) = delete;
+ public:
+  ChildErrorModeScope() : previous_(GetErrorMode()) { SetErrorMode(previous_ | kChildErrorMode); }
+  ~ChildErrorModeScope() { SetErrorMode(previous_); }
+  ChildErrorModeScope(const ChildErrorModeScope&) = delete;
+  ChildErrorModeScope& operator=(const ChildErrorModeScope&) = delete;
 
-private:
-    UINT previous_;
+ private:
+  UINT previous_;
 };
 
 std::string WhatText(int32_t Number, const std::string& Source, const std::string& Description) {
-    if (!Description.empty()) return Description;
-    char hex[16];
-    wsprintfA(hex, "%lX", static_cast<unsigned long>(static_cast<uint32_t>(Number)));
-    return "ShellPipe error " + std::string(hex) + " in " + Source;
+  if (!Description.empty()) return Description;
+  char hex[16];
+  wsprintfA(hex, "%lX", static_cast<unsigned long>(static_cast<uint32_t>(Number)));
+  return "ShellPipe error " + std::string(hex) + " in " + Source;
 }
 
 }  // namespace
@@ -132,452 +132,451 @@ ShellPipeError::ShellPipeError(int32_t Number_, std::string Source_, std::string
       Description(std::move(Description_)) {}
 
 struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
-    ShellPipeEvents* events = nullptr;
+  ShellPipeEvents* events = nullptr;
 
-    // The child held: its process, thread and job, and the control's pipe ends.
-    UniqueHandle process;
-    UniqueHandle thread;
-    UniqueHandle job;
-    UniqueHandle stdinWrite;
-    UniqueHandle stdoutRead;
-    bool childClosed = true;
-    bool childActive = false;
-    bool stdinOpen = false;
-    // Counts successful starts, so a tick can tell that a handler started another child.
-    uint64_t generation = 0;
+  // The child held: its process, thread and job, and the control's pipe ends.
+  UniqueHandle process;
+  UniqueHandle thread;
+  UniqueHandle job;
+  UniqueHandle stdinWrite;
+  UniqueHandle stdoutRead;
+  bool childClosed = true;
+  bool childActive = false;
+  bool stdinOpen = false;
+  // Counts successful starts, so a tick can tell that a handler started another child.
+  uint64_t generation = 0;
 
-    std::unique_ptr<SmartBuffer> readBuffer;
-    std::unique_ptr<SmartBuffer> writeBuffer;
+  std::unique_ptr<SmartBuffer> readBuffer;
+  std::unique_ptr<SmartBuffer> writeBuffer;
 
-    UniqueWindow window;
-    bool timerEnabled = false;
-    int32_t interval = DefaultPollInterval;
+  UniqueWindow window;
+  bool timerEnabled = false;
+  int32_t interval = DefaultPollInterval;
 
-    bool ticking = false;
-    bool tickMissed = false;  // a timer message met while a tick was running
-    bool catchingUp = false;  // the timer is armed for one tick as soon as possible
-    bool destroyed = false;
-    std::exception_ptr lastTickError;
+  bool ticking = false;
+  bool tickMissed = false;  // a timer message met while a tick was running
+  bool catchingUp = false;  // the timer is armed for one tick as soon as possible
+  bool destroyed = false;
+  std::exception_ptr lastTickError;
 
-    // Bytes offered to the next write, and its upper bound (the input pipe's size).
-    DWORD inputOffer = kDefaultInputOffer;
-    DWORD inputOfferMax = kDefaultInputOffer;
+  // Bytes offered to the next write, and its upper bound (the input pipe's size).
+  DWORD inputOffer = kDefaultInputOffer;
+  DWORD inputOfferMax = kDefaultInputOffer;
 
-    std::string readChunk;
-    std::string writeChunk;
-    // The most ReadBuffer may hold; output beyond it stays in the pipe.
-    int32_t readLimit = SmartBuffer::MaxLength;
+  std::string readChunk;
+  std::string writeChunk;
+  // The most ReadBuffer may hold; output beyond it stays in the pipe.
+  int32_t readLimit = SmartBuffer::MaxLength;
 
-    SmartBuffer& ReadBuffer() {
-        if (!readBuffer) readBuffer = std::make_unique<SmartBuffer>();
-        return *readBuffer;
+  SmartBuffer& ReadBuffer() {
+    if (!readBuffer) readBuffer = std::make_unique<SmartBuffer>();
+    return *readBuffer;
+  }
+  SmartBuffer& WriteBuffer() {
+    if (!writeBuffer) writeBuffer = std::make_unique<SmartBuffer>();
+    return *writeBuffer;
+  }
+
+  void SetTimerEnabled(bool Enabled) {
+    timerEnabled = Enabled;
+    catchingUp = false;
+    if (!window.get()) return;
+    if (Enabled)
+      SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
+    else
+      KillTimer(window.get(), kTimerId);
+  }
+
+  void SetInterval(int32_t PollMs) {
+    CheckPollInterval(PollMs);
+    interval = PollMs;
+    if (timerEnabled) SetTimerEnabled(true);
+  }
+
+  bool Active() {
+    if (!childActive) return false;
+    if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+      childActive = false;
+      return false;
     }
-    SmartBuffer& WriteBuffer() {
-        if (!writeBuffer) writeBuffer = std::make_unique<SmartBuffer>();
-        return *writeBuffer;
-    }
+    return true;
+  }
 
-    void SetTimerEnabled(bool Enabled) {
-        timerEnabled = Enabled;
-        catchingUp = false;
-        if (!window.get()) return;
-        if (Enabled)
-            SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
-        else
-            KillTimer(window.get(), kTimerId);
-    }
+  void ClosePipe() {
+    if (!stdinOpen) return;
+    stdinWrite.reset();
+    stdinOpen = false;
+  }
 
-    void SetInterval(int32_t PollMs) {
-        CheckPollInterval(PollMs);
-        interval = PollMs;
-        if (timerEnabled) SetTimerEnabled(true);
+  int32_t FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
+    if (childClosed) return NothingHeld;
+    if (childActive) {
+      if (WaitForSingleObject(process.get(), static_cast<DWORD>(WaitMs)) != WAIT_OBJECT_0) {
+        // The job takes the child's whole process tree with it.
+        const UINT code = static_cast<UINT>(KillReturnCode);
+        if (!job || !TerminateJobObject(job.get(), code)) TerminateProcess(process.get(), code);
+        WaitForSingleObject(process.get(), INFINITE);
+      }
+      childActive = false;
+      SetTimerEnabled(false);
     }
+    ReadBuffer().Flush();
+    WriteBuffer().Flush();
+    // The scratch copies are as large as the largest read and write
+    // offered; a finished child keeps none of them.
+    std::string().swap(readChunk);
+    std::string().swap(writeChunk);
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 0;
+    stdoutRead.reset();
+    ClosePipe();
+    thread.reset();
+    process.reset();
+    // Kill-on-close: whatever the child left running in its job ends here.
+    job.reset();
+    childClosed = true;
+    return static_cast<int32_t>(exitCode);
+  }
 
-    bool Active() {
-        if (!childActive) return false;
-        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
-            childActive = false;
-            return false;
-        }
+  // Ends the child held (its whole job) with the default kill code and lets
+  // go of it, without waiting and without an event: a later Run replaces it.
+  void EndHeldChild() {
+    if (childClosed) return;
+    const UINT code = static_cast<UINT>(DefaultKillReturnCode);
+    if ((!job || !TerminateJobObject(job.get(), code)) && childActive) TerminateProcess(process.get(), code);
+    stdoutRead.reset();
+    stdinWrite.reset();
+    thread.reset();
+    process.reset();
+    job.reset();
+    childActive = false;
+    stdinOpen = false;
+    childClosed = true;
+  }
+
+  // Under load, Wine's process creation now and then fails with
+  // ERROR_INTERNAL_ERROR (about once in two thousand starts with several
+  // programs starting processes at once). That failure says nothing about
+  // the command line, so the start is tried again.
+  static bool CreateSuspended(std::wstring& CommandLine, const std::wstring& CurrentDir, STARTUPINFOEXW& Startup,
+                              PROCESS_INFORMATION& Info) {
+    constexpr int kAttempts = 3;
+    const ChildErrorModeScope errorMode;
+    for (int attempt = 1;; ++attempt) {
+      // Inheritance stays on, limited by the start-up record's handle list.
+      if (CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
+                         NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                         CurrentDir.empty() ? nullptr : CurrentDir.c_str(), &Startup.StartupInfo, &Info))
         return true;
+      if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kAttempts) return false;
     }
+  }
 
-    void ClosePipe() {
-        if (!stdinOpen) return;
-        stdinWrite.reset();
-        stdinOpen = false;
+  int32_t Run(const std::string& CommandLine, const std::string& CurrentDir) {
+    std::wstring commandLine = Widen(CommandLine);
+    const std::wstring currentDir = Widen(CurrentDir);
+    // Process creation takes at most 32,767 characters with the final
+    // null; Wine cuts a longer line short instead of refusing it, which
+    // would run another command than the one asked for.
+    if (commandLine.size() > kMaxCommandLine) return RunNoProcess;
+
+    SECURITY_ATTRIBUTES pipeSecurity{};
+    pipeSecurity.nLength = sizeof(pipeSecurity);
+    pipeSecurity.lpSecurityDescriptor = nullptr;
+    pipeSecurity.bInheritHandle = TRUE;
+
+    // Nothing of the child held so far is touched before the new one runs:
+    // a failed start leaves it as it was.
+    UniqueHandle outRead, outWrite, inRead, inWrite;
+    if (!CreatePipe(outRead.put(), outWrite.put(), &pipeSecurity, OutputPipeSize)) return RunNoPipes;
+    SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
+    if (!CreatePipe(inRead.put(), inWrite.put(), &pipeSecurity, 0)) return RunNoPipes;
+    SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
+    // The user-interface thread must never block on a write.
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (!SetNamedPipeHandleState(inWrite.get(), &mode, nullptr, nullptr)) return RunNoPipes;
+
+    InheritOnly startup(inRead.get(), outWrite.get());
+    if (!startup) return RunNoProcess;
+    STARTUPINFOW& si = startup.info.StartupInfo;
+    si.cb = sizeof(startup.info);
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    si.hStdInput = inRead.get();
+    si.hStdOutput = outWrite.get();
+    si.hStdError = outWrite.get();
+
+    // Without a job the child can still be started; only it alone can then be ended.
+    UniqueHandle newJob = MakeChildJob();
+
+    PROCESS_INFORMATION info{};
+    if (!CreateSuspended(commandLine, currentDir, startup.info, info)) return RunNoProcess;
+    UniqueHandle newProcess(info.hProcess);
+    UniqueHandle newThread(info.hThread);
+    if (newJob && !AssignProcessToJobObject(newJob.get(), newProcess.get())) newJob.reset();
+    if (ResumeThread(newThread.get()) == static_cast<DWORD>(-1)) {
+      TerminateProcess(newProcess.get(), 0);
+      WaitForSingleObject(newProcess.get(), INFINITE);
+      return RunNoProcess;
     }
+    // The child now holds the only write end of its output, so its end
+    // shows as a broken pipe to the reader.
+    outWrite.reset();
+    inRead.reset();
 
-    int32_t FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
-        if (childClosed) return NothingHeld;
-        if (childActive) {
-            if (WaitForSingleObject(process.get(), static_cast<DWORD>(WaitMs)) != WAIT_OBJECT_0) {
-                // The job takes the child's whole process tree with it.
-                const UINT code = static_cast<UINT>(KillReturnCode);
-                if (!job || !TerminateJobObject(job.get(), code)) TerminateProcess(process.get(), code);
-                WaitForSingleObject(process.get(), INFINITE);
-            }
-            childActive = false;
-            SetTimerEnabled(false);
-        }
-        ReadBuffer().Flush();
-        WriteBuffer().Flush();
-        // The scratch copies are as large as the largest read and write
-        // offered; a finished child keeps none of them.
-        std::string().swap(readChunk);
-        std::string().swap(writeChunk);
-        DWORD exitCode = 0;
-        if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 0;
-        stdoutRead.reset();
-        ClosePipe();
-        thread.reset();
-        process.reset();
-        // Kill-on-close: whatever the child left running in its job ends here.
-        job.reset();
-        childClosed = true;
-        return static_cast<int32_t>(exitCode);
+    // An earlier child still held would run on with broken pipes and no
+    // one to end it: it is ended with its job.
+    EndHeldChild();
+    stdoutRead = std::move(outRead);
+    stdinWrite = std::move(inWrite);
+    process = std::move(newProcess);
+    thread = std::move(newThread);
+    job = std::move(newJob);
+
+    DWORD outSize = 0, inSize = 0;
+    inputOfferMax = kDefaultInputOffer;
+    if (GetNamedPipeInfo(stdinWrite.get(), nullptr, &outSize, &inSize, nullptr) && inSize > 0) inputOfferMax = inSize;
+    inputOffer = inputOfferMax;
+
+    childActive = true;
+    childClosed = false;
+    stdinOpen = true;
+    ++generation;
+    SetTimerEnabled(true);
+    return RunStarted;
+  }
+
+  void RaiseError(DWORD Number, const char* EventSource, const char* ErrorSource) {
+    bool cancel = false;
+    const auto number = static_cast<int32_t>(Number);
+    if (!destroyed && events) events->Error(number, EventSource, cancel);
+    if (!cancel) throw ShellPipeError(number, ErrorSource, std::string());
+  }
+
+  void RaiseEof(int32_t Type) {
+    if (!destroyed && events) events->Eof(Type);
+  }
+
+  // Returns whether output was left in the pipe on purpose (more than a
+  // tick takes, or more than the read buffer has room for), so the end of
+  // the child is not reported before it has been read.
+  bool ReadData() {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(stdoutRead.get(), nullptr, 0, nullptr, &waiting, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE) return false;
+      if (error == ERROR_BROKEN_PIPE) {
+        RaiseEof(EofBrokenPipe);
+        return false;
+      }
+      RaiseError(error, "ShellPipe.ReadData.PeekNamedPipe", "ShellPipe.ReadData.PeeknamedPipe error");
+      return false;
     }
-
-    // Ends the child held (its whole job) with the default kill code and lets
-    // go of it, without waiting and without an event: a later Run replaces it.
-    void EndHeldChild() {
-        if (childClosed) return;
-        const UINT code = static_cast<UINT>(DefaultKillReturnCode);
-        if ((!job || !TerminateJobObject(job.get(), code)) && childActive) TerminateProcess(process.get(), code);
-        stdoutRead.reset();
-        stdinWrite.reset();
-        thread.reset();
-        process.reset();
-        job.reset();
-        childActive = false;
-        stdinOpen = false;
-        childClosed = true;
+    if (waiting < 1) return false;
+    SmartBuffer& buffer = ReadBuffer();
+    const int32_t room = std::max(readLimit - buffer.Length(), 0);
+    if (room < 1) {
+      RaiseError(static_cast<DWORD>(ErrReadBufferFull), "ShellPipe.ReadData", "ShellPipe.ReadData error");
+      return true;
     }
-
-    // Under load, Wine's process creation now and then fails with
-    // ERROR_INTERNAL_ERROR (about once in two thousand starts with several
-    // programs starting processes at once). That failure says nothing about
-    // the command line, so the start is tried again.
-    static bool CreateSuspended(std::wstring& CommandLine, const std::wstring& CurrentDir, STARTUPINFOEXW& Startup,
-                                PROCESS_INFORMATION& Info) {
-        constexpr int kAttempts = 3;
-        const ChildErrorModeScope errorMode;
-        for (int attempt = 1;; ++attempt) {
-            // Inheritance stays on, limited by the start-up record's handle list.
-            if (CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
-                               NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                               CurrentDir.empty() ? nullptr : CurrentDir.c_str(), &Startup.StartupInfo, &Info))
-                return true;
-            if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kAttempts) return false;
-        }
+    // The count includes what a writer blocked on the pipe has offered
+    // (one 64 MiB write showed as 64 MiB waiting), so it is capped.
+    const DWORD wanted = std::min({waiting, static_cast<DWORD>(OutputPipeSize), static_cast<DWORD>(room)});
+    readChunk.resize(wanted);
+    DWORD got = 0;
+    if (!ReadFile(stdoutRead.get(), &readChunk[0], wanted, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE)
+        RaiseEof(EofBrokenPipe);
+      else
+        RaiseError(error, "ShellPipe.ReadData.ReadFile", "ShellPipe.ReadData.ReadFile error");
+      return false;
     }
-
-    int32_t Run(const std::string& CommandLine, const std::string& CurrentDir) {
-        std::wstring commandLine = Widen(CommandLine);
-        const std::wstring currentDir = Widen(CurrentDir);
-        // Process creation takes at most 32,767 characters with the final
-        // null; Wine cuts a longer line short instead of refusing it, which
-        // would run another command than the one asked for.
-        if (commandLine.size() > kMaxCommandLine) return RunNoProcess;
-
-        SECURITY_ATTRIBUTES pipeSecurity{};
-        pipeSecurity.nLength = sizeof(pipeSecurity);
-        pipeSecurity.lpSecurityDescriptor = nullptr;
-        pipeSecurity.bInheritHandle = TRUE;
-
-        // Nothing of the child held so far is touched before the new one runs:
-        // a failed start leaves it as it was.
-        UniqueHandle outRead, outWrite, inRead, inWrite;
-        if (!CreatePipe(outRead.put(), outWrite.put(), &pipeSecurity, OutputPipeSize)) return RunNoPipes;
-        SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
-        if (!CreatePipe(inRead.put(), inWrite.put(), &pipeSecurity, 0)) return RunNoPipes;
-        SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
-        // The user-interface thread must never block on a write.
-        DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-        if (!SetNamedPipeHandleState(inWrite.get(), &mode, nullptr, nullptr)) return RunNoPipes;
-
-        InheritOnly startup(inRead.get(), outWrite.get());
-        if (!startup) return RunNoProcess;
-        STARTUPINFOW& si = startup.info.StartupInfo;
-        si.cb = sizeof(startup.info);
-        si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-        si.wShowWindow = SW_HIDE;
-        si.hStdInput = inRead.get();
-        si.hStdOutput = outWrite.get();
-        si.hStdError = outWrite.get();
-
-        // Without a job the child can still be started; only it alone can then be ended.
-        UniqueHandle newJob = MakeChildJob();
-
-        PROCESS_INFORMATION info{};
-        if (!CreateSuspended(commandLine, currentDir, startup.info, info)) return RunNoProcess;
-        UniqueHandle newProcess(info.hProcess);
-        UniqueHandle newThread(info.hThread);
-        if (newJob && !AssignProcessToJobObject(newJob.get(), newProcess.get())) newJob.reset();
-        if (ResumeThread(newThread.get()) == static_cast<DWORD>(-1)) {
-            TerminateProcess(newProcess.get(), 0);
-            WaitForSingleObject(newProcess.get(), INFINITE);
-            return RunNoProcess;
-        }
-        // The child now holds the only write end of its output, so its end
-        // shows as a broken pipe to the reader.
-        outWrite.reset();
-        inRead.reset();
-
-        // An earlier child still held would run on with broken pipes and no
-        // one to end it: it is ended with its job.
-        EndHeldChild();
-        stdoutRead = std::move(outRead);
-        stdinWrite = std::move(inWrite);
-        process = std::move(newProcess);
-        thread = std::move(newThread);
-        job = std::move(newJob);
-
-        DWORD outSize = 0, inSize = 0;
-        inputOfferMax = kDefaultInputOffer;
-        if (GetNamedPipeInfo(stdinWrite.get(), nullptr, &outSize, &inSize, nullptr) && inSize > 0)
-            inputOfferMax = inSize;
-        inputOffer = inputOfferMax;
-
-        childActive = true;
-        childClosed = false;
-        stdinOpen = true;
-        ++generation;
-        SetTimerEnabled(true);
-        return RunStarted;
+    if (got == 0) {
+      RaiseEof(EofNoBytes);
+      return false;
     }
+    readChunk.resize(got);
+    buffer.Append(readChunk);
+    if (!destroyed && events) events->DataArrival(buffer.Length());
+    return got < waiting;
+  }
 
-    void RaiseError(DWORD Number, const char* EventSource, const char* ErrorSource) {
-        bool cancel = false;
-        const auto number = static_cast<int32_t>(Number);
-        if (!destroyed && events) events->Error(number, EventSource, cancel);
-        if (!cancel) throw ShellPipeError(number, ErrorSource, std::string());
+  void WriteData() {
+    SmartBuffer& queue = WriteBuffer();
+    if (!stdinOpen) {
+      queue.Flush();
+      return;
     }
+    if (queue.Length() == 0) return;
+    // A non-blocking write that does not fit whole may be refused whole,
+    // so the offer shrinks after a refusal and grows back after a full
+    // acceptance, never beyond the pipe's size. Only the offer is copied:
+    // copying the whole queue made 20,480 SendLine calls of 512 bytes to a
+    // child that was not reading take 47 s (bench_console_pipe).
+    queue.PeekData(writeChunk, static_cast<int32_t>(inputOffer));
+    const DWORD offer = static_cast<DWORD>(writeChunk.size());
+    DWORD written = 0;
+    if (!WriteFile(stdinWrite.get(), writeChunk.data(), offer, &written, nullptr))
+      return RaiseError(GetLastError(), "ShellPipe.WriteData", "ShellPipe.WriteData error");
+    queue.DeleteData(static_cast<int32_t>(written));
+    if (written == 0)
+      inputOffer = std::max<DWORD>(1, inputOffer / 2);
+    else if (written == offer && offer == inputOffer)
+      inputOffer = std::min(inputOfferMax, inputOffer * 2);
+  }
 
-    void RaiseEof(int32_t Type) {
-        if (!destroyed && events) events->Eof(Type);
-    }
+  void SendData(const std::string& Data) {
+    if (!Data.empty()) WriteBuffer().Append(Data);
+    WriteData();
+  }
 
-    // Returns whether output was left in the pipe on purpose (more than a
-    // tick takes, or more than the read buffer has room for), so the end of
-    // the child is not reported before it has been read.
-    bool ReadData() {
-        DWORD waiting = 0;
-        if (!PeekNamedPipe(stdoutRead.get(), nullptr, 0, nullptr, &waiting, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE) return false;
-            if (error == ERROR_BROKEN_PIPE) {
-                RaiseEof(EofBrokenPipe);
-                return false;
-            }
-            RaiseError(error, "ShellPipe.ReadData.PeekNamedPipe", "ShellPipe.ReadData.PeeknamedPipe error");
-            return false;
-        }
-        if (waiting < 1) return false;
-        SmartBuffer& buffer = ReadBuffer();
-        const int32_t room = std::max(readLimit - buffer.Length(), 0);
-        if (room < 1) {
-            RaiseError(static_cast<DWORD>(ErrReadBufferFull), "ShellPipe.ReadData", "ShellPipe.ReadData error");
-            return true;
-        }
-        // The count includes what a writer blocked on the pipe has offered
-        // (one 64 MiB write showed as 64 MiB waiting), so it is capped.
-        const DWORD wanted = std::min({waiting, static_cast<DWORD>(OutputPipeSize), static_cast<DWORD>(room)});
-        readChunk.resize(wanted);
-        DWORD got = 0;
-        if (!ReadFile(stdoutRead.get(), &readChunk[0], wanted, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE)
-                RaiseEof(EofBrokenPipe);
-            else
-                RaiseError(error, "ShellPipe.ReadData.ReadFile", "ShellPipe.ReadData.ReadFile error");
-            return false;
-        }
-        if (got == 0) {
-            RaiseEof(EofNoBytes);
-            return false;
-        }
-        readChunk.resize(got);
-        buffer.Append(readChunk);
-        if (!destroyed && events) events->DataArrival(buffer.Length());
-        return got < waiting;
-    }
+  void Interrupt(bool Break) {
+    if (!GenerateConsoleCtrlEvent(Break ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0))
+      RaiseError(GetLastError(), "ShellPipe.Interrupt", "ShellPipe.Interrupt error");
+  }
 
-    void WriteData() {
-        SmartBuffer& queue = WriteBuffer();
-        if (!stdinOpen) {
-            queue.Flush();
-            return;
-        }
-        if (queue.Length() == 0) return;
-        // A non-blocking write that does not fit whole may be refused whole,
-        // so the offer shrinks after a refusal and grows back after a full
-        // acceptance, never beyond the pipe's size. Only the offer is copied:
-        // copying the whole queue made 20,480 SendLine calls of 512 bytes to a
-        // child that was not reading take 47 s (bench_console_pipe).
-        queue.PeekData(writeChunk, static_cast<int32_t>(inputOffer));
-        const DWORD offer = static_cast<DWORD>(writeChunk.size());
-        DWORD written = 0;
-        if (!WriteFile(stdinWrite.get(), writeChunk.data(), offer, &written, nullptr))
-            return RaiseError(GetLastError(), "ShellPipe.WriteData", "ShellPipe.WriteData error");
-        queue.DeleteData(static_cast<int32_t>(written));
-        if (written == 0)
-            inputOffer = std::max<DWORD>(1, inputOffer / 2);
-        else if (written == offer && offer == inputOffer)
-            inputOffer = std::min(inputOfferMax, inputOffer * 2);
+  // One pass over the thread's pending messages, each offered to the host first.
+  void PumpPending() {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof(gui);
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_INMOVESIZE))) return;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (!destroyed && events && events->FilterMessage(msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
     }
+  }
 
-    void SendData(const std::string& Data) {
-        if (!Data.empty()) WriteBuffer().Append(Data);
-        WriteData();
+  void Tick() {
+    const uint64_t child = generation;
+    if (Active()) {
+      ReadData();
+      if (destroyed) return;
+      PumpPending();
+      if (destroyed) return;
+      WriteData();
+    } else {
+      const bool more = ReadData();
+      if (destroyed) return;
+      PumpPending();
+      // Output still waiting is read by the next ticks; the end comes after it.
+      if (destroyed || generation != child || more) return;
+      SetTimerEnabled(false);
+      if (events) events->ChildFinished();
     }
+  }
 
-    void Interrupt(bool Break) {
-        if (!GenerateConsoleCtrlEvent(Break ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0))
-            RaiseError(GetLastError(), "ShellPipe.Interrupt", "ShellPipe.Interrupt error");
+  // A tick that outlasts the interval (a slow handler) meets the next timer
+  // message in its own pass, where it cannot run. Then the next tick comes
+  // as soon as the thread is otherwise idle (a timer message yields to
+  // input and painting) instead of a whole interval later, so slow handlers
+  // do not halve the polling rate; after it the interval applies again.
+  void RearmAfterTick() {
+    const bool missed = std::exchange(tickMissed, false);
+    if (destroyed || !timerEnabled || !window.get()) return;
+    if (missed) {
+      SetTimer(window.get(), kTimerId, USER_TIMER_MINIMUM, nullptr);
+      catchingUp = true;
+    } else if (catchingUp) {
+      SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
+      catchingUp = false;
     }
+  }
 
-    // One pass over the thread's pending messages, each offered to the host first.
-    void PumpPending() {
-        GUITHREADINFO gui{};
-        gui.cbSize = sizeof(gui);
-        if (GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_INMOVESIZE))) return;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            if (!destroyed && events && events->FilterMessage(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+  void TimerMessage() noexcept {
+    if (destroyed || !timerEnabled) return;
+    if (ticking) {
+      tickMissed = true;
+      return;
     }
+    const std::shared_ptr<State> keep = shared_from_this();
+    ticking = true;
+    std::exception_ptr failure;
+    try {
+      Tick();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    ticking = false;
+    RearmAfterTick();
+    if (!failure) return;
+    lastTickError = failure;
+    if (destroyed || !events) return;
+    try {
+      events->TickError(failure);
+    } catch (...) {
+    }
+  }
 
-    void Tick() {
-        const uint64_t child = generation;
-        if (Active()) {
-            ReadData();
-            if (destroyed) return;
-            PumpPending();
-            if (destroyed) return;
-            WriteData();
-        } else {
-            const bool more = ReadData();
-            if (destroyed) return;
-            PumpPending();
-            // Output still waiting is read by the next ticks; the end comes after it.
-            if (destroyed || generation != child || more) return;
-            SetTimerEnabled(false);
-            if (events) events->ChildFinished();
-        }
+  void Teardown() noexcept {
+    if (destroyed) return;
+    try {
+      FinishChild(DefaultWaitMs, DefaultKillReturnCode);
+    } catch (...) {
     }
-
-    // A tick that outlasts the interval (a slow handler) meets the next timer
-    // message in its own pass, where it cannot run. Then the next tick comes
-    // as soon as the thread is otherwise idle (a timer message yields to
-    // input and painting) instead of a whole interval later, so slow handlers
-    // do not halve the polling rate; after it the interval applies again.
-    void RearmAfterTick() {
-        const bool missed = std::exchange(tickMissed, false);
-        if (destroyed || !timerEnabled || !window.get()) return;
-        if (missed) {
-            SetTimer(window.get(), kTimerId, USER_TIMER_MINIMUM, nullptr);
-            catchingUp = true;
-        } else if (catchingUp) {
-            SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
-            catchingUp = false;
-        }
+    destroyed = true;
+    events = nullptr;
+    if (window.get()) {
+      KillTimer(window.get(), kTimerId);
+      SetWindowLongPtrA(window.get(), GWLP_USERDATA, 0);
     }
-
-    void TimerMessage() noexcept {
-        if (destroyed || !timerEnabled) return;
-        if (ticking) {
-            tickMissed = true;
-            return;
-        }
-        const std::shared_ptr<State> keep = shared_from_this();
-        ticking = true;
-        std::exception_ptr failure;
-        try {
-            Tick();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        ticking = false;
-        RearmAfterTick();
-        if (!failure) return;
-        lastTickError = failure;
-        if (destroyed || !events) return;
-        try {
-            events->TickError(failure);
-        } catch (...) {
-        }
-    }
-
-    void Teardown() noexcept {
-        if (destroyed) return;
-        try {
-            FinishChild(DefaultWaitMs, DefaultKillReturnCode);
-        } catch (...) {
-        }
-        destroyed = true;
-        events = nullptr;
-        if (window.get()) {
-            KillTimer(window.get(), kTimerId);
-            SetWindowLongPtrA(window.get(), GWLP_USERDATA, 0);
-        }
-        window.reset();
-        // Whatever FinishChild could not close (it always can) goes with the owners.
-        stdoutRead.reset();
-        stdinWrite.reset();
-        thread.reset();
-        process.reset();
-        job.reset();
-    }
+    window.reset();
+    // Whatever FinishChild could not close (it always can) goes with the owners.
+    stdoutRead.reset();
+    stdinWrite.reset();
+    thread.reset();
+    process.reset();
+    job.reset();
+  }
 };
 
 namespace {
 
 LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-    if (Message == WM_TIMER && WParam == kTimerId) {
-        auto* state = reinterpret_cast<ShellPipe::State*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
-        if (state) state->TimerMessage();
-        return 0;
-    }
-    return DefWindowProcA(Window, Message, WParam, LParam);
+  if (Message == WM_TIMER && WParam == kTimerId) {
+    auto* state = reinterpret_cast<ShellPipe::State*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+    if (state) state->TimerMessage();
+    return 0;
+  }
+  return DefWindowProcA(Window, Message, WParam, LParam);
 }
 
 }  // namespace
 
 ShellPipe::ShellPipe(ShellPipeEvents* Events, std::optional<int32_t> SavedPollInterval) {
-    if (SavedPollInterval) CheckPollInterval(*SavedPollInterval);
-    auto state = std::make_shared<State>();
-    state->events = Events;
-    state->interval = SavedPollInterval.value_or(DefaultPollInterval);
-    if (!RegisterTimerClass())
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer class");
-    HWND window = CreateWindowExA(0, kTimerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), nullptr);
-    if (!window)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer window");
-    state->window.reset(window);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
-    s_ = std::move(state);
+  if (SavedPollInterval) CheckPollInterval(*SavedPollInterval);
+  auto state = std::make_shared<State>();
+  state->events = Events;
+  state->interval = SavedPollInterval.value_or(DefaultPollInterval);
+  if (!RegisterTimerClass())
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer class");
+  HWND window = CreateWindowExA(0, kTimerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), nullptr);
+  if (!window)
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer window");
+  state->window.reset(window);
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
+  s_ = std::move(state);
 }
 
 ShellPipe::~ShellPipe() {
-    // A tick (or a member) that is running the handler which destroys the
-    // control keeps the state alive until it has unwound.
-    const std::shared_ptr<State> keep = s_;
-    keep->Teardown();
+  // A tick (or a member) that is running the handler which destroys the
+  // control keeps the state alive until it has unwound.
+  const std::shared_ptr<State> keep = s_;
+  keep->Teardown();
 }
 
 int32_t ShellPipe::PollInterval() const { return s_->interval; }
 void ShellPipe::PollInterval(int32_t PollMs) { s_->SetInterval(PollMs); }
 
 std::optional<int32_t> ShellPipe::PollIntervalToSave() const {
-    if (s_->interval == DefaultPollInterval) return std::nullopt;
-    return s_->interval;
+  if (s_->interval == DefaultPollInterval) return std::nullopt;
+  return s_->interval;
 }
 
 int32_t ShellPipe::Length() const { return s_->readBuffer ? s_->readBuffer->Length() : 0; }
@@ -586,29 +585,27 @@ bool ShellPipe::Active() { return s_->Active(); }
 void ShellPipe::ClosePipe() { s_->ClosePipe(); }
 
 int32_t ShellPipe::FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
-    return s_->FinishChild(WaitMs, KillReturnCode);
+  return s_->FinishChild(WaitMs, KillReturnCode);
 }
 
 std::string ShellPipe::GetData(int32_t MaxLen) { return s_->ReadBuffer().GetData(MaxLen); }
 std::string ShellPipe::GetLine() { return s_->ReadBuffer().GetLine(); }
 
 void ShellPipe::Interrupt(bool Break) {
-    const std::shared_ptr<State> keep = s_;
-    keep->Interrupt(Break);
+  const std::shared_ptr<State> keep = s_;
+  keep->Interrupt(Break);
 }
 
 int32_t ShellPipe::Run(const std::string& CommandLine, const std::string& CurrentDir) {
-    return s_->Run(CommandLine, CurrentDir);
+  return s_->Run(CommandLine, CurrentDir);
 }
 
 void ShellPipe::SendData(const std::string& Data) {
-    const std::shared_ptr<State> keep = s_;
-    keep->SendData(Data);
+  const std::shared_ptr<State> keep = s_;
+  keep->SendData(Data);
 }
 
-void ShellPipe::SendLine(const std::string& Line, bool UseLFs) {
-    SendData(Line + (UseLFs ? "\r\n" : "\r"));
-}
+void ShellPipe::SendLine(const std::string& Line, bool UseLFs) { SendData(Line + (UseLFs ? "\r\n" : "\r")); }
 
 std::exception_ptr ShellPipe::LastTickError() const { return s_->lastTickError; }
 void ShellPipe::ClearTickError() { s_->lastTickError = nullptr; }
@@ -616,15 +613,15 @@ void ShellPipe::ClearTickError() { s_->lastTickError = nullptr; }
 #include "ShellPipeTestAccess.h"
 
 HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
-    HANDLE old = Pipe.s_->stdoutRead.release();
-    Pipe.s_->stdoutRead.reset(Handle);
-    return old;
+  HANDLE old = Pipe.s_->stdoutRead.release();
+  Pipe.s_->stdoutRead.reset(Handle);
+  return old;
 }
 
 HANDLE ShellPipeTestAccess::SwapInputWrite(ShellPipe& Pipe, HANDLE Handle) {
-    HANDLE old = Pipe.s_->stdinWrite.release();
-    Pipe.s_->stdinWrite.reset(Handle);
-    return old;
+  HANDLE old = Pipe.s_->stdinWrite.release();
+  Pipe.s_->stdinWrite.reset(Handle);
+  return old;
 }
 
 void ShellPipeTestAccess::Tick(ShellPipe& Pipe) { Pipe.s_->TimerMessage(); }

@@ -127,109 +127,109 @@ struct tagMSG;  // MSG of <windows.h>
 // The run-time error of the control: Number is a system error code (or one
 // of the control's own numbers), Source names the call site.
 class ShellPipeError : public std::runtime_error {
-public:
-    ShellPipeError(int32_t Number, std::string Source, std::string Description);
+ public:
+  ShellPipeError(int32_t Number, std::string Source, std::string Description);
 
-    int32_t Number;
-    std::string Source;
-    std::string Description;
+  int32_t Number;
+  std::string Source;
+  std::string Description;
 };
 
 // The host's handlers. All have empty defaults.
 class ShellPipeEvents {
-public:
-    virtual ~ShellPipeEvents() = default;
+ public:
+  virtual ~ShellPipeEvents() = default;
 
-    // Output was added to the read buffer; CharsTotal is its Length() now.
-    virtual void DataArrival(int32_t /*CharsTotal*/) {}
-    // A read met the end of the output: EOFType 0 (a read of no bytes) or
-    // 109 (broken pipe: empty, and no write end open any more).
-    virtual void Eof(int32_t /*EOFType*/) {}
-    // A system call of the interrupt, read or write path failed. Set
-    // CancelDisplay to end the operation quietly instead of failing.
-    virtual void Error(int32_t /*Number*/, const std::string& /*Source*/, bool& /*CancelDisplay*/) {}
-    // The first tick that found the child ended, after that tick's last read.
-    virtual void ChildFinished() {}
-    // An exception left a timer tick (see "Errors" above). Called after the
-    // tick has ended; whatever this handler throws is swallowed.
-    virtual void TickError(std::exception_ptr /*Error*/) {}
-    // Each message of a tick's pass over pending messages, before it is
-    // translated and dispatched: true when the host has handled it (as its
-    // own message loop would, e.g. a window's PreTranslateMessage), so that
-    // it is not dispatched.
-    virtual bool FilterMessage(tagMSG& /*Msg*/) { return false; }
+  // Output was added to the read buffer; CharsTotal is its Length() now.
+  virtual void DataArrival(int32_t /*CharsTotal*/) {}
+  // A read met the end of the output: EOFType 0 (a read of no bytes) or
+  // 109 (broken pipe: empty, and no write end open any more).
+  virtual void Eof(int32_t /*EOFType*/) {}
+  // A system call of the interrupt, read or write path failed. Set
+  // CancelDisplay to end the operation quietly instead of failing.
+  virtual void Error(int32_t /*Number*/, const std::string& /*Source*/, bool& /*CancelDisplay*/) {}
+  // The first tick that found the child ended, after that tick's last read.
+  virtual void ChildFinished() {}
+  // An exception left a timer tick (see "Errors" above). Called after the
+  // tick has ended; whatever this handler throws is swallowed.
+  virtual void TickError(std::exception_ptr /*Error*/) {}
+  // Each message of a tick's pass over pending messages, before it is
+  // translated and dispatched: true when the host has handled it (as its
+  // own message loop would, e.g. a window's PreTranslateMessage), so that
+  // it is not dispatched.
+  virtual bool FilterMessage(tagMSG& /*Msg*/) { return false; }
 };
 
 class ShellPipe {
-public:
-    // Start results of Run.
-    static constexpr int32_t RunStarted = 0;
-    static constexpr int32_t RunNoPipes = static_cast<int32_t>(0x80042B00u);
-    static constexpr int32_t RunNoProcess = static_cast<int32_t>(0x80042B01u);
-    // Error number of an out-of-range PollInterval.
-    static constexpr int32_t ErrPollIntervalRange = static_cast<int32_t>(0x80042B02u);
-    // Error number of output that the read buffer has no room for.
-    static constexpr int32_t ErrReadBufferFull = static_cast<int32_t>(0x80042B03u);
+ public:
+  // Start results of Run.
+  static constexpr int32_t RunStarted = 0;
+  static constexpr int32_t RunNoPipes = static_cast<int32_t>(0x80042B00u);
+  static constexpr int32_t RunNoProcess = static_cast<int32_t>(0x80042B01u);
+  // Error number of an out-of-range PollInterval.
+  static constexpr int32_t ErrPollIntervalRange = static_cast<int32_t>(0x80042B02u);
+  // Error number of output that the read buffer has no room for.
+  static constexpr int32_t ErrReadBufferFull = static_cast<int32_t>(0x80042B03u);
 
-    static constexpr int32_t DefaultPollInterval = 250;
-    static constexpr int32_t MinPollInterval = 10;
-    static constexpr int32_t MaxPollInterval = 65535;
-    static constexpr int32_t DefaultWaitMs = 500;
-    static constexpr int32_t DefaultKillReturnCode = 666;
-    // FinishChild's result when no child's handles are held.
-    static constexpr int32_t NothingHeld = -1;
-    // EOFType values.
-    static constexpr int32_t EofNoBytes = 0;
-    static constexpr int32_t EofBrokenPipe = 109;
-    // Size asked for the output pipe, in bytes.
-    static constexpr int32_t OutputPipeSize = 384 * 1024;
+  static constexpr int32_t DefaultPollInterval = 250;
+  static constexpr int32_t MinPollInterval = 10;
+  static constexpr int32_t MaxPollInterval = 65535;
+  static constexpr int32_t DefaultWaitMs = 500;
+  static constexpr int32_t DefaultKillReturnCode = 666;
+  // FinishChild's result when no child's handles are held.
+  static constexpr int32_t NothingHeld = -1;
+  // EOFType values.
+  static constexpr int32_t EofNoBytes = 0;
+  static constexpr int32_t EofBrokenPipe = 109;
+  // Size asked for the output pipe, in bytes.
+  static constexpr int32_t OutputPipeSize = 384 * 1024;
 
-    // Events may be null (no handler). SavedPollInterval is the host's saved
-    // "PollInterval" property, if it has one; out of range it throws
-    // ShellPipeError ErrPollIntervalRange. Must be called on the thread whose
-    // message loop will drive the control; throws std::system_error when the
-    // timer window cannot be created.
-    explicit ShellPipe(ShellPipeEvents* Events, std::optional<int32_t> SavedPollInterval = std::nullopt);
-    // Teardown: FinishChild() with its defaults (a running child gets 500 ms,
-    // then its whole job is terminated with exit code 666), every handle closed.
-    ~ShellPipe();
+  // Events may be null (no handler). SavedPollInterval is the host's saved
+  // "PollInterval" property, if it has one; out of range it throws
+  // ShellPipeError ErrPollIntervalRange. Must be called on the thread whose
+  // message loop will drive the control; throws std::system_error when the
+  // timer window cannot be created.
+  explicit ShellPipe(ShellPipeEvents* Events, std::optional<int32_t> SavedPollInterval = std::nullopt);
+  // Teardown: FinishChild() with its defaults (a running child gets 500 ms,
+  // then its whole job is terminated with exit code 666), every handle closed.
+  ~ShellPipe();
 
-    ShellPipe(const ShellPipe&) = delete;
-    ShellPipe& operator=(const ShellPipe&) = delete;
+  ShellPipe(const ShellPipe&) = delete;
+  ShellPipe& operator=(const ShellPipe&) = delete;
 
-    int32_t PollInterval() const;
-    void PollInterval(int32_t PollMs);
-    // The "PollInterval" property as the control would save it: nothing when
-    // it is the default 250.
-    std::optional<int32_t> PollIntervalToSave() const;
+  int32_t PollInterval() const;
+  void PollInterval(int32_t PollMs);
+  // The "PollInterval" property as the control would save it: nothing when
+  // it is the default 250.
+  std::optional<int32_t> PollIntervalToSave() const;
 
-    int32_t Length() const;
-    bool HasLine() const;
-    // Whether the child still runs; reading it notices the child's end.
-    bool Active();
-    void ClosePipe();
-    // Ends the child if need be (waits WaitMs, -1 = without limit, then
-    // terminates its job with KillReturnCode), empties both buffers, closes
-    // every handle and returns the exit code; NothingHeld when no child is held.
-    int32_t FinishChild(int32_t WaitMs = DefaultWaitMs, int32_t KillReturnCode = DefaultKillReturnCode);
-    std::string GetData(int32_t MaxLen = -1);
-    std::string GetLine();
-    void Interrupt(bool Break = false);
-    // CommandLine and CurrentDir are UTF-8 (CurrentDir empty: the host's
-    // current directory). Returns RunStarted, RunNoPipes or RunNoProcess (also
-    // for a command line of more than 32,766 UTF-16 characters, which process
-    // creation cannot take whole); raises no event.
-    int32_t Run(const std::string& CommandLine, const std::string& CurrentDir = "");
-    void SendData(const std::string& Data);
-    void SendLine(const std::string& Line, bool UseLFs = true);
+  int32_t Length() const;
+  bool HasLine() const;
+  // Whether the child still runs; reading it notices the child's end.
+  bool Active();
+  void ClosePipe();
+  // Ends the child if need be (waits WaitMs, -1 = without limit, then
+  // terminates its job with KillReturnCode), empties both buffers, closes
+  // every handle and returns the exit code; NothingHeld when no child is held.
+  int32_t FinishChild(int32_t WaitMs = DefaultWaitMs, int32_t KillReturnCode = DefaultKillReturnCode);
+  std::string GetData(int32_t MaxLen = -1);
+  std::string GetLine();
+  void Interrupt(bool Break = false);
+  // CommandLine and CurrentDir are UTF-8 (CurrentDir empty: the host's
+  // current directory). Returns RunStarted, RunNoPipes or RunNoProcess (also
+  // for a command line of more than 32,766 UTF-16 characters, which process
+  // creation cannot take whole); raises no event.
+  int32_t Run(const std::string& CommandLine, const std::string& CurrentDir = "");
+  void SendData(const std::string& Data);
+  void SendLine(const std::string& Line, bool UseLFs = true);
 
-    // The exception that last left a timer tick, or null.
-    std::exception_ptr LastTickError() const;
-    void ClearTickError();
+  // The exception that last left a timer tick, or null.
+  std::exception_ptr LastTickError() const;
+  void ClearTickError();
 
-    struct State;
+  struct State;
 
-private:
-    std::shared_ptr<State> s_;
-    friend class ShellPipeTestAccess;
+ private:
+  std::shared_ptr<State> s_;
+  friend class ShellPipeTestAccess;
 };

@@ -101,8 +101,10 @@ std::optional<std::string> ActiveCodePage(std::string_view Manifest) {
       Element element;
       if (!open.empty()) element.Prefixes = open.back().Prefixes;
       for (const auto& [name, value] : Attributes(tag.substr(nameEnd))) {
-        if (name == "xmlns") element.Prefixes[""] = value;
-        else if (name.compare(0, 6, "xmlns:") == 0) element.Prefixes[name.substr(6)] = value;
+        if (name == "xmlns")
+          element.Prefixes[""] = value;
+        else if (name.compare(0, 6, "xmlns:") == 0)
+          element.Prefixes[name.substr(6)] = value;
       }
       const std::size_t colon = qualified.find(':');
       const std::string prefix = colon == std::string::npos ? std::string() : qualified.substr(0, colon);

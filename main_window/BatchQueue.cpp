@@ -22,8 +22,8 @@ std::string BatchQueue::SummaryText(const std::string& TimeOfDay) const {
   std::string text = TimeOfDay + (what_ == Kind::DecompileAll ? " Decompile All: " : " Compile All: ");
   const std::string total = std::to_string(names_.size());
   if (stopped_)
-    text += "stopped after " + std::to_string(next_) + " of " + total + "; " + std::to_string(Succeeded()) +
-            " succeeded";
+    text +=
+        "stopped after " + std::to_string(next_) + " of " + total + "; " + std::to_string(Succeeded()) + " succeeded";
   else
     text += std::to_string(Succeeded()) + " of " + total + " succeeded";
   if (!failed_.empty()) {

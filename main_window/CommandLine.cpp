@@ -23,25 +23,27 @@ bool InsideCmd(Use use) { return use == Use::CmdProgram || use == Use::CmdArgume
 
 std::string Describe(char c) {
   switch (c) {
-    case '"': return "a double quote (\")";
-    case '\r': return "a carriage return (CR)";
-    case '\n': return "a line feed (LF)";
+    case '"':
+      return "a double quote (\")";
+    case '\r':
+      return "a carriage return (CR)";
+    case '\n':
+      return "a line feed (LF)";
   }
   return std::string("the character ") + c;
 }
 
 // The reason a character cannot be passed in this use, or empty.
 std::string RefusalReason(char c, Use use) {
-  if (c == '"' && (use == Use::Program || use == Use::CmdProgram))
-    return "which a program path cannot contain";
+  if (c == '"' && (use == Use::Program || use == Use::CmdProgram)) return "which a program path cannot contain";
   if (c == '"' && use == Use::CmdRedirection) return "which a file name cannot contain";
   if ((c == '\r' || c == '\n') && InsideCmd(use)) return "which cannot be passed through cmd.exe";
   return std::string();
 }
 
 // Writes Text (the field's text followed by Suffix) into Line, or sets the refusal.
-bool Append(std::string& Line, JobCommand& Job, const std::string& Field, const std::string& Text,
-            const char* Suffix, Use use) {
+bool Append(std::string& Line, JobCommand& Job, const std::string& Field, const std::string& Text, const char* Suffix,
+            Use use) {
   const std::string Whole = Text + Suffix;
   for (char c : Whole) {
     std::string Reason = RefusalReason(c, use);

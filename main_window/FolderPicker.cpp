@@ -47,7 +47,8 @@ enum class Answer { Chosen, Cancelled, Unavailable };
 
 Answer CommonItemDialog(HWND Owner, const std::wstring& Start, std::wstring& Chosen) {
   ComRef<IFileOpenDialog> dialog;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog, dialog.put_void())))
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                              dialog.put_void())))
     return Answer::Unavailable;
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
@@ -55,7 +56,8 @@ Answer CommonItemDialog(HWND Owner, const std::wstring& Start, std::wstring& Cho
     return Answer::Unavailable;
   dialog->SetTitle(L"Open Folder");
   ComRef<IShellItem> start;
-  if (!Start.empty() && SUCCEEDED(SHCreateItemFromParsingName(Start.c_str(), nullptr, IID_IShellItem, start.put_void())))
+  if (!Start.empty() &&
+      SUCCEEDED(SHCreateItemFromParsingName(Start.c_str(), nullptr, IID_IShellItem, start.put_void())))
     dialog->SetFolder(start.get());
   const HRESULT shown = dialog->Show(Owner);
   if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Answer::Cancelled;

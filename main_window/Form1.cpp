@@ -33,10 +33,9 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
-const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2,  ctl::Command3, ctl::TabStrip1,
-                         ctl::Text4,    ctl::Combo1,  ctl::Text1,    ctl::Text2,    ctl::Command1,
-                         ctl::Command6, ctl::Text3,   ctl::Command2, ctl::Text5,    ctl::Command4,
-                         ctl::rtfOut};
+const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2,  ctl::Command3, ctl::TabStrip1, ctl::Text4,
+                         ctl::Combo1,   ctl::Text1,   ctl::Text2,    ctl::Command1, ctl::Command6,  ctl::Text3,
+                         ctl::Command2, ctl::Text5,   ctl::Command4, ctl::rtfOut};
 
 const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
 
@@ -45,8 +44,10 @@ struct PageDefault {
   int Field;
   int Button;
 };
-const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1}, {ctl::Text1, ctl::Command1},
-                                     {ctl::Text2, ctl::Command1},  {ctl::Text3, ctl::Command2},
+const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1},
+                                     {ctl::Text1, ctl::Command1},
+                                     {ctl::Text2, ctl::Command1},
+                                     {ctl::Text3, ctl::Command2},
                                      {ctl::Text5, ctl::Command4}};
 
 // The menu commands' keys, shown in the menus after a tab.
@@ -280,9 +281,9 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
       break;
   }
-  HWND hwnd = CreateWindowExW(exStyle, cls, Widen(Entry.Caption).c_str(), style, r.Left, r.Top, r.Width, height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleW(nullptr),
-                              nullptr);
+  HWND hwnd =
+      CreateWindowExW(exStyle, cls, Widen(Entry.Caption).c_str(), style, r.Left, r.Top, r.Width, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   PlaceControl(hwnd, Entry);
 
@@ -422,9 +423,7 @@ void Form1::SelectTab(int Tab) {
   TabStrip1_Click();
 }
 
-bool Form1::IsOptionSelected(int Id) const {
-  return SendMessageW(Control(Id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool Form1::IsOptionSelected(int Id) const { return SendMessageW(Control(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void Form1::SelectOption(int Id) {
   if (IsOptionSelected(Id)) return;

@@ -221,7 +221,7 @@ class Form1 : private ShellPipeEvents {
   std::unique_ptr<PendingFile> jobOutput_;
   // A batch of jobs, one for each listed script, while it runs.
   std::optional<BatchQueue> batch_;
-  int32_t pollBeforeBatch_ = 0;  // the pipe's interval, given back when the batch ends
+  int32_t pollBeforeBatch_ = 0;    // the pipe's interval, given back when the batch ends
   HWND focusBeforeJob_ = nullptr;  // a job button that had the focus when it was disabled
   UniqueAccel shortcuts_;
   UniqueFont dialogFont_;

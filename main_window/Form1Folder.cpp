@@ -16,8 +16,9 @@ namespace {
 // The system's sentence for an error, ending with a full stop.
 std::string ErrorText(DWORD Error) {
   wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   std::string sentence = n && text ? Narrow(std::wstring_view(text, n)) : std::string();
   if (text) LocalFree(text);
   while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n' || sentence.back() == ' '))
@@ -54,7 +55,8 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
   WIN32_FIND_DATAW data;
   if (!target.File.empty()) {
     // The file's name as the folder spells it ("MAN.QB" given, "man.qb" listed).
-    UniqueFind file(FindFirstFileExW(Widen(fullText).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    UniqueFind file(
+        FindFirstFileExW(Widen(fullText).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (file) target.File = Narrow(data.cFileName);
   }
   // A folder that cannot be listed is refused before anything changes.

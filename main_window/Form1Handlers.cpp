@@ -14,8 +14,8 @@ namespace {
 const int kPageJobs[] = {0, ctl::Command1, ctl::Command2, ctl::Command4};
 
 bool IsOrdinaryFile(const WIN32_FIND_DATAW& Data) {
-  return (Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                   FILE_ATTRIBUTE_DEVICE)) == 0;
+  return (Data.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 }  // namespace
 
@@ -23,9 +23,8 @@ void Form1::Form_Load() {
   HWND combo = Control(ctl::Combo1);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"-vivu1"));
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L" "));
-  SendMessageW(combo, CB_SETCURSEL, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                 reinterpret_cast<LPARAM>(L" ")),
-               0);
+  SendMessageW(combo, CB_SETCURSEL,
+               SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L" ")), 0);
 
   if (IsOptionSelected(ctl::Option1)) {
     LoadFileList(".", "*.qb");
@@ -60,8 +59,8 @@ void Form1::TabStrip1_Click() {
 }
 
 void Form1::about_Click() {
-  ShowMessage("Tolvane " TOLVANE_VERSION ", a front end for the qarn script tool, written by the Tolvane developers.", "About",
-              MB_ICONINFORMATION);
+  ShowMessage("Tolvane " TOLVANE_VERSION ", a front end for the qarn script tool, written by the Tolvane developers.",
+              "About", MB_ICONINFORMATION);
 }
 
 void Form1::exit_Click() {
@@ -88,7 +87,8 @@ void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {
     if (!IsOrdinaryFile(data)) continue;
     const std::string name = Narrow(data.cFileName);
     if (!MatchesPattern(name, Pattern)) continue;
-    const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(DisplayName(name)).c_str()));
+    const LRESULT added =
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(DisplayName(name)).c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) break;  // out of memory: keep what is listed
   } while (FindNextFileW(find.get(), &data));
   // A later failure of the enumeration also ends the listing with what it has.
@@ -127,7 +127,8 @@ std::string Form1::ListItemText(int Index) const {
   const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
   if (length == LB_ERR) return std::string();
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT copied =
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
   return Narrow(text);
 }
@@ -141,8 +142,8 @@ void Form1::RefreshFileList() {
   Command3_Click();
   SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
   if (picked.empty()) return;
-  const LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                  reinterpret_cast<LPARAM>(Widen(picked).c_str()));
+  const LRESULT at =
+      SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Widen(picked).c_str()));
   if (at != LB_ERR) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 

@@ -216,6 +216,4 @@ void Form1::Command6_Click() {
   LogMessage(EndedProcessesLine(EndProcesses(found), found.size()));
 }
 
-std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) {
-  return ::JFindProcID(sExeName, bKillIt);
-}
+std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) { return ::JFindProcID(sExeName, bKillIt); }

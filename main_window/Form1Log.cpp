@@ -37,7 +37,8 @@ bool WriteAll(HANDLE File, std::string_view Bytes) {
 
 // The log as a UTF-8 text file with a byte-order mark; 0 or the system's error.
 DWORD SaveStore(const LogStore& Store, const std::wstring& Path) {
-  UniqueHandle file(CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(
+      CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return GetLastError();
   const bool ok = WriteAll(file.get(), "\xEF\xBB\xBF") &&
                   Store.CopyTo([&](std::string_view Piece) { return WriteAll(file.get(), Piece); }) &&
@@ -51,8 +52,9 @@ DWORD SaveStore(const LogStore& Store, const std::wstring& Path) {
 
 std::string SystemMessage(DWORD Error) {
   wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   std::wstring message(text ? text : L"", n);
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))

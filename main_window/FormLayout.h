@@ -20,7 +20,7 @@ enum class ControlKind {
 struct ControlEntry {
   int Id;
   ControlKind Kind;
-  int ParentId;  // ctl::Form, or the frame that holds the control
+  int ParentId;                  // ctl::Form, or the frame that holds the control
   int Left, Top, Width, Height;  // twips, from the parent's client area
   const char* Caption;
 };

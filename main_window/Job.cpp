@@ -20,20 +20,28 @@ Job::Job(JobKind Kind, std::string CommandLine, std::string OutputFile, std::str
 
 std::string Job::StartText(JobKind Kind) {
   switch (Kind) {
-    case JobKind::Decompile: return " Running decompiler query...";
-    case JobKind::Compile: return " Running compiler query...";
-    case JobKind::Unpack: return " Running Unpacker query...";
-    case JobKind::Startup: break;
+    case JobKind::Decompile:
+      return " Running decompiler query...";
+    case JobKind::Compile:
+      return " Running compiler query...";
+    case JobKind::Unpack:
+      return " Running Unpacker query...";
+    case JobKind::Startup:
+      break;
   }
   return std::string();
 }
 
 std::string Job::NotStartedLine(JobKind Kind) {
   switch (Kind) {
-    case JobKind::Decompile: return "decompile failed!";
-    case JobKind::Compile: return "compile failed!";
-    case JobKind::Unpack: return "Unpack failed!";
-    case JobKind::Startup: break;
+    case JobKind::Decompile:
+      return "decompile failed!";
+    case JobKind::Compile:
+      return "compile failed!";
+    case JobKind::Unpack:
+      return "Unpack failed!";
+    case JobKind::Startup:
+      break;
   }
   return std::string();
 }
@@ -49,8 +57,8 @@ JobOutcome Job::Broken(std::string Reason) { return {false, std::move(Reason), k
 
 JobOutcome Job::NotReplaced(const std::string& OutputFile, uint32_t SystemError, const std::string& TimeOfDay) {
   return {false,
-          TimeOfDay + " failed, " + OutputFile + " could not be replaced (system error " +
-              std::to_string(SystemError) + ").",
+          TimeOfDay + " failed, " + OutputFile + " could not be replaced (system error " + std::to_string(SystemError) +
+              ").",
           kFailed};
 }
 

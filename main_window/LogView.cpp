@@ -4,8 +4,7 @@
 
 #include "Utf8.h"
 
-const char16_t LogView::kTrimNote[] =
-    u"(Earlier output is not shown here; File > Save Log As... saves all of it.)\r";
+const char16_t LogView::kTrimNote[] = u"(Earlier output is not shown here; File > Save Log As... saves all of it.)\r";
 
 namespace {
 constexpr std::size_t kNoteUnits = sizeof LogView::kTrimNote / sizeof LogView::kTrimNote[0] - 1;
@@ -134,8 +133,7 @@ void LogView::Trim() {
   // The newest KeepUnits units and KeepLines lines, in whole lines, and
   // never less than the unfinished line.
   const std::uint64_t end = End();
-  const std::uint64_t byUnits =
-      end > limits_.KeepUnits ? end - limits_.KeepUnits : 0;
+  const std::uint64_t byUnits = end > limits_.KeepUnits ? end - limits_.KeepUnits : 0;
   std::uint64_t cut = *std::lower_bound(starts_.begin(), starts_.end(), std::min(byUnits, starts_.back()));
   if (starts_.size() > limits_.KeepLines) cut = std::max(cut, starts_[starts_.size() - limits_.KeepLines]);
   if (cut <= base_) return;

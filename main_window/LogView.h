@@ -73,7 +73,7 @@ struct LogEdit {
 class LogView {
  public:
   struct Limits {
-    std::size_t Width = 512;        // characters of a piece of a long line
+    std::size_t Width = 512;         // characters of a piece of a long line
     std::size_t MaxUnits = 1 << 20;  // the box is trimmed beyond these
     std::size_t MaxLines = 20000;
     std::size_t KeepUnits = 1 << 18;  // and keeps at most these

@@ -42,13 +42,12 @@ bool IsDeviceName(std::string_view Name) {
 }
 
 std::string DeviceNameRefusal(const std::string& Field, const std::string& Name) {
-  return "The " + Field + " \"" + Name + "\" is a device name (like CON, NUL, COM1 or LPT1), not a file. Nothing was run.";
+  return "The " + Field + " \"" + Name +
+         "\" is a device name (like CON, NUL, COM1 or LPT1), not a file. Nothing was run.";
 }
 
 const char kNoToolRefusal[] = "No tool to run: the tool name (\"Exe\" page) is empty. Nothing was run.";
 
-bool NamesNoProgram(std::string_view ToolField) {
-  return ToolField.find_first_not_of(" \t") == std::string_view::npos;
-}
+bool NamesNoProgram(std::string_view ToolField) { return ToolField.find_first_not_of(" \t") == std::string_view::npos; }
 
 }  // namespace tolvane

@@ -65,6 +65,4 @@ std::string BusyText() {
   return "A job is running in the current folder. The folder can be changed once it has finished.";
 }
 
-std::string SeveralDroppedText() {
-  return "Drop one folder or one file at a time. The folder was not changed.";
-}
+std::string SeveralDroppedText() { return "Drop one folder or one file at a time. The folder was not changed."; }

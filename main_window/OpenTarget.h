@@ -32,8 +32,8 @@ OpenTarget TargetOf(const std::string& FullPath, bool IsFolder);
 std::string FolderCaption(const std::string& Title, const std::string& Folder);
 
 // Message box texts.
-std::string MissingPathText(const std::string& FullPath);              // nothing of that name
+std::string MissingPathText(const std::string& FullPath);  // nothing of that name
 std::string UnreadableFolderText(const std::string& Folder, const std::string& Reason);
-std::string UnusableFileText(const std::string& FullPath);             // neither a folder nor a script or archive
-std::string BusyText();                                                // a job runs in the current folder
+std::string UnusableFileText(const std::string& FullPath);  // neither a folder nor a script or archive
+std::string BusyText();                                     // a job runs in the current folder
 std::string SeveralDroppedText();

@@ -28,8 +28,8 @@ constexpr UINT kKilledExitCode = 1;
 // process whose end stops the system. False when it cannot be asked.
 inline bool IsCritical(HANDLE Process) {
   using Query = BOOL(WINAPI*)(HANDLE, PBOOL);
-  static const Query query =
-      reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsProcessCritical")));
+  static const Query query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsProcessCritical")));
   BOOL critical = FALSE;
   return query && query(Process, &critical) && critical;
 }

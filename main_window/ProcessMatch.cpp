@@ -5,9 +5,7 @@ namespace {
 // are folded, so the result does not depend on the C library's locale.
 char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ExeNameMatches(a, b);
-}
+bool SameIgnoringCase(std::string_view a, std::string_view b) { return a.size() == b.size() && ExeNameMatches(a, b); }
 
 std::string Processes(std::size_t count) { return count == 1 ? " process" : " processes"; }
 }  // namespace
@@ -30,9 +28,9 @@ bool IsProtectedProcessName(std::string_view reportedName) {
       // The shell.
       "explorer.exe",
       // Windows' own: the kernel's entries and the session, logon and service processes.
-      "System", "System Idle Process", "[System Process]", "Idle", "Registry", "Secure System",
-      "Memory Compression", "smss.exe", "csrss.exe", "wininit.exe", "winlogon.exe", "services.exe", "lsass.exe",
-      "lsaiso.exe", "svchost.exe", "fontdrvhost.exe", "dwm.exe", "conhost.exe",
+      "System", "System Idle Process", "[System Process]", "Idle", "Registry", "Secure System", "Memory Compression",
+      "smss.exe", "csrss.exe", "wininit.exe", "winlogon.exe", "services.exe", "lsass.exe", "lsaiso.exe", "svchost.exe",
+      "fontdrvhost.exe", "dwm.exe", "conhost.exe",
       // Wine's counterparts (its driver host, device manager and RPC server).
       "winedevice.exe", "plugplay.exe", "rpcss.exe"};
   for (const char* name : kProtected)

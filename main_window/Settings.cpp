@@ -13,8 +13,8 @@ std::string SettingsStore::KeyPath(const std::string& AppName, const std::string
   return root_ + "\\" + AppName + "\\" + Section;
 }
 
-std::string SettingsStore::GetSetting(const std::string& AppName, const std::string& Section,
-                                      const std::string& Key, const std::string& Default) const {
+std::string SettingsStore::GetSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
+                                      const std::string& Default) const {
   HKEY raw = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, KEY_QUERY_VALUE, &raw) !=
       ERROR_SUCCESS)

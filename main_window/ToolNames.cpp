@@ -32,8 +32,9 @@ PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse
   const std::string file = Field + Suffix;
   if (System.Holds(file)) return PassedName{false, Field, {}};
   if (Use == NameUse::NamesOutput)
-    return Refuse(file, System.CodePage(), "the tool names its output after it, so the file's short name would give "
-                                           "the output a wrong name");
+    return Refuse(file, System.CodePage(),
+                  "the tool names its output after it, so the file's short name would give "
+                  "the output a wrong name");
   const std::string shortName = System.ShortName(file);
   if (shortName.empty() || !System.Holds(shortName) || !EndsWithIgnoringCase(shortName, Suffix))
     return Refuse(file, System.CodePage(), "the file has no short (8.3) name to use instead");

@@ -76,7 +76,8 @@ bool IsFile(const std::wstring& Path) {
 
 // The manifest resource of an executable, as stored; empty when it has none.
 std::string ManifestOf(const std::wstring& Executable) {
-  UniqueModule module(LoadLibraryExW(Executable.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  UniqueModule module(
+      LoadLibraryExW(Executable.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return std::string();
   // A program's own manifest is resource 1 of type RT_MANIFEST (24).
   HRSRC resource = FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -97,8 +98,7 @@ Function NtdllFunction(const char* Name) {
 // Windows does from 10 version 1903 (build 18362). Wine 8.0 does too, while
 // it reports Windows 7, so Wine is asked for its own version.
 bool SystemHonoursActiveCodePage() {
-  if (auto wineVersion = NtdllFunction<const char*(CDECL*)()>("wine_get_version"))
-    return std::atoi(wineVersion()) >= 8;
+  if (auto wineVersion = NtdllFunction<const char*(CDECL*)()>("wine_get_version")) return std::atoi(wineVersion()) >= 8;
   auto rtlGetVersion = NtdllFunction<LONG(WINAPI*)(OSVERSIONINFOW*)>("RtlGetVersion");
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
@@ -184,8 +184,7 @@ std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
   const bool hasFolder = lastPart != std::wstring::npos;
   const bool hasExtension = name.find(L'.', hasFolder ? lastPart : 0) != std::wstring::npos;
   const std::vector<std::wstring> folders = hasFolder ? std::vector<std::wstring>{L""} : SearchFolders(Launch);
-  const std::vector<std::wstring> extensions =
-      hasExtension ? std::vector<std::wstring>{L""} : SearchExtensions(Launch);
+  const std::vector<std::wstring> extensions = hasExtension ? std::vector<std::wstring>{L""} : SearchExtensions(Launch);
   for (const std::wstring& folder : folders) {
     for (const std::wstring& extension : extensions) {
       const std::wstring candidate = (folder.empty() ? name : folder + L"\\" + name) + extension;

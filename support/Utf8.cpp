@@ -17,11 +17,16 @@ std::size_t SequenceLength(unsigned char Lead) {
 // The allowed range of the second byte after Lead (the rest are 80..BF).
 bool SecondByteOk(unsigned char Lead, unsigned char Second, bool AllowSurrogates) {
   switch (Lead) {
-    case 0xE0: return Second >= 0xA0 && Second <= 0xBF;
-    case 0xED: return Second >= 0x80 && Second <= (AllowSurrogates ? 0xBF : 0x9F);
-    case 0xF0: return Second >= 0x90 && Second <= 0xBF;
-    case 0xF4: return Second >= 0x80 && Second <= 0x8F;
-    default: return IsContinuation(Second);
+    case 0xE0:
+      return Second >= 0xA0 && Second <= 0xBF;
+    case 0xED:
+      return Second >= 0x80 && Second <= (AllowSurrogates ? 0xBF : 0x9F);
+    case 0xF0:
+      return Second >= 0x90 && Second <= 0xBF;
+    case 0xF4:
+      return Second >= 0x80 && Second <= 0x8F;
+    default:
+      return IsContinuation(Second);
   }
 }
 

@@ -63,14 +63,16 @@ struct Folder {
     CreateDirectoryA(path.c_str(), nullptr);
     const std::string demo = ExeDir() + "\\..\\demo\\";
     CopyFileA((demo + "qarn.exe").c_str(), (path + "\\qarn.exe").c_str(), FALSE);
-    for (int i = 0; i < Count; ++i) CopyFileA((demo + "level1.qb").c_str(), (path + "\\" + Name(i) + ".qb").c_str(), FALSE);
+    for (int i = 0; i < Count; ++i)
+      CopyFileA((demo + "level1.qb").c_str(), (path + "\\" + Name(i) + ".qb").c_str(), FALSE);
   }
   void RemoveTexts() const {
     for (int i = 0; i < count; ++i) DeleteFileA((path + "\\" + Name(i) + ".txt").c_str());
   }
   int Texts() const {
     int n = 0;
-    for (int i = 0; i < count; ++i) n += GetFileAttributesA((path + "\\" + Name(i) + ".txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (int i = 0; i < count; ++i)
+      n += GetFileAttributesA((path + "\\" + Name(i) + ".txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     return n;
   }
   ~Folder() {
@@ -166,8 +168,8 @@ WindowResult Window(const Folder& Dir, const std::string& SettingsRoot) {
 
   Clicks clicks;
   g_clicks = &clicks;
-  clicks.formProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormProc)));
+  clicks.formProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormProc)));
   HWND refresh = form.Control(ctl::Command3);
   std::atomic<bool> stop{false};
   const double start = Now();

@@ -25,8 +25,8 @@ double Median(std::vector<double> v) {
 
 int EnumerateOnly() {
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileExA(".\\*.qb", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE find =
+      FindFirstFileExA(".\\*.qb", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) return 0;
   int n = 0;
   do ++n;

@@ -171,8 +171,8 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
 
   Clicks clicks;
   g_clicks = &clicks;
-  clicks.formProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormProc)));
+  clicks.formProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormProc)));
   HWND status = form.Control(ctl::StatusBar1);
   HWND refresh = form.Control(ctl::Command3);
   SendMessageA(status, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>("benchmark"));
@@ -273,19 +273,18 @@ struct Case {
   std::size_t line;  // == bytes: one line
 };
 const Case kCases[] = {
-    {"lines20", "20 MB of 80-byte lines", 20000000, 80},
-    {"lines200", "200 MB of 80-byte lines", 200000000, 80},
-    {"line64k", "one line of 64 KB", 65536, 65536},
-    {"line2m", "one line of 2 MB", 2000000, 2000000},
+    {"lines20", "20 MB of 80-byte lines", 20000000, 80},  {"lines200", "200 MB of 80-byte lines", 200000000, 80},
+    {"line64k", "one line of 64 KB", 65536, 65536},       {"line2m", "one line of 2 MB", 2000000, 2000000},
     {"line50m", "one line of 50 MB", 50000000, 50000000},
 };
 
 void PrintHeader() {
   const LogView::Limits b = BoundsFromEnv();
-  std::printf("log bounds: pieces of %zu, trimmed past %zu units / %zu lines to %zu / %zu; output pipe %d KiB, "
-              "PollInterval %d ms\n",
-              b.Width, b.MaxUnits, b.MaxLines, b.KeepUnits, b.KeepLines, ShellPipe::OutputPipeSize / 1024,
-              ShellPipe::DefaultPollInterval);
+  std::printf(
+      "log bounds: pieces of %zu, trimmed past %zu units / %zu lines to %zu / %zu; output pipe %d KiB, "
+      "PollInterval %d ms\n",
+      b.Width, b.MaxUnits, b.MaxLines, b.KeepUnits, b.KeepLines, ShellPipe::OutputPipeSize / 1024,
+      ShellPipe::DefaultPollInterval);
   std::printf("%-26s %8s %8s %9s %9s %9s %9s %9s %6s %9s\n", "", "s", "MiB/s", "peak MB", "end MB", "click max",
               "p99 ms", "median", "clicks", "box units");
   std::fflush(stdout);

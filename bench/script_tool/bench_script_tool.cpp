@@ -12,8 +12,10 @@ namespace {
 std::string MakeText(int lines) {
   std::string t;
   for (int i = 0; i < lines; ++i) {
-    if (i % 100 == 0) t += "#qarn:#qarn marker " + std::to_string(i) + "\r\n";
-    else t += "  say npc_" + std::to_string(i % 37) + " \"line " + std::to_string(i) + " of the scene\"\r\n";
+    if (i % 100 == 0)
+      t += "#qarn:#qarn marker " + std::to_string(i) + "\r\n";
+    else
+      t += "  say npc_" + std::to_string(i % 37) + " \"line " + std::to_string(i) + " of the scene\"\r\n";
   }
   return t;
 }

@@ -19,184 +19,183 @@ using Clock = std::chrono::steady_clock;
 
 // 78 characters and CR LF: an 80-character line.
 const std::string& Line() {
-    static const std::string line = std::string(78, 'q') + "\r\n";
-    return line;
+  static const std::string line = std::string(78, 'q') + "\r\n";
+  return line;
 }
 
 std::string Lines(int64_t count) {
-    std::string text;
-    text.reserve(static_cast<size_t>(count) * Line().size());
-    for (int64_t i = 0; i < count; ++i) text += Line();
-    return text;
+  std::string text;
+  text.reserve(static_cast<size_t>(count) * Line().size());
+  for (int64_t i = 0; i < count; ++i) text += Line();
+  return text;
 }
 
 // Time per unit (line or byte): an inverted rate, shown in seconds with an SI prefix.
 void PerUnit(benchmark::State& state, int64_t units) {
-    state.counters["per_unit"] = benchmark::Counter(
-        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_unit"] = benchmark::Counter(
+      static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One buffer filled with N lines, then drained with GetLine; only the drain is timed.
 void BM_GetLineDrain(benchmark::State& state) {
-    const int64_t lines = state.range(0);
-    const std::string text = Lines(lines);
-    for (auto _ : state) {
-        SmartBuffer buffer;
-        buffer.Append(text);
-        const auto t0 = Clock::now();
-        int64_t taken = 0;
-        while (buffer.HasLine()) {
-            benchmark::DoNotOptimize(buffer.GetLine());
-            ++taken;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        if (taken != lines) state.SkipWithError("wrong line count");
+  const int64_t lines = state.range(0);
+  const std::string text = Lines(lines);
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    buffer.Append(text);
+    const auto t0 = Clock::now();
+    int64_t taken = 0;
+    while (buffer.HasLine()) {
+      benchmark::DoNotOptimize(buffer.GetLine());
+      ++taken;
     }
-    PerUnit(state, lines);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    if (taken != lines) state.SkipWithError("wrong line count");
+  }
+  PerUnit(state, lines);
 }
 BENCHMARK(BM_GetLineDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same drain in 80-character pieces with GetData(80) and with DeleteData(80).
 void BM_GetDataDrain(benchmark::State& state) {
-    const int64_t lines = state.range(0);
-    const std::string text = Lines(lines);
-    for (auto _ : state) {
-        SmartBuffer buffer;
-        buffer.Append(text);
-        const auto t0 = Clock::now();
-        while (buffer.Length() > 0) benchmark::DoNotOptimize(buffer.GetData(80));
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    PerUnit(state, lines);
+  const int64_t lines = state.range(0);
+  const std::string text = Lines(lines);
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    buffer.Append(text);
+    const auto t0 = Clock::now();
+    while (buffer.Length() > 0) benchmark::DoNotOptimize(buffer.GetData(80));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  PerUnit(state, lines);
 }
 BENCHMARK(BM_GetDataDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DeleteDataDrain(benchmark::State& state) {
-    const int64_t lines = state.range(0);
-    const std::string text = Lines(lines);
-    for (auto _ : state) {
-        SmartBuffer buffer;
-        buffer.Append(text);
-        const auto t0 = Clock::now();
-        while (buffer.Length() > 0) buffer.DeleteData(80);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        benchmark::DoNotOptimize(buffer.HasLine());
-    }
-    PerUnit(state, lines);
+  const int64_t lines = state.range(0);
+  const std::string text = Lines(lines);
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    buffer.Append(text);
+    const auto t0 = Clock::now();
+    while (buffer.Length() > 0) buffer.DeleteData(80);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(buffer.HasLine());
+  }
+  PerUnit(state, lines);
 }
 BENCHMARK(BM_DeleteDataDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Filling a new buffer with N bytes in one Append, per byte.
 void BM_AppendOnce(benchmark::State& state) {
-    const std::string text(static_cast<size_t>(state.range(0)), 'z');
-    for (auto _ : state) {
-        SmartBuffer buffer;
-        buffer.Append(text);
-        benchmark::DoNotOptimize(buffer.Length());
-    }
-    PerUnit(state, state.range(0));
+  const std::string text(static_cast<size_t>(state.range(0)), 'z');
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    buffer.Append(text);
+    benchmark::DoNotOptimize(buffer.Length());
+  }
+  PerUnit(state, state.range(0));
 }
 BENCHMARK(BM_AppendOnce)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // Filling a new buffer with N bytes in appends of 80 bytes, per byte.
 void BM_AppendSmall(benchmark::State& state) {
-    const int64_t bytes = state.range(0);
-    for (auto _ : state) {
-        SmartBuffer buffer;
-        for (int64_t done = 0; done < bytes; done += 80) buffer.Append(Line());
-        benchmark::DoNotOptimize(buffer.Length());
-    }
-    PerUnit(state, bytes);
+  const int64_t bytes = state.range(0);
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    for (int64_t done = 0; done < bytes; done += 80) buffer.Append(Line());
+    benchmark::DoNotOptimize(buffer.Length());
+  }
+  PerUnit(state, bytes);
 }
 BENCHMARK(BM_AppendSmall)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // The write queue: a backlog of B bytes, then 200,000 rounds of Append(80)
 // and DeleteData of what a pipe accepted (alternately 64 and 96 bytes), per byte.
 void BM_QueueAppendDelete(benchmark::State& state) {
-    const int64_t backlog = state.range(0);
-    const int64_t rounds = 200000;
-    const std::string prefill(static_cast<size_t>(backlog), 'b');
-    for (auto _ : state) {
-        SmartBuffer buffer;
-        buffer.Append(prefill);
-        const auto t0 = Clock::now();
-        for (int64_t i = 0; i < rounds; ++i) {
-            buffer.Append(Line());
-            buffer.DeleteData(i % 2 ? 64 : 96);
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        benchmark::DoNotOptimize(buffer.Length());
+  const int64_t backlog = state.range(0);
+  const int64_t rounds = 200000;
+  const std::string prefill(static_cast<size_t>(backlog), 'b');
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    buffer.Append(prefill);
+    const auto t0 = Clock::now();
+    for (int64_t i = 0; i < rounds; ++i) {
+      buffer.Append(Line());
+      buffer.DeleteData(i % 2 ? 64 : 96);
     }
-    PerUnit(state, rounds * 80);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(buffer.Length());
+  }
+  PerUnit(state, rounds * 80);
 }
 BENCHMARK(BM_QueueAppendDelete)->Arg(1000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The read buffer: a backlog of B bytes, then 200,000 rounds of Append of a
 // line and GetLine, per line.
 void BM_QueueAppendGetLine(benchmark::State& state) {
-    const int64_t backlog = state.range(0);
-    const int64_t rounds = 200000;
-    const std::string prefill = Lines(backlog / 80);
-    for (auto _ : state) {
-        SmartBuffer buffer;
-        buffer.Append(prefill);
-        const auto t0 = Clock::now();
-        for (int64_t i = 0; i < rounds; ++i) {
-            buffer.Append(Line());
-            benchmark::DoNotOptimize(buffer.GetLine());
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  const int64_t backlog = state.range(0);
+  const int64_t rounds = 200000;
+  const std::string prefill = Lines(backlog / 80);
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    buffer.Append(prefill);
+    const auto t0 = Clock::now();
+    for (int64_t i = 0; i < rounds; ++i) {
+      buffer.Append(Line());
+      benchmark::DoNotOptimize(buffer.GetLine());
     }
-    PerUnit(state, rounds);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  PerUnit(state, rounds);
 }
 BENCHMARK(BM_QueueAppendGetLine)->Arg(1000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Collects the time per unit (in ns) of every run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+ public:
+  SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto it = run.counters.find("per_unit");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                perUnit_[run.benchmark_name()] = it->second.value * 1e9;
-        }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto it = run.counters.find("per_unit");
+      if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+        perUnit_[run.benchmark_name()] = it->second.value * 1e9;
     }
-    void Summary(const char* label, const char* unit, const std::string& small, const std::string& large) const {
-        auto s = perUnit_.find(small), l = perUnit_.find(large);
-        if (s == perUnit_.end() || l == perUnit_.end()) return;
-        std::printf("%-34s %10.3f ns/%s  %10.3f ns/%s  ratio %.2f\n", label, s->second, unit, l->second, unit,
-                    l->second / s->second);
-    }
+  }
+  void Summary(const char* label, const char* unit, const std::string& small, const std::string& large) const {
+    auto s = perUnit_.find(small), l = perUnit_.find(large);
+    if (s == perUnit_.end() || l == perUnit_.end()) return;
+    std::printf("%-34s %10.3f ns/%s  %10.3f ns/%s  ratio %.2f\n", label, s->second, unit, l->second, unit,
+                l->second / s->second);
+  }
 
-private:
-    std::map<std::string, double> perUnit_;
+ private:
+  std::map<std::string, double> perUnit_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nSummary (small | large | large/small per unit)\n");
-    reporter.Summary("GetLine drain 10k | 1M lines", "line", "BM_GetLineDrain/10000/manual_time",
-                     "BM_GetLineDrain/1000000/manual_time");
-    reporter.Summary("GetData(80) drain 10k | 1M", "line", "BM_GetDataDrain/10000/manual_time",
-                     "BM_GetDataDrain/1000000/manual_time");
-    reporter.Summary("DeleteData(80) drain 10k | 1M", "line", "BM_DeleteDataDrain/10000/manual_time",
-                     "BM_DeleteDataDrain/1000000/manual_time");
-    reporter.Summary("one Append 10 kB | 10 MB", "byte", "BM_AppendOnce/10000", "BM_AppendOnce/10000000");
-    reporter.Summary("80 B appends to 10 kB | 10 MB", "byte", "BM_AppendSmall/10000", "BM_AppendSmall/10000000");
-    reporter.Summary("10 MB: one Append | 80 B appends", "byte", "BM_AppendOnce/10000000",
-                     "BM_AppendSmall/10000000");
-    reporter.Summary("queue Append+DeleteData 1k | 1M", "byte", "BM_QueueAppendDelete/1000/manual_time",
-                     "BM_QueueAppendDelete/1000000/manual_time");
-    reporter.Summary("queue Append+GetLine 1k | 1M", "line", "BM_QueueAppendGetLine/1000/manual_time",
-                     "BM_QueueAppendGetLine/1000000/manual_time");
-    benchmark::Shutdown();
-    return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nSummary (small | large | large/small per unit)\n");
+  reporter.Summary("GetLine drain 10k | 1M lines", "line", "BM_GetLineDrain/10000/manual_time",
+                   "BM_GetLineDrain/1000000/manual_time");
+  reporter.Summary("GetData(80) drain 10k | 1M", "line", "BM_GetDataDrain/10000/manual_time",
+                   "BM_GetDataDrain/1000000/manual_time");
+  reporter.Summary("DeleteData(80) drain 10k | 1M", "line", "BM_DeleteDataDrain/10000/manual_time",
+                   "BM_DeleteDataDrain/1000000/manual_time");
+  reporter.Summary("one Append 10 kB | 10 MB", "byte", "BM_AppendOnce/10000", "BM_AppendOnce/10000000");
+  reporter.Summary("80 B appends to 10 kB | 10 MB", "byte", "BM_AppendSmall/10000", "BM_AppendSmall/10000000");
+  reporter.Summary("10 MB: one Append | 80 B appends", "byte", "BM_AppendOnce/10000000", "BM_AppendSmall/10000000");
+  reporter.Summary("queue Append+DeleteData 1k | 1M", "byte", "BM_QueueAppendDelete/1000/manual_time",
+                   "BM_QueueAppendDelete/1000000/manual_time");
+  reporter.Summary("queue Append+GetLine 1k | 1M", "line", "BM_QueueAppendGetLine/1000/manual_time",
+                   "BM_QueueAppendGetLine/1000000/manual_time");
+  benchmark::Shutdown();
+  return 0;
 }

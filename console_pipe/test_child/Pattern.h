@@ -4,6 +4,4 @@
 
 #include <cstdint>
 
-inline char PatternByte(uint64_t Index) {
-    return static_cast<char>(33 + (Index + Index / 97 + Index / 9973) % 90);
-}
+inline char PatternByte(uint64_t Index) { return static_cast<char>(33 + (Index + Index / 97 + Index / 9973) % 90); }

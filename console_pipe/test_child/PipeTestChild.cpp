@@ -33,162 +33,158 @@ namespace {
 uint64_t g_position = 0;
 
 void WriteAll(HANDLE Out, const char* Data, size_t Size) {
-    while (Size > 0) {
-        DWORD done = 0;
-        if (!WriteFile(Out, Data, static_cast<DWORD>(Size), &done, nullptr)) ExitProcess(90);
-        Data += done;
-        Size -= done;
-    }
+  while (Size > 0) {
+    DWORD done = 0;
+    if (!WriteFile(Out, Data, static_cast<DWORD>(Size), &done, nullptr)) ExitProcess(90);
+    Data += done;
+    Size -= done;
+  }
 }
 
 void WritePattern(HANDLE Out, uint64_t Count) {
-    char chunk[65536];
-    while (Count > 0) {
-        const size_t n = Count < sizeof(chunk) ? static_cast<size_t>(Count) : sizeof(chunk);
-        for (size_t i = 0; i < n; ++i) chunk[i] = PatternByte(g_position++);
-        WriteAll(Out, chunk, n);
-        Count -= n;
-    }
+  char chunk[65536];
+  while (Count > 0) {
+    const size_t n = Count < sizeof(chunk) ? static_cast<size_t>(Count) : sizeof(chunk);
+    for (size_t i = 0; i < n; ++i) chunk[i] = PatternByte(g_position++);
+    WriteAll(Out, chunk, n);
+    Count -= n;
+  }
 }
 
 std::string Unescape(const char* Text) {
-    std::string out;
-    for (const char* p = Text; *p; ++p) {
-        if (*p == '\\' && p[1]) {
-            ++p;
-            out += *p == 'r' ? '\r' : *p == 'n' ? '\n' : *p;
-        } else {
-            out += *p;
-        }
+  std::string out;
+  for (const char* p = Text; *p; ++p) {
+    if (*p == '\\' && p[1]) {
+      ++p;
+      out += *p == 'r' ? '\r' : *p == 'n' ? '\n' : *p;
+    } else {
+      out += *p;
     }
-    return out;
+  }
+  return out;
 }
 
 void WriteBlock(uint64_t Count) {
-    std::string block(static_cast<size_t>(Count), '\0');
-    for (char& c : block) c = PatternByte(g_position++);
-    DWORD done = 0;
-    if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), block.data(), static_cast<DWORD>(block.size()), &done, nullptr) ||
-        done != block.size())
-        ExitProcess(92);
+  std::string block(static_cast<size_t>(Count), '\0');
+  for (char& c : block) c = PatternByte(g_position++);
+  DWORD done = 0;
+  if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), block.data(), static_cast<DWORD>(block.size()), &done, nullptr) ||
+      done != block.size())
+    ExitProcess(92);
 }
 
 void Copy(uint64_t Limit) {
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    char buf[4096];
-    while (Limit > 0) {
-        DWORD got = 0;
-        const DWORD want = Limit < sizeof(buf) ? static_cast<DWORD>(Limit) : sizeof(buf);
-        if (!ReadFile(in, buf, want, &got, nullptr) || got == 0) return;
-        WriteAll(out, buf, got);
-        Limit -= got;
-    }
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  char buf[4096];
+  while (Limit > 0) {
+    DWORD got = 0;
+    const DWORD want = Limit < sizeof(buf) ? static_cast<DWORD>(Limit) : sizeof(buf);
+    if (!ReadFile(in, buf, want, &got, nullptr) || got == 0) return;
+    WriteAll(out, buf, got);
+    Limit -= got;
+  }
 }
 
-void WriteText(const std::string& Text) {
-    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), Text.data(), Text.size());
-}
+void WriteText(const std::string& Text) { WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), Text.data(), Text.size()); }
 
 std::string HandleValue(HANDLE Handle) { return std::to_string(reinterpret_cast<uintptr_t>(Handle)); }
 
 // Handle values are handed out low first, so the table ends where a long run
 // of values is unused (the system's own count is a stub under Wine).
 void WriteInheritableHandles() {
-    std::string list;
-    uintptr_t lastUsed = 0;
-    for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
-        DWORD flags = 0;
-        if (!GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) continue;
-        lastUsed = value;
-        if (flags & HANDLE_FLAG_INHERIT) list += (list.empty() ? "" : ",") + std::to_string(value);
-    }
-    WriteText("inheritable=" + list + " std=" + HandleValue(GetStdHandle(STD_INPUT_HANDLE)) + "," +
-              HandleValue(GetStdHandle(STD_OUTPUT_HANDLE)) + "," + HandleValue(GetStdHandle(STD_ERROR_HANDLE)) +
-              "\r\n");
+  std::string list;
+  uintptr_t lastUsed = 0;
+  for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
+    DWORD flags = 0;
+    if (!GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) continue;
+    lastUsed = value;
+    if (flags & HANDLE_FLAG_INHERIT) list += (list.empty() ? "" : ",") + std::to_string(value);
+  }
+  WriteText("inheritable=" + list + " std=" + HandleValue(GetStdHandle(STD_INPUT_HANDLE)) + "," +
+            HandleValue(GetStdHandle(STD_OUTPUT_HANDLE)) + "," + HandleValue(GetStdHandle(STD_ERROR_HANDLE)) + "\r\n");
 }
 
 void Crash(const char* Address) {
-    // The address comes from outside, so the compiler cannot see the fault.
-    volatile int* target = reinterpret_cast<volatile int*>(std::strtoull(Address, nullptr, 10));
-    *target = 1;
+  // The address comes from outside, so the compiler cannot see the fault.
+  volatile int* target = reinterpret_cast<volatile int*>(std::strtoull(Address, nullptr, 10));
+  *target = 1;
 }
 
 void Spawn(const char* SleepMs) {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string commandLine = "\"" + std::string(self) + "\" sleep:" + SleepMs;
-    STARTUPINFOA si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &si, &pi))
-        ExitProcess(91);
-    WriteText("grandchild=" + std::to_string(pi.dwProcessId) + "\r\n");
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string commandLine = "\"" + std::string(self) + "\" sleep:" + SleepMs;
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    ExitProcess(91);
+  WriteText("grandchild=" + std::to_string(pi.dwProcessId) + "\r\n");
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* colon = std::strchr(arg, ':');
-        const std::string verb = colon ? std::string(arg, colon) : std::string(arg);
-        const char* value = colon ? colon + 1 : "";
-        if (verb == "out")
-            WritePattern(GetStdHandle(STD_OUTPUT_HANDLE), std::strtoull(value, nullptr, 10));
-        else if (verb == "err")
-            WritePattern(GetStdHandle(STD_ERROR_HANDLE), std::strtoull(value, nullptr, 10));
-        else if (verb == "block")
-            WriteBlock(std::strtoull(value, nullptr, 10));
-        else if (verb == "text")
-            WriteText(Unescape(value));
-        else if (verb == "etext") {
-            const std::string text = Unescape(value);
-            WriteAll(GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
-        } else if (verb == "sleep")
-            Sleep(static_cast<DWORD>(std::strtoul(value, nullptr, 10)));
-        else if (verb == "hang")
-            Sleep(INFINITE);
-        else if (verb == "echo")
-            Copy(~0ull);
-        else if (verb == "readn")
-            Copy(std::strtoull(value, nullptr, 10));
-        else if (verb == "closeout") {
-            CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
-            if (GetStdHandle(STD_ERROR_HANDLE) != GetStdHandle(STD_OUTPUT_HANDLE))
-                CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
-            SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
-            SetStdHandle(STD_ERROR_HANDLE, nullptr);
-        } else if (verb == "closein") {
-            CloseHandle(GetStdHandle(STD_INPUT_HANDLE));
-            SetStdHandle(STD_INPUT_HANDLE, nullptr);
-        } else if (verb == "pid")
-            WriteText("pid=" + std::to_string(GetCurrentProcessId()) + "\r\n");
-        else if (verb == "dir") {
-            wchar_t dir[MAX_PATH];
-            const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
-            WriteText(Narrow(std::wstring_view(dir, n)) + "\r\n");
-        } else if (verb == "cmdline")
-            WriteText(Narrow(GetCommandLineW()) + "\r\n");
-        else if (verb == "handles")
-            WriteInheritableHandles();
-        else if (verb == "errormode")
-            WriteText("errormode=" + std::to_string(GetErrorMode()) + "\r\n");
-        else if (verb == "crash")
-            Crash(value);
-        else if (verb == "spawn")
-            Spawn(value);
-        else if (verb == "note")
-            continue;
-        else if (verb == "exit")
-            ExitProcess(static_cast<UINT>(std::strtoul(value, nullptr, 10)));
-        else {
-            std::fprintf(stderr, "pipe_test_child: unknown argument %s\n", arg);
-            return 2;
-        }
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const char* colon = std::strchr(arg, ':');
+    const std::string verb = colon ? std::string(arg, colon) : std::string(arg);
+    const char* value = colon ? colon + 1 : "";
+    if (verb == "out")
+      WritePattern(GetStdHandle(STD_OUTPUT_HANDLE), std::strtoull(value, nullptr, 10));
+    else if (verb == "err")
+      WritePattern(GetStdHandle(STD_ERROR_HANDLE), std::strtoull(value, nullptr, 10));
+    else if (verb == "block")
+      WriteBlock(std::strtoull(value, nullptr, 10));
+    else if (verb == "text")
+      WriteText(Unescape(value));
+    else if (verb == "etext") {
+      const std::string text = Unescape(value);
+      WriteAll(GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
+    } else if (verb == "sleep")
+      Sleep(static_cast<DWORD>(std::strtoul(value, nullptr, 10)));
+    else if (verb == "hang")
+      Sleep(INFINITE);
+    else if (verb == "echo")
+      Copy(~0ull);
+    else if (verb == "readn")
+      Copy(std::strtoull(value, nullptr, 10));
+    else if (verb == "closeout") {
+      CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+      if (GetStdHandle(STD_ERROR_HANDLE) != GetStdHandle(STD_OUTPUT_HANDLE))
+        CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
+      SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+      SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    } else if (verb == "closein") {
+      CloseHandle(GetStdHandle(STD_INPUT_HANDLE));
+      SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    } else if (verb == "pid")
+      WriteText("pid=" + std::to_string(GetCurrentProcessId()) + "\r\n");
+    else if (verb == "dir") {
+      wchar_t dir[MAX_PATH];
+      const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
+      WriteText(Narrow(std::wstring_view(dir, n)) + "\r\n");
+    } else if (verb == "cmdline")
+      WriteText(Narrow(GetCommandLineW()) + "\r\n");
+    else if (verb == "handles")
+      WriteInheritableHandles();
+    else if (verb == "errormode")
+      WriteText("errormode=" + std::to_string(GetErrorMode()) + "\r\n");
+    else if (verb == "crash")
+      Crash(value);
+    else if (verb == "spawn")
+      Spawn(value);
+    else if (verb == "note")
+      continue;
+    else if (verb == "exit")
+      ExitProcess(static_cast<UINT>(std::strtoul(value, nullptr, 10)));
+    else {
+      std::fprintf(stderr, "pipe_test_child: unknown argument %s\n", arg);
+      return 2;
     }
-    return 0;
+  }
+  return 0;
 }

@@ -15,47 +15,47 @@
 namespace {
 
 struct Collector : ShellPipeEvents {
-    ShellPipe* pipe = nullptr;
-    std::string received;
-    void DataArrival(int32_t) override { received += pipe->GetData(); }
+  ShellPipe* pipe = nullptr;
+  std::string received;
+  void DataArrival(int32_t) override { received += pipe->GetData(); }
 };
 
 void WriteOut(const std::string& Text) {
-    DWORD done = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), Text.data(), static_cast<DWORD>(Text.size()), &done, nullptr);
+  DWORD done = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), Text.data(), static_cast<DWORD>(Text.size()), &done, nullptr);
 }
 
 std::string ChildCommandLine() {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path, n);
-    dir = dir.substr(0, dir.find_last_of("\\/"));
-    return "\"" + dir + "\\pipe_test_child.exe\" spawn:60000 pid hang";
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path, n);
+  dir = dir.substr(0, dir.find_last_of("\\/"));
+  return "\"" + dir + "\\pipe_test_child.exe\" spawn:60000 pid hang";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    Collector events;
-    // Deliberately never destroyed: the control's teardown must not run.
-    auto* pipe = new ShellPipe(&events, 10);
-    events.pipe = pipe;
-    if (pipe->Run(ChildCommandLine()) != ShellPipe::RunStarted) return 3;
-    const DWORD start = GetTickCount();
-    while (events.received.find("pid=") == std::string::npos ||
-           events.received.find('\n', events.received.find("pid=")) == std::string::npos) {
-        if (GetTickCount() - start > 10000) return 4;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-    WriteOut(events.received);
-    if (mode == "exit") ExitProcess(0);
-    if (mode == "crash") {
-        volatile int* target = reinterpret_cast<volatile int*>(std::strtoull("0", nullptr, 10));
-        *target = 1;
-    }
-    Sleep(INFINITE);
-    return 0;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  Collector events;
+  // Deliberately never destroyed: the control's teardown must not run.
+  auto* pipe = new ShellPipe(&events, 10);
+  events.pipe = pipe;
+  if (pipe->Run(ChildCommandLine()) != ShellPipe::RunStarted) return 3;
+  const DWORD start = GetTickCount();
+  while (events.received.find("pid=") == std::string::npos ||
+         events.received.find('\n', events.received.find("pid=")) == std::string::npos) {
+    if (GetTickCount() - start > 10000) return 4;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  WriteOut(events.received);
+  if (mode == "exit") ExitProcess(0);
+  if (mode == "crash") {
+    volatile int* target = reinterpret_cast<volatile int*>(std::strtoull("0", nullptr, 10));
+    *target = 1;
+  }
+  Sleep(INFINITE);
+  return 0;
 }

@@ -12,194 +12,195 @@ int g_quits = 0;
 }
 
 std::string ProgramDir() {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path, n);
-    return dir.substr(0, dir.find_last_of("\\/"));
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path, n);
+  return dir.substr(0, dir.find_last_of("\\/"));
 }
 
 std::string Child(const std::string& Args) {
-    return "\"" + ProgramDir() + "\\pipe_test_child.exe\"" + (Args.empty() ? "" : " " + Args);
+  return "\"" + ProgramDir() + "\\pipe_test_child.exe\"" + (Args.empty() ? "" : " " + Args);
 }
 
 bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                ++g_quits;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (Done()) return true;
-        if (GetTickCount() - start >= TimeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        ++g_quits;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
     }
+    if (Done()) return true;
+    if (GetTickCount() - start >= TimeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
 }
 
 void PumpFor(DWORD Ms) {
-    const DWORD start = GetTickCount();
-    PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
+  const DWORD start = GetTickCount();
+  PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
 }
 
 int QuitsSeen() { return g_quits; }
 
 int CountHandles() {
-    // Handle values are handed out low first, so the table ends where a long
-    // run of values is unused.
-    int n = 0;
-    uintptr_t lastUsed = 0;
-    for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
-        DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-            ++n;
-            lastUsed = value;
-        }
+  // Handle values are handed out low first, so the table ends where a long
+  // run of values is unused.
+  int n = 0;
+  uintptr_t lastUsed = 0;
+  for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++n;
+      lastUsed = value;
     }
-    return n;
+  }
+  return n;
 }
 
 std::string PatternBytes(uint64_t Start, uint64_t Count) {
-    std::string s(static_cast<size_t>(Count), '\0');
-    for (uint64_t i = 0; i < Count; ++i) s[static_cast<size_t>(i)] = PatternByte(Start + i);
-    return s;
+  std::string s(static_cast<size_t>(Count), '\0');
+  for (uint64_t i = 0; i < Count; ++i) s[static_cast<size_t>(i)] = PatternByte(Start + i);
+  return s;
 }
 
 WatchedProcess::WatchedProcess(DWORD ProcessId) { reset(ProcessId); }
 WatchedProcess::~WatchedProcess() { reset(); }
 
 void WatchedProcess::reset(DWORD ProcessId) {
-    if (handle_) {
-        if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) TerminateProcess(handle_, 1);
-        CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-    if (ProcessId != 0)
-        handle_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId);
+  if (handle_) {
+    if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) TerminateProcess(handle_, 1);
+    CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+  if (ProcessId != 0)
+    handle_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId);
 }
 
 PlainProcess::PlainProcess(const std::string& CommandLine) {
-    SECURITY_ATTRIBUTES sa{};
-    sa.nLength = sizeof(sa);
-    sa.bInheritHandle = TRUE;
-    HANDLE write = nullptr;
-    if (!CreatePipe(&read_, &write, &sa, 0)) return;
-    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    si.hStdOutput = si.hStdError = write;
-    std::wstring commandLine = Widen(CommandLine);
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        process_ = pi.hProcess;
-        CloseHandle(pi.hThread);
-    }
-    CloseHandle(write);
+  SECURITY_ATTRIBUTES sa{};
+  sa.nLength = sizeof(sa);
+  sa.bInheritHandle = TRUE;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read_, &write, &sa, 0)) return;
+  SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  si.hStdOutput = si.hStdError = write;
+  std::wstring commandLine = Widen(CommandLine);
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    process_ = pi.hProcess;
+    CloseHandle(pi.hThread);
+  }
+  CloseHandle(write);
 }
 
 PlainProcess::~PlainProcess() {
-    if (process_) {
-        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
-        CloseHandle(process_);
-    }
-    if (read_) CloseHandle(read_);
+  if (process_) {
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+    CloseHandle(process_);
+  }
+  if (read_) CloseHandle(read_);
 }
 
 // Reads what waits in the pipe now; false once the output has ended.
 bool PlainProcess::ReadWaiting() {
-    DWORD waiting = 0;
-    if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr)) return false;
-    if (waiting == 0) return true;
-    std::string chunk(waiting, '\0');
-    DWORD got = 0;
-    if (!ReadFile(read_, &chunk[0], waiting, &got, nullptr)) return false;
-    output_.append(chunk, 0, got);
-    return true;
+  DWORD waiting = 0;
+  if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+  if (waiting == 0) return true;
+  std::string chunk(waiting, '\0');
+  DWORD got = 0;
+  if (!ReadFile(read_, &chunk[0], waiting, &got, nullptr)) return false;
+  output_.append(chunk, 0, got);
+  return true;
 }
 
 std::string PlainProcess::ReadUntil(const std::string& Key, DWORD TimeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!HasValue(output_, Key) && GetTickCount() - start < TimeoutMs && ReadWaiting()) Sleep(5);
-    return output_;
+  const DWORD start = GetTickCount();
+  while (!HasValue(output_, Key) && GetTickCount() - start < TimeoutMs && ReadWaiting()) Sleep(5);
+  return output_;
 }
 
 bool PlainProcess::WaitEnded(DWORD TimeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        ReadWaiting();
-        if (WaitForSingleObject(process_, 5) == WAIT_OBJECT_0) return true;
-        if (GetTickCount() - start >= TimeoutMs) return false;
-    }
+  const DWORD start = GetTickCount();
+  for (;;) {
+    ReadWaiting();
+    if (WaitForSingleObject(process_, 5) == WAIT_OBJECT_0) return true;
+    if (GetTickCount() - start >= TimeoutMs) return false;
+  }
 }
 
 bool HasValue(const std::string& Output, const std::string& Key) {
-    const size_t at = Output.find(Key + "=");
-    return at != std::string::npos && Output.find('\n', at) != std::string::npos;
+  const size_t at = Output.find(Key + "=");
+  return at != std::string::npos && Output.find('\n', at) != std::string::npos;
 }
 
 DWORD ValueAfter(const std::string& Output, const std::string& Key) {
-    const size_t at = Output.find(Key + "=");
-    if (at == std::string::npos) return 0;
-    return static_cast<DWORD>(std::strtoul(Output.c_str() + at + Key.size() + 1, nullptr, 10));
+  const size_t at = Output.find(Key + "=");
+  if (at == std::string::npos) return 0;
+  return static_cast<DWORD>(std::strtoul(Output.c_str() + at + Key.size() + 1, nullptr, 10));
 }
 
 std::string Describe(const std::vector<PipeEvent>& Events) {
-    std::ostringstream out;
-    static const char* names[] = {"Data", "Eof", "Error", "Finished", "TickError"};
-    for (const PipeEvent& e : Events) {
-        out << names[e.kind];
-        if (e.kind != PipeEvent::Finished) out << "(" << e.value << (e.source.empty() ? "" : " " + e.source) << ")";
-        out << " ";
-    }
-    return out.str();
+  std::ostringstream out;
+  static const char* names[] = {"Data", "Eof", "Error", "Finished", "TickError"};
+  for (const PipeEvent& e : Events) {
+    out << names[e.kind];
+    if (e.kind != PipeEvent::Finished) out << "(" << e.value << (e.source.empty() ? "" : " " + e.source) << ")";
+    out << " ";
+  }
+  return out.str();
 }
 
 void Recorder::DataArrival(int32_t CharsTotal) {
-    Nest nest(*this);
-    events.push_back({PipeEvent::Data, CharsTotal, {}});
-    if (takeAll && pipe) received += pipe->GetData();
-    if (onData) onData(CharsTotal);
+  Nest nest(*this);
+  events.push_back({PipeEvent::Data, CharsTotal, {}});
+  if (takeAll && pipe) received += pipe->GetData();
+  if (onData) onData(CharsTotal);
 }
 
 void Recorder::Eof(int32_t EOFType) {
-    Nest nest(*this);
-    events.push_back({PipeEvent::Eof, EOFType, {}});
+  Nest nest(*this);
+  events.push_back({PipeEvent::Eof, EOFType, {}});
 }
 
 void Recorder::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
-    Nest nest(*this);
-    events.push_back({PipeEvent::Error, Number, Source});
-    CancelDisplay = cancelErrors;
-    if (onError) onError(Number, Source, CancelDisplay);
+  Nest nest(*this);
+  events.push_back({PipeEvent::Error, Number, Source});
+  CancelDisplay = cancelErrors;
+  if (onError) onError(Number, Source, CancelDisplay);
 }
 
 void Recorder::ChildFinished() {
-    Nest nest(*this);
-    events.push_back({PipeEvent::Finished, 0, {}});
-    if (takeAll && pipe) received += pipe->GetData();
-    if (onFinished) onFinished();
+  Nest nest(*this);
+  events.push_back({PipeEvent::Finished, 0, {}});
+  if (takeAll && pipe) received += pipe->GetData();
+  if (onFinished) onFinished();
 }
 
 void Recorder::TickError(std::exception_ptr Error) {
-    std::string source;
-    int32_t number = 0;
-    try {
-        std::rethrow_exception(Error);
-    } catch (const ShellPipeError& e) {
-        source = e.Source;
-        number = e.Number;
-    } catch (...) {
-        source = "other";
-    }
-    events.push_back({PipeEvent::TickError, number, source});
-    lastTickError = Error;
+  std::string source;
+  int32_t number = 0;
+  try {
+    std::rethrow_exception(Error);
+  } catch (const ShellPipeError& e) {
+    source = e.Source;
+    number = e.Number;
+  } catch (...) {
+    source = "other";
+  }
+  events.push_back({PipeEvent::TickError, number, source});
+  lastTickError = Error;
 }
 
 int Recorder::Count(PipeEvent::Kind Kind) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const PipeEvent& e) { return e.kind == Kind; }));
+  return static_cast<int>(
+      std::count_if(events.begin(), events.end(), [&](const PipeEvent& e) { return e.kind == Kind; }));
 }

@@ -32,42 +32,42 @@ std::string PatternBytes(uint64_t Start, uint64_t Count);
 // A process opened by id to watch it end. A test that fails before the
 // process has ended must not leave it running, so it is ended on destruction.
 class WatchedProcess {
-public:
-    explicit WatchedProcess(DWORD ProcessId = 0);
-    ~WatchedProcess();
-    WatchedProcess(const WatchedProcess&) = delete;
-    WatchedProcess& operator=(const WatchedProcess&) = delete;
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void reset(DWORD ProcessId = 0);
+ public:
+  explicit WatchedProcess(DWORD ProcessId = 0);
+  ~WatchedProcess();
+  WatchedProcess(const WatchedProcess&) = delete;
+  WatchedProcess& operator=(const WatchedProcess&) = delete;
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void reset(DWORD ProcessId = 0);
 
-private:
-    HANDLE handle_ = nullptr;
+ private:
+  HANDLE handle_ = nullptr;
 };
 // A process started plainly by the test (CreateProcessW with every
 // inheritable handle of the test inherited), its standard output and error on
 // a pipe that the test reads. Ended on destruction if it still runs.
 class PlainProcess {
-public:
-    explicit PlainProcess(const std::string& CommandLine);
-    ~PlainProcess();
-    PlainProcess(const PlainProcess&) = delete;
-    PlainProcess& operator=(const PlainProcess&) = delete;
-    explicit operator bool() const { return process_ != nullptr; }
-    HANDLE process() const { return process_; }
-    // Reads until the output holds a whole line with Key= (or TimeoutMs
-    // passes, or the output ends); returns all output read so far.
-    std::string ReadUntil(const std::string& Key, DWORD TimeoutMs = 10000);
-    // Waits for the process to end, reading its output meanwhile (a writer
-    // to a full pipe would never end); returns whether it ended.
-    bool WaitEnded(DWORD TimeoutMs);
+ public:
+  explicit PlainProcess(const std::string& CommandLine);
+  ~PlainProcess();
+  PlainProcess(const PlainProcess&) = delete;
+  PlainProcess& operator=(const PlainProcess&) = delete;
+  explicit operator bool() const { return process_ != nullptr; }
+  HANDLE process() const { return process_; }
+  // Reads until the output holds a whole line with Key= (or TimeoutMs
+  // passes, or the output ends); returns all output read so far.
+  std::string ReadUntil(const std::string& Key, DWORD TimeoutMs = 10000);
+  // Waits for the process to end, reading its output meanwhile (a writer
+  // to a full pipe would never end); returns whether it ended.
+  bool WaitEnded(DWORD TimeoutMs);
 
-private:
-    bool ReadWaiting();
+ private:
+  bool ReadWaiting();
 
-    HANDLE process_ = nullptr;
-    HANDLE read_ = nullptr;
-    std::string output_;
+  HANDLE process_ = nullptr;
+  HANDLE read_ = nullptr;
+  std::string output_;
 };
 
 // Whether Output holds a whole line with Key=.
@@ -76,12 +76,12 @@ bool HasValue(const std::string& Output, const std::string& Key);
 DWORD ValueAfter(const std::string& Output, const std::string& Key);
 
 struct PipeEvent {
-    enum Kind { Data, Eof, Error, Finished, TickError } kind;
-    int32_t value = 0;
-    std::string source;
-    bool operator==(const PipeEvent& Other) const {
-        return kind == Other.kind && value == Other.value && source == Other.source;
-    }
+  enum Kind { Data, Eof, Error, Finished, TickError } kind;
+  int32_t value = 0;
+  std::string source;
+  bool operator==(const PipeEvent& Other) const {
+    return kind == Other.kind && value == Other.value && source == Other.source;
+  }
 };
 std::string Describe(const std::vector<PipeEvent>& Events);
 
@@ -89,34 +89,34 @@ std::string Describe(const std::vector<PipeEvent>& Events);
 // recorder takes the output on every DataArrival and ChildFinished into
 // Received, as the main window does.
 class Recorder : public ShellPipeEvents {
-public:
-    std::vector<PipeEvent> events;
-    std::string received;
-    ShellPipe* pipe = nullptr;
-    bool takeAll = false;
-    bool cancelErrors = true;
-    int depth = 0;     // handler nesting right now
-    int maxDepth = 0;  // deepest nesting seen
-    std::function<void(int32_t)> onData;
-    std::function<void(int32_t, const std::string&, bool&)> onError;
-    std::function<void()> onFinished;
-    std::function<bool(MSG&)> onFilter;
+ public:
+  std::vector<PipeEvent> events;
+  std::string received;
+  ShellPipe* pipe = nullptr;
+  bool takeAll = false;
+  bool cancelErrors = true;
+  int depth = 0;     // handler nesting right now
+  int maxDepth = 0;  // deepest nesting seen
+  std::function<void(int32_t)> onData;
+  std::function<void(int32_t, const std::string&, bool&)> onError;
+  std::function<void()> onFinished;
+  std::function<bool(MSG&)> onFilter;
 
-    void DataArrival(int32_t CharsTotal) override;
-    void Eof(int32_t EOFType) override;
-    void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
-    void ChildFinished() override;
-    void TickError(std::exception_ptr Error) override;
-    bool FilterMessage(MSG& Msg) override { return onFilter && onFilter(Msg); }
+  void DataArrival(int32_t CharsTotal) override;
+  void Eof(int32_t EOFType) override;
+  void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
+  void ChildFinished() override;
+  void TickError(std::exception_ptr Error) override;
+  bool FilterMessage(MSG& Msg) override { return onFilter && onFilter(Msg); }
 
-    int Count(PipeEvent::Kind Kind) const;
-    bool Finished() const { return Count(PipeEvent::Finished) > 0; }
-    std::exception_ptr lastTickError;
+  int Count(PipeEvent::Kind Kind) const;
+  bool Finished() const { return Count(PipeEvent::Finished) > 0; }
+  std::exception_ptr lastTickError;
 
-private:
-    struct Nest {
-        Recorder& r;
-        explicit Nest(Recorder& R) : r(R) { r.maxDepth = std::max(r.maxDepth, ++r.depth); }
-        ~Nest() { --r.depth; }
-    };
+ private:
+  struct Nest {
+    Recorder& r;
+    explicit Nest(Recorder& R) : r(R) { r.maxDepth = std::max(r.maxDepth, ++r.depth); }
+    ~Nest() { --r.depth; }
+  };
 };

@@ -35,14 +35,16 @@ TEST(ActiveCodePage, ReadWhereTheLoaderReadsIt) {
                     "</activeCodePage>"),
        "UTF-8"},
       {"Legacy",
-       WithSettings("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">Legacy</activeCodePage>"),
+       WithSettings(
+           "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">Legacy</activeCodePage>"),
        "Legacy"},
       {"beside other settings",
        WithSettings("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>\n" +
                     std::string(kUtf8Setting)),
        "UTF-8"},
       {"prefixes declared on the root",
-       "<asmv1:assembly xmlns:asmv1=\"urn:schemas-microsoft-com:asm.v1\" xmlns:asmv3=\"urn:schemas-microsoft-com:asm.v3\" "
+       "<asmv1:assembly xmlns:asmv1=\"urn:schemas-microsoft-com:asm.v1\" "
+       "xmlns:asmv3=\"urn:schemas-microsoft-com:asm.v3\" "
        "xmlns:ws19=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\" manifestVersion=\"1.0\">"
        "<asmv3:application><asmv3:windowsSettings><ws19:activeCodePage>UTF-8</ws19:activeCodePage>"
        "</asmv3:windowsSettings></asmv3:application></asmv1:assembly>",
@@ -53,7 +55,8 @@ TEST(ActiveCodePage, ReadWhereTheLoaderReadsIt) {
       {"comment before the real one",
        WithSettings("<!-- <activeCodePage>Legacy</activeCodePage> -->" + std::string(kUtf8Setting)), "UTF-8"},
       {"wrong namespace",
-       WithSettings("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">UTF-8</activeCodePage>"),
+       WithSettings(
+           "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">UTF-8</activeCodePage>"),
        std::nullopt},
       {"no namespace", WithSettings("<activeCodePage>UTF-8</activeCodePage>"), std::nullopt},
       {"outside windowsSettings",
@@ -61,11 +64,10 @@ TEST(ActiveCodePage, ReadWhereTheLoaderReadsIt) {
            std::string(kUtf8Setting) + "</application></assembly>",
        std::nullopt},
       {"windowsSettings of another namespace",
-       "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\"><application><windowsSettings>" + std::string(kUtf8Setting) +
-           "</windowsSettings></application></assembly>",
+       "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\"><application><windowsSettings>" +
+           std::string(kUtf8Setting) + "</windowsSettings></application></assembly>",
        std::nullopt},
-      {"after a closed windowsSettings",
-       WithSettings("") + "<other>" + kUtf8Setting + "</other>", std::nullopt},
+      {"after a closed windowsSettings", WithSettings("") + "<other>" + kUtf8Setting + "</other>", std::nullopt},
       {"empty element",
        WithSettings("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\"/>"), ""},
       {"CDATA skipped", WithSettings(std::string("<![CDATA[") + kUtf8Setting + "]]>"), std::nullopt},

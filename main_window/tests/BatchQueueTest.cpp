@@ -51,9 +51,17 @@ TEST(BatchQueue, SummaryAndFinalStatus) {
     const char* Status;
   } cases[] = {
       {BatchQueue::Kind::DecompileAll, 40, {}, 0, "12:00:00 Decompile All: 40 of 40 succeeded.", " Done."},
-      {BatchQueue::Kind::DecompileAll, 40, {7, 9}, 0,
-       "12:00:00 Decompile All: 38 of 40 succeeded; failed: level7, level9.", " Failed."},
-      {BatchQueue::Kind::CompileAll, 5, {2}, 4, "12:00:00 Compile All: stopped after 3 of 5; 2 succeeded; failed: level2.",
+      {BatchQueue::Kind::DecompileAll,
+       40,
+       {7, 9},
+       0,
+       "12:00:00 Decompile All: 38 of 40 succeeded; failed: level7, level9.",
+       " Failed."},
+      {BatchQueue::Kind::CompileAll,
+       5,
+       {2},
+       4,
+       "12:00:00 Compile All: stopped after 3 of 5; 2 succeeded; failed: level2.",
        " Stopped."},
       {BatchQueue::Kind::CompileAll, 5, {}, 1, "12:00:00 Compile All: stopped after 0 of 5; 0 succeeded.", " Stopped."},
   };

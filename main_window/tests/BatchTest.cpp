@@ -74,7 +74,8 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   const std::vector<SeenBox> seen = boxes_.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Text, "Decompile All Listed replaces 1 existing .txt file. Replace it?");
-  for (std::size_t i = 0; i < good.size(); ++i) EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".txt")), plain[i]) << good[i];
+  for (std::size_t i = 0; i < good.size(); ++i)
+    EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".txt")), plain[i]) << good[i];
   EXPECT_EQ(ReadFileBytes(dir_.File("broken.txt")), "#qarn notes of my own\r\n");
   EXPECT_TRUE(TemporaryFiles().empty());
   // Each job told as a single one is, in list order (broken third), then
@@ -95,7 +96,7 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   // Back: every .qb exists, so the question names four of them.
   for (const std::string& name : good) ASSERT_TRUE(DeleteFileW(Widen(dir_.File(name + ".qb")).c_str()));
   CopyIn(DemoDir() + "\\level1.qb", "alpha.qb");  // replaced by its own compile
-  ShowTab(2);  // ".txt for Compile"
+  ShowTab(2);                                     // ".txt for Compile"
   ASSERT_EQ(ListItems(C(ctl::List1)), (std::vector<std::string>{"alpha", "beta", "broken", "gamma"}));
   EXPECT_TRUE(MenuEnabled(menu::compileAll));
   EXPECT_FALSE(MenuEnabled(menu::decompileAll));
@@ -104,7 +105,8 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   ASSERT_TRUE(WaitStatus(" Failed.", 60000));
   ASSERT_EQ(boxes_.Seen().size(), 2u);
   EXPECT_EQ(boxes_.Seen()[1].Text, "Compile All Listed replaces 2 existing .qb files. Replace them?");
-  for (std::size_t i = 0; i < good.size(); ++i) EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".qb")), compiled[i]) << good[i];
+  for (std::size_t i = 0; i < good.size(); ++i)
+    EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".qb")), compiled[i]) << good[i];
   EXPECT_EQ(ReadFileBytes(dir_.File("broken.qb")), "this is no compiled script\r\n");
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Compile All: 3 of 4 succeeded; failed: broken.")) << NewLog();
 }
@@ -119,7 +121,8 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   boxes_.AnswerWith(IDYES);
   Mark();
   Choose(menu::decompileAll);
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
   DWORD cmdPid = 0, toolPid = 0;
   FindJobProcesses(cmdPid, toolPid);
   Watched cmd(cmdPid), tool(toolPid);
@@ -165,7 +168,8 @@ TEST_F(BatchTest, NoToTheQuestionAndAnEmptyListRunNothing) {
   boxes_.AnswerWith(IDNO);
   const std::string status = Status();
   Choose(menu::decompileAll);
-  PumpUntil(form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
+  PumpUntil(
+      form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
   PumpFor(form_.get(), 500);
   ASSERT_EQ(boxes_.Seen().size(), 1u);
   EXPECT_EQ(boxes_.Seen()[0].Text, "Decompile All Listed replaces 1 existing .txt file. Replace it?");

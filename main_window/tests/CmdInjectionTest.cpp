@@ -174,8 +174,7 @@ class Folder {
     char tmp[MAX_PATH];
     GetTempPathA(MAX_PATH, tmp);
     static int counter = 0;
-    dir_ = std::string(tmp) + "tolvane cmd " + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(++counter);
+    dir_ = std::string(tmp) + "tolvane cmd " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
     RemoveTree(dir_);
     EXPECT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_;
   }
@@ -261,8 +260,21 @@ const std::vector<std::string> kFileNames = {
 
 // Names that only a typed field can hold: the tool receives them, no file.
 const std::vector<std::string> kTypedNames = {
-    "a|b", "| type nul > pwned2", "x & echo INJECTED > pwned", "a & del *.txt", "in<out>", "q\"uote", "x\" & echo INJECTED > \"pwned3",
-    "\\\"", "back\\\\\"", "\"", "", " ", "tab\there", "sub\\dir", "C:\\abs\\path",
+    "a|b",
+    "| type nul > pwned2",
+    "x & echo INJECTED > pwned",
+    "a & del *.txt",
+    "in<out>",
+    "q\"uote",
+    "x\" & echo INJECTED > \"pwned3",
+    "\\\"",
+    "back\\\\\"",
+    "\"",
+    "",
+    " ",
+    "tab\there",
+    "sub\\dir",
+    "C:\\abs\\path",
 };
 
 std::string Show(const std::set<std::string>& files) {
@@ -294,7 +306,8 @@ TEST_F(CmdInjection, DecompileRedirectsExactlyTheNamesIntoNameTxt) {
         if (option != " ") expected.push_back(option);
         EXPECT_EQ(EchoedArgs(report), expected) << job.CommandLine << "\n" << report;
         EXPECT_EQ(folder.Files(), (std::set<std::string>{tool.location, name + ".qb", name + ".txt"}))
-            << Show(folder.Files()) << "\n" << job.CommandLine;
+            << Show(folder.Files()) << "\n"
+            << job.CommandLine;
       }
     }
   }
@@ -310,16 +323,16 @@ TEST_F(CmdInjection, DecompileAndCompilePassTypedNamesExactly) {
       ASSERT_FALSE(d.Refused) << d.Refusal;
       Result dr = RunLine(d.CommandLine, folder.Path());
       ASSERT_TRUE(dr.started);
-      EXPECT_EQ(EchoedArgs(ReadFileText(folder / "out.txt")),
-                (std::vector<std::string>{"-d", name + ".qb", "-vivu1"}))
-          << d.CommandLine << "\n" << ReadFileText(folder / "out.txt");
+      EXPECT_EQ(EchoedArgs(ReadFileText(folder / "out.txt")), (std::vector<std::string>{"-d", name + ".qb", "-vivu1"}))
+          << d.CommandLine << "\n"
+          << ReadFileText(folder / "out.txt");
 
       JobCommand c = CompileCommand(ToolText(tool, folder), name, sys_);
       ASSERT_FALSE(c.Refused) << c.Refusal;
       Result cr = RunLine(c.CommandLine, folder.Path());
       ASSERT_TRUE(cr.started);
-      EXPECT_EQ(EchoedArgs(cr.output), (std::vector<std::string>{"-c", name + ".txt"}))
-          << c.CommandLine << "\n" << cr.output;
+      EXPECT_EQ(EchoedArgs(cr.output), (std::vector<std::string>{"-c", name + ".txt"})) << c.CommandLine << "\n"
+                                                                                        << cr.output;
       EXPECT_EQ(cr.output.find("\nINJECTED"), std::string::npos) << cr.output;
       EXPECT_EQ(folder.Files(), (std::set<std::string>{tool.location, "out.txt"})) << Show(folder.Files());
     }
@@ -338,7 +351,7 @@ TEST_F(CmdInjection, CompilePassesFileNamesExactly) {
       Result r = RunLine(c.CommandLine, folder.Path());
       ASSERT_TRUE(r.started);
       EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-c", name + ".txt"})) << c.CommandLine << "\n"
-                                                                                     << r.output;
+                                                                                       << r.output;
       EXPECT_EQ(folder.Files(), (std::set<std::string>{tool.location, name + ".txt"})) << Show(folder.Files());
     }
   }
@@ -388,8 +401,7 @@ TEST_F(CmdInjection, UnpackAndStartupPassExactlyTheirArguments) {
       ASSERT_FALSE(u.Refused) << u.Refusal;
       Result r = RunLine(u.CommandLine, folder.Path());
       ASSERT_TRUE(r.started) << u.CommandLine;
-      EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-p", "x", name})) << u.CommandLine << "\n"
-                                                                                  << r.output;
+      EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-p", "x", name})) << u.CommandLine << "\n" << r.output;
     }
     JobCommand s = StartupCommand(ToolText(tool, folder));
     ASSERT_FALSE(s.Refused);

@@ -11,11 +11,25 @@ struct NameCase {
 
 TEST(DisplayName, DropsExtensionsOfOneToFourCharacters) {
   const NameCase cases[] = {
-      {"level1.qb", "level1"},  {"menu.txt", "menu"},   {"a.b.qb", "a.b"},     {"a.qb", "a"},
-      {"x.abcd", "x"},          {"x.abcde", "x.abcde"}, {"name.", "name."},    {".qb", ""},
-      {"LEVEL1.QB", "LEVEL1"},  {"x.y", "x"},           {"abc", "abc"},        {"", ""},
-      {".", "."},               {"ab.", "ab."},         {"x.a", "x"},          {"a.b.cdefg", "a.b.cdefg"},
-      {"archive.tar.gz", "archive.tar"},                {".abcd", ""},         {"q.abcd.e", "q.abcd"},
+      {"level1.qb", "level1"},
+      {"menu.txt", "menu"},
+      {"a.b.qb", "a.b"},
+      {"a.qb", "a"},
+      {"x.abcd", "x"},
+      {"x.abcde", "x.abcde"},
+      {"name.", "name."},
+      {".qb", ""},
+      {"LEVEL1.QB", "LEVEL1"},
+      {"x.y", "x"},
+      {"abc", "abc"},
+      {"", ""},
+      {".", "."},
+      {"ab.", "ab."},
+      {"x.a", "x"},
+      {"a.b.cdefg", "a.b.cdefg"},
+      {"archive.tar.gz", "archive.tar"},
+      {".abcd", ""},
+      {"q.abcd.e", "q.abcd"},
   };
   for (const NameCase& c : cases) EXPECT_EQ(DisplayName(c.File), c.Shown) << c.File;
 }
@@ -23,13 +37,18 @@ TEST(DisplayName, DropsExtensionsOfOneToFourCharacters) {
 TEST(DisplayName, CountsCharactersNotBytes) {
   const NameCase cases[] = {
       {"\xE6\x97\xA5\xE6\x9C\xAC.qb", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本.qb
-      {"m\xC4\x81n.txt", "m\xC4\x81n"},                            // mān.txt
+      {"m\xC4\x81n.txt", "m\xC4\x81n"},                             // mān.txt
       {"\xF0\x9F\x98\x80.qb", "\xF0\x9F\x98\x80"},                  // an emoji
-      {"x.\xC4\x81" "bcd", "x"},                                    // .ābcd: five characters, seven bytes
-      {"x.\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "x"},              // .日本語: four characters, ten bytes
-      {"x.\xC4\x81" "bcde", "x.\xC4\x81" "bcde"},                   // six characters stay
+      {"x.\xC4\x81"
+       "bcd",
+       "x"},                                            // .ābcd: five characters, seven bytes
+      {"x.\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "x"},  // .日本語: four characters, ten bytes
+      {"x.\xC4\x81"
+       "bcde",
+       "x.\xC4\x81"
+       "bcde"},  // six characters stay
       {"x.\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "x"},
-      {"\xED\xA0\x80.qb", "\xED\xA0\x80"},                          // an unpaired surrogate is one character
+      {"\xED\xA0\x80.qb", "\xED\xA0\x80"},  // an unpaired surrogate is one character
   };
   for (const NameCase& c : cases) EXPECT_EQ(DisplayName(c.File), c.Shown) << c.File;
 }
@@ -42,28 +61,50 @@ struct PatternCase {
 
 TEST(MatchesPattern, WildcardsWithCaseIgnored) {
   const PatternCase cases[] = {
-      {"level1.qb", "*.qb", true},     {"LEVEL1.QB", "*.qb", true},     {"a.qb.txt", "*.qb", false},
-      {"menu.txtx", "*.txt", false},   {"menu.txt", "*.txt", true},     {".qb", "*.qb", true},
-      {"qb", "*.qb", false},           {"a.b.qb", "*.qb", true},        {"x.qbqb", "*.qb", false},
-      {"x.qb.qb", "*.qb", true},       {"anything", "*", true},         {"", "*", true},
-      {"ab", "a?", true},              {"a", "a?", false},              {"abc.txt", "a*c.t?t", true},
-      {"aXbXc.txt", "a*b*c.txt", true}, {"acb.txt", "a*b*c.txt", false},
+      {"level1.qb", "*.qb", true},
+      {"LEVEL1.QB", "*.qb", true},
+      {"a.qb.txt", "*.qb", false},
+      {"menu.txtx", "*.txt", false},
+      {"menu.txt", "*.txt", true},
+      {".qb", "*.qb", true},
+      {"qb", "*.qb", false},
+      {"a.b.qb", "*.qb", true},
+      {"x.qbqb", "*.qb", false},
+      {"x.qb.qb", "*.qb", true},
+      {"anything", "*", true},
+      {"", "*", true},
+      {"ab", "a?", true},
+      {"a", "a?", false},
+      {"abc.txt", "a*c.t?t", true},
+      {"aXbXc.txt", "a*b*c.txt", true},
+      {"acb.txt", "a*b*c.txt", false},
   };
-  for (const PatternCase& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
+  for (const PatternCase& c : cases)
+    EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
 }
 
 TEST(MatchesPattern, QuestionMarkIsOneCharacterOfAnyLength) {
   const PatternCase cases[] = {
-      {"m\xC4\x81n.qb", "*.qb", true},           {"m\xC4\x81n.QB", "*.qb", true},
-      {"m\xC4\x81n", "m?n", true},               {"m\xE6\x97\xA5n", "m?n", true},
-      {"\xF0\x9F\x98\x80", "?", true},           {"\xF0\x9F\x98\x80x", "?", false},
-      {"\xF0\x9F\x98\x80x", "??", true},         {"m\xC4\x81n", "m??n", false},
+      {"m\xC4\x81n.qb", "*.qb", true},
+      {"m\xC4\x81n.QB", "*.qb", true},
+      {"m\xC4\x81n", "m?n", true},
+      {"m\xE6\x97\xA5n", "m?n", true},
+      {"\xF0\x9F\x98\x80", "?", true},
+      {"\xF0\x9F\x98\x80x", "?", false},
+      {"\xF0\x9F\x98\x80x", "??", true},
+      {"m\xC4\x81n", "m??n", false},
       {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "*?.txt", true},
       {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5*.txt", true},
       {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x9C\xAC*", false},
-      {"a\xE6\x97\xA5" "b\xE6\x97\xA5" "c", "*\xE6\x97\xA5" "c", true},
+      {"a\xE6\x97\xA5"
+       "b\xE6\x97\xA5"
+       "c",
+       "*\xE6\x97\xA5"
+       "c",
+       true},
   };
-  for (const PatternCase& c : cases) EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
+  for (const PatternCase& c : cases)
+    EXPECT_EQ(MatchesPattern(c.Name, c.Pattern), c.Matches) << c.Name << " ~ " << c.Pattern;
 }
 
 TEST(ListingSpec, PutsOneSeparatorBetweenDirectoryAndPattern) {

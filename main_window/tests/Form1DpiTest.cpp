@@ -105,8 +105,7 @@ SIZE TextExtent(HWND Control, const std::wstring& Text, int WrapWidth = 0) {
   HDC dc = GetDC(Control);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Control, WM_GETFONT, 0, 0)));
   RECT r{0, 0, WrapWidth, 0};
-  DrawTextW(dc, Text.c_str(), -1, &r,
-            DT_CALCRECT | DT_NOPREFIX | (WrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+  DrawTextW(dc, Text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | (WrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
   SelectObject(dc, old);
   ReleaseDC(Control, dc);
   return {r.right - r.left, r.bottom - r.top};
@@ -319,10 +318,14 @@ TEST(Form1Layout, EveryCaptionFitsAt96Dpi) {
 bool WriteRenamedFont(const std::string& Source, const std::string& Family, const std::string& Target) {
   std::ifstream in(Source, std::ios::binary);
   std::string font((std::istreambuf_iterator<char>(in)), {});
-  auto get16 = [&](std::size_t At) { return static_cast<unsigned>(static_cast<unsigned char>(font[At]) << 8 |
-                                                                  static_cast<unsigned char>(font[At + 1])); };
+  auto get16 = [&](std::size_t At) {
+    return static_cast<unsigned>(static_cast<unsigned char>(font[At]) << 8 | static_cast<unsigned char>(font[At + 1]));
+  };
   auto get32 = [&](std::size_t At) { return get16(At) << 16 | get16(At + 2); };
-  auto put16 = [](std::string& To, unsigned V) { To += static_cast<char>(V >> 8); To += static_cast<char>(V & 0xFF); };
+  auto put16 = [](std::string& To, unsigned V) {
+    To += static_cast<char>(V >> 8);
+    To += static_cast<char>(V & 0xFF);
+  };
   auto set32 = [&](std::size_t At, unsigned V) {
     for (int i = 0; i < 4; ++i) font[At + i] = static_cast<char>(V >> (24 - 8 * i));
   };

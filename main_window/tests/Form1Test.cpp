@@ -133,9 +133,12 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
     int Id;
     const char* Caption;
   };
-  const Item items[] = {{menu::saveLog, "&Save Log As...\tCtrl+S"}, {menu::exit, "E&xit"},
-                        {menu::copy, "&Copy\tCtrl+C"},           {menu::selectAll, "Select &All\tCtrl+A"},
-                        {menu::clearLog, "Clea&r Log"},          {menu::stop, "&Stop\tEsc"},
+  const Item items[] = {{menu::saveLog, "&Save Log As...\tCtrl+S"},
+                        {menu::exit, "E&xit"},
+                        {menu::copy, "&Copy\tCtrl+C"},
+                        {menu::selectAll, "Select &All\tCtrl+A"},
+                        {menu::clearLog, "Clea&r Log"},
+                        {menu::stop, "&Stop\tEsc"},
                         {menu::about, "&About"}};
   for (const Item& item : items) {
     GetMenuStringA(bar, item.Id, caption, sizeof caption, MF_BYCOMMAND);
@@ -459,8 +462,8 @@ TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
   for (int id : {ctl::Option1, ctl::Option2, ctl::Label6, ctl::Label7, ctl::Label8}) {
     SetTextColor(dc, RGB(1, 2, 3));
     HWND parent = GetParent(C(id));
-    const LRESULT brush = SendMessageA(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                       reinterpret_cast<LPARAM>(C(id)));
+    const LRESULT brush =
+        SendMessageA(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(C(id)));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), GetSysColorBrush(COLOR_3DLIGHT)) << id;
     EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0)) << id;
   }
@@ -479,8 +482,8 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
     PumpFor(form_.get(), 30);
     return GetDlgCtrlID(GetFocus());
   };
-  const int decompilePage[] = {ctl::Option1,  ctl::Command3, ctl::TabStrip1, ctl::Combo1, ctl::Text1,
-                               ctl::Text2,    ctl::Command1, ctl::Command6,  ctl::rtfOut, ctl::List1};
+  const int decompilePage[] = {ctl::Option1, ctl::Command3, ctl::TabStrip1, ctl::Combo1, ctl::Text1,
+                               ctl::Text2,   ctl::Command1, ctl::Command6,  ctl::rtfOut, ctl::List1};
   for (int id : decompilePage) EXPECT_EQ(pressTab(), id);
 
   // On the "UnPack" page, with ".txt for Compile" chosen, the stops change with the page.
@@ -548,7 +551,8 @@ TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
   });
   const LPARAM altDown = 1 | (1 << 29);
   PostMessageA(C(ctl::List1), WM_SYSKEYDOWN, 'H', altDown);
-  PumpUntil(form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
+  PumpUntil(
+      form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
   keys.join();
   EXPECT_TRUE(menuSeen);
   const std::vector<SeenBox> seen = boxes_.Seen();
@@ -683,7 +687,8 @@ TEST_P(ProgramTest, ExitAndTheCloseBoxBothEndTheChild) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::string line = "\"" + exe + "\"";
-  ASSERT_TRUE(CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi));
+  ASSERT_TRUE(
+      CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi));
   CloseHandle(pi.hThread);
   run.Process = pi.hProcess;
   run.Id = pi.dwProcessId;

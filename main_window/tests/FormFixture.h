@@ -55,8 +55,8 @@ class FormFixture : public ::testing::Test {
   // Pumps until the status bar shows Wanted, this window's job has ended and
   // the log shows everything.
   bool WaitStatus(const std::string& Wanted, int TimeoutMs = 20000) {
-    const bool done =
-        PumpUntil(form_.get(), [&] { return Status() == Wanted && !form_->JobRunning() && form_->LogShown(); }, TimeoutMs);
+    const bool done = PumpUntil(
+        form_.get(), [&] { return Status() == Wanted && !form_->JobRunning() && form_->LogShown(); }, TimeoutMs);
     if (!done) ADD_FAILURE() << "waiting for [" << Wanted << "]: " << WhyNotDone();
     return done;
   }
@@ -76,7 +76,8 @@ class FormFixture : public ::testing::Test {
  private:
   std::string WhyNotDone() const {
     const std::string log = Log();
-    std::string why = "status [" + Status() + "] log end: [" + log.substr(log.size() > 100 ? log.size() - 100 : 0) + "]";
+    std::string why =
+        "status [" + Status() + "] log end: [" + log.substr(log.size() > 100 ? log.size() - 100 : 0) + "]";
     if (ShellPipe* pipe = form_->Pipe()) {
       why += pipe->Active() ? " child active" : " child not active";
       if (std::exception_ptr e = pipe->LastTickError()) {

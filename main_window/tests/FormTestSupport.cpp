@@ -89,9 +89,7 @@ std::string TempDir::UnixPath() const {
   return unix;
 }
 
-void TempDir::Touch(const std::string& Name, DWORD Attributes) const {
-  Write(Name, std::string(), Attributes);
-}
+void TempDir::Touch(const std::string& Name, DWORD Attributes) const { Write(Name, std::string(), Attributes); }
 
 void TempDir::Write(const std::string& Name, const std::string& Bytes, DWORD Attributes) const {
   HANDLE h = CreateFileW(Widen(File(Name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, Attributes, nullptr);
@@ -109,8 +107,8 @@ void TempDir::Remove(const std::string& Name) const { DeleteFileW(Widen(File(Nam
 
 void TempDir::Fill(const std::string& Prefix, const std::string& Suffix, int Count) const {
   const std::string marker = path_ + ".filled";
-  std::string line = "/bin/sh -c \"cd '" + UnixPath() + "' && seq -f '" + Prefix + "%05.0f" + Suffix + "' 0 " + std::to_string(Count - 1) +
-                     " | xargs touch && touch '" + UnixPath() + ".filled'\"";
+  std::string line = "/bin/sh -c \"cd '" + UnixPath() + "' && seq -f '" + Prefix + "%05.0f" + Suffix + "' 0 " +
+                     std::to_string(Count - 1) + " | xargs touch && touch '" + UnixPath() + ".filled'\"";
   if (RunUnix(line)) {
     for (int i = 0; i < 3000 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
     if (DeleteFileA(marker.c_str())) return;
@@ -142,7 +140,8 @@ void Pump(Form1* Form) {
 }
 
 void PumpFor(Form1* Form, int Ms) {
-  PumpUntil(Form, [] { return false; }, Ms);
+  PumpUntil(
+      Form, [] { return false; }, Ms);
 }
 
 bool PumpUntil(Form1* Form, const std::function<bool()>& Done, int TimeoutMs) {
@@ -409,7 +408,7 @@ bool SaveLogAs(Form1& Form, const std::string& Path) {
           },
           reinterpret_cast<LPARAM>(&search));
       if (!search.Found) continue;
-      Sleep(100);  // let the dialog finish its set-up
+      Sleep(100);                                                 // let the dialog finish its set-up
       SetDlgItemTextW(search.Found, 0x47C, Widen(Path).c_str());  // the file name box (cmb13)
       PostMessageW(search.Found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       answered = true;

@@ -22,8 +22,8 @@ TEST(PipeErrorText, UpperCaseHexWithoutLeadingZerosAndNegativesAsEightDigits) {
       {std::numeric_limits<int32_t>::min(), "80000000"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PipeErrorText(c.Number, "ShellPipe.WriteData"), std::string("ShellPipe error ") + c.Hex +
-                                                                   " in ShellPipe.WriteData")
+    EXPECT_EQ(PipeErrorText(c.Number, "ShellPipe.WriteData"),
+              std::string("ShellPipe error ") + c.Hex + " in ShellPipe.WriteData")
         << c.Number;
   EXPECT_EQ(PipeErrorText(232, "ShellPipe.WriteData"), "ShellPipe error E8 in ShellPipe.WriteData");
 }

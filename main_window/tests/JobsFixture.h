@@ -65,7 +65,8 @@ inline bool Listed(DWORD Pid) {
 class Watched {
  public:
   explicit Watched(DWORD Pid)
-      : pid_(Pid), handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, Pid)) {}
+      : pid_(Pid),
+        handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, Pid)) {}
   ~Watched() {
     if (!handle_) return;
     if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) {
@@ -122,7 +123,9 @@ class JobsFixture : public FormFixture {
   void ShowTab(int Index) { ClickTab(C(ctl::TabStrip1), Index); }  // from 0
 
   // The settings entry, or "<missing>".
-  std::string SavedTool() const { return SettingsStore(root_).GetSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "<missing>"); }
+  std::string SavedTool() const {
+    return SettingsStore(root_).GetSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "<missing>");
+  }
   void ForgetTool() const { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
 
   // Runs a job to its end: the start text shows when the handler returns,
@@ -152,7 +155,8 @@ class JobsFixture : public FormFixture {
   }
 
   void CopyIn(const std::string& From, const std::string& Name) {
-    ASSERT_TRUE(CopyFileW(Widen(From).c_str(), Widen(dir_.File(Name)).c_str(), FALSE)) << From << " error " << GetLastError();
+    ASSERT_TRUE(CopyFileW(Widen(From).c_str(), Widen(dir_.File(Name)).c_str(), FALSE))
+        << From << " error " << GetLastError();
   }
   void CopyDemo(const std::string& Name) { CopyIn(DemoDir() + "\\" + Name, Name); }
 
@@ -207,7 +211,8 @@ class JobsFixture : public FormFixture {
     ShowTab(1);
     Click(ctl::Command1);
     ASSERT_EQ(Status(), " Running decompiler query...");
-    ASSERT_TRUE(PumpUntil(form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
+    ASSERT_TRUE(PumpUntil(
+        form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
     DWORD cmdPid = 0, toolPid = 0;
     FindJobProcesses(cmdPid, toolPid);
     Cmd = std::make_unique<Watched>(cmdPid);

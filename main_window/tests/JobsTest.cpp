@@ -30,7 +30,8 @@ std::string SystemDir() {
 std::string LastLine(const std::string& Log) {
   if (Log.size() < 2) return std::string();
   const std::size_t start = Log.rfind('\r', Log.size() - 2);
-  return Log.substr(start == std::string::npos ? 0 : start + 1, Log.size() - 1 - (start == std::string::npos ? 0 : start + 1));
+  return Log.substr(start == std::string::npos ? 0 : start + 1,
+                    Log.size() - 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
 class JobsTest : public JobsFixture {
@@ -370,8 +371,8 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
       RunJob(kind.Button, kind.StartText, code == 0 ? " Done." : " Failed.");
       std::string output = "qarn: hanging on " + std::string(kind.Arguments) + "\r";
       if (kind.OutputInLog) output += "partial output\r";
-      ExpectOutputThenTimeLine(output, code == 0 ? std::string(" complete.")
-                                                 : " failed, exit code " + std::to_string(code) + ".");
+      ExpectOutputThenTimeLine(
+          output, code == 0 ? std::string(" complete.") : " failed, exit code " + std::to_string(code) + ".");
       EXPECT_EQ(JobButtons(), IdleButtons());
       EXPECT_FALSE(StopEnabled());
     }
@@ -409,7 +410,7 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   Click(ctl::Command4);
   EXPECT_EQ(NewLog(), "Unpack failed!\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-  EXPECT_EQ(Status(), " Failed.");  // the text it had
+  EXPECT_EQ(Status(), " Failed.");                                          // the text it had
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "partial output\r\n");  // from exit code 0 only
   EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_TRUE(boxes_.Seen().empty());
@@ -429,10 +430,14 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
     bool Existing;
   };
   const Case cases[] = {
-      {End::ToolFails, "the tool fails", true},   {End::ToolFails, "the tool fails", false},
-      {End::Stopped, "Stop", true},               {End::Stopped, "Stop", false},
-      {End::ToolEnded, "tool ended", true},       {End::WindowClosed, "window closed", true},
-      {End::FileExit, "File > Exit", true},       {End::FileExit, "File > Exit", false},
+      {End::ToolFails, "the tool fails", true},
+      {End::ToolFails, "the tool fails", false},
+      {End::Stopped, "Stop", true},
+      {End::Stopped, "Stop", false},
+      {End::ToolEnded, "tool ended", true},
+      {End::WindowClosed, "window closed", true},
+      {End::FileExit, "File > Exit", true},
+      {End::FileExit, "File > Exit", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.What) + (c.Existing ? ", NAME.txt existing" : ", no NAME.txt"));
@@ -554,7 +559,8 @@ TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_TRUE(form_->JobRunning());
 
-  PumpUntil(form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+  PumpUntil(
+      form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
   Mark();
   PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
   WaitStatus(" Stopped.");
@@ -661,7 +667,8 @@ TEST_F(JobsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
     const std::string text = Text(c.Field);
     Mark();
     PostMessageA(C(c.Field), WM_KEYDOWN, VK_RETURN, 1);
-    EXPECT_TRUE(PumpUntil(form_.get(), [&] { return form_->JobRunning(); }, 2000));
+    EXPECT_TRUE(PumpUntil(
+        form_.get(), [&] { return form_->JobRunning(); }, 2000));
     WaitDone();
     EXPECT_TRUE(IsTimeLine(LastLine(NewLog()))) << NewLog();
     EXPECT_TRUE(FileExists(dir_.File(c.Made)));
@@ -698,20 +705,23 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   SetField(ctl::Text1, "level1");
   SetField(ctl::Text2, "level1");
   Click(ctl::Command1);
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
   DWORD cmdPid = 0, toolPid = 0;
   FindJobProcesses(cmdPid, toolPid);
   Watched cmd(cmdPid), tool(toolPid);
-  PumpUntil(form_.get(), [&] { return NewLog().find("hanging") != std::string::npos; }, 2000);
+  PumpUntil(
+      form_.get(), [&] { return NewLog().find("hanging") != std::string::npos; }, 2000);
   Mark();
 
   // The output pipe's read end is replaced by a named pipe that nobody has
   // connected to: the next peek fails (ERROR_BAD_PIPE) on the real path.
-  HANDLE listening = CreateNamedPipeA("\\\\.\\pipe\\tolvane_jobs_test_unconnected", PIPE_ACCESS_INBOUND,
-                                      PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+  HANDLE listening = CreateNamedPipeA("\\\\.\\pipe\\tolvane_jobs_test_unconnected", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE,
+                                      1, 4096, 4096, 0, nullptr);
   ASSERT_NE(listening, INVALID_HANDLE_VALUE);
   HANDLE real = ShellPipeTestAccess::SwapOutputRead(*form_->Pipe(), listening);
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return !NewLog().empty(); }, 5000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !NewLog().empty(); }, 5000));
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
   EXPECT_EQ(cmd.ExitCode(5000), 666u);  // FinishChild ended the job
@@ -735,7 +745,8 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
 TEST_F(JobsTest, AnExceptionLeavingATickIsLoggedInRedAndEndsTheJob) {
   std::unique_ptr<Watched> cmd, tool;
   StartHangingDecompile(cmd, tool);
-  PumpUntil(form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+  PumpUntil(
+      form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
   Mark();
   form_->PipeEvents().TickError(std::make_exception_ptr(std::runtime_error("out of memory while appending")));
   EXPECT_EQ(NewLog(), "out of memory while appending\r");
@@ -796,7 +807,8 @@ TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
   SetForegroundWindow(form_->Hwnd());
   SetFocus(C(ctl::List1));
   PostMessageA(C(ctl::List1), WM_SYSKEYDOWN, 'J', 1 | (1 << 29));  // Alt+J: the Job menu
-  PumpUntil(form_.get(), [&] { return gMenuTick.Ticked; }, 5000);  // returns once the menu has closed
+  PumpUntil(
+      form_.get(), [&] { return gMenuTick.Ticked; }, 5000);  // returns once the menu has closed
   PumpFor(form_.get(), 300);
   SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gMenuTick.Original));
   EXPECT_TRUE(gMenuTick.Ticked);

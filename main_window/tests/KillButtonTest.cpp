@@ -40,14 +40,13 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   std::ofstream(dir_.File("level1.txt"), std::ios::binary) << original;
   std::unique_ptr<Watched> cmd, tool;
   StartHangingDecompile(cmd, tool);
-  PumpUntil(form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+  PumpUntil(
+      form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
 
   // A path in the tool field matches by its file name, without regard to case.
   SetField(ctl::Text4, "C:\\Tools\\QARN");
-  std::vector<ProcessMatch> expected = {{lower.Pid(), "qarn.exe"},
-                                        {upper.Pid(), "QARN.EXE"},
-                                        {view.Pid(), "qarnview.exe"},
-                                        {tool->Pid(), "qarn.exe"}};
+  std::vector<ProcessMatch> expected = {
+      {lower.Pid(), "qarn.exe"}, {upper.Pid(), "QARN.EXE"}, {view.Pid(), "qarnview.exe"}, {tool->Pid(), "qarn.exe"}};
   std::sort(expected.begin(), expected.end(), [](const ProcessMatch& a, const ProcessMatch& b) { return a.Id < b.Id; });
   Mark();
 
@@ -113,8 +112,8 @@ TEST_F(KillButtonTest, WithNoMatchingProcessNothingHappens) {
 TEST_F(KillButtonTest, NeverThisProgramTheShellOrTheSystemsProcesses) {
   Open();
   const std::vector<ProcessMatch> all = AllProcesses();
-  const auto explorer =
-      std::find_if(all.begin(), all.end(), [](const ProcessMatch& p) { return _stricmp(p.Name.c_str(), "explorer.exe") == 0; });
+  const auto explorer = std::find_if(
+      all.begin(), all.end(), [](const ProcessMatch& p) { return _stricmp(p.Name.c_str(), "explorer.exe") == 0; });
   char own[MAX_PATH];
   GetModuleFileNameA(nullptr, own, MAX_PATH);
   const std::string ownName = WantedExeName(own);

@@ -69,7 +69,8 @@ TEST(LogStore, KeepsEveryByteInOrderOnItsMediumOrInMemory) {
     SCOPED_TRACE(c.Name);
     LogStore store(std::move(c.Medium));
     std::string all;
-    for (const std::string& part : {std::string("first\r\n"), std::string(1, '\0'), big, std::string("12:00 complete.\r\n")}) {
+    for (const std::string& part :
+         {std::string("first\r\n"), std::string(1, '\0'), big, std::string("12:00 complete.\r\n")}) {
       store.Append(part);
       all += part;
     }

@@ -84,7 +84,6 @@ class LogTest : public LogFixture {
     CloseClipboard();
     return text;
   }
-
 };
 
 TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
@@ -97,8 +96,8 @@ TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
       {{"one\r\ntwo\r\n"}, "one\rtwo\r"},
       {{"one\r\r\ntwo\r\r\n"}, "one\rtwo\r"},  // a C program's "\n" in text mode
       {{"one\ntwo\n"}, "one\rtwo\r"},
-      {{" 10%\r 50%\r100%\r\n"}, "100%\r"},  // a progress bar, updated in place
-      {{"abc\r", "\nnext\n"}, "abc\rnext\r"},    // a CR at the end of a read waits
+      {{" 10%\r 50%\r100%\r\n"}, "100%\r"},    // a progress bar, updated in place
+      {{"abc\r", "\nnext\n"}, "abc\rnext\r"},  // a CR at the end of a read waits
       {{"abc\r", "\r\nnext\n"}, "abc\rnext\r"},
       {{"abcdef\r", "XY\n"}, "XYcdef\r"},
       {{"tail\r"}, "tail\r"},  // the program's line does not overwrite it
@@ -212,7 +211,9 @@ TEST_F(LogTest, SaveWorksWhileAJobRunsAndClearWaitsForItsEnd) {
   Open();
   const std::string startup = Log();
   Start(Writes({"ABC\r\n"}) + " sleep 3000");
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return NewLog() == "ABC\r"; }, 5000)) << NewLog();
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return NewLog() == "ABC\r"; }, 5000))
+      << NewLog();
 
   HMENU edit = GetSubMenu(GetMenu(form_->Hwnd()), 1);
   auto cleared = [&] {
@@ -263,7 +264,8 @@ TEST_F(LogTest, TheLogFollowsOnlyAReaderAtItsEnd) {
     return at.y >= 0 && at.y < view.bottom;
   };
   const std::size_t each = part / 64;
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return Log().size() >= log0.size() + part; }, 5000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return Log().size() >= log0.size() + part; }, 5000));
   EXPECT_TRUE(lastLineInView());
 
   // Scrolled up, with text selected: new output changes neither.
@@ -273,7 +275,8 @@ TEST_F(LogTest, TheLogFollowsOnlyAReaderAtItsEnd) {
   SendMessageW(rtf, WM_VSCROLL, SB_TOP, 0);
   const LRESULT top = SendMessageW(rtf, EM_GETFIRSTVISIBLELINE, 0, 0);
   const std::size_t seen = lines();
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return lines() >= seen + each; }, 5000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return lines() >= seen + each; }, 5000));
   EXPECT_EQ(SendMessageW(rtf, EM_GETFIRSTVISIBLELINE, 0, 0), top);
   CHARRANGE now{};
   SendMessageW(rtf, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&now));

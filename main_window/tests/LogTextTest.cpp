@@ -35,20 +35,30 @@ TEST_F(LogTextTest, TheSystemCodePageIsTheOneThisRunIsFor) {
 TEST_F(LogTextTest, OutputIsShownAsUtf8OrInTheSystemCodePageAndSavedAsUtf8) {
   const UINT codePage = SystemCodePage().Id();
   struct Case {
-    UINT CodePage;  // 0: any
+    UINT CodePage;                    // 0: any
     std::vector<std::string> Writes;  // each read apart from the next
     std::string Text;                 // UTF-8, with the tool's line end
   };
   const Case cases[] = {
       // 日本語 ✓, cut inside 本.
-      {0, {"\xE6\x97\xA5\xE6", "\x9C\xAC\xE8\xAA\x9E \xE2\x9C\x93\r\n"}, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x9C\x93\r\n"},
+      {0,
+       {"\xE6\x97\xA5\xE6", "\x9C\xAC\xE8\xAA\x9E \xE2\x9C\x93\r\n"},
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x9C\x93\r\n"},
       {0, {"\xF0\x9F", "\x98\x80\n"}, "\xF0\x9F\x98\x80\n"},
       // café €5 naïve
-      {1252, {"caf\xE9 \x80", "5 na\xEFve\r\n"}, "caf\xC3\xA9 \xE2\x82\xAC" "5 na\xC3\xAFve\r\n"},
+      {1252,
+       {"caf\xE9 \x80", "5 na\xEFve\r\n"},
+       "caf\xC3\xA9 \xE2\x82\xAC"
+       "5 na\xC3\xAFve\r\n"},
       // 日本語 (93FA 967B 8CEA), cut after the lead byte of 本; half-width ｱ (B1).
       {932, {"\x93\xFA\x96", "\x7B\x8C\xEA \xB1\r\n"}, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xEF\xBD\xB1\r\n"},
       // A second byte that is also a lead byte (81 81: ＝, the wide equals sign), cut before it.
-      {932, {"a\x81", "\x81" "b\n"}, "a\xEF\xBC\x9D" "b\n"},
+      {932,
+       {"a\x81",
+        "\x81"
+        "b\n"},
+       "a\xEF\xBC\x9D"
+       "b\n"},
   };
   Open();
   int run = 0;

@@ -75,7 +75,10 @@ TEST(LogView, LineEndsAreAConsoles) {
       {{"abc\r\r\rX"}, "Xbc"},
       {{"ab\bX"}, "aX"},
       {{"\b\bab\b\b\bc"}, "cb"},  // backspace stops at the line's start
-      {{"a\tb\x01" "c"}, "a\tb\xEF\xBF\xBD" "c"},
+      {{"a\tb\x01"
+        "c"},
+       "a\tb\xEF\xBF\xBD"
+       "c"},
       {{std::string("a\0b\a\x7F", 5)}, "ab\xEF\xBF\xBD"},
       {{"\xE6\x97\xA5\xE6\x9C\xAC!\r\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80!"},  // in UTF-16 units
   };
@@ -265,7 +268,8 @@ TEST(LogView, AHugeWriteIsShownAsOneRebuildOfTheNewestPart) {
   bounds.KeepLines = 500;
   Fixture f(bounds);
   std::string text;
-  for (int i = 0; text.size() < 8 * bounds.MaxUnits; ++i) text += "line " + std::to_string(i) + " " + std::string(70, '.') + "\r\n";
+  for (int i = 0; text.size() < 8 * bounds.MaxUnits; ++i)
+    text += "line " + std::to_string(i) + " " + std::string(70, '.') + "\r\n";
   f.View.Write(text, LogInk::Tool);
   const LogEdit edit = f.View.Next();
   EXPECT_TRUE(edit.Rebuild);
@@ -275,7 +279,8 @@ TEST(LogView, AHugeWriteIsShownAsOneRebuildOfTheNewestPart) {
   EXPECT_LE(f.View.Lines(), bounds.MaxLines);
   const std::u16string wide = utf8::ToUtf16(text.substr(text.size() - 2000));
   std::u16string newest;
-  for (char16_t c : wide) if (c != u'\n') newest += c;
+  for (char16_t c : wide)
+    if (c != u'\n') newest += c;
   EXPECT_EQ(f.Box.Text.substr(f.Box.Text.size() - newest.size()), newest);
 
   // One line of 2 MiB (no line end ever): pieces, bounded.

@@ -37,14 +37,14 @@ TEST(NameAsTyped, TheJobsExtensionTypedAlongIsDropped) {
 }
 
 TEST(IsDeviceName, DeviceNamesWithOrWithoutExtensionInAnyCase) {
-  const char* const devices[] = {"CON",      "con",        "Con.txt",   "PRN",      "AUX",       "aux.qb",
-                                 "NUL",      "nul.txt.txt", "COM1",      "com9",     "LPT1",      "lpt9.qb",
-                                 "nul ",     "NUL .txt",    "CON:",      "sub\\nul", "C:\\x\\aux", "a/b/prn.txt",
-                                 "C:nul",    "CONIN$",      "conout$",   "COM\xC2\xB9", "lpt\xC2\xB3.txt"};
+  const char* const devices[] = {"CON",      "con",         "Con.txt",        "PRN",      "AUX",
+                                 "aux.qb",   "NUL",         "nul.txt.txt",    "COM1",     "com9",
+                                 "LPT1",     "lpt9.qb",     "nul ",           "NUL .txt", "CON:",
+                                 "sub\\nul", "C:\\x\\aux",  "a/b/prn.txt",    "C:nul",    "CONIN$",
+                                 "conout$",  "COM\xC2\xB9", "lpt\xC2\xB3.txt"};
   for (const char* name : devices) EXPECT_TRUE(IsDeviceName(name)) << name;
-  const char* const files[] = {"",        "level1", "console", "nully",  "COM",     "COM10",
-                               "LPT",     "aux1",    " nul",   "nul\\x",  "x.nul",   "prnt.txt",
-                               "COM\xC2\xB4", "conin", "null.txt"};
+  const char* const files[] = {"",     "level1", "console", "nully",    "COM",         "COM10", "LPT",     "aux1",
+                               " nul", "nul\\x", "x.nul",   "prnt.txt", "COM\xC2\xB4", "conin", "null.txt"};
   for (const char* name : files) EXPECT_FALSE(IsDeviceName(name)) << name;
 }
 
@@ -57,7 +57,8 @@ TEST(DeviceNameRefusal, NamesTheFieldAndTheName) {
 
 namespace {
 TEST(NamesNoProgram, EmptyOrBlanksOnly) {
-  for (const char* tool : {"", " ", "   ", "\t", " \t "}) EXPECT_TRUE(tolvane::NamesNoProgram(tool)) << "[" << tool << "]";
+  for (const char* tool : {"", " ", "   ", "\t", " \t "})
+    EXPECT_TRUE(tolvane::NamesNoProgram(tool)) << "[" << tool << "]";
   for (const char* tool : {"qarn.exe", " qarn.exe", "a", "."}) EXPECT_FALSE(tolvane::NamesNoProgram(tool)) << tool;
 }
 }  // namespace

@@ -82,7 +82,8 @@ class PickerDriver {
         } else {
           SendMessageW(FindWindowExW(picker, nullptr, L"Edit", nullptr), WM_SETTEXT, 0,
                        reinterpret_cast<LPARAM>(Widen(folder_).c_str()));
-          PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+          PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
         }
         for (int i = 0; i < 500 && IsWindow(picker) && IsWindowVisible(picker); ++i) Sleep(10);
       }
@@ -261,7 +262,8 @@ TEST_F(OpenFolderTest, ThePickerOpensTheChosenFolder) {
     EXPECT_TRUE(form_->PreTranslateMessage(msg));
     keys[VK_CONTROL] = control;
     SetKeyboardState(keys);
-    PumpUntil(form_.get(), [&picker] { return picker.Seen() > 0; }, 5000);
+    PumpUntil(
+        form_.get(), [&picker] { return picker.Seen() > 0; }, 5000);
     EXPECT_EQ(picker.Seen(), 1);
   }
   ExpectInFolder();

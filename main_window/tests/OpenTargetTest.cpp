@@ -35,7 +35,8 @@ TEST(OpenTarget, FoldersAndFilesByExtension) {
 
 TEST(OpenTarget, MessagesNameThePathAndSayNothingChanged) {
   EXPECT_EQ(MissingPathText("C:\\nowhere"), "The folder \"C:\\nowhere\" does not exist. The folder was not changed.");
-  EXPECT_EQ(MissingPathText("C:\\x\\gone.qb"), "The file \"C:\\x\\gone.qb\" does not exist. The folder was not changed.");
+  EXPECT_EQ(MissingPathText("C:\\x\\gone.qb"),
+            "The file \"C:\\x\\gone.qb\" does not exist. The folder was not changed.");
   EXPECT_EQ(UnreadableFolderText("C:\\locked", "Access denied."),
             "The folder \"C:\\locked\" cannot be read: Access denied. The folder was not changed.");
   EXPECT_NE(UnusableFileText("C:\\x\\notes.doc").find("\"C:\\x\\notes.doc\""), std::string::npos);

@@ -70,7 +70,10 @@ TEST(OutputDecoder, EachLineIsUtf8WhenValidAndOtherwiseTheAnsiCodePage) {
   const Case cases[] = {
       {"plain ASCII\r\n", "plain ASCII\r\n"},
       {"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\n", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\n"},  // UTF-8
-      {"caf\xE9 \x80" "5\r\n", "caf\xC3\xA9 \xE2\x82\xAC" "5\r\n"},  // 1252
+      {"caf\xE9 \x80"
+       "5\r\n",
+       "caf\xC3\xA9 \xE2\x82\xAC"
+       "5\r\n"},  // 1252
       // One line of each: the stray byte changes its own line only.
       {"na\xC3\xAFve\nna\xEFve\n", "na\xC3\xAFve\nna\xC3\xAFve\n"},
       // Overlong forms and encoded surrogates are not UTF-8.
@@ -92,11 +95,16 @@ TEST(OutputDecoder, ACharacterCutByAReadIsJoinedWhereverTheCutFalls) {
     std::string Text;
   };
   const Case cases[] = {
-      {&latin1, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80!", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80!"},
+      {&latin1, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80!",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80!"},
       {&latin1, "d\xE9j\xE0 vu\r\n", "d\xC3\xA9j\xC3\xA0 vu\r\n"},
       // Shift-JIS: 93 FA 96 7B, "日本"; the trail byte 0x7B, and 0x93 itself, also read as other things.
       {&shiftJis, "\x93\xFA\x96\x7B\r\n", "\xE6\x97\xA5\xE6\x9C\xAC\r\n"},
-      {&shiftJis, "a\x93\xFA\x96\x7B" "b", "a\xE6\x97\xA5\xE6\x9C\xAC" "b"},
+      {&shiftJis,
+       "a\x93\xFA\x96\x7B"
+       "b",
+       "a\xE6\x97\xA5\xE6\x9C\xAC"
+       "b"},
       // A second byte in the lead bytes' range (0x81-0x9F follow 0x93 here).
       {&shiftJis, "\x93\x93\x93\x93", "\xE3\x82\x93\xE3\x82\x93"},
   };

@@ -39,7 +39,10 @@ std::string ListedName(DWORD pid) {
   PROCESSENTRY32 e{};
   e.dwSize = sizeof(e);
   for (BOOL ok = Process32First(snap, &e); ok; ok = Process32Next(snap, &e)) {
-    if (e.th32ProcessID == pid) { name = e.szExeFile; break; }
+    if (e.th32ProcessID == pid) {
+      name = e.szExeFile;
+      break;
+    }
   }
   CloseHandle(snap);
   return name;
@@ -189,16 +192,12 @@ const std::set<std::string> kQarnExe = {"qarn-1", "qarn-2", "upper"};
 const std::set<std::string> kQarnPrefix = {"qarn-1", "qarn-2", "upper", "view"};
 
 INSTANTIATE_TEST_SUITE_P(Names, KillByName,
-                         ::testing::Values(KillCase{"qarn.exe", true, kQarnExe},
-                                           KillCase{"QARN.exe", true, kQarnExe},
+                         ::testing::Values(KillCase{"qarn.exe", true, kQarnExe}, KillCase{"QARN.exe", true, kQarnExe},
                                            KillCase{"qarn", true, kQarnPrefix},
-                                           KillCase{"qarnview.exe", true, {"view"}},
-                                           KillCase{"qarn.exe.bak", true, {}},
-                                           KillCase{"", true, {}},
-                                           KillCase{"arn", true, {}},
+                                           KillCase{"qarnview.exe", true, {"view"}}, KillCase{"qarn.exe.bak", true, {}},
+                                           KillCase{"", true, {}}, KillCase{"arn", true, {}},
                                            KillCase{"C:\\some tools\\qarn.exe", true, kQarnExe},
-                                           KillCase{"C:\\some tools\\", true, {}},
-                                           KillCase{"qarn", false, kQarnPrefix},
+                                           KillCase{"C:\\some tools\\", true, {}}, KillCase{"qarn", false, kQarnPrefix},
                                            KillCase{"QARN.EXE", false, kQarnExe}));
 
 TEST(KillByName, LeftOutKillFlagOnlyLooksUp) {

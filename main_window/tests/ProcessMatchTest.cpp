@@ -24,7 +24,7 @@ TEST(ExeNameMatches, PrefixWithoutRegardToCase) {
       {"qarn.exe", "", false},              // empty wanted name matches nothing
       {"", "", false},
       {"", "q", false},
-      {"myqarn.exe", "qarn", false},  // must begin at the first position
+      {"myqarn.exe", "qarn", false},               // must begin at the first position
       {"qarn.exe", "C:\\tools\\qarn.exe", false},  // directory part is not removed
       {"C:\\tools\\qarn.exe", "c:\\TOOLS\\", true},
       {"q@rn.exe", "Q`RN", false},  // only letters fold: '@'/'`' are not a case pair
@@ -48,7 +48,7 @@ using Entry = std::pair<std::uint32_t, const char*>;
 
 // Offers the entries in order; returns the ids Offer said to kill and the result.
 std::pair<std::vector<std::uint32_t>, std::int32_t> RunSearch(std::uint32_t own, const std::string& wanted,
-                                                               const std::vector<Entry>& list) {
+                                                              const std::vector<Entry>& list) {
   ProcessSearch search(own, wanted);
   std::vector<std::uint32_t> picked;
   for (const auto& [id, name] : list) {
@@ -59,8 +59,8 @@ std::pair<std::vector<std::uint32_t>, std::int32_t> RunSearch(std::uint32_t own,
 }  // namespace
 
 TEST(ProcessSearch, PicksEveryMatchAndReportsTheLowestId) {
-  const std::vector<Entry> list = {
-      {40, "qarn.exe"}, {12, "explorer.exe"}, {36, "QARN.EXE"}, {52, "qarnview.exe"}, {8, "qarn.exe"}, {60, "x.exe"}};
+  const std::vector<Entry> list = {{40, "qarn.exe"},     {12, "explorer.exe"}, {36, "QARN.EXE"},
+                                   {52, "qarnview.exe"}, {8, "qarn.exe"},      {60, "x.exe"}};
   auto [picked, result] = RunSearch(1000, "qarn.exe", list);
   EXPECT_EQ(picked, (std::vector<std::uint32_t>{40, 36, 8}));
   EXPECT_EQ(result, 8);
@@ -114,12 +114,11 @@ TEST(ProcessSearch, APathInTheToolFieldMatchesByFileName) {
 
 TEST(ProcessSearch, NeverPicksTheShellOrTheSystemsOwnProcesses) {
   // Text4 "e" once ended explorer.exe, and the desktop with it.
-  const std::vector<Entry> list = {{4, "System"},        {8, "smss.exe"},       {12, "csrss.exe"},
-                                   {16, "wininit.exe"},  {20, "winlogon.exe"},  {24, "services.exe"},
-                                   {28, "lsass.exe"},    {32, "svchost.exe"},   {36, "explorer.exe"},
-                                   {40, "EXPLORER.EXE"}, {44, "dwm.exe"},       {48, "conhost.exe"},
-                                   {52, "winedevice.exe"}, {56, "plugplay.exe"}, {60, "rpcss.exe"},
-                                   {64, "editor.exe"},   {68, "Registry"},      {72, "System Idle Process"}};
+  const std::vector<Entry> list = {
+      {4, "System"},        {8, "smss.exe"},     {12, "csrss.exe"},          {16, "wininit.exe"},  {20, "winlogon.exe"},
+      {24, "services.exe"}, {28, "lsass.exe"},   {32, "svchost.exe"},        {36, "explorer.exe"}, {40, "EXPLORER.EXE"},
+      {44, "dwm.exe"},      {48, "conhost.exe"}, {52, "winedevice.exe"},     {56, "plugplay.exe"}, {60, "rpcss.exe"},
+      {64, "editor.exe"},   {68, "Registry"},    {72, "System Idle Process"}};
   for (const char* wanted : {"e", "s", "c", "w", "l", "d", "p", "r", "System", "explorer.exe"}) {
     auto [picked, result] = RunSearch(1000, wanted, list);
     for (std::uint32_t id : picked) EXPECT_EQ(id, 64u) << wanted;  // only the ordinary editor.exe

@@ -36,8 +36,8 @@ class PreferNativeRichEdit {
  public:
   explicit PreferNativeRichEdit(const std::wstring& Exe) : key_(L"Software\\Wine\\AppDefaults\\" + Exe) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
       return;
     UniqueRegKey owner(key);
     const wchar_t order[] = L"native,builtin";
@@ -54,8 +54,7 @@ UniqueHandle StartIn(const TempDir& Dir, const std::string& Program, DWORD* Id =
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Widen(Dir.Path()).c_str(), &si,
-                      &pi)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Widen(Dir.Path()).c_str(), &si, &pi)) {
     ADD_FAILURE() << "cannot start " << Program << " (" << GetLastError() << ")";
     return UniqueHandle();
   }
@@ -164,8 +163,8 @@ TEST_F(WindowIcon, CaptionAndTaskbarShowTheProgramsIcon) {
     SCOPED_TRACE(pixels);
     const auto shown = reinterpret_cast<HICON>(GetClassLongPtrW(form_->Hwnd(), icon.Index));
     ASSERT_TRUE(shown);
-    UniqueIcon own(static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0)));
+    UniqueIcon own(
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0)));
     ASSERT_TRUE(own);
     SIZE shownSize{}, ownSize{};
     const std::vector<DWORD> shownPixels = IconPixels(shown, shownSize);
@@ -237,7 +236,10 @@ TEST(ProgramFiles, TolvaneCarriesItsIconFrom16To256Pixels) {
 TEST(ProgramFiles, ManifestNamesTheWindowsVersionsItRunsOn) {
   const std::string manifest = ProgramResources("Tolvane.exe").Text(kManifest, MAKEINTRESOURCEW(1));
   ASSERT_FALSE(manifest.empty());
-  const struct { const char* Windows; const char* Id; } supported[] = {
+  const struct {
+    const char* Windows;
+    const char* Id;
+  } supported[] = {
       {"7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
       {"8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
       {"8.1", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"},
@@ -251,8 +253,10 @@ TEST(ProgramFiles, ManifestNamesTheWindowsVersionsItRunsOn) {
 
 // What Explorer's Details tab shows, read through the system's own functions.
 TEST(ProgramFiles, BothProgramsCarryTheProjectVersion) {
-  const struct { const char* File; const char* Name; } programs[] = {{"Tolvane.exe", "Tolvane"},
-                                                                     {"qarn.exe", "qarn"}};
+  const struct {
+    const char* File;
+    const char* Name;
+  } programs[] = {{"Tolvane.exe", "Tolvane"}, {"qarn.exe", "qarn"}};
   int major = 0, minor = 0, patch = 0;
   ASSERT_EQ(std::sscanf(TOLVANE_VERSION, "%d.%d.%d", &major, &minor, &patch), 3);
   for (const auto& program : programs) {
@@ -278,7 +282,8 @@ TEST(ProgramFiles, BothProgramsCarryTheProjectVersion) {
       wchar_t* text = nullptr;
       UINT chars = 0;
       const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + Name;
-      if (!VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &chars) || !text) return std::string();
+      if (!VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &chars) || !text)
+        return std::string();
       return Narrow(text);
     };
     EXPECT_EQ(value(L"ProductName"), "Tolvane");

@@ -35,14 +35,15 @@ class TableSystem : public toolnames::NameSystem {
   std::map<std::string, std::string> shortNames_;
 };
 
-const std::string kMan = "m\xC4\x81n";  // mān
+const std::string kMan = "m\xC4\x81n";    // mān
 const std::string kCafe = "caf\xC3\xA9";  // café, which code page 1252 holds
 
 TEST(PassName, ANameTheCodePageHoldsGoesAsItIs) {
   const TableSystem system(1252, {kCafe + ".qb", kCafe + ".txt"}, {{kMan + ".qb", "M_N~~BAL.QB"}});
   for (NameUse use : {NameUse::ReadOnly, NameUse::NamesOutput}) {
     for (const char* suffix : {".qb", ".txt"}) {
-      for (const std::string& name : {std::string("level1"), std::string("man"), kCafe, std::string("a b"), std::string()}) {
+      for (const std::string& name :
+           {std::string("level1"), std::string("man"), kCafe, std::string("a b"), std::string()}) {
         const PassedName passed = toolnames::PassName(name, suffix, use, system);
         EXPECT_FALSE(passed.Refused) << name << suffix;
         EXPECT_EQ(passed.Text, name);
@@ -52,21 +53,22 @@ TEST(PassName, ANameTheCodePageHoldsGoesAsItIs) {
 }
 
 TEST(PassName, AReadOnlyNameTheCodePageCannotHoldGoesByItsShortName) {
-  const TableSystem system(1252, {}, {
-                                         {kMan + ".qb", "M_N~~BAL.QB"},
-                                         {"sub\\" + kMan + ".qb", "sub\\M_N~~BAL.QB"},
-                                         {kMan + ".prx", "M_N~~BAL.PRX"},
-                                         {"lower.qb", "m_n~~bal.qb"},
-                                     });
+  const TableSystem system(1252, {},
+                           {
+                               {kMan + ".qb", "M_N~~BAL.QB"},
+                               {"sub\\" + kMan + ".qb", "sub\\M_N~~BAL.QB"},
+                               {kMan + ".prx", "M_N~~BAL.PRX"},
+                               {"lower.qb", "m_n~~bal.qb"},
+                           });
   struct Case {
     std::string Field;
     const char* Suffix;
     const char* Text;
   };
   const Case cases[] = {
-      {kMan, ".qb", "M_N~~BAL"},               // the job adds ".qb" again
+      {kMan, ".qb", "M_N~~BAL"},  // the job adds ".qb" again
       {"sub\\" + kMan, ".qb", "sub\\M_N~~BAL"},
-      {kMan + ".prx", "", "M_N~~BAL.PRX"},    // a name given whole
+      {kMan + ".prx", "", "M_N~~BAL.PRX"},  // a name given whole
   };
   for (const Case& c : cases) {
     const PassedName passed = toolnames::PassName(c.Field, c.Suffix, NameUse::ReadOnly, system);
@@ -77,12 +79,13 @@ TEST(PassName, AReadOnlyNameTheCodePageCannotHoldGoesByItsShortName) {
 
 TEST(PassName, RefusedWhenTheShortNameCannotStandInForTheName) {
   const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
-  const TableSystem system(1252, {}, {
-                                         {kMan + ".txt", "M_N~~BAL.TXT"},   // but Compile names its output after it
-                                         {nihon + ".qb", nihon + ".qb"},    // no short name: the name itself comes back
-                                         {"x\xC4\x81.qb", "X\xC4\x81~1.QB"},  // a short name the code page cannot hold either
-                                         {"y\xC4\x81.qb", "Y_~1.QBX"},      // one that lost the extension
-                                     });
+  const TableSystem system(1252, {},
+                           {
+                               {kMan + ".txt", "M_N~~BAL.TXT"},     // but Compile names its output after it
+                               {nihon + ".qb", nihon + ".qb"},      // no short name: the name itself comes back
+                               {"x\xC4\x81.qb", "X\xC4\x81~1.QB"},  // a short name the code page cannot hold either
+                               {"y\xC4\x81.qb", "Y_~1.QBX"},        // one that lost the extension
+                           });
   struct Case {
     std::string Field;
     const char* Suffix;
@@ -108,7 +111,8 @@ TEST(PassName, RefusedWhenTheShortNameCannotStandInForTheName) {
 
 TEST(PassName, TheRefusalNamesUtf8ByName) {
   const TableSystem system(65001, {}, {});
-  const PassedName passed = toolnames::PassName("a\xED\xA0\x80", ".qb", NameUse::ReadOnly, system);  // unpaired surrogate
+  const PassedName passed =
+      toolnames::PassName("a\xED\xA0\x80", ".qb", NameUse::ReadOnly, system);  // unpaired surrogate
   ASSERT_TRUE(passed.Refused);
   EXPECT_NE(passed.Refusal.find("in UTF-8,"), std::string::npos) << passed.Refusal;
 }

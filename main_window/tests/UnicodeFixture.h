@@ -76,17 +76,19 @@ inline bool PipeCarriesUnicode() {
     ShellPipe pipe(&collect);
     collect.Pipe = &pipe;
     if (pipe.Run("\"" + ExeDir() + "\\arg_echo.exe\" " + u8"ā") != ShellPipe::RunStarted) return false;
-    PumpUntil(nullptr, [&collect] { return collect.Done; }, 20000);
+    PumpUntil(
+        nullptr, [&collect] { return collect.Done; }, 20000);
     pipe.FinishChild();
     return Reported(collect.Out, "argv[1]") == Escaped(u8"ā");
   }();
   return carries;
 }
 
-#define SKIP_UNLESS_PIPE_CARRIES_UNICODE()                                                          \
-  do {                                                                                              \
-    if (!PipeCarriesUnicode()) GTEST_SKIP() << "the console pipe does not yet start children with " \
-                                               "a Unicode command line";                            \
+#define SKIP_UNLESS_PIPE_CARRIES_UNICODE()                                 \
+  do {                                                                     \
+    if (!PipeCarriesUnicode())                                             \
+      GTEST_SKIP() << "the console pipe does not yet start children with " \
+                      "a Unicode command line";                            \
   } while (0)
 
 class UnicodeFixture : public JobsFixture {
@@ -99,9 +101,7 @@ class UnicodeFixture : public JobsFixture {
     return CreateForm(Options);
   }
 
-  bool NoChild() {
-    return !form_->Pipe()->Active() && ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty();
-  }
+  bool NoChild() { return !form_->Pipe()->Active() && ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty(); }
 
   // Runs the job of Button on the page Tab (from 0) and returns its new log.
   std::string RunJobOn(int Tab, int Button, const char* StartText) {

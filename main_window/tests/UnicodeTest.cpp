@@ -237,12 +237,9 @@ TEST_F(UnicodeTest, TheToolsCodePageComesFromItsManifest) {
     unsigned CodePage;
   };
   const Case cases[] = {
-      {Tool("arg_echo.exe"), 65001u},
-      {Tool("ansi_echo.exe"), GetACP()},
-      {Tool("qarn.exe"), 65001u},
-      {Tool("qarn"), 65001u},  // ".exe" added
-      {Tool("Tolvane.exe"), GetACP()},
-      {"no-such-tool.exe", GetACP()},
+      {Tool("arg_echo.exe"), 65001u},  {Tool("ansi_echo.exe"), GetACP()},
+      {Tool("qarn.exe"), 65001u},      {Tool("qarn"), 65001u},  // ".exe" added
+      {Tool("Tolvane.exe"), GetACP()}, {"no-such-tool.exe", GetACP()},
   };
   for (const Case& c : cases)
     for (ToolLaunch launch : {ToolLaunch::Direct, ToolLaunch::ThroughCmd})
@@ -285,9 +282,9 @@ TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
   ASSERT_NE(shortMan, u8"mān.qb");
   const Case cases[] = {
       {ansi, "man", "man"},
-      {ansi, u8"café", u8"café"},  // in code page 1252
+      {ansi, u8"café", u8"café"},                                // in code page 1252
       {ansi, u8"mān", shortMan.substr(0, shortMan.size() - 3)},  // best fit would give "man"
-      {ansi, u8"日本", "<refused>"},  // no such file
+      {ansi, u8"日本", "<refused>"},                             // no such file
       {unicode, u8"mān", u8"mān"},
       {unicode, u8"日本", u8"日本"},
       // UTF-8 cannot hold an unpaired surrogate, and there is no such file

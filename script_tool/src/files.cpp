@@ -40,14 +40,20 @@ std::string Why(DWORD code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH: return "no such file";
-    case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_BAD_NETPATH:
+      return "no such file";
+    case ERROR_ACCESS_DENIED:
+      return "access denied";
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return "the file is in use";
+    case ERROR_LOCK_VIOLATION:
+      return "the file is in use";
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
-    case ERROR_WRITE_PROTECT: return "the disk is write-protected";
-    default: return "system error " + std::to_string(code);
+    case ERROR_HANDLE_DISK_FULL:
+      return "the disk is full";
+    case ERROR_WRITE_PROTECT:
+      return "the disk is write-protected";
+    default:
+      return "system error " + std::to_string(code);
   }
 }
 
@@ -55,19 +61,26 @@ std::string Why(DWORD code) {
 std::string Why(int code) {
   switch (code) {
     case ENOENT:
-    case ENOTDIR: return "no such file";
+    case ENOTDIR:
+      return "no such file";
     case EACCES:
-    case EPERM: return "access denied";
-    case ENOSPC: return "the disk is full";
-    case EROFS: return "the disk is write-protected";
-    default: return std::strerror(code);
+    case EPERM:
+      return "access denied";
+    case ENOSPC:
+      return "the disk is full";
+    case EROFS:
+      return "the disk is write-protected";
+    default:
+      return std::strerror(code);
   }
 }
 
 struct Fd {
   int fd;
   explicit Fd(int v) : fd(v) {}
-  ~Fd() { if (fd >= 0) ::close(fd); }
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   bool Close() {
@@ -95,9 +108,7 @@ std::string BaseName(const std::string& path) {
   return path.substr(i);
 }
 
-std::string DirPart(const std::string& path) {
-  return path.substr(0, path.size() - BaseName(path).size());
-}
+std::string DirPart(const std::string& path) { return path.substr(0, path.size() - BaseName(path).size()); }
 
 #ifdef _WIN32
 
@@ -115,8 +126,8 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string& erro
     error = "cannot read: it is a directory";
     return false;
   }
-  UniqueHandle f(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle f(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) {
     error = "cannot open: " + Why(GetLastError());
     return false;
@@ -195,8 +206,8 @@ bool SaveFile(const std::string& path, const std::string& data, std::string& err
   for (int attempt = 0; attempt < 100 && !f; ++attempt) {
     temp = Widen(TempName(path));
     // DELETE access lets this handle set the deletion mark and rename the file.
-    f.reset(CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    f.reset(
+        CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
     if (!f && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (!f) {
@@ -236,8 +247,7 @@ bool SaveFile(const std::string& path, const std::string& data, std::string& err
     MarkForDeletion(f.get(), true);
     f.reset();
     DeleteFileW(temp.c_str());
-    error = in_the_way ? "cannot write: a directory of that name is in the way"
-                       : "cannot write: " + Why(code);
+    error = in_the_way ? "cannot write: a directory of that name is in the way" : "cannot write: " + Why(code);
     return false;
   }
   return true;
@@ -305,8 +315,10 @@ bool SaveFile(const std::string& path, const std::string& data, std::string& err
   while (code == 0 && done < data.size()) {
     ssize_t wrote = ::write(f.fd, data.data() + done, data.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) code = wrote < 0 ? errno : EIO;
-    else done += static_cast<std::size_t>(wrote);
+    if (wrote <= 0)
+      code = wrote < 0 ? errno : EIO;
+    else
+      done += static_cast<std::size_t>(wrote);
   }
   if (!f.Close() && code == 0) code = errno;
   if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {

@@ -29,8 +29,7 @@ void Put32(Bytes& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 std::uint16_t Get16(const Bytes& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) |
-                                    (static_cast<unsigned char>(s[at + 1]) << 8));
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8));
 }
 std::uint32_t Get32(const Bytes& s, std::size_t at) {
   std::uint32_t v = 0;
@@ -41,14 +40,15 @@ std::uint32_t Get32(const Bytes& s, std::size_t at) {
 std::string Hex32(std::uint32_t v) {
   char buf[9];
   static const char digits[] = "0123456789abcdef";
-  for (int i = 7; i >= 0; --i) { buf[i] = digits[v & 0xF]; v >>= 4; }
+  for (int i = 7; i >= 0; --i) {
+    buf[i] = digits[v & 0xF];
+    v >>= 4;
+  }
   buf[8] = '\0';
   return buf;
 }
 
-std::string Plural(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
+std::string Plural(std::size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // The common 24-byte header of compiled scripts and archives:
 // magic[8], version u16, flags u16, count u32, body size u32, CRC-32 u32,
@@ -74,18 +74,17 @@ struct HeaderInfo {
 };
 
 // Checks magic, version, flags, size and checksum; `what` names the kind of file.
-Result<HeaderInfo> CheckHeader(const Bytes& file, const char* magic, std::uint16_t version,
-                               const char* what) {
+Result<HeaderInfo> CheckHeader(const Bytes& file, const char* magic, std::uint16_t version, const char* what) {
   std::size_t have = std::min<std::size_t>(file.size(), 8);
   if (std::memcmp(file.data(), magic, have) != 0)
     return Result<HeaderInfo>::Fail(std::string("not a ") + what + " (wrong magic)");
   if (file.size() < kHeaderSize)
-    return Result<HeaderInfo>::Fail("truncated: " + Plural(file.size(), "byte") + ", but a " +
-                                    what + " has a 24-byte header");
+    return Result<HeaderInfo>::Fail("truncated: " + Plural(file.size(), "byte") + ", but a " + what +
+                                    " has a 24-byte header");
   std::uint16_t v = Get16(file, 8);
   if (v != version)
-    return Result<HeaderInfo>::Fail("unsupported version " + std::to_string(v) +
-                                    " (this qarn reads version " + std::to_string(version) + ")");
+    return Result<HeaderInfo>::Fail("unsupported version " + std::to_string(v) + " (this qarn reads version " +
+                                    std::to_string(version) + ")");
   std::uint16_t flags = Get16(file, 10);
   if (flags != 0)
     return Result<HeaderInfo>::Fail("unknown flags 0x" + Hex32(flags).substr(4) +
@@ -95,18 +94,16 @@ Result<HeaderInfo> CheckHeader(const Bytes& file, const char* magic, std::uint16
   info.body_size = Get32(file, 16);
   std::size_t actual = file.size() - kHeaderSize;
   if (actual < info.body_size)
-    return Result<HeaderInfo>::Fail("truncated: the header promises " +
-                                    Plural(info.body_size, "byte") + " after it, the file holds " +
-                                    std::to_string(actual));
+    return Result<HeaderInfo>::Fail("truncated: the header promises " + Plural(info.body_size, "byte") +
+                                    " after it, the file holds " + std::to_string(actual));
   if (actual > info.body_size)
-    return Result<HeaderInfo>::Fail(Plural(actual - info.body_size, "unexpected byte") +
-                                    " after the end of the " + what);
+    return Result<HeaderInfo>::Fail(Plural(actual - info.body_size, "unexpected byte") + " after the end of the " +
+                                    what);
   std::uint32_t stored = Get32(file, 20);
   std::uint32_t crc = Crc32(file.data() + 8, 12);
   crc = Crc32(file.data() + kHeaderSize, info.body_size, crc);
   if (crc != stored)
-    return Result<HeaderInfo>::Fail("bad checksum (stored " + Hex32(stored) + ", contents give " +
-                                    Hex32(crc) + ")");
+    return Result<HeaderInfo>::Fail("bad checksum (stored " + Hex32(stored) + ", contents give " + Hex32(crc) + ")");
   return Result<HeaderInfo>::Ok(info);
 }
 
@@ -179,12 +176,10 @@ Result<Script> ParseText(const Bytes& text) {
       if (StartsWith(line.text, kLiteralDirective)) {
         line.text.erase(0, kLen(kLiteralDirective));
         if (!StartsWith(line.text, kDirective))
-          return Result<Script>::Fail(
-              "\"#qarn:\" must be followed by a line that begins with #qarn", number);
+          return Result<Script>::Fail("\"#qarn:\" must be followed by a line that begins with #qarn", number);
       } else if (StartsWith(line.text, kListingDirective)) {
         return Result<Script>::Fail(
-            "this is a listing made by qarn -d with -vivu1: delete this line to compile the script",
-            number);
+            "this is a listing made by qarn -d with -vivu1: delete this line to compile the script", number);
       } else {
         return Result<Script>::Fail("unknown directive \"" + DirectiveWord(line.text) +
                                         "\" (a line of text that begins with #qarn is written "
@@ -209,10 +204,9 @@ Bytes FormatText(const Script& script) {
 }
 
 Bytes ListingHeader(const Script& script, const std::string& source_name, std::uint32_t checksum) {
-  return std::string(kListingDirective) + " of " + Printable(source_name, 200) +
-         ": compiled script version " + std::to_string(kScriptVersion) + ", " +
-         Plural(script.lines.size(), "line") + ", " + Plural(script.TextSize(), "byte") +
-         " of text, checksum " + Hex32(checksum) + "\n";
+  return std::string(kListingDirective) + " of " + Printable(source_name, 200) + ": compiled script version " +
+         std::to_string(kScriptVersion) + ", " + Plural(script.lines.size(), "line") + ", " +
+         Plural(script.TextSize(), "byte") + " of text, checksum " + Hex32(checksum) + "\n";
 }
 
 Bytes EncodeScript(const Script& script) {
@@ -222,9 +216,7 @@ Bytes EncodeScript(const Script& script) {
     Put32(body, static_cast<std::uint32_t>(l.text.size()));
     body += l.text;
   }
-  return Header(kScriptMagic, kScriptVersion, static_cast<std::uint32_t>(script.lines.size()),
-                body) +
-         body;
+  return Header(kScriptMagic, kScriptVersion, static_cast<std::uint32_t>(script.lines.size()), body) + body;
 }
 
 std::uint32_t StoredChecksum(const Bytes& file) { return Get32(file, 20); }
@@ -251,15 +243,13 @@ Result<Script> DecodeScript(const Bytes& file) {
     line.terminated = kind == kLineWithLf;
     line.text.assign(file, pos, len);
     pos += len;
-    if (line.text.find('\n') != Bytes::npos)
-      return Result<Script>::Fail(where + "a line holds an LF");
+    if (line.text.find('\n') != Bytes::npos) return Result<Script>::Fail(where + "a line holds an LF");
     if (!line.terminated && (i + 1 != header.value.count || line.text.empty()))
       return Result<Script>::Fail(where + "only a last, non-empty line may lack its LF");
     script.lines.push_back(std::move(line));
   }
   if (pos != end)
-    return Result<Script>::Fail("damaged: " + Plural(end - pos, "byte") +
-                                " left after the last line record");
+    return Result<Script>::Fail("damaged: " + Plural(end - pos, "byte") + " left after the last line record");
   return Result<Script>::Ok(std::move(script));
 }
 
@@ -285,8 +275,7 @@ Bytes EncodeArchive(const std::vector<Entry>& entries) {
     Put32(body, static_cast<std::uint32_t>(e.data.size()));
     body += e.data;
   }
-  return Header(kArchiveMagic, kArchiveVersion, static_cast<std::uint32_t>(entries.size()), body) +
-         body;
+  return Header(kArchiveMagic, kArchiveVersion, static_cast<std::uint32_t>(entries.size()), body) + body;
 }
 
 Result<std::vector<Entry>> DecodeArchive(const Bytes& file) {
@@ -300,8 +289,7 @@ Result<std::vector<Entry>> DecodeArchive(const Bytes& file) {
   for (std::uint32_t i = 0; i < header.value.count; ++i) {
     std::string where = "damaged entry " + std::to_string(i + 1) + ": ";
     if (end - pos < 2)
-      return R::Fail(where + "the entries end early (the header counts " +
-                     std::to_string(header.value.count) + ")");
+      return R::Fail(where + "the entries end early (the header counts " + std::to_string(header.value.count) + ")");
     std::uint16_t name_len = Get16(file, pos);
     pos += 2;
     if (name_len > end - pos) return R::Fail(where + "its name runs past the end");
@@ -316,8 +304,7 @@ Result<std::vector<Entry>> DecodeArchive(const Bytes& file) {
     pos += data_len;
     entries.push_back(std::move(e));
   }
-  if (pos != end)
-    return R::Fail("damaged: " + Plural(end - pos, "byte") + " left after the last entry");
+  if (pos != end) return R::Fail("damaged: " + Plural(end - pos, "byte") + " left after the last entry");
   return R::Ok(std::move(entries));
 }
 
@@ -333,8 +320,7 @@ std::string CheckEntryName(const std::string& name) {
     if (c == '/' || c == '\\') return "not a plain file name (it holds a directory separator)";
     if (c == ':') return "not a plain file name (it holds ':', a drive or stream)";
     if (c < 0x20) return "not a plain file name (it holds a control character)";
-    if (std::strchr("<>\"|?*", ch))
-      return std::string("not a plain file name (Windows forbids '") + ch + "')";
+    if (std::strchr("<>\"|?*", ch)) return std::string("not a plain file name (Windows forbids '") + ch + "')";
   }
   char last = name.back();
   if (last == '.' || last == ' ') return "not a plain file name (Windows drops a trailing dot or blank)";
@@ -356,13 +342,13 @@ bool IsDeviceName(const std::string& name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   while (!base.empty() && base.back() == ' ') base.pop_back();
   static const char* const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
-  bool device = std::find_if(std::begin(devices), std::end(devices),
-                             [&](const char* d) { return base == d; }) != std::end(devices);
+  bool device = std::find_if(std::begin(devices), std::end(devices), [&](const char* d) { return base == d; }) !=
+                std::end(devices);
   if (base.size() >= 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0)) {
     std::string digit = base.substr(3);
     // U+00B9, U+00B2, U+00B3: superscript one, two and three, in UTF-8.
-    if ((digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
-        digit == "\xC2\xB2" || digit == "\xC2\xB3")
+    if ((digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+        digit == "\xC2\xB3")
       device = true;
   }
   return device;

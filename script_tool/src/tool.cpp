@@ -18,9 +18,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Count(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
+std::string Count(std::size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 class Session {
  public:
@@ -70,13 +68,11 @@ int Session::Run(const std::vector<std::string>& args) {
   if (command == "-d") return Decompile(args);
   if (command == "-c") return Compile(args);
   if (command == "-p") {
-    if (args.size() < 2 || IsBlank(args[1]))
-      return Usage("-p needs an action: x (extract), l (list) or c (create)");
+    if (args.size() < 2 || IsBlank(args[1])) return Usage("-p needs an action: x (extract), l (list) or c (create)");
     const std::string& action = args[1];
     if (action != "x" && action != "l" && action != "c")
       return Usage("unknown action \"" + Printable(action) + "\" for -p (x, l or c)");
-    if (args.size() < 3 || IsBlank(args[2]))
-      return Usage("-p " + action + " needs the name of an archive");
+    if (args.size() < 3 || IsBlank(args[2])) return Usage("-p " + action + " needs the name of an archive");
     if (action == "c") {
       std::vector<std::string> files;
       for (std::size_t i = 3; i < args.size(); ++i)
@@ -92,14 +88,15 @@ int Session::Run(const std::vector<std::string>& args) {
 }
 
 int Session::Decompile(const std::vector<std::string>& args) {
-  if (args.size() < 2 || IsBlank(args[1]))
-    return Usage("-d needs the name of a compiled script");
+  if (args.size() < 2 || IsBlank(args[1])) return Usage("-d needs the name of a compiled script");
   const std::string& name = args[1];
   bool listing = false;
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (IsBlank(args[i])) continue;  // the window passes a lone blank for "no option"
-    if (args[i] == "-vivu1") listing = true;
-    else return Usage("unknown option \"" + Printable(args[i]) + "\" for -d (the option is -vivu1)");
+    if (args[i] == "-vivu1")
+      listing = true;
+    else
+      return Usage("unknown option \"" + Printable(args[i]) + "\" for -d (the option is -vivu1)");
   }
   Bytes file;
   int code = kOk;
@@ -109,8 +106,8 @@ int Session::Decompile(const std::vector<std::string>& args) {
   Bytes text = FormatText(script.value);
   if (listing) {
     text.insert(0, ListingHeader(script.value, BaseName(name), StoredChecksum(file)));
-    io_.err.Write("qarn: " + Printable(name, 200) + ": " + Count(script.value.lines.size(), "line") +
-                  ", " + Count(script.value.TextSize(), "byte") + " of text" + io_.eol);
+    io_.err.Write("qarn: " + Printable(name, 200) + ": " + Count(script.value.lines.size(), "line") + ", " +
+                  Count(script.value.TextSize(), "byte") + " of text" + io_.eol);
   }
   if (!io_.out.Write(text)) WriteFailed();
   return Done();
@@ -133,15 +130,12 @@ int Session::Compile(const std::vector<std::string>& args) {
   if (!Read(name, text, code)) return code;
   auto script = ParseText(text);
   if (!script.ok)
-    return Fail(kBadInput, shown + ":" + std::to_string(script.problem.line) + ": " +
-                               script.problem.message);
+    return Fail(kBadInput, shown + ":" + std::to_string(script.problem.line) + ": " + script.problem.message);
   auto compiled = qarn::Compile(text);
   if (!compiled.ok) return Fail(kBadInput, shown + ": " + compiled.problem.message);
-  Say("  " + Count(script.value.lines.size(), "line") + ", " +
-      Count(script.value.TextSize(), "byte") + " of text");
+  Say("  " + Count(script.value.lines.size(), "line") + ", " + Count(script.value.TextSize(), "byte") + " of text");
   std::string why;
-  if (!SaveFile(target, compiled.value, why))
-    return Fail(kCannotWrite, Printable(target, 200) + ": " + why);
+  if (!SaveFile(target, compiled.value, why)) return Fail(kCannotWrite, Printable(target, 200) + ": " + why);
   Say("wrote " + Printable(target, 200) + " (" + Count(compiled.value.size(), "byte") + ")");
   return Done();
 }
@@ -196,19 +190,17 @@ int Session::Create(const std::string& archive, const std::vector<std::string>& 
     if (!script.ok) return Fail(kBadInput, shown + ": " + script.problem.message);
     e.name = BaseName(path);
     std::string why = CheckEntryName(e.name);
-    if (!why.empty())
-      return Fail(kBadInput, shown + ": cannot be stored as \"" + Printable(e.name) + "\": " + why);
+    if (!why.empty()) return Fail(kBadInput, shown + ": cannot be stored as \"" + Printable(e.name) + "\": " + why);
     if (!seen.insert(Lower(e.name)).second)
-      return Fail(kBadInput, shown + ": the archive already holds a script named \"" +
-                                 Printable(e.name) + "\"");
+      return Fail(kBadInput, shown + ": the archive already holds a script named \"" + Printable(e.name) + "\"");
     entries.push_back(std::move(e));
   }
   Bytes file = EncodeArchive(entries);
   std::string why;
   if (!SaveFile(archive, file, why)) return Fail(kCannotWrite, Printable(archive, 200) + ": " + why);
   for (const Entry& e : entries) Say("added " + e.name + " (" + Count(e.data.size(), "byte") + ")");
-  Say("wrote " + Printable(archive, 200) + " (" + Count(entries.size(), "script") + ", " +
-      Count(file.size(), "byte") + ")");
+  Say("wrote " + Printable(archive, 200) + " (" + Count(entries.size(), "script") + ", " + Count(file.size(), "byte") +
+      ")");
   return Done();
 }
 
@@ -230,8 +222,6 @@ std::string UsageText(const std::string& eol) {
   return text;
 }
 
-int RunTool(const std::vector<std::string>& args, ToolStreams io) {
-  return Session(io).Run(args);
-}
+int RunTool(const std::vector<std::string>& args, ToolStreams io) { return Session(io).Run(args); }
 
 }  // namespace qarn

@@ -21,7 +21,11 @@ std::string AllBytes() {
 }
 
 // Texts that compile, each with its number of lines.
-const struct { const char* name; std::string text; std::size_t lines; } kTexts[] = {
+const struct {
+  const char* name;
+  std::string text;
+  std::size_t lines;
+} kTexts[] = {
     {"empty", "", 0},
     {"one LF", "\n", 1},
     {"two LFs", "\n\n", 2},
@@ -74,7 +78,11 @@ TEST(RoundTrip, CompiledFileLayout) {
 }
 
 TEST(CompileErrors, NameTheLine) {
-  const struct { std::string text; unsigned line; const char* message; } cases[] = {
+  const struct {
+    std::string text;
+    unsigned line;
+    const char* message;
+  } cases[] = {
       {"#qarn\n", 1, "unknown directive \"#qarn\""},
       {"ok\n\n#qarnival time\n", 3, "unknown directive \"#qarnival\""},
       {"a\r\nb\r\n#qarn\r\n", 3, "unknown directive \"#qarn\""},
@@ -101,7 +109,8 @@ TEST(Listing, HeaderDescribesTheScriptAndDoesNotCompile) {
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08x", StoredChecksum(b));
   EXPECT_EQ(header, std::string("#qarn listing of level1.qb: compiled script version 1, 2 lines, "
-                                "8 bytes of text, checksum ") + crc + "\n");
+                                "8 bytes of text, checksum ") +
+                        crc + "\n");
   auto again = Compile(header + FormatText(s.value));
   ASSERT_FALSE(again.ok);
   EXPECT_EQ(again.problem.line, 1u);
@@ -122,30 +131,80 @@ const Damage kScriptDamage[] = {
     {"cut in the header", [](std::string g) { return g.substr(0, 23); }, "truncated: 23 bytes"},
     {"cut in the lines", [](std::string g) { return g.substr(0, g.size() - 3); },
      "truncated: the header promises 17 bytes after it, the file holds 14"},
-    {"text file", [](std::string) { return std::string("hello world\n"); },
+    {"text file", [](std::string) { return std::string("hello world\n"); }, "not a compiled script (wrong magic)"},
+    {"archive instead",
+     [](std::string g) {
+       return EncodeArchive({{"a.qb", g}});
+     },
      "not a compiled script (wrong magic)"},
-    {"archive instead", [](std::string g) { return EncodeArchive({{"a.qb", g}}); },
-     "not a compiled script (wrong magic)"},
-    {"CRLF mangled magic", [](std::string g) { return g.replace(6, 2, "\n"); },
-     "not a compiled script (wrong magic)"},
-    {"newer version", [](std::string g) { Store16(g, 8, 2); return g; },
+    {"CRLF mangled magic", [](std::string g) { return g.replace(6, 2, "\n"); }, "not a compiled script (wrong magic)"},
+    {"newer version",
+     [](std::string g) {
+       Store16(g, 8, 2);
+       return g;
+     },
      "unsupported version 2 (this qarn reads version 1)"},
-    {"flags", [](std::string g) { Store16(g, 10, 0x0100); return g; }, "unknown flags 0x0100"},
+    {"flags",
+     [](std::string g) {
+       Store16(g, 10, 0x0100);
+       return g;
+     },
+     "unknown flags 0x0100"},
     {"trailing bytes", [](std::string g) { return g + "xy"; },
      "2 unexpected bytes after the end of the compiled script"},
-    {"flipped text byte", [](std::string g) { g[30] ^= 0x20; return g; }, "bad checksum (stored "},
-    {"flipped count", [](std::string g) { g[12] ^= 1; return g; }, "bad checksum"},
-    {"unknown record kind", [](std::string g) { g[24] = 7; Reseal(g); return g; },
+    {"flipped text byte",
+     [](std::string g) {
+       g[30] ^= 0x20;
+       return g;
+     },
+     "bad checksum (stored "},
+    {"flipped count",
+     [](std::string g) {
+       g[12] ^= 1;
+       return g;
+     },
+     "bad checksum"},
+    {"unknown record kind",
+     [](std::string g) {
+       g[24] = 7;
+       Reseal(g);
+       return g;
+     },
      "damaged line record 1: unknown kind 7"},
-    {"record too long", [](std::string g) { Store32(g, 25, 1000); Reseal(g); return g; },
+    {"record too long",
+     [](std::string g) {
+       Store32(g, 25, 1000);
+       Reseal(g);
+       return g;
+     },
      "damaged line record 1: its length runs past the end"},
-    {"too many lines counted", [](std::string g) { Store32(g, 12, 9); Reseal(g); return g; },
+    {"too many lines counted",
+     [](std::string g) {
+       Store32(g, 12, 9);
+       Reseal(g);
+       return g;
+     },
      "damaged line record 3: the records end early (the header counts 9)"},
-    {"too few lines counted", [](std::string g) { Store32(g, 12, 1); Reseal(g); return g; },
+    {"too few lines counted",
+     [](std::string g) {
+       Store32(g, 12, 1);
+       Reseal(g);
+       return g;
+     },
      "damaged: 7 bytes left after the last line record"},
-    {"LF inside a line", [](std::string g) { g[29] = '\n'; Reseal(g); return g; },
+    {"LF inside a line",
+     [](std::string g) {
+       g[29] = '\n';
+       Reseal(g);
+       return g;
+     },
      "damaged line record 1: a line holds an LF"},
-    {"unterminated line not last", [](std::string g) { g[24] = 2; Reseal(g); return g; },
+    {"unterminated line not last",
+     [](std::string g) {
+       g[24] = 2;
+       Reseal(g);
+       return g;
+     },
      "damaged line record 1: only a last, non-empty line may lack its LF"},
 };
 
@@ -178,20 +237,59 @@ TEST(Archive, EncodesAndDecodesNamedScripts) {
 
 TEST(Archive, DamageHasItsMessage) {
   const std::string good = EncodeArchive({{"a.qb", CompileOrDie("x\n")}});
-  const struct { const char* name; std::string file; const char* message; } cases[] = {
+  const struct {
+    const char* name;
+    std::string file;
+    const char* message;
+  } cases[] = {
       {"compiled script", CompileOrDie("x"), "not a script archive (wrong magic)"},
       {"cut", good.substr(0, good.size() - 1), "truncated: the header promises"},
       {"short", good.substr(0, 10), "truncated: 10 bytes"},
-      {"flipped", [&] { auto g = good; g.back() ^= 1; return g; }(), "bad checksum"},
-      {"name too long", [&] { auto g = good; Store16(g, 24, 500); Reseal(g); return g; }(),
+      {"flipped",
+       [&] {
+         auto g = good;
+         g.back() ^= 1;
+         return g;
+       }(),
+       "bad checksum"},
+      {"name too long",
+       [&] {
+         auto g = good;
+         Store16(g, 24, 500);
+         Reseal(g);
+         return g;
+       }(),
        "damaged entry 1: its name runs past the end"},
-      {"size cut off", [&] { auto g = good.substr(0, 24 + 2 + 4 + 2); Reseal(g); return g; }(),
+      {"size cut off",
+       [&] {
+         auto g = good.substr(0, 24 + 2 + 4 + 2);
+         Reseal(g);
+         return g;
+       }(),
        "damaged entry 1: its size is cut off"},
-      {"data too long", [&] { auto g = good; Store32(g, 30, 5000); Reseal(g); return g; }(),
+      {"data too long",
+       [&] {
+         auto g = good;
+         Store32(g, 30, 5000);
+         Reseal(g);
+         return g;
+       }(),
        "damaged entry 1: its data runs past the end"},
-      {"count too high", [&] { auto g = good; Store32(g, 12, 3); Reseal(g); return g; }(),
+      {"count too high",
+       [&] {
+         auto g = good;
+         Store32(g, 12, 3);
+         Reseal(g);
+         return g;
+       }(),
        "damaged entry 2: the entries end early (the header counts 3)"},
-      {"count too low", [&] { auto g = good; Store32(g, 12, 0); Reseal(g); return g; }(),
+      {"count too low",
+       [&] {
+         auto g = good;
+         Store32(g, 12, 0);
+         Reseal(g);
+         return g;
+       }(),
        "damaged: 40 bytes left after the last entry"},
   };
   for (const auto& c : cases) {
@@ -203,11 +301,14 @@ TEST(Archive, DamageHasItsMessage) {
 }
 
 TEST(EntryNames, OnlyPlainScriptNamesPass) {
-  for (const char* ok : {"level1.qb", "LEVEL1.QB", "my level.qb", "a.b.qb", "x.qb", "con1.qb",
-                         "com10.qb", "lpt.qb", "nul_boss.qb", " lead.qb", "caf\xC3\xA9.qb"}) {
+  for (const char* ok : {"level1.qb", "LEVEL1.QB", "my level.qb", "a.b.qb", "x.qb", "con1.qb", "com10.qb", "lpt.qb",
+                         "nul_boss.qb", " lead.qb", "caf\xC3\xA9.qb"}) {
     EXPECT_EQ(CheckEntryName(ok), "") << ok;
   }
-  const struct { std::string name; const char* why; } refused[] = {
+  const struct {
+    std::string name;
+    const char* why;
+  } refused[] = {
       {"", "an empty name"},
       {std::string(253, 'a') + ".qb", "longer than 255"},
       {".", "begins with a dot"},
@@ -247,8 +348,8 @@ TEST(EntryNames, OnlyPlainScriptNamesPass) {
       {"lpt\xC2\xB3.qb", "reserved device"},
       {"com\xB9.qb", "not UTF-8"},  // the same in code page 1252: not a name at all
       {"caf\xE9.qb", "not UTF-8"},
-      {"a\xE6\x97.qb", "not UTF-8"},  // a character cut short
-      {"\xC0\xAE.qb", "not UTF-8"},   // an overlong '.'
+      {"a\xE6\x97.qb", "not UTF-8"},      // a character cut short
+      {"\xC0\xAE.qb", "not UTF-8"},       // an overlong '.'
       {"a\xED\xA0\x80.qb", "not UTF-8"},  // a surrogate
       {"conin$.qb", "reserved device"},
       {"CONOUT$.qb", "reserved device"},
@@ -260,7 +361,10 @@ TEST(EntryNames, OnlyPlainScriptNamesPass) {
 }
 
 TEST(Printable, EscapesControlBytesAndCuts) {
-  EXPECT_EQ(Printable(std::string("a\0\x1f\x7f" "b", 5)), "a\\x00\\x1f\\x7fb");
+  EXPECT_EQ(Printable(std::string("a\0\x1f\x7f"
+                                  "b",
+                                  5)),
+            "a\\x00\\x1f\\x7fb");
   EXPECT_EQ(Printable(std::string(10, 'x'), 4), "xxxx...");
   // A cut falls between characters, never inside one.
   EXPECT_EQ(Printable("ab\xE6\x97\xA5\xE6\x9C\xAC", 3), "ab\xE6\x97\xA5...");
@@ -269,8 +373,8 @@ TEST(Printable, EscapesControlBytesAndCuts) {
 }
 
 TEST(EntryNames, NamesInAnyScriptPass) {
-  for (const std::string name : {"m\xC4\x81n.qb", "\xE6\x97\xA5\xE6\x9C\xAC.qb",
-                                 "\xD0\x9F\xD1\x80\xD0\xB8.qb", "\xF0\x9F\x8E\xB2 roll.qb"})
+  for (const std::string name :
+       {"m\xC4\x81n.qb", "\xE6\x97\xA5\xE6\x9C\xAC.qb", "\xD0\x9F\xD1\x80\xD0\xB8.qb", "\xF0\x9F\x8E\xB2 roll.qb"})
     EXPECT_EQ(CheckEntryName(name), "") << name;
 }
 

@@ -38,20 +38,22 @@ class Mutator {
 
   // A text that is likely to touch the directive rules and line ends.
   std::string Text() {
-    static const char* const pieces[] = {"#qarn", "#qarn:", "#qarn:#qarn", "#qarn listing", "\n",
-                                         "\r\n", "\r", "say hi", "", " ", "#qar", "\0"};
+    static const char* const pieces[] = {"#qarn",  "#qarn:", "#qarn:#qarn", "#qarn listing", "\n", "\r\n", "\r",
+                                         "say hi", "",       " ",           "#qar",          "\0"};
     std::string t;
     for (std::size_t n = Below(12); n > 0; --n) {
-      if (Coin(70)) t += pieces[Below(std::size(pieces))];
-      else t += Bytes(8);
+      if (Coin(70))
+        t += pieces[Below(std::size(pieces))];
+      else
+        t += Bytes(8);
       if (Coin(40)) t += '\n';
     }
     return t;
   }
 
   std::string Name() {
-    static const char* const names[] = {"a.qb", "../a.qb", "..", "CON.qb", "x/y.qb", "c:z.qb",
-                                        "b.qb:s", "q.qb.", "B.QB", "nul.1.qb", "..\\w.qb", ""};
+    static const char* const names[] = {"a.qb",   "../a.qb", "..",   "CON.qb",   "x/y.qb",   "c:z.qb",
+                                        "b.qb:s", "q.qb.",   "B.QB", "nul.1.qb", "..\\w.qb", ""};
     if (Coin(50)) return "s" + std::to_string(Below(10)) + ".qb";
     std::string n = Coin(60) ? names[Below(std::size(names))] : Bytes(10) + ".qb";
     if (Coin(20)) n = Mutate(n, 2);
@@ -62,19 +64,36 @@ class Mutator {
     for (int r = 0; r < rounds; ++r) {
       std::size_t at = Below(s.size() + 1);
       switch (Below(8)) {
-        case 0: if (!s.empty()) s[Below(s.size())] ^= static_cast<char>(1u << Below(8)); break;
-        case 1: if (!s.empty()) s[Below(s.size())] = Byte(); break;
-        case 2: s.insert(at, Bytes(6)); break;
-        case 3: s.erase(at, Below(8)); break;
-        case 4: s.resize(Below(s.size() + 1)); break;
-        case 5: if (!s.empty()) { std::size_t from = Below(s.size()); s.insert(at, s.substr(from, Below(16))); } break;
+        case 0:
+          if (!s.empty()) s[Below(s.size())] ^= static_cast<char>(1u << Below(8));
+          break;
+        case 1:
+          if (!s.empty()) s[Below(s.size())] = Byte();
+          break;
+        case 2:
+          s.insert(at, Bytes(6));
+          break;
+        case 3:
+          s.erase(at, Below(8));
+          break;
+        case 4:
+          s.resize(Below(s.size() + 1));
+          break;
+        case 5:
+          if (!s.empty()) {
+            std::size_t from = Below(s.size());
+            s.insert(at, s.substr(from, Below(16)));
+          }
+          break;
         case 6:  // a length or count field set to an edge value
           if (s.size() >= 4) {
             static const std::uint32_t edges[] = {0, 1, 2, 5, 0xFF, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
             test::Store32(s, Below(s.size() - 3), edges[Below(std::size(edges))]);
           }
           break;
-        default: if (s.size() >= 2) test::Store16(s, Below(s.size() - 1), static_cast<std::uint16_t>(Below(0x10000))); break;
+        default:
+          if (s.size() >= 2) test::Store16(s, Below(s.size() - 1), static_cast<std::uint16_t>(Below(0x10000)));
+          break;
       }
     }
     return s;
@@ -110,8 +129,10 @@ class Mutator {
     std::vector<Entry> entries;
     bool good = Coin(whole);
     for (std::size_t n = Below(5); n > 0; --n) {
-      if (good) entries.push_back({"s" + std::to_string(Below(10)) + ".qb", GoodScript()});
-      else entries.push_back({Name(), Script()});
+      if (good)
+        entries.push_back({"s" + std::to_string(Below(10)) + ".qb", GoodScript()});
+      else
+        entries.push_back({Name(), Script()});
     }
     std::string a = EncodeArchive(entries);
     return !good && Coin(50) ? MutateFile(a) : a;
@@ -186,8 +207,7 @@ TEST_F(FuzzExtract, WritesOnlyPlainScriptNamesHere) {
   // Deep enough that a name climbing up would land inside the scratch tree.
   fs::create_directories("a/b/c");
   fs::current_path("a/b/c");
-  const std::set<std::string> frame = {"work", "work/a", "work/a/b", "work/a/b/c",
-                                       "work/a/b/c/in.prx"};
+  const std::set<std::string> frame = {"work", "work/a", "work/a/b", "work/a/b/c", "work/a/b/c/in.prx"};
   int extracted = 0;
   for (std::uint32_t start : kStarts) {
     Mutator m(start);

@@ -20,8 +20,7 @@ class ScratchDir : public ::testing::Test {
     static int counter = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = fs::temp_directory_path() /
-            ("qarn-" + std::string(info->name()) + "-" + std::to_string(RandomTag()) + "-" +
-             std::to_string(counter++));
+            ("qarn-" + std::string(info->name()) + "-" + std::to_string(RandomTag()) + "-" + std::to_string(counter++));
     fs::remove_all(root_);
     fs::create_directories(root_ / "work");
     old_ = fs::current_path();
@@ -34,8 +33,7 @@ class ScratchDir : public ::testing::Test {
   }
 
   static unsigned RandomTag() {
-    return static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
+    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
   }
 
   static void Put(const fs::path& name, const std::string& bytes) {

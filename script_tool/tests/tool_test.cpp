@@ -46,8 +46,7 @@ TEST_F(Tool, CompileWritesBesideTheTextAndDecompileGivesItBack) {
   EXPECT_EQ(c.err, "");
   const std::string compiled = Get("level1.qb");
   EXPECT_EQ(c.out, "compiling level1.txt\n  4 lines, " + std::to_string(text.size() - 6) +
-                       " bytes of text\nwrote level1.qb (" + std::to_string(compiled.size()) +
-                       " bytes)\n");
+                       " bytes of text\nwrote level1.qb (" + std::to_string(compiled.size()) + " bytes)\n");
   EXPECT_EQ(Here(), (std::set<std::string>{"level1.qb", "level1.txt"}));
 
   for (const auto& option : std::vector<std::vector<std::string>>{{}, {" "}, {""}, {"   "}}) {
@@ -62,9 +61,11 @@ TEST_F(Tool, CompileWritesBesideTheTextAndDecompileGivesItBack) {
 
 TEST_F(Tool, CompileNamesTheOutputAfterTheInput) {
   fs::create_directory("sub");
-  const struct { const char* input; const char* output; } cases[] = {
-      {"a.txt", "a.qb"}, {"B.TXT", "B.qb"}, {"noext", "noext.qb"}, {"c.text", "c.text.qb"},
-      {"sub/d.txt", "sub/d.qb"}, {"my level.txt", "my level.qb"}};
+  const struct {
+    const char* input;
+    const char* output;
+  } cases[] = {{"a.txt", "a.qb"},       {"B.TXT", "B.qb"},         {"noext", "noext.qb"},
+               {"c.text", "c.text.qb"}, {"sub/d.txt", "sub/d.qb"}, {"my level.txt", "my level.qb"}};
   for (const auto& c : cases) {
     Put(c.input, "x\n");
     Outcome r = Qarn({"-c", c.input});
@@ -87,8 +88,9 @@ TEST_F(Tool, ListingOptionAddsAHeaderLineAndReportsOnStandardError) {
   Put("b.txt", d.out);
   Outcome c = Qarn({"-c", "b.txt"});
   EXPECT_EQ(c.code, kBadInput);
-  EXPECT_EQ(c.err, "qarn: b.txt:1: this is a listing made by qarn -d with -vivu1: delete this "
-                   "line to compile the script\n");
+  EXPECT_EQ(c.err,
+            "qarn: b.txt:1: this is a listing made by qarn -d with -vivu1: delete this "
+            "line to compile the script\n");
   EXPECT_FALSE(fs::exists("b.qb"));
 }
 
@@ -97,20 +99,30 @@ TEST_F(Tool, EveryErrorHasItsLineAndExitCode) {
   Put("good.qb", good);
   Put("text.qb", "plain text\n");
   Put("cut.qb", good.substr(0, good.size() - 1));
-  Put("bent.qb", [&] { auto g = good; g[good.size() - 2] ^= 4; return g; }());
+  Put("bent.qb", [&] {
+    auto g = good;
+    g[good.size() - 2] ^= 4;
+    return g;
+  }());
   Put("bad.txt", "fine\n#qarnx\n");
   Put("bad2.txt", "#qarn:oops");
   Put("arch.prx", EncodeArchive({{"good.qb", good}}));
   Put("notarch.prx", good);
   fs::create_directory("folder.qb");
-  const struct { std::vector<std::string> args; int code; std::string err; } cases[] = {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
       {{"-d", "missing.qb"}, kCannotRead, "qarn: missing.qb: cannot open: no such file\n"},
       {{"-d", "folder.qb"}, kCannotRead, "qarn: folder.qb: cannot read: it is a directory\n"},
       {{"-d", "text.qb"}, kBadInput, "qarn: text.qb: not a compiled script (wrong magic)\n"},
-      {{"-d", "cut.qb"}, kBadInput,
+      {{"-d", "cut.qb"},
+       kBadInput,
        "qarn: cut.qb: truncated: the header promises 6 bytes after it, the file holds 5\n"},
       {{"-d", "bent.qb"}, kBadInput, "qarn: bent.qb: bad checksum (stored "},
-      {{"-d", "good.qb", "-vivu2"}, kUsageError,
+      {{"-d", "good.qb", "-vivu2"},
+       kUsageError,
        "qarn: unknown option \"-vivu2\" for -d (the option is -vivu1) (run qarn without arguments "
        "for help)\n"},
       {{"-d"}, kUsageError, "qarn: -d needs the name of a compiled script (run qarn"},
@@ -118,10 +130,12 @@ TEST_F(Tool, EveryErrorHasItsLineAndExitCode) {
       {{"-c"}, kUsageError, "qarn: -c needs the name of a text script"},
       {{"-c", "a.txt", "b.txt"}, kUsageError, "qarn: unexpected argument \"b.txt\""},
       {{"-c", "missing.txt"}, kCannotRead, "qarn: missing.txt: cannot open: no such file\n"},
-      {{"-c", "bad.txt"}, kBadInput,
+      {{"-c", "bad.txt"},
+       kBadInput,
        "qarn: bad.txt:2: unknown directive \"#qarnx\" (a line of text that begins with #qarn is "
        "written as #qarn:#qarn...)\n"},
-      {{"-c", "bad2.txt"}, kBadInput,
+      {{"-c", "bad2.txt"},
+       kBadInput,
        "qarn: bad2.txt:1: \"#qarn:\" must be followed by a line that begins with #qarn\n"},
       {{"-p"}, kUsageError, "qarn: -p needs an action: x (extract), l (list) or c (create)"},
       {{"-p", "q", "arch.prx"}, kUsageError, "qarn: unknown action \"q\" for -p (x, l or c)"},
@@ -178,8 +192,9 @@ TEST_F(Tool, ArchiveMadeByTheToolExtractsElsewhere) {
   Outcome x = Qarn({"-p", "x", "../pack.prx"});
   fs::current_path("..");
   ASSERT_EQ(x.code, 0) << x.err;
-  EXPECT_EQ(x.out, "extracted a.qb (34 bytes)\nextracted b.qb (24 bytes)\n"
-                   "2 scripts extracted from ../pack.prx\n");
+  EXPECT_EQ(x.out,
+            "extracted a.qb (34 bytes)\nextracted b.qb (24 bytes)\n"
+            "2 scripts extracted from ../pack.prx\n");
   EXPECT_EQ(Get("out/a.qb"), Get("src/a.qb"));
   EXPECT_EQ(Get("out/b.qb"), Get("src/b.qb"));
   EXPECT_EQ(Tree("out"), (std::set<std::string>{"a.qb", "b.qb"}));
@@ -207,10 +222,14 @@ TEST_F(Tool, CreateRefusesNamesThatCannotComeOutAgain) {
 #ifndef _WIN32
   Put("con.qb", good);  // an ordinary file here, a device on Windows
 #endif
-  const struct { std::vector<std::string> files; std::string err; } cases[] = {
+  const struct {
+    std::vector<std::string> files;
+    std::string err;
+  } cases[] = {
       {{"one/x.qb", "two/X.QB"}, "qarn: two/X.QB: the archive already holds a script named \"X.QB\"\n"},
-      {{"script.bin"}, "qarn: script.bin: cannot be stored as \"script.bin\": not the name of a "
-                       "compiled script (it must end in .qb)\n"},
+      {{"script.bin"},
+       "qarn: script.bin: cannot be stored as \"script.bin\": not the name of a "
+       "compiled script (it must end in .qb)\n"},
 #ifndef _WIN32
       {{"con.qb"}, "qarn: con.qb: cannot be stored as \"con.qb\": a reserved device name on Windows\n"},
 #endif
@@ -228,10 +247,26 @@ TEST_F(Tool, CreateRefusesNamesThatCannotComeOutAgain) {
 // Hostile archives: every entry is judged first, so nothing at all is written.
 TEST_F(Tool, ExtractRefusesEntriesThatAreNotPlainScriptNames) {
   const std::string good = CompileOrDie("x\n");
-  const std::string names[] = {"../up.qb", "..\\up.qb", "sub/x.qb", "/tmp/abs.qb", "C:x.qb",
-                               "c:\\x.qb", "x.qb:ads", "CON.qb", "nul.qb", "com1.qb", "..",
-                               ".", "", "x.qb.", "x.qb ", "a*b.qb", "qarn.exe", "x.txt",
-                               std::string("a\0.qb", 5), ".qarn-1-0.tmp"};
+  const std::string names[] = {"../up.qb",
+                               "..\\up.qb",
+                               "sub/x.qb",
+                               "/tmp/abs.qb",
+                               "C:x.qb",
+                               "c:\\x.qb",
+                               "x.qb:ads",
+                               "CON.qb",
+                               "nul.qb",
+                               "com1.qb",
+                               "..",
+                               ".",
+                               "",
+                               "x.qb.",
+                               "x.qb ",
+                               "a*b.qb",
+                               "qarn.exe",
+                               "x.txt",
+                               std::string("a\0.qb", 5),
+                               ".qarn-1-0.tmp"};
   fs::create_directory("sub");
   const auto before = Here();
   for (const std::string& name : names) {
@@ -239,8 +274,7 @@ TEST_F(Tool, ExtractRefusesEntriesThatAreNotPlainScriptNames) {
     Put("evil.prx", EncodeArchive({{"first.qb", good}, {name, good}}));
     Outcome r = Qarn({"-p", "x", "evil.prx"});
     EXPECT_EQ(r.code, kBadInput);
-    EXPECT_EQ(r.err.rfind("qarn: evil.prx: entry 2 \"" + Printable(name) + "\" refused: ", 0), 0u)
-        << r.err;
+    EXPECT_EQ(r.err.rfind("qarn: evil.prx: entry 2 \"" + Printable(name) + "\" refused: ", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
     auto after = Here();
     after.erase("evil.prx");

@@ -57,8 +57,8 @@ class Child {
     PROCESS_INFORMATION pi{};
     std::wstring line = Widen(command_line);
     const std::wstring cwd = dir.wstring();
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        cwd.c_str(), &si, &pi)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, cwd.c_str(), &si,
+                        &pi)) {
       ADD_FAILURE() << "CreateProcess failed (" << GetLastError() << "): " << command_line;
       return;
     }
@@ -95,9 +95,7 @@ class Child {
 };
 
 // Starts `command_line` in `dir` and waits for it.
-Outcome Start(const std::string& command_line, const fs::path& dir) {
-  return Child(command_line, dir).Wait();
-}
+Outcome Start(const std::string& command_line, const fs::path& dir) { return Child(command_line, dir).Wait(); }
 
 class QarnExe : public ::testing::Test {
  protected:
@@ -105,8 +103,7 @@ class QarnExe : public ::testing::Test {
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
     static int counter = 0;
-    dir_ = fs::path(tmp) / ("qarn-win-" + std::to_string(GetCurrentProcessId()) + "-" +
-                            std::to_string(counter++));
+    dir_ = fs::path(tmp) / ("qarn-win-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
     dir_ /= "work";
@@ -166,12 +163,10 @@ TEST_F(QarnExe, CompileAndDecompileThroughCmdAsTheWindowDoes) {
   Outcome v = Run("cmd /c qarn.exe -d level1.qb -vivu1 > out2.txt");
   EXPECT_EQ(v.code, 0u);
   EXPECT_EQ(v.out, "");
-  EXPECT_EQ(v.err, "qarn: level1.qb: 6 lines, " + std::to_string(kText.size() - 6) +
-                       " bytes of text\r\n");
+  EXPECT_EQ(v.err, "qarn: level1.qb: 6 lines, " + std::to_string(kText.size() - 6) + " bytes of text\r\n");
   auto script = qarn::DecodeScript(compiled);
   ASSERT_TRUE(script.ok);
-  EXPECT_EQ(Get("out2.txt"),
-            qarn::ListingHeader(script.value, "level1.qb", qarn::StoredChecksum(compiled)) + kText);
+  EXPECT_EQ(Get("out2.txt"), qarn::ListingHeader(script.value, "level1.qb", qarn::StoredChecksum(compiled)) + kText);
 
   // The tool named by its full path, as the Exe tab allows.
   std::string tool = (ExeDir() / "qarn.exe").u8string();
@@ -195,11 +190,13 @@ TEST_F(QarnExe, QuotedNamesWithBlanks) {
 TEST_F(QarnExe, ErrorsReachTheLogThroughCmd) {
   Put("bad.txt", "fine\r\n#qarn go\r\n");
   Put("text.qb", "not compiled\r\n");
-  const struct { std::string line; DWORD code; std::string message; } cases[] = {
-      {"cmd /c qarn.exe -d nothere.qb   > out.txt", 2,
-       "qarn: nothere.qb: cannot open: no such file\r\n"},
-      {"cmd /c qarn.exe -d text.qb -vivu1 > out.txt", 3,
-       "qarn: text.qb: not a compiled script (wrong magic)\r\n"},
+  const struct {
+    std::string line;
+    DWORD code;
+    std::string message;
+  } cases[] = {
+      {"cmd /c qarn.exe -d nothere.qb   > out.txt", 2, "qarn: nothere.qb: cannot open: no such file\r\n"},
+      {"cmd /c qarn.exe -d text.qb -vivu1 > out.txt", 3, "qarn: text.qb: not a compiled script (wrong magic)\r\n"},
       {"cmd /c qarn.exe -c bad.txt", 3,
        "qarn: bad.txt:2: unknown directive \"#qarn\" (a line of text that begins with #qarn is "
        "written as #qarn:#qarn...)\r\n"},
@@ -233,8 +230,9 @@ TEST_F(QarnExe, UnpacksAnArchiveItMade) {
   fs::copy_file(dir_ / "qb_scripts.prx", dir_ / "out" / "qb_scripts.prx");
   Outcome x = Start("qarn.exe -p x qb_scripts.prx", dir_ / "out");
   ASSERT_EQ(x.code, 0u) << x.err;
-  EXPECT_EQ(x.out, "extracted a.qb (34 bytes)\r\nextracted b.qb (24 bytes)\r\n"
-                   "2 scripts extracted from qb_scripts.prx\r\n");
+  EXPECT_EQ(x.out,
+            "extracted a.qb (34 bytes)\r\nextracted b.qb (24 bytes)\r\n"
+            "2 scripts extracted from qb_scripts.prx\r\n");
   EXPECT_EQ(Get("out/a.qb"), Get("a.qb"));
   EXPECT_EQ(Tree(dir_ / "out"), (std::set<std::string>{"a.qb", "b.qb", "qb_scripts.prx"}));
 
@@ -249,8 +247,8 @@ TEST_F(QarnExe, UnpackRefusesNamesThatLeaveTheDirectory) {
   fs::create_directory(dir_ / "sub");
   Put("evil.prx", "");
   const auto before_parent = Tree(dir_.parent_path());
-  for (const std::string name : {"..\\up.qb", "../up.qb", "sub\\in.qb", "C:up.qb", "x.qb:ads",
-                                 "CON.qb", "nul.qb", "COM1.qb", "x.qb.", "..", "qarn.exe"}) {
+  for (const std::string name : {"..\\up.qb", "../up.qb", "sub\\in.qb", "C:up.qb", "x.qb:ads", "CON.qb", "nul.qb",
+                                 "COM1.qb", "x.qb.", "..", "qarn.exe"}) {
     SCOPED_TRACE(name);
     Put("evil.prx", qarn::EncodeArchive({{"first.qb", good}, {name, good}}));
     Outcome r = Run("qarn.exe -p x evil.prx");
@@ -269,10 +267,10 @@ TEST_F(QarnExe, AnyFileNameReachesTheToolAsItIs) {
   Put("man.txt", "plain man\n");
   Put("man.qb", "not to be touched");
   const std::string names[] = {
-      "m\xC4\x81n",                             // mān
-      "\xE6\x97\xA5\xE6\x9C\xAC",               // 日本
+      "m\xC4\x81n",                                        // mān
+      "\xE6\x97\xA5\xE6\x9C\xAC",                          // 日本
       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",  // Привет
-      "\xF0\x9F\x8E\xB2 dice",                  // an emoji, outside the BMP, and a blank
+      "\xF0\x9F\x8E\xB2 dice",                             // an emoji, outside the BMP, and a blank
   };
   std::set<std::string> expected = {"qarn.exe", "man.txt", "man.qb"};
   std::string pack_args;
@@ -294,8 +292,7 @@ TEST_F(QarnExe, AnyFileNameReachesTheToolAsItIs) {
     Outcome v = Run("qarn.exe -d \"" + name + ".qb\" -vivu1");
     EXPECT_EQ(v.code, 0u) << v.err;
     EXPECT_EQ(v.out.rfind("#qarn listing of " + name + ".qb: ", 0), 0u) << v.out;
-    EXPECT_EQ(v.err, "qarn: " + name + ".qb: 1 line, " + std::to_string(text.size()) +
-                         " bytes of text\r\n");
+    EXPECT_EQ(v.err, "qarn: " + name + ".qb: 1 line, " + std::to_string(text.size()) + " bytes of text\r\n");
 
     Outcome m = Run("qarn.exe -d \"" + name + " missing.qb\"");
     EXPECT_EQ(m.code, 2u);

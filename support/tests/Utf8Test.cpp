@@ -8,10 +8,17 @@ namespace {
 
 TEST(Utf8, NamesSurviveBothWays) {
   const std::u16string cases[] = {
-      u"",          u"level1",   u"m\u0101n",           u"\u65E5\u672C",  u"\u0434\u043E\u043C",
-      u"\u03B1\u03B2", u"\U0001F600 face", u"a\U00010348b",
+      u"",
+      u"level1",
+      u"m\u0101n",
+      u"\u65E5\u672C",
+      u"\u0434\u043E\u043C",
+      u"\u03B1\u03B2",
+      u"\U0001F600 face",
+      u"a\U00010348b",
       // Unpaired surrogates: legal in Windows file names.
-      std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDFFF)),
+      std::u16string(1, char16_t(0xD800)),
+      std::u16string(1, char16_t(0xDFFF)),
       std::u16string{char16_t(0xDC00), char16_t(0xD800)},
   };
   for (const std::u16string& text : cases) EXPECT_EQ(utf8::ToUtf16(utf8::FromUtf16(text)), text);
@@ -23,7 +30,8 @@ TEST(Utf8, RandomUnitsRoundTrip) {
   std::mt19937 random(7);
   for (int round = 0; round < 2000; ++round) {
     std::u16string text(random() % 12, u'\0');
-    for (char16_t& unit : text) unit = static_cast<char16_t>(random() % 3 ? random() % 0x800 : 0xD700 + random() % 0x900);
+    for (char16_t& unit : text)
+      unit = static_cast<char16_t>(random() % 3 ? random() % 0x800 : 0xD700 + random() % 0x900);
     ASSERT_EQ(utf8::ToUtf16(utf8::FromUtf16(text)), text);
   }
 }
@@ -33,11 +41,13 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
     const char* bytes;
     std::u16string text;
   } cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
-      {"\xE2\x82", u"\uFFFD\uFFFD"},          // cut off
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xE2\x82", u"\uFFFD\uFFFD"},                      // cut off
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"\xE9t\xE9", u"\uFFFDt\uFFFD"},        // Latin-1, not UTF-8
+      {"\xE9t\xE9", u"\uFFFDt\uFFFD"},                    // Latin-1, not UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(utf8::ToUtf16(c.bytes), c.text) << c.bytes;
 }
@@ -48,17 +58,15 @@ TEST(Utf8, ValidPrefixAndIncompleteTail) {
     std::size_t valid;
     std::size_t tail;
   } cases[] = {
-      {"plain", 5, 0},
-      {"m\xC4\x81n", 4, 0},
-      {"m\xC4", 1, 1},                   // two-byte character cut after its lead
-      {"x\xE6\x97", 1, 2},               // three-byte character cut after two
-      {"x\xF0\x9F\x98", 1, 3},           // four-byte character cut after three
-      {"x\xE6\x97\xA5", 4, 0},           // complete
-      {"caf\xE9", 3, 1},                 // could begin a character: wait for more
-      {"caf\xE9!", 3, 0},                // Latin-1 e-acute: not UTF-8 at all
-      {"\xED\xA0\x80", 0, 0},            // an encoded surrogate is not strict UTF-8
-      {"ab\xC4\x81\x81", 4, 0},          // stray continuation
-      {"\xE0\x80", 0, 0},                // could only be overlong
+      {"plain", 5, 0},          {"m\xC4\x81n", 4, 0}, {"m\xC4", 1, 1},  // two-byte character cut after its lead
+      {"x\xE6\x97", 1, 2},                                              // three-byte character cut after two
+      {"x\xF0\x9F\x98", 1, 3},                                          // four-byte character cut after three
+      {"x\xE6\x97\xA5", 4, 0},                                          // complete
+      {"caf\xE9", 3, 1},                                                // could begin a character: wait for more
+      {"caf\xE9!", 3, 0},                                               // Latin-1 e-acute: not UTF-8 at all
+      {"\xED\xA0\x80", 0, 0},                                           // an encoded surrogate is not strict UTF-8
+      {"ab\xC4\x81\x81", 4, 0},                                         // stray continuation
+      {"\xE0\x80", 0, 0},                                               // could only be overlong
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf8::ValidPrefix(c.bytes), c.valid) << c.bytes;

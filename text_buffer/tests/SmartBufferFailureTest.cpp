@@ -23,17 +23,17 @@ std::size_t gFailFrom = std::numeric_limits<std::size_t>::max();
 }
 
 void* operator new(std::size_t size) {
-    if (size >= gFailFrom) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+  if (size >= gFailFrom) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return ::operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -46,102 +46,102 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace {
 
 class FailAllocationsFrom {
-public:
-    explicit FailAllocationsFrom(std::size_t size) { gFailFrom = size; }
-    ~FailAllocationsFrom() { gFailFrom = std::numeric_limits<std::size_t>::max(); }
+ public:
+  explicit FailAllocationsFrom(std::size_t size) { gFailFrom = size; }
+  ~FailAllocationsFrom() { gFailFrom = std::numeric_limits<std::size_t>::max(); }
 };
 
 struct State {
-    std::string content;
-    int32_t length;
-    bool hasLine;
-    int32_t capacity;
-    bool operator==(const State& o) const {
-        return content == o.content && length == o.length && hasLine == o.hasLine && capacity == o.capacity;
-    }
+  std::string content;
+  int32_t length;
+  bool hasLine;
+  int32_t capacity;
+  bool operator==(const State& o) const {
+    return content == o.content && length == o.length && hasLine == o.hasLine && capacity == o.capacity;
+  }
 };
 
 State StateOf(const SmartBuffer& b) {
-    State s{{}, b.Length(), b.HasLine(), b.Capacity()};
-    b.PeekBuffer(s.content);
-    return s;
+  State s{{}, b.Length(), b.HasLine(), b.Capacity()};
+  b.PeekBuffer(s.content);
+  return s;
 }
 
 #if defined(__cpp_lib_string_resize_and_overwrite)
 // A string of the given length whose characters are never written, so its
 // pages are never touched: a test can hand Append gigabytes without using them.
 std::string HollowString(std::size_t size) {
-    std::string s;
-    s.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
-    return s;
+  std::string s;
+  s.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+  return s;
 }
 #endif
 
 // The content before a failing Append: a line partly taken, so it does not
 // start at the front of the storage.
 SmartBuffer Prepared() {
-    SmartBuffer b;
-    b.Append(std::string(900, 'x') + "\r\nrest");
-    b.GetData(100);
-    return b;
+  SmartBuffer b;
+  b.Append(std::string(900, 'x') + "\r\nrest");
+  b.GetData(100);
+  return b;
 }
 
 TEST(SmartBufferFailure, OutOfMemoryWhileGrowingLeavesTheContent) {
-    SmartBuffer b = Prepared();
-    const State before = StateOf(b);
-    ASSERT_EQ(before.capacity, 1000);
-    const std::string text(5000, '\r');
-    {
-        FailAllocationsFrom fail(1000);
-        EXPECT_THROW(b.Append(text), std::bad_alloc);
-    }
-    EXPECT_TRUE(StateOf(b) == before);
-    b.Append(text);
-    EXPECT_EQ(b.Capacity(), 6000);
-    EXPECT_EQ(b.GetLine(), std::string(800, 'x'));
+  SmartBuffer b = Prepared();
+  const State before = StateOf(b);
+  ASSERT_EQ(before.capacity, 1000);
+  const std::string text(5000, '\r');
+  {
+    FailAllocationsFrom fail(1000);
+    EXPECT_THROW(b.Append(text), std::bad_alloc);
+  }
+  EXPECT_TRUE(StateOf(b) == before);
+  b.Append(text);
+  EXPECT_EQ(b.Capacity(), 6000);
+  EXPECT_EQ(b.GetLine(), std::string(800, 'x'));
 }
 
 TEST(SmartBufferFailure, TextThatFitsTheCapacityNeedsNoMemory) {
-    SmartBuffer b = Prepared();
-    const std::string text(190, 'y');
-    State expected = StateOf(b);
-    expected.content += text;
-    expected.length += 190;
-    {
-        FailAllocationsFrom fail(1);
-        b.Append(text);
-    }
-    EXPECT_TRUE(StateOf(b) == expected);
+  SmartBuffer b = Prepared();
+  const std::string text(190, 'y');
+  State expected = StateOf(b);
+  expected.content += text;
+  expected.length += 190;
+  {
+    FailAllocationsFrom fail(1);
+    b.Append(text);
+  }
+  EXPECT_TRUE(StateOf(b) == expected);
 }
 
 TEST(SmartBufferFailure, FlushWithoutMemoryStillEmpties) {
-    SmartBuffer b;
-    b.Append(std::string(20000, '\r'));
-    {
-        FailAllocationsFrom fail(1);
-        b.Flush();
-    }
-    EXPECT_EQ(b.Length(), 0);
-    EXPECT_FALSE(b.HasLine());
-    EXPECT_EQ(b.Capacity(), 10000);
-    b.Append("ab\r");
-    EXPECT_EQ(b.GetLine(), "ab");
-    EXPECT_EQ(b.Capacity(), 10000);
+  SmartBuffer b;
+  b.Append(std::string(20000, '\r'));
+  {
+    FailAllocationsFrom fail(1);
+    b.Flush();
+  }
+  EXPECT_EQ(b.Length(), 0);
+  EXPECT_FALSE(b.HasLine());
+  EXPECT_EQ(b.Capacity(), 10000);
+  b.Append("ab\r");
+  EXPECT_EQ(b.GetLine(), "ab");
+  EXPECT_EQ(b.Capacity(), 10000);
 }
 
 class SmartBufferTooLong : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(SmartBufferTooLong, AppendThrowsAndLeavesTheContent) {
 #if !defined(__cpp_lib_string_resize_and_overwrite)
-    GTEST_SKIP() << "needs std::string::resize_and_overwrite to build the text without filling it";
+  GTEST_SKIP() << "needs std::string::resize_and_overwrite to build the text without filling it";
 #else
-    SmartBuffer b = Prepared();
-    const State before = StateOf(b);
-    const std::string text = HollowString(GetParam() - static_cast<std::size_t>(before.length));
-    EXPECT_THROW(b.Append(text), std::length_error);
-    EXPECT_TRUE(StateOf(b) == before);
-    b.Append("\r");
-    EXPECT_EQ(b.Length(), before.length + 1);
+  SmartBuffer b = Prepared();
+  const State before = StateOf(b);
+  const std::string text = HollowString(GetParam() - static_cast<std::size_t>(before.length));
+  EXPECT_THROW(b.Append(text), std::length_error);
+  EXPECT_TRUE(StateOf(b) == before);
+  b.Append("\r");
+  EXPECT_EQ(b.Length(), before.length + 1);
 #endif
 }
 

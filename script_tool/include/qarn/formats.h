@@ -40,9 +40,16 @@ struct Result {
   T value{};
   bool ok = false;
   Problem problem;
-  static Result Ok(T v) { Result r; r.value = std::move(v); r.ok = true; return r; }
+  static Result Ok(T v) {
+    Result r;
+    r.value = std::move(v);
+    r.ok = true;
+    return r;
+  }
   static Result Fail(std::string message, unsigned line = 0) {
-    Result r; r.problem = Problem{std::move(message), line}; return r;
+    Result r;
+    r.problem = Problem{std::move(message), line};
+    return r;
   }
 };
 

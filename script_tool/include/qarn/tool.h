@@ -26,14 +26,17 @@ class Output {
 
 class StringOutput : public Output {
  public:
-  bool Write(std::string_view bytes) override { text.append(bytes); return true; }
+  bool Write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
   std::string text;
 };
 
 struct ToolStreams {
-  Output& out;          // standard output: data and progress lines
-  Output& err;          // standard error: diagnostics
-  std::string eol;      // ends the tool's own message lines (not script text)
+  Output& out;      // standard output: data and progress lines
+  Output& err;      // standard error: diagnostics
+  std::string eol;  // ends the tool's own message lines (not script text)
 };
 
 // Runs one command; `args` excludes the program name.
