@@ -9,6 +9,7 @@
 
 #include "AppManifest.h"
 #include "SystemPaths.h"
+#include "SystemCodePage.h"
 #include "ToolNames.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
@@ -108,14 +109,7 @@ bool SystemHonoursActiveCodePage() {
 
 // The ANSI code page of the system's locale, which a program that declares
 // "Legacy" gets even where the system's own code page is UTF-8.
-unsigned LegacyCodePage() {
-  DWORD codePage = 0;
-  if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                      reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(wchar_t)) &&
-      codePage != 0)
-    return codePage;
-  return GetACP();
-}
+unsigned LegacyCodePage() { return SystemCodePage().Id(); }
 
 // One conversion to the code page; false when it fails or substitutes.
 bool ToCodePage(UINT CodePage, const std::wstring& Text, std::string& Bytes) {
