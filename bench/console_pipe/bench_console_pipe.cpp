@@ -10,6 +10,7 @@
 #include "ShellPipe.h"
 #include "ShellPipeTestAccess.h"
 #include "UniqueHandle.h"
+#include "SystemPaths.h"
 
 #include <windows.h>
 
@@ -34,13 +35,7 @@ double Now() {
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-std::string Child(const std::string& Args) {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  dir = dir.substr(0, dir.find_last_of("\\/"));
-  return "\"" + dir + "\\pipe_test_child.exe\" " + Args;
-}
+std::string Child(const std::string& Args) { return "\"" + ModuleDirectory() + "\\pipe_test_child.exe\" " + Args; }
 
 void Pump() {
   MSG msg;

@@ -39,13 +39,6 @@ double Now() {
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-std::string ExeDir() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of("\\/"));
-}
-
 std::string Name(int I) {
   char name[16];
   std::snprintf(name, sizeof name, "s%03d", I);
@@ -61,7 +54,7 @@ struct Folder {
     GetTempPathA(MAX_PATH, temp);
     path = std::string(temp) + "tolvane-bench-batch-" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(path.c_str(), nullptr);
-    const std::string demo = ExeDir() + "\\..\\demo\\";
+    const std::string demo = ModuleDirectory() + "\\..\\demo\\";
     CopyFileA((demo + "qarn.exe").c_str(), (path + "\\qarn.exe").c_str(), FALSE);
     for (int i = 0; i < Count; ++i)
       CopyFileA((demo + "level1.qb").c_str(), (path + "\\" + Name(i) + ".qb").c_str(), FALSE);

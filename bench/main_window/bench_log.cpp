@@ -35,6 +35,7 @@
 #include "LogSpew.h"
 #include "LogView.h"
 #include "ShellPipe.h"
+#include "SystemPaths.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ double Now() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::string ExeDir() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of("\\/"));
 }
 
 PROCESS_MEMORY_COUNTERS Memory() {
@@ -179,7 +173,7 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
 
   // The child runs as a job of the window's own: the Unpack job, with the
   // child as the tool and its sizes as the archive's name.
-  SetWindowTextA(form.Control(ctl::Text4), (ExeDir() + "\\log_spew_child.exe").c_str());
+  SetWindowTextA(form.Control(ctl::Text4), (ModuleDirectory() + "\\log_spew_child.exe").c_str());
   SetWindowTextA(form.Control(ctl::Text5), (std::to_string(Bytes) + " " + std::to_string(Line)).c_str());
   std::atomic<bool> stop{false};
   const double start = Now();

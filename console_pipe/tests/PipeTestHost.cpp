@@ -6,6 +6,7 @@
 //   crash   an access violation, left unhandled
 //   hang    sleep for ever (the test ends it from outside)
 #include "ShellPipe.h"
+#include "SystemPaths.h"
 
 #include <windows.h>
 
@@ -25,13 +26,7 @@ void WriteOut(const std::string& Text) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), Text.data(), static_cast<DWORD>(Text.size()), &done, nullptr);
 }
 
-std::string ChildCommandLine() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  dir = dir.substr(0, dir.find_last_of("\\/"));
-  return "\"" + dir + "\\pipe_test_child.exe\" spawn:60000 pid hang";
-}
+std::string ChildCommandLine() { return "\"" + ModuleDirectory() + "\\pipe_test_child.exe\" spawn:60000 pid hang"; }
 
 }  // namespace
 

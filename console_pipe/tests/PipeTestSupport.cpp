@@ -2,6 +2,7 @@
 
 #include "Pattern.h"
 #include "WinText.h"
+#include "SystemPaths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,12 +12,7 @@ namespace {
 int g_quits = 0;
 }
 
-std::string ProgramDir() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/"));
-}
+std::string ProgramDir() { return ModuleDirectory(); }
 
 std::string Child(const std::string& Args) {
   return "\"" + ProgramDir() + "\\pipe_test_child.exe\"" + (Args.empty() ? "" : " " + Args);

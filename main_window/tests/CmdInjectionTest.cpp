@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "SystemPaths.h"
 
 using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
@@ -32,20 +33,7 @@ struct Handle {
   }
 };
 
-std::string ModuleDir() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of('\\'));
-}
-
-std::string SystemDir() {
-  char dir[MAX_PATH];
-  UINT n = GetSystemDirectoryA(dir, MAX_PATH);
-  return std::string(dir, n);
-}
-
-std::string ArgEcho() { return ModuleDir() + "\\arg_echo.exe"; }
+std::string ArgEcho() { return ModuleDirectory() + "\\arg_echo.exe"; }
 
 struct Result {
   bool started = false;
@@ -285,7 +273,7 @@ std::string Show(const std::set<std::string>& files) {
 
 class CmdInjection : public ::testing::Test {
  protected:
-  const std::string sys_ = SystemDir();
+  const std::string sys_ = SystemDirectory();
 };
 
 TEST_F(CmdInjection, DecompileRedirectsExactlyTheNamesIntoNameTxt) {

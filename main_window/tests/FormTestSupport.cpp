@@ -11,15 +11,11 @@
 #include "ControlIds.h"
 #include "Form1.h"
 #include "WinText.h"
+#include "SystemPaths.h"
 
 namespace formtest {
 
-std::string ExeDir() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of('\\'));
-}
+std::string ExeDir() { return ModuleDirectory(); }
 
 namespace {
 void RemoveTree(const std::wstring& Path) {

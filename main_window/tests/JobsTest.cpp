@@ -15,16 +15,11 @@
 #include "JobsFixture.h"
 #include "NameField.h"
 #include "ShellPipeTestAccess.h"
+#include "SystemPaths.h"
 
 using namespace jobstest;
 
 namespace {
-
-std::string SystemDir() {
-  char path[MAX_PATH];
-  const UINT n = GetSystemDirectoryA(path, MAX_PATH);
-  return std::string(path, n);
-}
 
 // The last line of a log (its paragraphs end with "\r"), without the "\r".
 std::string LastLine(const std::string& Log) {
@@ -130,10 +125,11 @@ TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
   };
   const Case cases[] = {
       {1, ctl::Command1, "qarn.exe", "out\"put",
-       tolvane::DecompileCommand("qarn.exe", "level1", " ", "out\"put", SystemDir()).Refusal, true},
+       tolvane::DecompileCommand("qarn.exe", "level1", " ", "out\"put", SystemDirectory()).Refusal, true},
       {1, ctl::Command1, quoted.c_str(), "level1",
-       tolvane::DecompileCommand(quoted, "level1", " ", "level1", SystemDir()).Refusal, true},
-      {2, ctl::Command2, quoted.c_str(), "", tolvane::CompileCommand(quoted, "level1", SystemDir()).Refusal, false},
+       tolvane::DecompileCommand(quoted, "level1", " ", "level1", SystemDirectory()).Refusal, true},
+      {2, ctl::Command2, quoted.c_str(), "", tolvane::CompileCommand(quoted, "level1", SystemDirectory()).Refusal,
+       false},
       {3, ctl::Command4, quoted.c_str(), "", tolvane::UnpackCommand(quoted, "qb_scripts.prx").Refusal, false},
   };
   SetField(ctl::Text1, "level1");
@@ -390,9 +386,9 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   };
   const Missing cases[] = {
       {1, ctl::Command1, " Running decompiler query...",
-       tolvane::DecompileCommand(missing, "level1", " ", "level1", SystemDir()).CommandLine},
+       tolvane::DecompileCommand(missing, "level1", " ", "level1", SystemDirectory()).CommandLine},
       {2, ctl::Command2, " Running compiler query...",
-       tolvane::CompileCommand(missing, "level1", SystemDir()).CommandLine},
+       tolvane::CompileCommand(missing, "level1", SystemDirectory()).CommandLine},
   };
   for (const Missing& c : cases) {
     SCOPED_TRACE(c.StartText);

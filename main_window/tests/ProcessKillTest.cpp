@@ -14,15 +14,11 @@
 
 #include "JFindProcID.h"
 #include "ProcessMatch.h"
+#include "SystemPaths.h"
 
 namespace {
 
-std::string ExeDir() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of("\\/") + 1);
-}
+std::string ExeDir() { return ModuleDirectory() + "\\"; }
 
 std::string OwnExeName() {
   char path[MAX_PATH];
