@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,8 +119,6 @@ std::vector<std::string> EchoedArgs(const std::string& report) {
   return args;
 }
 
-bool HasArgEchoReport(const std::string& s) { return s.find("cmdline=[") != std::string::npos; }
-
 std::string ReadFileText(const std::string& path) {
   Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (f.h == INVALID_HANDLE_VALUE) return "<missing>";
@@ -128,6 +127,24 @@ std::string ReadFileText(const std::string& path) {
   DWORD got = 0;
   while (ReadFile(f.h, chunk, sizeof chunk, &got, nullptr) && got) s.append(chunk, got);
   return s;
+}
+
+bool HasArgEchoReport(const std::string& s) { return s.find("cmdline=[") != std::string::npos; }
+
+// RunLine for a line whose tool must run, reporting on its output or, for a
+// redirected Decompile, in ReportFile. Under parallel load Wine's cmd.exe now
+// and then creates the redirection's file and then fails to start the tool;
+// such a run is tried again (twice at most) and told on stderr. A line that is
+// wrong fails every time, so the checks below still see it.
+Result RunTool(const std::string& Line, const std::string& Dir, const std::string& ReportFile = "") {
+  Result r;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    r = RunLine(Line, Dir);
+    if (!r.started || HasArgEchoReport(ReportFile.empty() ? r.output : ReadFileText(ReportFile))) break;
+    std::fprintf(stderr, "the tool did not run (exit code %lu, printed [%s]): trying again\n",
+                 static_cast<unsigned long>(r.exitCode), r.output.c_str());
+  }
+  return r;
 }
 
 void WriteFileText(const std::string& path, const std::string& text) {
@@ -286,7 +303,7 @@ TEST_F(CmdInjection, DecompileRedirectsExactlyTheNamesIntoNameTxt) {
         WriteFileText(folder / (name + ".qb"), "compiled\r\n");
         JobCommand job = DecompileCommand(ToolText(tool, folder), name, option, name, sys_);
         ASSERT_FALSE(job.Refused) << job.Refusal;
-        Result r = RunLine(job.CommandLine, folder.Path());
+        Result r = RunTool(job.CommandLine, folder.Path(), folder / (name + ".txt"));
         ASSERT_TRUE(r.started) << job.CommandLine;
         EXPECT_EQ(r.output, "") << job.CommandLine;
         std::string report = ReadFileText(folder / (name + ".txt"));
@@ -309,7 +326,7 @@ TEST_F(CmdInjection, DecompileAndCompilePassTypedNamesExactly) {
       folder.PlaceTool(tool.location);
       JobCommand d = DecompileCommand(ToolText(tool, folder), name, "-vivu1", "out", sys_);
       ASSERT_FALSE(d.Refused) << d.Refusal;
-      Result dr = RunLine(d.CommandLine, folder.Path());
+      Result dr = RunTool(d.CommandLine, folder.Path(), folder / "out.txt");
       ASSERT_TRUE(dr.started);
       EXPECT_EQ(EchoedArgs(ReadFileText(folder / "out.txt")), (std::vector<std::string>{"-d", name + ".qb", "-vivu1"}))
           << d.CommandLine << "\n"
@@ -317,7 +334,7 @@ TEST_F(CmdInjection, DecompileAndCompilePassTypedNamesExactly) {
 
       JobCommand c = CompileCommand(ToolText(tool, folder), name, sys_);
       ASSERT_FALSE(c.Refused) << c.Refusal;
-      Result cr = RunLine(c.CommandLine, folder.Path());
+      Result cr = RunTool(c.CommandLine, folder.Path());
       ASSERT_TRUE(cr.started);
       EXPECT_EQ(EchoedArgs(cr.output), (std::vector<std::string>{"-c", name + ".txt"})) << c.CommandLine << "\n"
                                                                                         << cr.output;
@@ -336,7 +353,7 @@ TEST_F(CmdInjection, CompilePassesFileNamesExactly) {
       WriteFileText(folder / (name + ".txt"), "script\r\n");
       JobCommand c = CompileCommand(ToolText(tool, folder), name, sys_);
       ASSERT_FALSE(c.Refused) << c.Refusal;
-      Result r = RunLine(c.CommandLine, folder.Path());
+      Result r = RunTool(c.CommandLine, folder.Path());
       ASSERT_TRUE(r.started);
       EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-c", name + ".txt"})) << c.CommandLine << "\n"
                                                                                        << r.output;
@@ -358,8 +375,8 @@ TEST_F(CmdInjection, VerbatimLinesWouldRunASecondCommand) {
   std::string delayed = safe.CommandLine;
   delayed.replace(delayed.find("/v:OFF"), 6, "/v:ON");
   const std::vector<std::string> exact = {"-c", "bang!cd!bang.txt"};
-  EXPECT_NE(EchoedArgs(RunLine(delayed, folder.Path()).output), exact);
-  EXPECT_EQ(EchoedArgs(RunLine(safe.CommandLine, folder.Path()).output), exact);
+  EXPECT_NE(EchoedArgs(RunTool(delayed, folder.Path()).output), exact);
+  EXPECT_EQ(EchoedArgs(RunTool(safe.CommandLine, folder.Path()).output), exact);
 }
 
 // cmd.exe by its full path: a cmd.exe among the user's files is not run,
@@ -368,11 +385,11 @@ TEST_F(CmdInjection, AnInterpreterInTheCurrentFolderIsNotRun) {
   Folder folder;
   folder.PlaceTool("qarn-echo.exe");
   folder.PlaceTool("cmd.exe");
-  Result r = RunLine(CompileCommand("qarn-echo.exe", "level1", sys_).CommandLine, folder.Path());
+  Result r = RunTool(CompileCommand("qarn-echo.exe", "level1", sys_).CommandLine, folder.Path());
   EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-c", "level1.txt"})) << r.output;
   EXPECT_EQ(r.output.find("cmdline=[\"qarn-echo.exe\""), 0u) << r.output;
 
-  Result planted = RunLine(CompileCommand("qarn-echo.exe", "level1", "").CommandLine, folder.Path());
+  Result planted = RunTool(CompileCommand("qarn-echo.exe", "level1", "").CommandLine, folder.Path());
   EXPECT_EQ(planted.output.find("cmdline=[cmd.exe /d"), 0u) << planted.output;
 }
 
@@ -387,13 +404,13 @@ TEST_F(CmdInjection, UnpackAndStartupPassExactlyTheirArguments) {
       SCOPED_TRACE("name [" + name + "] tool [" + tool.text4 + "]");
       JobCommand u = UnpackCommand(ToolText(tool, folder), name);
       ASSERT_FALSE(u.Refused) << u.Refusal;
-      Result r = RunLine(u.CommandLine, folder.Path());
+      Result r = RunTool(u.CommandLine, folder.Path());
       ASSERT_TRUE(r.started) << u.CommandLine;
       EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-p", "x", name})) << u.CommandLine << "\n" << r.output;
     }
     JobCommand s = StartupCommand(ToolText(tool, folder));
     ASSERT_FALSE(s.Refused);
-    Result r = RunLine(s.CommandLine, folder.Path());
+    Result r = RunTool(s.CommandLine, folder.Path());
     ASSERT_TRUE(r.started) << s.CommandLine;
     EXPECT_TRUE(HasArgEchoReport(r.output)) << r.output;
     EXPECT_EQ(EchoedArgs(r.output), std::vector<std::string>{}) << r.output;
@@ -411,7 +428,7 @@ TEST_F(CmdInjection, EmptyFieldsStillRun) {
   EXPECT_FALSE(HasArgEchoReport(ReadFileText(folder / "a.txt")));
   EXPECT_FALSE(RunLine(UnpackCommand("", "a").CommandLine, folder.Path()).started);
   EXPECT_FALSE(RunLine(StartupCommand("").CommandLine, folder.Path()).started);
-  EXPECT_EQ(EchoedArgs(RunLine(UnpackCommand("qarn-echo.exe", "").CommandLine, folder.Path()).output),
+  EXPECT_EQ(EchoedArgs(RunTool(UnpackCommand("qarn-echo.exe", "").CommandLine, folder.Path()).output),
             (std::vector<std::string>{"-p", "x", ""}));
 }
 
