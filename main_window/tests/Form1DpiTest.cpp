@@ -210,7 +210,7 @@ void ExpectLayoutOfTheTable(Form1& Form, int Dpi) {
   EXPECT_TRUE(outline) << "the heading is drawn in a bitmap font";
   for (const std::string& problem : CaptionsThatDoNotFit(Form)) ADD_FAILURE() << "at " << Dpi << " DPI: " << problem;
   HFONT common = reinterpret_cast<HFONT>(SendMessageW(Form.Control(ctl::List1), WM_GETFONT, 0, 0));
-  EXPECT_EQ(LogFontProblem(Form.Control(ctl::rtfOut), common, Dpi), "");
+  EXPECT_EQ(LogFontProblem(Form.Control(ctl::rtfOut), common), "");
 }
 
 // Runs in the copy of the program started by the tests below.

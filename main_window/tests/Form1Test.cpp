@@ -454,7 +454,7 @@ TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
   }
 
   // The log is console text: a fixed-pitch face, at the other text's size.
-  EXPECT_EQ(LogFontProblem(C(ctl::rtfOut), common, dpi), "");
+  EXPECT_EQ(LogFontProblem(C(ctl::rtfOut), common), "");
 
   EXPECT_EQ(GetClassLongPtrA(form_->Hwnd(), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
   EXPECT_EQ(GetClassLongPtrA(C(ctl::Frame1), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));

@@ -288,7 +288,7 @@ int CALLBACK FaceSeen(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Seen) {
 }
 }  // namespace
 
-std::string LogFontProblem(HWND RichEdit, HFONT Other, int Dpi) {
+std::string LogFontProblem(HWND RichEdit, HFONT Other) {
   CHARFORMAT2W format{};
   format.cbSize = sizeof format;
   SendMessageW(RichEdit, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
@@ -321,7 +321,6 @@ std::string LogFontProblem(HWND RichEdit, HFONT Other, int Dpi) {
   HDC boxDc = GetDC(RichEdit);
   const int boxDpi = GetDeviceCaps(boxDc, LOGPIXELSY);
   ReleaseDC(RichEdit, boxDc);
-  (void)Dpi;
   const LONG want = MulDiv(other.lfHeight < 0 ? -other.lfHeight : other.lfHeight, 1440, boxDpi > 0 ? boxDpi : 96);
   if (hasConsolas && face != "Consolas") return "the system has Consolas, the log uses " + face;
   if (Narrow(got) != face) return "the log's face " + face + " is not on the system";

@@ -98,7 +98,7 @@ std::string LogText(HWND RichEdit);  // UTF-8; paragraphs end with "\r"
 COLORREF LogColourAt(HWND RichEdit, LONG Position);
 // What is wrong with the log's font, or "": it must be fixed-pitch (Consolas
 // where the system has it) at the height of Other, the window's other text.
-std::string LogFontProblem(HWND RichEdit, HFONT Other, int Dpi);
+std::string LogFontProblem(HWND RichEdit, HFONT Other);
 RECT RectInParent(HWND Hwnd);
 
 // Real mouse input, sent to the control as a click would be.
