@@ -7,6 +7,7 @@
 //   4. the input path: 20,480 SendLine calls of 512 bytes to a child that
 //      reads nothing (the queue grows to 10 MiB), and one tick with that
 //      queue waiting.
+#include "BenchClock.h"
 #include "ShellPipe.h"
 #include "ShellPipeTestAccess.h"
 #include "UniqueHandle.h"
@@ -23,17 +24,6 @@ namespace {
 
 constexpr DWORD kMiB = 1024 * 1024;
 constexpr DWORD kTotal = 8 * kMiB;
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::string Child(const std::string& Args) { return "\"" + ModuleDirectory() + "\\pipe_test_child.exe\" " + Args; }
 

@@ -13,31 +13,19 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "BenchClock.h"
+#include "ClickProbe.h"
 #include "CommandLine.h"
 #include "ControlIds.h"
 #include "Form1.h"
 #include "SystemPaths.h"
 
 namespace {
-
-double Now() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::string Name(int I) {
   char name[16];
@@ -99,46 +87,9 @@ double Baseline(const Folder& Dir) {
   return Now() - start;
 }
 
-std::string StatusText(HWND StatusBar) {
-  const LRESULT info = SendMessageA(StatusBar, SB_GETTEXTLENGTHA, 0, 0);
-  std::string text(LOWORD(info) + 1, '\0');
-  SendMessageA(StatusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(&text[0]));
-  text.resize(LOWORD(info));
-  return text;
-}
-
-template <typename Done>
-void Loop(Form1& Form, Done IsDone) {
-  while (!IsDone()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      if (Form.PreTranslateMessage(msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-}
-
-struct Clicks {
-  std::mutex mutex;
-  std::vector<double> posted, answered;
-  WNDPROC formProc = nullptr;
-};
-Clicks* g_clicks = nullptr;
-
-LRESULT CALLBACK FormProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_COMMAND && LOWORD(WParam) == ctl::Command3 && HIWORD(WParam) == BN_CLICKED) {
-    std::lock_guard<std::mutex> lock(g_clicks->mutex);
-    g_clicks->answered.push_back(Now());
-  }
-  return CallWindowProcA(g_clicks->formProc, Hwnd, Message, WParam, LParam);
-}
-
 struct WindowResult {
   double seconds = 0;
-  double clickMax = 0, clickMedian = 0;
+  double clickMax = 0, clickMedian = 0;  // ms
   std::size_t clicks = 0;
   std::string status;
 };
@@ -155,52 +106,28 @@ WindowResult Window(const Folder& Dir, const std::string& SettingsRoot) {
     std::printf("the window could not be created\n");
     return out;
   }
-  Loop(form, [&] { return !form.JobRunning(); });  // the start-up run of the tool
+  Loop(&form, [&] { return !form.JobRunning(); });  // the start-up run of the tool
   SetWindowTextA(form.Control(ctl::Text4), "qarn.exe");
   HWND status = form.Control(ctl::StatusBar1);
 
-  Clicks clicks;
-  g_clicks = &clicks;
-  clicks.formProc =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormProc)));
-  HWND refresh = form.Control(ctl::Command3);
-  std::atomic<bool> stop{false};
   const double start = Now();
   PostMessageA(form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
-  std::thread clicker([&] {
-    while (!stop) {
-      {
-        std::lock_guard<std::mutex> lock(clicks.mutex);
-        clicks.posted.push_back(Now());
-      }
-      PostMessageA(refresh, BM_CLICK, 0, 0);
-      Sleep(100);
-    }
-  });
+  ClickProbe clicks(form.Hwnd(), form.Control(ctl::Command3));
   bool began = false;
-  Loop(form, [&] {
+  Loop(&form, [&] {
     began = began || form.JobRunning();
     return began && !form.JobRunning();
   });
   out.seconds = Now() - start;
   out.status = StatusText(status);
-  stop = true;
-  clicker.join();
-  const double deadline = Now() + 10;
-  Loop(form, [&] {
-    std::lock_guard<std::mutex> lock(clicks.mutex);
-    return clicks.answered.size() >= clicks.posted.size() || Now() > deadline;
-  });
-  std::vector<double> waits;
-  for (std::size_t i = 0; i < clicks.posted.size() && i < clicks.answered.size(); ++i)
-    waits.push_back(clicks.answered[i] - clicks.posted[i]);
+  clicks.Finish(&form);
+  std::vector<double> waits = clicks.WaitsMs();
   std::sort(waits.begin(), waits.end());
   out.clicks = waits.size();
   if (!waits.empty()) {
     out.clickMax = waits.back();
     out.clickMedian = waits[waits.size() / 2];
   }
-  SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(clicks.formProc));
   return out;
 }
 
@@ -225,6 +152,6 @@ int main(int argc, char** argv) {
               window.seconds, window.seconds * 1000 / count, windowTexts, window.status.c_str());
   std::printf("ratio window / baseline:          %.2fx\n", baseline > 0 ? window.seconds / baseline : 0.0);
   std::printf("click on Refresh every 100 ms:    %zu answered, wait median %.1f ms, max %.1f ms\n", window.clicks,
-              window.clickMedian * 1000, window.clickMax * 1000);
+              window.clickMedian, window.clickMax);
   return 0;
 }

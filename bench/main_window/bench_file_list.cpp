@@ -10,6 +10,7 @@
 
 #include "ControlIds.h"
 #include "Form1.h"
+#include "FormLoop.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ int EnumerateOnly() {
   while (FindNextFileA(find, &data));
   FindClose(find);
   return n;
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
 }
 
 // Under Wine each file created through the system costs a scan of the
@@ -125,13 +118,13 @@ int main() {
       return 1;
     }
     startUp = Ms(std::chrono::steady_clock::now() - t0);
-    Pump();
+    Pump(nullptr);
     HWND refreshButton = form.Control(ctl::Command3);
     for (int r = 0; r < kRounds; ++r) {
       t0 = std::chrono::steady_clock::now();
       SendMessageA(refreshButton, BM_CLICK, 0, 0);
       refresh.push_back(Ms(std::chrono::steady_clock::now() - t0));
-      Pump();
+      Pump(nullptr);
     }
     listed = SendMessageA(form.Control(ctl::List1), LB_GETCOUNT, 0, 0);
   }

@@ -20,15 +20,14 @@
 #include <richedit.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "BenchClock.h"
+#include "ClickProbe.h"
 #include "ControlIds.h"
 #include "Form1.h"
 #include "LogBox.h"
@@ -41,17 +40,6 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kMB = 1e6;
-
-double Now() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 PROCESS_MEMORY_COUNTERS Memory() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -91,54 +79,12 @@ Stats Summary(std::vector<double> v) {
   return s;
 }
 
-std::string StatusText(HWND StatusBar) {
-  const LRESULT info = SendMessageA(StatusBar, SB_GETTEXTLENGTHA, 0, 0);
-  std::string text(LOWORD(info) + 1, '\0');
-  SendMessageA(StatusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(&text[0]));
-  text.resize(LOWORD(info));
-  return text;
-}
-
-void Pump(Form1* Form) {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    if (Form && Form->PreTranslateMessage(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-template <typename Done>
-void Loop(Form1* Form, Done IsDone) {
-  while (!IsDone()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    Pump(Form);
-  }
-}
-
 void Settle(Form1* Form, int Ms) {
   const double end = Now() + Ms / 1000.0;
   Loop(Form, [&] { return Now() >= end; });
 }
 
 // ---- the live window ------------------------------------------------------
-
-struct Clicks {
-  std::mutex mutex;
-  std::vector<double> posted;  // posted messages arrive in order
-  std::vector<double> answered;
-  WNDPROC formProc = nullptr;
-};
-Clicks* g_clicks = nullptr;
-
-LRESULT CALLBACK FormProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_COMMAND && LOWORD(WParam) == ctl::Command3 && HIWORD(WParam) == BN_CLICKED) {
-    std::lock_guard<std::mutex> lock(g_clicks->mutex);
-    g_clicks->answered.push_back(Now());
-  }
-  return CallWindowProcA(g_clicks->formProc, Hwnd, Message, WParam, LParam);
-}
 
 struct LiveResult {
   bool ok = false;
@@ -163,60 +109,31 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
   Settle(&form, 800);  // the start-up run of the tool
   out.startMB = Memory().WorkingSetSize / kMB;
 
-  Clicks clicks;
-  g_clicks = &clicks;
-  clicks.formProc =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormProc)));
   HWND status = form.Control(ctl::StatusBar1);
-  HWND refresh = form.Control(ctl::Command3);
   SendMessageA(status, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>("benchmark"));
 
   // The child runs as a job of the window's own: the Unpack job, with the
   // child as the tool and its sizes as the archive's name.
   SetWindowTextA(form.Control(ctl::Text4), (ModuleDirectory() + "\\log_spew_child.exe").c_str());
   SetWindowTextA(form.Control(ctl::Text5), (std::to_string(Bytes) + " " + std::to_string(Line)).c_str());
-  std::atomic<bool> stop{false};
   const double start = Now();
   SendMessageA(form.Control(ctl::Command4), BM_CLICK, 0, 0);
   if (!form.JobRunning()) {
     std::printf("the child could not be started\n");
     return out;
   }
-  std::thread clicker([&] {
-    while (!stop) {
-      {
-        std::lock_guard<std::mutex> lock(clicks.mutex);
-        clicks.posted.push_back(Now());
-      }
-      PostMessageA(refresh, BM_CLICK, 0, 0);
-      Sleep(100);
-    }
-  });
+  ClickProbe clicks(form.Hwnd(), form.Control(ctl::Command3));
   Loop(&form, [&] { return StatusText(status) == " Done." && form.LogShown(); });
   out.seconds = Now() - start;
-  stop = true;
-  clicker.join();
-  const double deadline = Now() + 10;
-  Loop(&form, [&] {
-    std::lock_guard<std::mutex> lock(clicks.mutex);
-    return clicks.answered.size() >= clicks.posted.size() || Now() > deadline;
-  });
-  std::vector<double> waits;
-  {
-    std::lock_guard<std::mutex> lock(clicks.mutex);
-    for (std::size_t i = 0; i < clicks.answered.size() && i < clicks.posted.size(); ++i)
-      waits.push_back((clicks.answered[i] - clicks.posted[i]) * 1000);
-    out.unanswered = clicks.posted.size() - std::min(clicks.posted.size(), clicks.answered.size());
-  }
-  out.click = Summary(waits);
+  clicks.Finish(&form);
+  out.click = Summary(clicks.WaitsMs());
+  out.unanswered = clicks.Unanswered();
   const PROCESS_MEMORY_COUNTERS memory = Memory();
   out.peakMB = memory.PeakWorkingSetSize / kMB;
   out.endMB = memory.WorkingSetSize / kMB;
   GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, 1200};
   out.shownUnits = static_cast<std::size_t>(
       SendMessageW(form.Control(ctl::rtfOut), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
-  SetWindowLongPtrA(form.Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(clicks.formProc));
-  g_clicks = nullptr;
   RegDeleteTreeA(HKEY_CURRENT_USER, options.SettingsRoot.c_str());
   out.ok = true;
   return out;
