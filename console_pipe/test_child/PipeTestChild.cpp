@@ -30,8 +30,6 @@
 
 namespace {
 
-uint64_t g_position = 0;
-
 void WriteAll(HANDLE Out, const char* Data, size_t Size) {
   while (Size > 0) {
     DWORD done = 0;
@@ -41,11 +39,12 @@ void WriteAll(HANDLE Out, const char* Data, size_t Size) {
   }
 }
 
-void WritePattern(HANDLE Out, uint64_t Count) {
+// Position is where in the pattern the next byte is, over all streams.
+void WritePattern(HANDLE Out, uint64_t Count, uint64_t& Position) {
   char chunk[65536];
   while (Count > 0) {
     const size_t n = Count < sizeof(chunk) ? static_cast<size_t>(Count) : sizeof(chunk);
-    for (size_t i = 0; i < n; ++i) chunk[i] = PatternByte(g_position++);
+    for (size_t i = 0; i < n; ++i) chunk[i] = PatternByte(Position++);
     WriteAll(Out, chunk, n);
     Count -= n;
   }
@@ -64,9 +63,9 @@ std::string Unescape(const char* Text) {
   return out;
 }
 
-void WriteBlock(uint64_t Count) {
+void WriteBlock(uint64_t Count, uint64_t& Position) {
   std::string block(static_cast<size_t>(Count), '\0');
-  for (char& c : block) c = PatternByte(g_position++);
+  for (char& c : block) c = PatternByte(Position++);
   DWORD done = 0;
   if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), block.data(), static_cast<DWORD>(block.size()), &done, nullptr) ||
       done != block.size())
@@ -128,17 +127,18 @@ void Spawn(const char* SleepMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  uint64_t position = 0;  // of the pattern, shared by out, err and block
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const char* colon = std::strchr(arg, ':');
     const std::string verb = colon ? std::string(arg, colon) : std::string(arg);
     const char* value = colon ? colon + 1 : "";
     if (verb == "out")
-      WritePattern(GetStdHandle(STD_OUTPUT_HANDLE), std::strtoull(value, nullptr, 10));
+      WritePattern(GetStdHandle(STD_OUTPUT_HANDLE), std::strtoull(value, nullptr, 10), position);
     else if (verb == "err")
-      WritePattern(GetStdHandle(STD_ERROR_HANDLE), std::strtoull(value, nullptr, 10));
+      WritePattern(GetStdHandle(STD_ERROR_HANDLE), std::strtoull(value, nullptr, 10), position);
     else if (verb == "block")
-      WriteBlock(std::strtoull(value, nullptr, 10));
+      WriteBlock(std::strtoull(value, nullptr, 10), position);
     else if (verb == "text")
       WriteText(Unescape(value));
     else if (verb == "etext") {

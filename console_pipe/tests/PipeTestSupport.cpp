@@ -8,23 +8,19 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace {
-int g_quits = 0;
-}
-
 std::string ProgramDir() { return ModuleDirectory(); }
 
 std::string Child(const std::string& Args) {
   return "\"" + ProgramDir() + "\\pipe_test_child.exe\"" + (Args.empty() ? "" : " " + Args);
 }
 
-bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs) {
+bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs, int* Quits) {
   const DWORD start = GetTickCount();
   for (;;) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
-        ++g_quits;
+        if (Quits) ++*Quits;
         continue;
       }
       TranslateMessage(&msg);
@@ -40,8 +36,6 @@ void PumpFor(DWORD Ms) {
   const DWORD start = GetTickCount();
   PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
 }
-
-int QuitsSeen() { return g_quits; }
 
 int CountHandles() {
   // Handle values are handed out low first, so the table ends where a long

@@ -17,10 +17,10 @@ std::string Child(const std::string& Args);
 std::string ProgramDir();
 
 // Pumps the thread's messages until Done() holds or TimeoutMs passes;
-// returns whether Done() held. A WM_QUIT met is counted in QuitsSeen().
-bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 10000);
+// returns whether Done() held. A WM_QUIT met is dropped, and counted in
+// *Quits when Quits is given.
+bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 10000, int* Quits = nullptr);
 void PumpFor(DWORD Ms);
-int QuitsSeen();
 
 // Live handles of this process, found by probing handle values (the system's
 // own count is not available under Wine).

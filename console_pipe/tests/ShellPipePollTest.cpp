@@ -409,10 +409,10 @@ TEST(ShellPipePoll, DestroyedFromInsideATick) {
 TEST(ShellPipePoll, AQuitMetInThePassIsPostedAgain) {
   Rig rig(kFast, true);
   rig.events.onData = [&](int32_t) { PostQuitMessage(7); };
-  const int quits = QuitsSeen();
+  int quits = 0;
   rig.Start("text:q");
-  ASSERT_TRUE(rig.WaitFinished());
-  EXPECT_EQ(QuitsSeen(), quits + 1);
+  ASSERT_TRUE(PumpUntil([&] { return rig.events.Finished(); }, 10000, &quits));
+  EXPECT_EQ(quits, 1);
   EXPECT_EQ(rig.events.received, "q");
 }
 
