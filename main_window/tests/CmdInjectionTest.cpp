@@ -14,6 +14,7 @@
 
 #include "CommandLine.h"
 #include "SystemPaths.h"
+#include "UniqueHandle.h"
 
 using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
@@ -22,17 +23,6 @@ using tolvane::StartupCommand;
 using tolvane::UnpackCommand;
 
 namespace {
-
-struct Handle {
-  HANDLE h = nullptr;
-  Handle() = default;
-  explicit Handle(HANDLE v) : h(v) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
 
 std::string ArgEcho() { return ModuleDirectory() + "\\arg_echo.exe"; }
 
@@ -58,14 +48,15 @@ Result RunLine(const std::string& Line, const std::string& Dir) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE rd = nullptr, wr = nullptr;
   if (!CreatePipe(&rd, &wr, &sa, 0)) return r;
-  Handle read(rd), write(wr);
+  UniqueHandle read(rd), write(wr);
   SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
-  Handle nul(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle nul(
+      CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
-  si.hStdInput = nul.h;
+  si.hStdInput = nul.get();
   si.hStdOutput = wr;
   si.hStdError = wr;
   PROCESS_INFORMATION pi{};
@@ -80,9 +71,8 @@ Result RunLine(const std::string& Line, const std::string& Dir) {
   }
   if (!created) return r;
   r.started = true;
-  Handle process(pi.hProcess), thread(pi.hThread);
-  CloseHandle(write.h);
-  write.h = nullptr;
+  UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  write.reset();
   char chunk[4096];
   DWORD got = 0;
   while (ReadFile(rd, chunk, sizeof chunk, &got, nullptr) && got) r.output.append(chunk, got);
@@ -120,12 +110,12 @@ std::vector<std::string> EchoedArgs(const std::string& report) {
 }
 
 std::string ReadFileText(const std::string& path) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (f.h == INVALID_HANDLE_VALUE) return "<missing>";
+  UniqueHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return "<missing>";
   std::string s;
   char chunk[4096];
   DWORD got = 0;
-  while (ReadFile(f.h, chunk, sizeof chunk, &got, nullptr) && got) s.append(chunk, got);
+  while (ReadFile(f.get(), chunk, sizeof chunk, &got, nullptr) && got) s.append(chunk, got);
   return s;
 }
 
@@ -148,10 +138,10 @@ Result RunTool(const std::string& Line, const std::string& Dir, const std::strin
 }
 
 void WriteFileText(const std::string& path, const std::string& text) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  ASSERT_NE(f.h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
+  UniqueHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(f) << path << " error " << GetLastError();
   DWORD put = 0;
-  ASSERT_TRUE(WriteFile(f.h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr));
+  ASSERT_TRUE(WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &put, nullptr));
 }
 
 void RemoveTree(const std::string& dir) {
