@@ -620,12 +620,6 @@ HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
   return old;
 }
 
-HANDLE ShellPipeTestAccess::SwapInputWrite(ShellPipe& Pipe, HANDLE Handle) {
-  HANDLE old = Pipe.s_->stdinWrite.release();
-  Pipe.s_->stdinWrite.reset(Handle);
-  return old;
-}
-
 void ShellPipeTestAccess::Tick(ShellPipe& Pipe) { Pipe.s_->TimerMessage(); }
 
 bool ShellPipeTestAccess::TimerEnabled(const ShellPipe& Pipe) { return Pipe.s_->timerEnabled; }
