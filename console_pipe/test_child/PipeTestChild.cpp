@@ -19,6 +19,7 @@
 //   note:ANY        nothing (carries text on the command line)
 //   exit:CODE       exit at once with CODE (the default end is exit code 0)
 #include "Pattern.h"
+#include "SystemPaths.h"
 #include "WinText.h"
 
 #include <windows.h>
@@ -111,13 +112,12 @@ void Crash(const char* Address) {
 }
 
 void Spawn(const char* SleepMs) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string commandLine = "\"" + std::string(self) + "\" sleep:" + SleepMs;
-  STARTUPINFOA si{};
+  std::wstring commandLine = Widen("\"" + ModulePath() + "\" sleep:" + SleepMs);
+  STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                      &pi))
     ExitProcess(91);
   WriteText("grandchild=" + std::to_string(pi.dwProcessId) + "\r\n");
   CloseHandle(pi.hThread);
@@ -163,11 +163,9 @@ int main(int argc, char** argv) {
       SetStdHandle(STD_INPUT_HANDLE, nullptr);
     } else if (verb == "pid")
       WriteText("pid=" + std::to_string(GetCurrentProcessId()) + "\r\n");
-    else if (verb == "dir") {
-      wchar_t dir[MAX_PATH];
-      const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
-      WriteText(Narrow(std::wstring_view(dir, n)) + "\r\n");
-    } else if (verb == "cmdline")
+    else if (verb == "dir")
+      WriteText(CurrentDirectory() + "\r\n");
+    else if (verb == "cmdline")
       WriteText(Narrow(GetCommandLineW()) + "\r\n");
     else if (verb == "handles")
       WriteInheritableHandles();

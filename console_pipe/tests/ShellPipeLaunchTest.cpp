@@ -1,6 +1,7 @@
 // Launch, end and lifecycle of the console pipe control, with real children.
 #include "PipeTestSupport.h"
 #include "ShellPipeTestAccess.h"
+#include "SystemPaths.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
@@ -170,10 +171,11 @@ TEST(ShellPipeLaunch, FailedStartsReportByResultAlone) {
 }
 
 TEST(ShellPipeLaunch, CurrentDirectoryOfTheChild) {
-  char here[MAX_PATH], temp[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, here);
-  GetTempPathA(MAX_PATH, temp);
-  std::string tempDir(temp);
+  // The child writes its directory as UTF-8; the expected ones are taken as UTF-8 too.
+  const std::string here = CurrentDirectory();
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  std::string tempDir = Narrow(temp);
   if (!tempDir.empty() && tempDir.back() == '\\') tempDir.pop_back();
   for (const auto& [dir, expected] : {std::pair<std::string, std::string>{"", here}, {tempDir, tempDir}}) {
     const RunResult run = RunToEnd(Child("dir"), dir);
@@ -191,8 +193,7 @@ TEST(ShellPipeLaunch, UnicodeProgramCommandLineAndDirectory) {
   const std::string program = dir + "\\pipe_test_child.exe";
   CreateDirectoryW(Widen(dir).c_str(), nullptr);
   ASSERT_TRUE(CopyFileW(Widen(ProgramDir() + "\\pipe_test_child.exe").c_str(), Widen(program).c_str(), FALSE));
-  char here[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, here);
+  const std::string here = CurrentDirectory();
   struct Case {
     std::string commandLine;
     std::string currentDir;
