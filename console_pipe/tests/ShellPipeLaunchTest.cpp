@@ -18,10 +18,7 @@ constexpr int32_t kFast = 10;
 // Runs Args in the test child on Pipe and pumps until its output holds Key=.
 DWORD RunAndGet(ShellPipe& Pipe, Recorder& Events, const std::string& Args, const std::string& Key) {
   EXPECT_EQ(Pipe.Run(Child(Args)), ShellPipe::RunStarted);
-  EXPECT_TRUE(PumpUntil([&] {
-    return Events.received.find(Key + "=") != std::string::npos &&
-           Events.received.find('\n', Events.received.find(Key + "=")) != std::string::npos;
-  }));
+  EXPECT_TRUE(PumpUntil([&] { return HasValue(Events.received, Key); }));
   return ValueAfter(Events.received, Key);
 }
 
