@@ -18,6 +18,7 @@
 //                   inherits nothing; write "grandchild=<id>\r\n"
 //   note:ANY        nothing (carries text on the command line)
 //   exit:CODE       exit at once with CODE (the default end is exit code 0)
+#include "HandleProbe.h"
 #include "Pattern.h"
 #include "SystemPaths.h"
 #include "WinText.h"
@@ -90,17 +91,11 @@ void WriteText(const std::string& Text) { WriteAll(GetStdHandle(STD_OUTPUT_HANDL
 
 std::string HandleValue(HANDLE Handle) { return std::to_string(reinterpret_cast<uintptr_t>(Handle)); }
 
-// Handle values are handed out low first, so the table ends where a long run
-// of values is unused (the system's own count is a stub under Wine).
 void WriteInheritableHandles() {
   std::string list;
-  uintptr_t lastUsed = 0;
-  for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
-    DWORD flags = 0;
-    if (!GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) continue;
-    lastUsed = value;
-    if (flags & HANDLE_FLAG_INHERIT) list += (list.empty() ? "" : ",") + std::to_string(value);
-  }
+  ForEachHandle([&](uintptr_t Value, DWORD Flags) {
+    if (Flags & HANDLE_FLAG_INHERIT) list += (list.empty() ? "" : ",") + std::to_string(Value);
+  });
   WriteText("inheritable=" + list + " std=" + HandleValue(GetStdHandle(STD_INPUT_HANDLE)) + "," +
             HandleValue(GetStdHandle(STD_OUTPUT_HANDLE)) + "," + HandleValue(GetStdHandle(STD_ERROR_HANDLE)) + "\r\n");
 }

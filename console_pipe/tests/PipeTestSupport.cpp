@@ -1,5 +1,6 @@
 #include "PipeTestSupport.h"
 
+#include "HandleProbe.h"
 #include "Pattern.h"
 #include "WinText.h"
 #include "SystemPaths.h"
@@ -38,17 +39,8 @@ void PumpFor(DWORD Ms) {
 }
 
 int CountHandles() {
-  // Handle values are handed out low first, so the table ends where a long
-  // run of values is unused.
   int n = 0;
-  uintptr_t lastUsed = 0;
-  for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-      ++n;
-      lastUsed = value;
-    }
-  }
+  ForEachHandle([&](uintptr_t, DWORD) { ++n; });
   return n;
 }
 
