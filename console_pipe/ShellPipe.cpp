@@ -212,9 +212,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     if (childClosed) return NothingHeld;
     if (childActive) {
       if (WaitForSingleObject(process.get(), static_cast<DWORD>(WaitMs)) != WAIT_OBJECT_0) {
-        // The job takes the child's whole process tree with it.
-        const UINT code = static_cast<UINT>(KillReturnCode);
-        if (!job || !TerminateJobObject(job.get(), code)) TerminateProcess(process.get(), code);
+        EndChild(KillReturnCode);
         WaitForSingleObject(process.get(), INFINITE);
       }
       childActive = false;
@@ -228,13 +226,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     std::string().swap(writeChunk);
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 0;
-    stdoutRead.reset();
-    ClosePipe();
-    thread.reset();
-    process.reset();
-    // Kill-on-close: whatever the child left running in its job ends here.
-    job.reset();
-    childClosed = true;
+    ReleaseChild();
     return static_cast<int32_t>(exitCode);
   }
 
@@ -242,8 +234,22 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   // go of it, without waiting and without an event: a later Run replaces it.
   void EndHeldChild() {
     if (childClosed) return;
-    const UINT code = static_cast<UINT>(DefaultKillReturnCode);
-    if ((!job || !TerminateJobObject(job.get(), code)) && childActive) TerminateProcess(process.get(), code);
+    EndChild(DefaultKillReturnCode);
+    ReleaseChild();
+  }
+
+  // Ends the child with Code. The job takes the child's whole process tree
+  // with it; without a job (or when the job refuses) the child alone ends.
+  // A child that has ended already is left as it is: its handle is still
+  // held, so the call cannot reach another process.
+  void EndChild(int32_t Code) {
+    const UINT code = static_cast<UINT>(Code);
+    if (!job || !TerminateJobObject(job.get(), code)) TerminateProcess(process.get(), code);
+  }
+
+  // Lets go of everything held of the child. Kill-on-close: whatever the
+  // child left running in its job ends here.
+  void ReleaseChild() {
     stdoutRead.reset();
     stdinWrite.reset();
     thread.reset();
@@ -519,6 +525,8 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     try {
       FinishChild(DefaultWaitMs, DefaultKillReturnCode);
     } catch (...) {
+      // Only making a buffer to flush can fail, after the child has ended.
+      ReleaseChild();
     }
     destroyed = true;
     events = nullptr;
@@ -527,12 +535,6 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
       SetWindowLongPtrA(window.get(), GWLP_USERDATA, 0);
     }
     window.reset();
-    // Whatever FinishChild could not close (it always can) goes with the owners.
-    stdoutRead.reset();
-    stdinWrite.reset();
-    thread.reset();
-    process.reset();
-    job.reset();
   }
 };
 
@@ -615,12 +617,6 @@ void ShellPipe::ClearTickError() { s_->lastTickError = nullptr; }
 HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
   HANDLE old = Pipe.s_->stdoutRead.release();
   Pipe.s_->stdoutRead.reset(Handle);
-  return old;
-}
-
-HANDLE ShellPipeTestAccess::SwapInputWrite(ShellPipe& Pipe, HANDLE Handle) {
-  HANDLE old = Pipe.s_->stdinWrite.release();
-  Pipe.s_->stdinWrite.reset(Handle);
   return old;
 }
 

@@ -1,5 +1,5 @@
-// For the control's own tests and benchmark: puts real handles in a failing state in place
-// of the control's pipe ends, runs a tick, lowers a limit. Not part of the interface for hosts.
+// For the control's own tests and benchmark: puts a real handle in a failing state in place
+// of the control's output pipe end, runs a tick, lowers a limit. Not part of the interface for hosts.
 #pragma once
 
 #include "ShellPipe.h"
@@ -14,8 +14,6 @@ class ShellPipeTestAccess {
   // Replaces the read end of the output pipe with Handle; returns the handle
   // it held, which the caller then owns.
   static HANDLE SwapOutputRead(ShellPipe& Pipe, HANDLE Handle);
-  // The same for the write end of the input pipe.
-  static HANDLE SwapInputWrite(ShellPipe& Pipe, HANDLE Handle);
   // Runs one timer tick now, as a timer message would (only while the timer is enabled).
   static void Tick(ShellPipe& Pipe);
   // Whether the control's timer is enabled.

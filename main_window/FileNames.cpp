@@ -2,13 +2,13 @@
 
 #include <cstddef>
 
-namespace {
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+#include "Utf8.h"
 
+namespace {
 // Where the character that begins at At ends.
 std::size_t NextCharacter(const std::string& Text, std::size_t At) {
   ++At;
-  while (At < Text.size() && IsContinuation(Text[At])) ++At;
+  while (At < Text.size() && utf8::IsContinuation(Text[At])) ++At;
   return At;
 }
 
@@ -20,7 +20,7 @@ std::string DisplayName(const std::string& FileName) {
   std::size_t tailStart = FileName.size();
   for (int characters = 0; characters < 5 && tailStart > 0; ++characters) {
     --tailStart;
-    while (tailStart > 0 && IsContinuation(FileName[tailStart])) --tailStart;
+    while (tailStart > 0 && utf8::IsContinuation(FileName[tailStart])) --tailStart;
   }
   const std::size_t dot = FileName.rfind('.');
   if (dot == std::string::npos || dot < tailStart || dot + 1 == FileName.size()) return FileName;

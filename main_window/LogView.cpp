@@ -15,8 +15,6 @@ constexpr std::size_t kSlice = 64 * 1024;
 
 // Dropped: nothing of the box is kept.
 constexpr std::size_t kAllGone = static_cast<std::size_t>(-1);
-
-bool IsContinuation(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
 }  // namespace
 
 LogView::LogView(const Limits& Bounds) : limits_(Bounds) {
@@ -36,7 +34,7 @@ void LogView::Write(std::string_view Text, LogInk Ink) {
   }
   while (!Text.empty()) {
     std::size_t take = std::min(Text.size(), kSlice);
-    while (take < Text.size() && take > 0 && IsContinuation(Text[take])) --take;
+    while (take < Text.size() && take > 0 && utf8::IsContinuation(Text[take])) --take;
     if (take == 0) take = std::min(Text.size(), kSlice);
     for (char16_t unit : utf8::ToUtf16(Text.substr(0, take))) Put(unit, Ink);
     Text.remove_prefix(take);
@@ -65,7 +63,7 @@ LogEdit LogView::Next(std::size_t Budget) {
   }
   edit.From = boxValid_;
   std::size_t to = boxValid_ + std::min(Budget, shown_.size() - boxValid_);
-  if (to < shown_.size() && to > 0 && shown_[to - 1] >= 0xD800 && shown_[to - 1] <= 0xDBFF) ++to;
+  if (to < shown_.size() && to > 0 && utf8::IsHighSurrogate(shown_[to - 1])) ++to;
   edit.Insert = Runs(boxValid_, to);
   boxValid_ = to;
   edit.Length = to;

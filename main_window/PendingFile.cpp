@@ -3,20 +3,16 @@
 #include <windows.h>
 
 #include "Job.h"
+#include "SystemPaths.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
 namespace {
 
-std::wstring FullPath(const std::string& Path) {
-  const std::wstring path = Widen(Path);
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return full;
+// Path made absolute, or as given when it cannot be.
+std::wstring FullOrGiven(const std::string& Path) {
+  const std::string full = FullPath(Path);
+  return Widen(full.empty() ? Path : full);
 }
 
 // Runs Step until it succeeds or fails for another reason than the file
@@ -36,13 +32,13 @@ uint32_t WhileInUse(bool AccessDeniedMeansInUse, Step step) {
 
 }  // namespace
 
-PendingFile::PendingFile(const std::string& Target) : target_(Target), fullTarget_(FullPath(Target)) {
+PendingFile::PendingFile(const std::string& Target) : target_(Target), fullTarget_(FullOrGiven(Target)) {
   // A serial number not in use yet; after ten thousand names something else
   // is wrong, and the writer will meet it too (a missing folder, no rights).
   constexpr uint32_t kSerials = 10000;
   for (uint32_t serial = 1;; ++serial) {
     temporary_ = tolvane::TemporaryFileBeside(Target, GetCurrentProcessId(), serial);
-    fullTemporary_ = FullPath(temporary_);
+    fullTemporary_ = FullOrGiven(temporary_);
     UniqueHandle file(
         CreateFileW(fullTemporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file || GetLastError() != ERROR_FILE_EXISTS || serial == kSerials) break;

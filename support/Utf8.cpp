@@ -3,8 +3,6 @@
 namespace utf8 {
 namespace {
 
-bool IsContinuation(unsigned char Byte) { return (Byte & 0xC0) == 0x80; }
-
 // Length of the sequence Lead begins (strict UTF-8), 0 when it cannot begin one.
 std::size_t SequenceLength(unsigned char Lead) {
   if (Lead < 0x80) return 1;
@@ -42,7 +40,7 @@ std::size_t Decode(std::string_view Text, std::size_t At, bool AllowSurrogates, 
   }
   if (!SecondByteOk(lead, static_cast<unsigned char>(Text[At + 1]), AllowSurrogates)) return 0;
   for (std::size_t i = 2; i < length; ++i)
-    if (!IsContinuation(static_cast<unsigned char>(Text[At + i]))) return 0;
+    if (!IsContinuation(Text[At + i])) return 0;
   char32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(Text[At + i]) & 0x3F);
   Code = code;
@@ -67,7 +65,6 @@ void Append(std::string& Out, char32_t Code) {
   }
 }
 
-bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
 
 }  // namespace
@@ -130,7 +127,7 @@ std::size_t IncompleteTail(std::string_view Text) {
     if (length <= back) return 0;
     if (back >= 2 && !SecondByteOk(byte, static_cast<unsigned char>(Text[Text.size() - back + 1]), false)) return 0;
     for (std::size_t i = 2; i < back; ++i)
-      if (!IsContinuation(static_cast<unsigned char>(Text[Text.size() - back + i]))) return 0;
+      if (!IsContinuation(Text[Text.size() - back + i])) return 0;
     return back;
   }
   return 0;

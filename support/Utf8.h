@@ -24,4 +24,9 @@ std::size_t ValidPrefix(std::string_view Text);
 // it is complete (0 to 3): what to keep back until the next read.
 std::size_t IncompleteTail(std::string_view Text);
 
+// Whether Byte continues a sequence (10xxxxxx) rather than beginning one.
+constexpr bool IsContinuation(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
+// Whether Unit is the first half of a surrogate pair (D800-DBFF).
+constexpr bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
+
 }  // namespace utf8

@@ -11,11 +11,11 @@ namespace {
 
 constexpr std::size_t kGrowthStep = 1000;
 constexpr std::size_t kTrimSize = 10000;
-// Capacity() is an int32_t and grows in whole steps, so this is the most the
-// buffer can hold.
-constexpr std::size_t kMaxCapacity =
-    static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / kGrowthStep * kGrowthStep;
-static_assert(kMaxCapacity == static_cast<std::size_t>(SmartBuffer::MaxLength));
+constexpr std::size_t kMaxCapacity = static_cast<std::size_t>(SmartBuffer::MaxLength);
+// Capacity() is an int32_t and grows in whole steps, so the most the buffer
+// holds is the largest whole step an int32_t can count.
+static_assert(kMaxCapacity ==
+              static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / kGrowthStep * kGrowthStep);
 
 }  // namespace
 
@@ -181,12 +181,7 @@ std::string SmartBuffer::GetLine() {
   return line;
 }
 
-void SmartBuffer::PeekBuffer(std::string& Data) const {
-  if (length_ == 0)
-    Data.clear();
-  else
-    Data.assign(Begin(), static_cast<std::size_t>(length_));
-}
+void SmartBuffer::PeekBuffer(std::string& Data) const { PeekData(Data, length_); }
 
 void SmartBuffer::PeekData(std::string& Data, int32_t MaxLen) const {
   const int32_t n = std::min(MaxLen, length_);

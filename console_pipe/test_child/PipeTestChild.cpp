@@ -18,7 +18,9 @@
 //                   inherits nothing; write "grandchild=<id>\r\n"
 //   note:ANY        nothing (carries text on the command line)
 //   exit:CODE       exit at once with CODE (the default end is exit code 0)
+#include "HandleProbe.h"
 #include "Pattern.h"
+#include "SystemPaths.h"
 #include "WinText.h"
 
 #include <windows.h>
@@ -89,17 +91,11 @@ void WriteText(const std::string& Text) { WriteAll(GetStdHandle(STD_OUTPUT_HANDL
 
 std::string HandleValue(HANDLE Handle) { return std::to_string(reinterpret_cast<uintptr_t>(Handle)); }
 
-// Handle values are handed out low first, so the table ends where a long run
-// of values is unused (the system's own count is a stub under Wine).
 void WriteInheritableHandles() {
   std::string list;
-  uintptr_t lastUsed = 0;
-  for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
-    DWORD flags = 0;
-    if (!GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) continue;
-    lastUsed = value;
-    if (flags & HANDLE_FLAG_INHERIT) list += (list.empty() ? "" : ",") + std::to_string(value);
-  }
+  ForEachHandle([&](uintptr_t Value, DWORD Flags) {
+    if (Flags & HANDLE_FLAG_INHERIT) list += (list.empty() ? "" : ",") + std::to_string(Value);
+  });
   WriteText("inheritable=" + list + " std=" + HandleValue(GetStdHandle(STD_INPUT_HANDLE)) + "," +
             HandleValue(GetStdHandle(STD_OUTPUT_HANDLE)) + "," + HandleValue(GetStdHandle(STD_ERROR_HANDLE)) + "\r\n");
 }
@@ -111,13 +107,12 @@ void Crash(const char* Address) {
 }
 
 void Spawn(const char* SleepMs) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string commandLine = "\"" + std::string(self) + "\" sleep:" + SleepMs;
-  STARTUPINFOA si{};
+  std::wstring commandLine = Widen("\"" + ModulePath() + "\" sleep:" + SleepMs);
+  STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                      &pi))
     ExitProcess(91);
   WriteText("grandchild=" + std::to_string(pi.dwProcessId) + "\r\n");
   CloseHandle(pi.hThread);
@@ -163,11 +158,9 @@ int main(int argc, char** argv) {
       SetStdHandle(STD_INPUT_HANDLE, nullptr);
     } else if (verb == "pid")
       WriteText("pid=" + std::to_string(GetCurrentProcessId()) + "\r\n");
-    else if (verb == "dir") {
-      wchar_t dir[MAX_PATH];
-      const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
-      WriteText(Narrow(std::wstring_view(dir, n)) + "\r\n");
-    } else if (verb == "cmdline")
+    else if (verb == "dir")
+      WriteText(CurrentDirectory() + "\r\n");
+    else if (verb == "cmdline")
       WriteText(Narrow(GetCommandLineW()) + "\r\n");
     else if (verb == "handles")
       WriteInheritableHandles();

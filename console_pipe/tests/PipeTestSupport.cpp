@@ -1,5 +1,6 @@
 #include "PipeTestSupport.h"
 
+#include "HandleProbe.h"
 #include "Pattern.h"
 #include "WinText.h"
 #include "SystemPaths.h"
@@ -38,17 +39,8 @@ void PumpFor(DWORD Ms) {
 }
 
 int CountHandles() {
-  // Handle values are handed out low first, so the table ends where a long
-  // run of values is unused.
   int n = 0;
-  uintptr_t lastUsed = 0;
-  for (uintptr_t value = 4; value < lastUsed + 4 * 4096; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-      ++n;
-      lastUsed = value;
-    }
-  }
+  ForEachHandle([&](uintptr_t, DWORD) { ++n; });
   return n;
 }
 
@@ -61,53 +53,50 @@ std::string PatternBytes(uint64_t Start, uint64_t Count) {
 WatchedProcess::WatchedProcess(DWORD ProcessId) { reset(ProcessId); }
 WatchedProcess::~WatchedProcess() { reset(); }
 
+namespace {
+// Ends Process unless it has ended already.
+void EndIfRunning(const UniqueHandle& Process) {
+  if (Process && WaitForSingleObject(Process.get(), 0) != WAIT_OBJECT_0) TerminateProcess(Process.get(), 1);
+}
+}  // namespace
+
 void WatchedProcess::reset(DWORD ProcessId) {
-  if (handle_) {
-    if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) TerminateProcess(handle_, 1);
-    CloseHandle(handle_);
-    handle_ = nullptr;
-  }
+  EndIfRunning(handle_);
+  handle_.reset();
   if (ProcessId != 0)
-    handle_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId);
+    handle_.reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ProcessId));
 }
 
 PlainProcess::PlainProcess(const std::string& CommandLine) {
   SECURITY_ATTRIBUTES sa{};
   sa.nLength = sizeof(sa);
   sa.bInheritHandle = TRUE;
-  HANDLE write = nullptr;
-  if (!CreatePipe(&read_, &write, &sa, 0)) return;
-  SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+  UniqueHandle write;
+  if (!CreatePipe(read_.put(), write.put(), &sa, 0)) return;
+  SetHandleInformation(read_.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
-  si.hStdOutput = si.hStdError = write;
+  si.hStdOutput = si.hStdError = write.get();
   std::wstring commandLine = Widen(CommandLine);
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-    process_ = pi.hProcess;
+    process_.reset(pi.hProcess);
     CloseHandle(pi.hThread);
   }
-  CloseHandle(write);
 }
 
-PlainProcess::~PlainProcess() {
-  if (process_) {
-    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
-    CloseHandle(process_);
-  }
-  if (read_) CloseHandle(read_);
-}
+PlainProcess::~PlainProcess() { EndIfRunning(process_); }
 
 // Reads what waits in the pipe now; false once the output has ended.
 bool PlainProcess::ReadWaiting() {
   DWORD waiting = 0;
-  if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+  if (!PeekNamedPipe(read_.get(), nullptr, 0, nullptr, &waiting, nullptr)) return false;
   if (waiting == 0) return true;
   std::string chunk(waiting, '\0');
   DWORD got = 0;
-  if (!ReadFile(read_, &chunk[0], waiting, &got, nullptr)) return false;
+  if (!ReadFile(read_.get(), &chunk[0], waiting, &got, nullptr)) return false;
   output_.append(chunk, 0, got);
   return true;
 }
@@ -122,7 +111,7 @@ bool PlainProcess::WaitEnded(DWORD TimeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
     ReadWaiting();
-    if (WaitForSingleObject(process_, 5) == WAIT_OBJECT_0) return true;
+    if (WaitForSingleObject(process_.get(), 5) == WAIT_OBJECT_0) return true;
     if (GetTickCount() - start >= TimeoutMs) return false;
   }
 }

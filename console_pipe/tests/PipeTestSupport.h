@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ShellPipe.h"
+#include "UniqueHandle.h"
 
 #include <windows.h>
 
@@ -37,12 +38,12 @@ class WatchedProcess {
   ~WatchedProcess();
   WatchedProcess(const WatchedProcess&) = delete;
   WatchedProcess& operator=(const WatchedProcess&) = delete;
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
+  HANDLE get() const { return handle_.get(); }
+  explicit operator bool() const { return static_cast<bool>(handle_); }
   void reset(DWORD ProcessId = 0);
 
  private:
-  HANDLE handle_ = nullptr;
+  UniqueHandle handle_;
 };
 // A process started plainly by the test (CreateProcessW with every
 // inheritable handle of the test inherited), its standard output and error on
@@ -53,8 +54,8 @@ class PlainProcess {
   ~PlainProcess();
   PlainProcess(const PlainProcess&) = delete;
   PlainProcess& operator=(const PlainProcess&) = delete;
-  explicit operator bool() const { return process_ != nullptr; }
-  HANDLE process() const { return process_; }
+  explicit operator bool() const { return static_cast<bool>(process_); }
+  HANDLE process() const { return process_.get(); }
   // Reads until the output holds a whole line with Key= (or TimeoutMs
   // passes, or the output ends); returns all output read so far.
   std::string ReadUntil(const std::string& Key, DWORD TimeoutMs = 10000);
@@ -65,8 +66,8 @@ class PlainProcess {
  private:
   bool ReadWaiting();
 
-  HANDLE process_ = nullptr;
-  HANDLE read_ = nullptr;
+  UniqueHandle process_;
+  UniqueHandle read_;
   std::string output_;
 };
 

@@ -1,6 +1,7 @@
 // Launch, end and lifecycle of the console pipe control, with real children.
 #include "PipeTestSupport.h"
 #include "ShellPipeTestAccess.h"
+#include "SystemPaths.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
@@ -17,10 +18,7 @@ constexpr int32_t kFast = 10;
 // Runs Args in the test child on Pipe and pumps until its output holds Key=.
 DWORD RunAndGet(ShellPipe& Pipe, Recorder& Events, const std::string& Args, const std::string& Key) {
   EXPECT_EQ(Pipe.Run(Child(Args)), ShellPipe::RunStarted);
-  EXPECT_TRUE(PumpUntil([&] {
-    return Events.received.find(Key + "=") != std::string::npos &&
-           Events.received.find('\n', Events.received.find(Key + "=")) != std::string::npos;
-  }));
+  EXPECT_TRUE(PumpUntil([&] { return HasValue(Events.received, Key); }));
   return ValueAfter(Events.received, Key);
 }
 
@@ -170,10 +168,11 @@ TEST(ShellPipeLaunch, FailedStartsReportByResultAlone) {
 }
 
 TEST(ShellPipeLaunch, CurrentDirectoryOfTheChild) {
-  char here[MAX_PATH], temp[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, here);
-  GetTempPathA(MAX_PATH, temp);
-  std::string tempDir(temp);
+  // The child writes its directory as UTF-8; the expected ones are taken as UTF-8 too.
+  const std::string here = CurrentDirectory();
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  std::string tempDir = Narrow(temp);
   if (!tempDir.empty() && tempDir.back() == '\\') tempDir.pop_back();
   for (const auto& [dir, expected] : {std::pair<std::string, std::string>{"", here}, {tempDir, tempDir}}) {
     const RunResult run = RunToEnd(Child("dir"), dir);
@@ -191,8 +190,7 @@ TEST(ShellPipeLaunch, UnicodeProgramCommandLineAndDirectory) {
   const std::string program = dir + "\\pipe_test_child.exe";
   CreateDirectoryW(Widen(dir).c_str(), nullptr);
   ASSERT_TRUE(CopyFileW(Widen(ProgramDir() + "\\pipe_test_child.exe").c_str(), Widen(program).c_str(), FALSE));
-  char here[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, here);
+  const std::string here = CurrentDirectory();
   struct Case {
     std::string commandLine;
     std::string currentDir;

@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "SystemPaths.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 #else
@@ -174,17 +175,11 @@ bool MarkForDeletion(HANDLE file, bool remove) {
 // Renames the open file `file` to `path`, replacing a file of that name. By
 // handle, so nothing can open the temporary file by its name between the end
 // of writing and the rename.
-bool RenameOpenFile(HANDLE file, const std::wstring& path) {
+bool RenameOpenFile(HANDLE file, const std::string& path) {
   // An absolute path: a relative one is taken from the current directory,
   // not from the file's folder.
-  std::wstring name(MAX_PATH, L'\0');
-  DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(name.size()), &name[0], nullptr);
-  if (n >= name.size()) {
-    name.resize(n);
-    n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(name.size()), &name[0], nullptr);
-  }
-  if (n == 0 || n >= name.size()) return false;
-  name.resize(n);
+  const std::wstring name = Widen(FullPath(path));
+  if (name.empty()) return false;
   std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(&buffer[0]);
   info->ReplaceIfExists = TRUE;
@@ -237,7 +232,7 @@ bool SaveFile(const std::string& path, const std::string& data, std::string& err
     ok = false;
     code = GetLastError();
   }
-  if (ok && !RenameOpenFile(f.get(), Widen(path))) {
+  if (ok && !RenameOpenFile(f.get(), path)) {
     ok = false;
     code = GetLastError();
     DWORD attrs = GetFileAttributesW(Widen(path).c_str());

@@ -144,7 +144,7 @@ std::string Printable(const std::string& s, std::size_t max_len) {
     auto c = static_cast<unsigned char>(s[i]);
     // Cut before a character, never inside one (names are UTF-8; a sequence
     // is at most 4 bytes, so bytes that are not UTF-8 are cut all the same).
-    if (out.size() >= max_len && ((c & 0xC0) != 0x80 || out.size() >= max_len + 3)) {
+    if (out.size() >= max_len && (!utf8::IsContinuation(s[i]) || out.size() >= max_len + 3)) {
       out += "...";
       break;
     }
