@@ -172,8 +172,8 @@ void LogBox::Insert(const std::vector<LogRun>& Runs) {
   for (const LogRun& run : Runs) {
     Select(box_, -1, -1);  // the end
     SetSelectionColour(box_, run.Ink == LogInk::Message ? kRed : kBlack);
-    const std::wstring text(run.Text.begin(), run.Text.end());
-    ReplaceSelection(box_, text.c_str());
+    // Windows' wchar_t is UTF-16, as the run is.
+    ReplaceSelection(box_, reinterpret_cast<const wchar_t*>(run.Text.c_str()));
   }
 }
 
