@@ -15,6 +15,7 @@
 
 #include "ControlIds.h"
 #include "FormText.h"
+#include "SystemError.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
@@ -50,16 +51,10 @@ DWORD SaveStore(const LogStore& Store, const std::wstring& Path) {
   return error != 0 ? error : ERROR_WRITE_FAULT;
 }
 
+// The system's text for Error, or its number when the system has none.
 std::string SystemMessage(DWORD Error) {
-  wchar_t* text = nullptr;
-  const DWORD n =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring message(text ? text : L"", n);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  return message.empty() ? "error " + std::to_string(Error) : Narrow(message);
+  const std::string text = SystemErrorText(Error);
+  return text.empty() ? "error " + std::to_string(Error) : text;
 }
 }  // namespace
 
