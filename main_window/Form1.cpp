@@ -148,8 +148,8 @@ HWND Form1::Create(const Form1Options& Options) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   CreateMenus();
-  logStore_ = LogStore(TempLogFile::Create());  // in memory if no file can be made
-  logView_ = LogView(options_.LogBounds);
+  // The store in memory if no file can be made.
+  log_ = LogFeed(ansi_, TempLogFile::Create(), options_.LogBounds);
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);

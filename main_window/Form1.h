@@ -26,9 +26,8 @@
 #include "PendingFile.h"
 #include "OpenTarget.h"
 #include "LogBox.h"
-#include "LogStore.h"
+#include "LogFeed.h"
 #include "LogView.h"
-#include "OutputDecoder.h"
 #include "Settings.h"
 #include "ToolNames.h"
 #include "ShellPipe.h"
@@ -78,9 +77,9 @@ class Form1 : private ShellPipeEvents {
 
   // Whether the log's box shows everything logged (it catches up in steps,
   // between which the window answers its user).
-  bool LogShown() const { return logView_.BoxCurrent(); }
+  bool LogShown() const { return log_.View().BoxCurrent(); }
   // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
-  std::uint64_t LoggedBytes() const { return logStore_.Size(); }
+  std::uint64_t LoggedBytes() const { return log_.Store().Size(); }
 
   // The pipe events as the pipe raises them (also the way tests raise them).
   ShellPipeEvents& PipeEvents() { return *this; }
@@ -155,7 +154,6 @@ class Form1 : private ShellPipeEvents {
   // The log, its menus and the pipe events.
   void LogMessage(std::string Text);
   void LogPipeOutput();
-  void AppendToLog(const std::string& Text, LogInk Ink);
   void ShowLog();
   void saveLog_Click();
   void copy_Click();
@@ -231,9 +229,7 @@ class Form1 : private ShellPipeEvents {
   // The log: the tools' bytes as text, all of it kept for Save Log As...,
   // and the newest part shown in the box.
   SystemCodePage ansi_;
-  OutputDecoder logDecoder_{ansi_};
-  LogStore logStore_;
-  LogView logView_;
+  LogFeed log_{ansi_};
   LogBox logBox_;
   static constexpr UINT_PTR kLogTimer = 1;  // the box catches up
 };

@@ -7,6 +7,7 @@
 #include "ControlIds.h"
 #include "FileNames.h"
 #include "FolderPicker.h"
+#include "SystemError.h"
 #include "SystemPaths.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
@@ -15,14 +16,7 @@ namespace {
 
 // The system's sentence for an error, ending with a full stop.
 std::string ErrorText(DWORD Error) {
-  wchar_t* text = nullptr;
-  const DWORD n =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::string sentence = n && text ? Narrow(std::wstring_view(text, n)) : std::string();
-  if (text) LocalFree(text);
-  while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n' || sentence.back() == ' '))
-    sentence.pop_back();
+  std::string sentence = SystemErrorText(Error);
   if (sentence.empty()) sentence = "system error " + std::to_string(Error);
   if (sentence.back() != '.') sentence += '.';
   return sentence;

@@ -1,8 +1,8 @@
 // Form1: the log rtfOut, its menus, and the events of the pipe control.
 //
-// Everything written to the log goes to its store (all of it, for Save Log
-// As...) and to its view (what the box shows, LogView.h); the tool's bytes
-// are decoded first (OutputDecoder.h). The red lines are the program's.
+// What is written to the log goes through LogFeed.h to its store and its
+// view; the box (LogBox.h) catches up with the view. The red lines are the
+// program's.
 #include "Form1.h"
 
 #include <commdlg.h>
@@ -15,6 +15,7 @@
 
 #include "ControlIds.h"
 #include "FormText.h"
+#include "SystemError.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
@@ -50,16 +51,10 @@ DWORD SaveStore(const LogStore& Store, const std::wstring& Path) {
   return error != 0 ? error : ERROR_WRITE_FAULT;
 }
 
+// The system's text for Error, or its number when the system has none.
 std::string SystemMessage(DWORD Error) {
-  wchar_t* text = nullptr;
-  const DWORD n =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring message(text ? text : L"", n);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  return message.empty() ? "error " + std::to_string(Error) : Narrow(message);
+  const std::string text = SystemErrorText(Error);
+  return text.empty() ? "error " + std::to_string(Error) : text;
 }
 }  // namespace
 
@@ -69,30 +64,22 @@ namespace {
 constexpr double kLogCatchUp = 0.1;
 }  // namespace
 
-void Form1::AppendToLog(const std::string& Text, LogInk Ink) {
-  if (Text.empty()) return;
-  logStore_.Append(Text);
-  logView_.Write(Text, Ink);
-  ShowLog();
-}
-
 // The box catches up now for a while, then from a timer, which yields to
 // input and painting.
 void Form1::ShowLog() {
-  if (logBox_.CatchUp(logView_, kLogCatchUp))
+  if (logBox_.CatchUp(log_.View(), kLogCatchUp))
     KillTimer(hwnd_, kLogTimer);
   else
     SetTimer(hwnd_, kLogTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void Form1::LogMessage(std::string Text) {
-  // The end of a character held back for the next read belongs before the line.
-  AppendToLog(logDecoder_.Flush(), LogInk::Tool);
-  AppendToLog(Text + "\r\n", LogInk::Message);
+  log_.Message(Text);
+  ShowLog();
 }
 
 void Form1::LogPipeOutput() {
-  if (pipe_) AppendToLog(logDecoder_.Decode(pipe_->GetData()), LogInk::Tool);
+  if (pipe_ && log_.Tool(pipe_->GetData())) ShowLog();
 }
 
 void Form1::ShellPipe_DataArrival(int32_t /*CharsTotal*/) { LogPipeOutput(); }
@@ -153,7 +140,7 @@ void Form1::saveLog_Click() {
   if (!GetSaveFileNameW(&dialog)) return;  // cancelled
   const std::wstring path(file.data());
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-  const DWORD error = SaveStore(logStore_, path);
+  const DWORD error = SaveStore(log_.Store(), path);
   SetCursor(previous);
   if (error != 0)
     ShowMessage("The log could not be saved to " + Narrow(path) + ": " + SystemMessage(error), kTitle, MB_ICONERROR);
@@ -178,8 +165,6 @@ void Form1::selectAll_Click() {
 // Edit > Clear Log: the only way the log ever shrinks; not while a job runs.
 void Form1::clearLog_Click() {
   if (JobRunning()) return;
-  logDecoder_.Flush();
-  logStore_.Clear();
-  logView_.Clear();
+  log_.Clear();
   ShowLog();
 }

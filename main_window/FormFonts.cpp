@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "UniqueHandle.h"
 #include "WinDpi.h"
 
 namespace {
@@ -53,5 +54,35 @@ HFONT CreateHeadingFont(int Dpi) {
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
   const std::wstring face = HeadingFace();
   std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+std::wstring FixedPitchFace() {
+  if (HasOutlineFace(L"Consolas")) return L"Consolas";
+  LOGFONTW any{};
+  any.lfHeight = -12;
+  any.lfCharSet = DEFAULT_CHARSET;
+  any.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  const UniqueFont made(CreateFontIndirectW(&any));
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, made.get());
+  wchar_t name[LF_FACESIZE] = L"";
+  GetTextFaceW(dc, LF_FACESIZE, name);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return name[0] ? name : L"Courier New";
+}
+
+HFONT CreateLogFont(HFONT Like) {
+  LOGFONTW like{};
+  if (!Like || !GetObjectW(Like, sizeof like, &like)) like.lfHeight = -12;
+  LOGFONTW font{};
+  font.lfHeight = like.lfHeight;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = like.lfQuality;
+  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  const std::wstring face = FixedPitchFace();
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }

@@ -1,5 +1,6 @@
-// The two fonts of Form1, made for a DPI: the dialogs' font, which every
-// control but the heading uses, and the heading's (Label1).
+// The fonts of Form1, made for a DPI: the dialogs' font, which every control
+// but the heading and the log uses, the heading's (Label1), and the log's
+// (rtfOut), which follows the dialogs' font in height.
 #pragma once
 
 #include <windows.h>
@@ -20,3 +21,10 @@ HFONT CreateHeadingFont(int Dpi);
 // heading looks as before); else "Tahoma", MS Sans Serif's successor as the
 // dialog face; else empty: the outline sans-serif face the font mapper picks.
 std::wstring HeadingFace();
+
+// The log's: fixed-pitch, regular weight, in FixedPitchFace(), at the height
+// and quality of Like (the dialogs' font; 12 pixels high when there is none).
+HFONT CreateLogFont(HFONT Like);
+
+// Consolas, or the face the system gives for a fixed-pitch font.
+std::wstring FixedPitchFace();

@@ -3,7 +3,8 @@
 #include <richedit.h>
 
 #include <algorithm>
-#include <cwchar>
+
+#include "FormFonts.h"
 
 namespace {
 // Characters added between two looks at the clock and the input queue: at
@@ -31,58 +32,20 @@ void ReplaceSelection(HWND Box, const wchar_t* Text) {
   SETTEXTEX how{ST_SELECTION, 1200};
   SendMessageW(Box, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(Text));
 }
-
-int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Found) {
-  *reinterpret_cast<bool*>(Found) = true;
-  return 0;
-}
 }  // namespace
-
-std::wstring LogBox::FixedPitchFace() {
-  HDC dc = GetDC(nullptr);
-  LOGFONTW font{};
-  font.lfCharSet = DEFAULT_CHARSET;
-  std::wcscpy(font.lfFaceName, L"Consolas");
-  bool found = false;
-  EnumFontFamiliesExW(dc, &font, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
-  std::wstring face = L"Consolas";
-  if (!found) {
-    LOGFONTW any{};
-    any.lfHeight = -12;
-    any.lfCharSet = DEFAULT_CHARSET;
-    any.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-    HFONT made = CreateFontIndirectW(&any);
-    HGDIOBJ old = SelectObject(dc, made);
-    wchar_t name[LF_FACESIZE] = L"";
-    GetTextFaceW(dc, LF_FACESIZE, name);
-    SelectObject(dc, old);
-    DeleteObject(made);
-    face = name[0] ? name : L"Courier New";
-  }
-  ReleaseDC(nullptr, dc);
-  return face;
-}
 
 void LogBox::Attach(HWND Box, HFONT Font) {
   box_ = Box;
   length_ = 0;
-  UseFontLike(Font);
+  // Setup gives the box the new font before any old one is deleted.
+  const UniqueFont old(font_.release());
+  font_.reset(CreateLogFont(Font));
   if (box_) Setup(box_);
 }
 
 void LogBox::UseFontLike(HFONT Font) {
-  LOGFONTW like{};
-  if (!Font || !GetObjectW(Font, sizeof like, &like)) like.lfHeight = -12;
-  LOGFONTW font{};
-  font.lfHeight = like.lfHeight;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = like.lfQuality;
-  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  const std::wstring face = FixedPitchFace();
-  face.copy(font.lfFaceName, LF_FACESIZE - 1);
   // The box takes the new font before the old one is deleted.
-  UniqueFont made(CreateFontIndirectW(&font));
+  UniqueFont made(CreateLogFont(Font));
   if (box_ && made) SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(made.get()), TRUE);
   font_ = std::move(made);
 }
@@ -172,8 +135,8 @@ void LogBox::Insert(const std::vector<LogRun>& Runs) {
   for (const LogRun& run : Runs) {
     Select(box_, -1, -1);  // the end
     SetSelectionColour(box_, run.Ink == LogInk::Message ? kRed : kBlack);
-    const std::wstring text(run.Text.begin(), run.Text.end());
-    ReplaceSelection(box_, text.c_str());
+    // Windows' wchar_t is UTF-16, as the run is.
+    ReplaceSelection(box_, reinterpret_cast<const wchar_t*>(run.Text.c_str()));
   }
 }
 

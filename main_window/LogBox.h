@@ -34,8 +34,8 @@ class LogBox {
   LogBox(const LogBox&) = delete;
   LogBox& operator=(const LogBox&) = delete;
 
-  // Takes over Box, an empty rich-text box: the fixed-pitch font at the
-  // height of Font, no length limit of its own (LogView bounds it), no undo
+  // Takes over Box, an empty rich-text box: the log's fixed-pitch font at
+  // the height of Font (FormFonts.h), no length limit of its own (LogView bounds it), no undo
   // copy, the window background.
   void Attach(HWND Box, HFONT Font);
   // The fixed-pitch font made again at the height of Font (a new DPI).
@@ -45,9 +45,6 @@ class LogBox {
   // Brings the box closer to View for about Seconds, and stops as soon as
   // input waits; true once the box is current.
   bool CatchUp(LogView& View, double Seconds);
-
-  // Consolas, or the face the system gives for a fixed-pitch font.
-  static std::wstring FixedPitchFace();
 
  private:
   // Where the reader is.

@@ -29,10 +29,11 @@
 //
 // The box is brought up to date in steps (Next), each adding at most a given
 // number of characters: Wine's RichEdit takes 1.2 us per character of
-// 80-character lines and 2 us in long lines, so one read of the pipe (up to
-// 448 KiB) shown at once would keep the window from answering for up to a
-// second. Between steps the window answers its user; whatever the box has
-// not caught up with when the view is trimmed is never shown.
+// 80-character lines and 2 us in long lines, so one tick's read of the pipe
+// (up to ShellPipe::OutputPipeSize, 384 KiB) shown at once would keep the
+// window from answering for up to a second. Between steps the window answers
+// its user; whatever the box has not caught up with when the view is trimmed
+// is never shown.
 //
 // Positions and lengths are in the box's units: UTF-16 code units, a line
 // end being one "\r".
@@ -99,14 +100,13 @@ class LogView {
 
   // What the box is to show.
   const std::u16string& Shown() const { return shown_; }
-  // Shown()[From, To) in runs of one ink.
-  std::vector<LogRun> Runs(std::size_t From, std::size_t To) const;
   // The lines below the note, the unfinished last one included.
   std::size_t Lines() const { return starts_.size(); }
   bool Trimmed() const { return note_ > 0; }
-  const Limits& Bounds() const { return limits_; }
 
  private:
+  // Shown()[From, To) in runs of one ink.
+  std::vector<LogRun> Runs(std::size_t From, std::size_t To) const;
   std::size_t Index(std::uint64_t Stream) const { return static_cast<std::size_t>(Stream - base_) + note_; }
   std::uint64_t End() const { return base_ + (shown_.size() - note_); }
   std::size_t LineLength() const { return shown_.size() - Index(starts_.back()); }

@@ -21,7 +21,8 @@ bool SystemCodePage::IsLeadByte(unsigned char Byte) const { return IsDBCSLeadByt
 
 std::string SystemCodePage::ToUtf8(std::string_view Bytes) const {
   if (Bytes.empty()) return {};
-  // One line of output at most; a line of 2 GB or more is converted in parts.
+  // One line of output at most; a line of more than INT_MAX / 2 bytes (1 GiB)
+  // is converted in halves, cut at a character boundary.
   if (Bytes.size() > INT_MAX / 2) {
     std::size_t half = Bytes.size() / 2;
     std::size_t i = 0;  // the half at a character boundary

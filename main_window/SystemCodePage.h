@@ -16,7 +16,6 @@ class SystemCodePage : public AnsiCodePage {
  public:
   // The system locale's ANSI code page (GetACP() if the system does not say).
   SystemCodePage();
-  explicit SystemCodePage(UINT CodePage) : codePage_(CodePage) {}
 
   UINT Id() const { return codePage_; }
   bool IsLeadByte(unsigned char Byte) const override;

@@ -19,12 +19,12 @@ std::unique_ptr<TempLogFile> TempLogFile::Create() {
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
   if (length == 0 || length > MAX_PATH) return nullptr;
   for (int n = 1; n <= 100; ++n) {
-    std::wstring path = std::wstring(folder, length) + L"Tolvane-log-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+    const std::wstring path = std::wstring(folder, length) + L"Tolvane-log-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                         std::to_wstring(n) + L".tmp";
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (file) return std::unique_ptr<TempLogFile>(new TempLogFile(std::move(file), std::move(path)));
+    if (file) return std::unique_ptr<TempLogFile>(new TempLogFile(std::move(file)));
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
   }
   return nullptr;

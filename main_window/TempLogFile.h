@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "LogStore.h"
 #include "UniqueHandle.h"
@@ -18,16 +18,13 @@ class TempLogFile : public LogStore::Medium {
   // A new empty file; null when none can be made.
   static std::unique_ptr<TempLogFile> Create();
 
-  const std::wstring& Path() const { return path_; }
-
   std::size_t Write(std::string_view Text) override;
   bool Read(std::uint64_t Offset, char* Into, std::size_t Count) override;
   bool Empty() override;
 
  private:
-  TempLogFile(UniqueHandle File, std::wstring Path) : file_(std::move(File)), path_(std::move(Path)) {}
+  explicit TempLogFile(UniqueHandle File) : file_(std::move(File)) {}
 
   UniqueHandle file_;
-  std::wstring path_;
   std::uint64_t size_ = 0;
 };

@@ -9,8 +9,9 @@
 //   lines20, lines200   20 MB and 200 MB of 80-byte lines
 //   line64k, line2m, line50m   one line of 64 KB, 2 MB, 50 MB
 //   rate    8 MiB of 80-byte lines: the visible log's rate against the log's
-//           own append code (LogView + LogBox) fed the text directly in
-//           pieces of one pipe read, and against the bare rich-text box
+//           own append code (LogFeed + LogBox, on a box of its own) fed the
+//           text directly in pieces of one pipe read, and against a bare
+//           rich-text box
 // "bench_log" runs them all; "bench_log CASE" runs one. The log's bounds can
 // be changed for a run: BENCH_LOG_WIDTH, BENCH_LOG_MAX_UNITS,
 // BENCH_LOG_MAX_LINES, BENCH_LOG_KEEP_UNITS, BENCH_LOG_KEEP_LINES.
@@ -31,10 +32,14 @@
 #include "ControlIds.h"
 #include "Form1.h"
 #include "LogBox.h"
+#include "LogFeed.h"
 #include "LogSpew.h"
 #include "LogView.h"
 #include "ShellPipe.h"
+#include "SystemCodePage.h"
 #include "SystemPaths.h"
+#include "TempLogFile.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -141,8 +146,27 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
 
 // ---- the box fed directly -------------------------------------------------
 
-// MiB/s of Text into a fresh window's box, in pieces of Piece bytes, the
-// window painting between them: through the log's own code (LogView, then
+// A rich-text box of its own over the window's log, of its class, style and
+// size, so that the window's own box (and the LogBox that holds it) is left
+// alone.
+HWND BoxOverLog(Form1& Form) {
+  HWND log = Form.Control(ctl::rtfOut);
+  wchar_t kind[64] = L"";
+  GetClassNameW(log, kind, 64);
+  RECT place;
+  GetWindowRect(log, &place);
+  MapWindowPoints(nullptr, Form.Hwnd(), reinterpret_cast<POINT*>(&place), 2);
+  HWND box = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(log, GWL_EXSTYLE)), kind, L"",
+                             static_cast<DWORD>(GetWindowLongPtrW(log, GWL_STYLE)), place.left, place.top,
+                             place.right - place.left, place.bottom - place.top, Form.Hwnd(), nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return box;
+}
+
+// MiB/s of Text into a box over a fresh window's log, in pieces of Piece
+// bytes, the window painting between them: through the log's own code (the
+// decoder, the store on a temporary file and the view of LogFeed, then
 // LogBox), or appended bare at the box's end.
 double FeedBox(const std::string& Text, std::size_t Piece, bool Bare) {
   Form1 form;
@@ -150,9 +174,11 @@ double FeedBox(const std::string& Text, std::size_t Piece, bool Bare) {
   options.SettingsRoot = "Software\\TolvaneBench\\log-" + std::to_string(GetCurrentProcessId());
   if (!form.Create(options)) return 0;
   Settle(&form, 800);
-  LogView view(BoundsFromEnv());
+  HWND rtf = BoxOverLog(form);
+  if (!rtf) return 0;
+  SystemCodePage ansi;
+  LogFeed feed(ansi, TempLogFile::Create(), BoundsFromEnv());
   LogBox box;
-  HWND rtf = form.Control(ctl::rtfOut);
   box.Attach(rtf, reinterpret_cast<HFONT>(SendMessageW(form.Control(ctl::List1), WM_GETFONT, 0, 0)));
   const double start = Now();
   for (std::size_t at = 0; at < Text.size(); at += Piece) {
@@ -164,9 +190,8 @@ double FeedBox(const std::string& Text, std::size_t Piece, bool Bare) {
       SETTEXTEX how{ST_SELECTION, 1200};
       SendMessageW(rtf, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(wide.c_str()));
       SendMessageW(rtf, WM_VSCROLL, SB_BOTTOM, 0);
-    } else {
-      view.Write(piece, LogInk::Tool);
-      box.CatchUp(view, 1e9);
+    } else if (feed.Tool(piece)) {
+      box.CatchUp(feed.View(), 1e9);
     }
     Pump(nullptr);
   }
@@ -222,7 +247,7 @@ int RunRate() {
   const double bare = FeedBox(text, ShellPipe::OutputPipeSize, true);
   std::printf("\n8 MiB of 80-byte lines, MiB/s (ratio: the visible log / that row)\n");
   std::printf("%-52s %8.3f %8.3f\n", "visible log (window, ShellPipe, handlers, store)", liveRate, 1.0);
-  std::printf("%-52s %8.3f %8.3f\n", "the log's append code fed pipe-sized pieces", logCode, liveRate / logCode);
+  std::printf("%-52s %8.3f %8.3f\n", "the log's append code (LogFeed, LogBox) fed pieces", logCode, liveRate / logCode);
   std::printf("%-52s %8.3f %8.3f\n", "the bare rich-text box fed the same pieces", bare, liveRate / bare);
   std::printf("clicks while live: max %.0f ms, p99 %.0f ms, median %.0f ms of %zu\n", live.click.max, live.click.p99,
               live.click.median, live.click.count);
@@ -232,18 +257,16 @@ int RunRate() {
 
 // Runs "bench_log CASE" as a process of its own and waits for it.
 int RunChild(const char* Name) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string line = "\"" + std::string(self) + "\" " + Name;
+  const std::string self = ModulePath();
+  std::string line = "\"" + self + "\" " + Name;
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 1;
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  if (!CreateProcessA(self.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 1;
+  const UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  GetExitCodeProcess(process.get(), &code);
   return static_cast<int>(code);
 }
 

@@ -1,0 +1,106 @@
+#include "LogFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Utf8.h"
+
+namespace {
+
+// A double-byte code page in little: 0x81-0x9F lead a pair, which decodes to
+// U+3000 + its trail byte; a lone lead byte decodes to U+30FB.
+class DoubleByte : public AnsiCodePage {
+ public:
+  bool IsLeadByte(unsigned char Byte) const override { return Byte >= 0x81 && Byte <= 0x9F; }
+  std::string ToUtf8(std::string_view Bytes) const override {
+    std::u16string wide;
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(Bytes[i]);
+      if (!IsLeadByte(byte))
+        wide += static_cast<char16_t>(byte);
+      else if (i + 1 == Bytes.size())
+        wide += u'\u30FB';
+      else
+        wide += static_cast<char16_t>(0x3000 + static_cast<unsigned char>(Bytes[++i]));
+    }
+    return utf8::FromUtf16(wide);
+  }
+};
+
+std::string Stored(const LogFeed& Feed) {
+  std::string out;
+  Feed.Store().CopyTo([&](std::string_view Piece) {
+    out += Piece;
+    return true;
+  });
+  return out;
+}
+
+// What the box is given, as UTF-8 runs of one ink ("T:" tool, "M:" message).
+std::vector<std::string> BoxRuns(LogFeed& Feed) {
+  std::vector<std::string> runs;
+  for (LogEdit edit = Feed.View().Next(); edit.Changes(); edit = Feed.View().Next())
+    for (const LogRun& run : edit.Insert)
+      runs.push_back((run.Ink == LogInk::Tool ? "T:" : "M:") + utf8::FromUtf16(run.Text));
+  return runs;
+}
+
+// The end of a character cut off by a read comes before the program's line,
+// in the store and in the box alike, and not after it.
+TEST(LogFeed, ACharacterHeldBackComesBeforeTheProgramsLine) {
+  struct Case {
+    const char* Name;
+    std::string Read;  // the tool's last read, ending in a cut-off character
+    std::string Text;  // what it becomes
+  };
+  const Case cases[] = {
+      {"UTF-8 cut in two", "done \xC3", "done \xC3\x83"},     // alone, not UTF-8: U+00C3
+      {"a lone lead byte", "done \x93", "done \xE3\x83\xBB"},  // U+30FB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoubleByte ansi;
+    LogFeed feed(ansi);
+    EXPECT_TRUE(feed.Tool("ok\r\n"));
+    EXPECT_TRUE(feed.Tool(c.Read));
+    feed.Message("12:00:00 complete.");
+    EXPECT_EQ(Stored(feed), "ok\r\n" + c.Text + "12:00:00 complete.\r\n");
+    EXPECT_EQ(BoxRuns(feed), (std::vector<std::string>{"T:ok\r" + c.Text, "M:12:00:00 complete.\r"}));
+  }
+}
+
+// A read made only of the start of a character adds nothing yet; the next
+// read completes it.
+TEST(LogFeed, AReadOfHalfACharacterAddsNothingUntilTheRest) {
+  DoubleByte ansi;
+  LogFeed feed(ansi);
+  EXPECT_FALSE(feed.Tool("\xE2\x82"));
+  EXPECT_EQ(feed.Store().Size(), 0u);
+  EXPECT_TRUE(feed.View().BoxCurrent());
+  EXPECT_TRUE(feed.Tool("\xAC!"));
+  EXPECT_EQ(Stored(feed), "\xE2\x82\xAC!");
+  EXPECT_EQ(BoxRuns(feed), std::vector<std::string>{"T:\xE2\x82\xAC!"});
+}
+
+// Clear empties the store and the box, and drops what the decoder held: the
+// next run's first bytes are not joined to the last run's cut-off character.
+TEST(LogFeed, ClearEmptiesStoreViewAndDecoder) {
+  DoubleByte ansi;
+  LogFeed feed(ansi);
+  feed.Tool("old output \x93");
+  feed.Message("failed");
+  feed.Tool("\x93");
+  BoxRuns(feed);
+  feed.Clear();
+  EXPECT_EQ(feed.Store().Size(), 0u);
+  EXPECT_TRUE(feed.View().Shown().empty());
+  EXPECT_TRUE(feed.Tool("\x41new"));  // would be one character with a held 0x93
+  EXPECT_EQ(Stored(feed), "Anew");
+  const LogEdit edit = feed.View().Next();
+  EXPECT_TRUE(edit.Rebuild);
+  EXPECT_EQ(utf8::FromUtf16(feed.View().Shown()), "Anew");
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "SystemError.h"
+
+#include "WinText.h"
+
+std::string SystemErrorText(DWORD Error) {
+  wchar_t* text = nullptr;
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, Error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::string sentence = n && text ? Narrow(std::wstring_view(text, n)) : std::string();
+  if (text) LocalFree(text);
+  while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n' || sentence.back() == ' '))
+    sentence.pop_back();
+  return sentence;
+}

@@ -1,0 +1,10 @@
+// The system's own text for an error code, in the program's UTF-8.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The system's sentence for Error, without the line end it comes with;
+// empty when the system has none for it.
+std::string SystemErrorText(DWORD Error);
