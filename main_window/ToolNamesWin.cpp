@@ -28,12 +28,6 @@ std::wstring Environment(const wchar_t* Name) {
   }
 }
 
-std::wstring WindowsDirectory() {
-  wchar_t path[MAX_PATH];
-  const UINT n = GetWindowsDirectoryW(path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(path, n) : std::wstring();
-}
-
 // The entries of a ';'-separated list (PATH, PATHEXT), quotes removed.
 std::vector<std::wstring> Entries(const std::wstring& List) {
   std::vector<std::wstring> entries;
@@ -53,7 +47,7 @@ std::vector<std::wstring> Entries(const std::wstring& List) {
 std::vector<std::wstring> SearchFolders(ToolLaunch Launch) {
   std::vector<std::wstring> folders;
   if (Launch == ToolLaunch::Direct) {
-    folders = {Widen(ModuleDirectory()), L".", Widen(SystemDirectory()), WindowsDirectory()};
+    folders = {Widen(ModuleDirectory()), L".", Widen(SystemDirectory()), Widen(WindowsDirectory())};
   } else {
     folders = {L"."};
   }
@@ -152,16 +146,7 @@ class SystemNames : public NameSystem {
   explicit SystemNames(unsigned CodePage) : codePage_(CodePage) {}
   unsigned CodePage() const override { return codePage_; }
   bool Holds(const std::string& Name) const override { return CodePageHolds(codePage_, Widen(Name)); }
-  std::string ShortName(const std::string& Name) const override {
-    const std::wstring name = Widen(Name);
-    std::vector<wchar_t> shortName(MAX_PATH);
-    for (;;) {
-      const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
-      if (n == 0) return std::string();
-      if (n < shortName.size()) return Narrow(std::wstring_view(shortName.data(), n));
-      shortName.resize(n);
-    }
-  }
+  std::string ShortName(const std::string& Name) const override { return ShortPath(Name); }
 
  private:
   unsigned codePage_;

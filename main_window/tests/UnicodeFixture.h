@@ -52,12 +52,6 @@ inline std::string InSystemCodePage(const std::string& Name) {
   return bytes;
 }
 
-inline std::string ShortName(const std::string& Path) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD n = GetShortPathNameW(Widen(Path).c_str(), buffer, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? Narrow(std::wstring_view(buffer, n)) : std::string();
-}
-
 // Whether the console pipe gives a child a command line beyond ASCII
 // exactly. The window hands it UTF-8; the pipe starts the child with the
 // Unicode command line from that. Tests that run such lines wait for it.

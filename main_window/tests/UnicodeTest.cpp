@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Settings.h"
+#include "SystemPaths.h"
 #include "ToolNames.h"
 #include "UnicodeFixture.h"
 
@@ -99,7 +100,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
   // Unpack's command line is then ASCII: it runs whatever the pipe carries.
   for (const std::string& name : {std::string(u8"mān"), std::string(u8"日本"), std::string(u8"😀")}) {
     SCOPED_TRACE(name);
-    const std::string shortName = ShortName(dir_.File(name + ".prx"));
+    const std::string shortName = ShortPath(dir_.File(name + ".prx"));
     ASSERT_FALSE(shortName.empty());
     SetField(ctl::Text5, name + ".prx");
     const std::string unpack = RunJobOn(3, ctl::Command4, " Running Unpacker query...");
@@ -126,7 +127,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                         &usedDefault);
     const bool fits = !usedDefault;
-    const std::string shortQb = ShortName(dir_.File(name + ".qb"));
+    const std::string shortQb = ShortPath(dir_.File(name + ".qb"));
     SetField(ctl::Text1, name);
     SetField(ctl::Text2, name);
     RunJobOn(1, ctl::Command1, " Running decompiler query...");
@@ -277,7 +278,7 @@ TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
     std::string Field;
     std::string Passed;  // "<refused>" when refused
   };
-  const std::string shortMan = ShortName(u8"mān.qb");
+  const std::string shortMan = ShortPath(u8"mān.qb");
   ASSERT_FALSE(shortMan.empty());
   ASSERT_NE(shortMan, u8"mān.qb");
   const Case cases[] = {
