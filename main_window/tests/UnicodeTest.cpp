@@ -55,7 +55,6 @@ TEST_F(UnicodeTest, EachNameIsListedAndPickedAsItself) {
 
 // A tool that reads UTF-8 receives every name as it is, and opens that file.
 TEST_F(UnicodeTest, EveryJobNamesExactlyItsOwnFileToAUnicodeTool) {
-  SKIP_UNLESS_PIPE_CARRIES_UNICODE();
   MakeFiles(".qb");
   MakeFiles(".txt");
   MakeFiles(".prx");
@@ -119,7 +118,6 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
   ExpectRefused(1, ctl::Command1, u8"nōne.qb", "no short (8.3) name");
   EXPECT_FALSE(dir_.Exists(u8"nōne.txt"));
 
-  if (!PipeCarriesUnicode()) return;  // the rest has names beyond ASCII on its command lines
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
     const std::wstring wide = Widen(name);
@@ -148,7 +146,6 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
 // name: Decompile writes the name's own .txt, Compile its own .qb, and no
 // other file changes.
 TEST_F(UnicodeTest, QarnDecompilesAndCompilesExactlyTheNamedFiles) {
-  SKIP_UNLESS_PIPE_CARRIES_UNICODE();
   CopyDemo("qarn.exe");
   // man.qb differs from mān.qb, so a mix-up shows.
   std::map<std::string, std::string> source;
@@ -185,7 +182,6 @@ TEST_F(UnicodeTest, QarnDecompilesAndCompilesExactlyTheNamedFiles) {
 
 // The tool itself may lie in a folder of any name.
 TEST_F(UnicodeTest, AToolInAFolderOfAnyNameRuns) {
-  SKIP_UNLESS_PIPE_CARRIES_UNICODE();
   const std::string folder = u8"日 😀";
   ASSERT_TRUE(CreateDirectoryW(Widen(dir_.File(folder)).c_str(), nullptr));
   CopyIn(Tool("arg_echo.exe"), folder + "\\arg_echo.exe");
