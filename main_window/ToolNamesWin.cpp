@@ -10,6 +10,7 @@
 #include "AppManifest.h"
 #include "SystemPaths.h"
 #include "SystemCodePage.h"
+#include "SystemFunction.h"
 #include "ToolNames.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
@@ -83,18 +84,13 @@ std::string ManifestOf(const std::wstring& Executable) {
   return std::string(static_cast<const char*>(data), SizeofResource(module.get(), resource));
 }
 
-template <typename Function>
-Function NtdllFunction(const char* Name) {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ntdll, Name))) : nullptr;
-}
-
 // Whether the system gives a program the code page its manifest declares.
 // Windows does from 10 version 1903 (build 18362). Wine 8.0 does too, while
 // it reports Windows 7, so Wine is asked for its own version.
 bool SystemHonoursActiveCodePage() {
-  if (auto wineVersion = NtdllFunction<const char*(CDECL*)()>("wine_get_version")) return std::atoi(wineVersion()) >= 8;
-  auto rtlGetVersion = NtdllFunction<LONG(WINAPI*)(OSVERSIONINFOW*)>("RtlGetVersion");
+  if (auto wineVersion = SystemFunction<const char*(CDECL*)()>(L"ntdll.dll", "wine_get_version"))
+    return std::atoi(wineVersion()) >= 8;
+  auto rtlGetVersion = SystemFunction<LONG(WINAPI*)(OSVERSIONINFOW*)>(L"ntdll.dll", "RtlGetVersion");
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!rtlGetVersion || rtlGetVersion(&version) != 0) return false;
