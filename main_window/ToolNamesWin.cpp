@@ -13,6 +13,7 @@
 #include "SystemFunction.h"
 #include "ToolNames.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 #include "WinText.h"
 
 namespace toolnames {
@@ -104,21 +105,18 @@ unsigned LegacyCodePage() { return SystemCodePage().Id(); }
 // One conversion to the code page; false when it fails or substitutes.
 bool ToCodePage(UINT CodePage, const std::wstring& Text, std::string& Bytes) {
   const int length = static_cast<int>(Text.size());
-  // UTF-8 takes neither WC_NO_BEST_FIT_CHARS nor the used-default question;
-  // WC_ERR_INVALID_CHARS makes it fail on an unpaired surrogate instead of
-  // writing U+FFFD. A few code pages take no flags at all: the round trip
-  // in CodePageHolds still catches what they change.
-  const bool utf8 = CodePage == CP_UTF8;
-  for (const DWORD flags : {static_cast<DWORD>(utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS), DWORD{0}}) {
+  // A few code pages take no flags at all: the round trip in CodePageHolds
+  // still catches what they change.
+  for (const DWORD flags : {static_cast<DWORD>(WC_NO_BEST_FIT_CHARS), DWORD{0}}) {
     BOOL usedDefault = FALSE;
-    BOOL* askUsed = utf8 ? nullptr : &usedDefault;
-    const int n = WideCharToMultiByte(CodePage, flags, Text.data(), length, nullptr, 0, nullptr, askUsed);
+    const int n = WideCharToMultiByte(CodePage, flags, Text.data(), length, nullptr, 0, nullptr, &usedDefault);
     if (n <= 0) {
       if (GetLastError() == ERROR_INVALID_FLAGS && flags != 0) continue;
       return false;
     }
     Bytes.assign(static_cast<std::size_t>(n), '\0');
-    if (WideCharToMultiByte(CodePage, flags, Text.data(), length, Bytes.data(), n, nullptr, askUsed) != n) return false;
+    if (WideCharToMultiByte(CodePage, flags, Text.data(), length, Bytes.data(), n, nullptr, &usedDefault) != n)
+      return false;
     return !usedDefault;
   }
   return false;
@@ -141,7 +139,13 @@ class SystemNames : public NameSystem {
  public:
   explicit SystemNames(unsigned CodePage) : codePage_(CodePage) {}
   unsigned CodePage() const override { return codePage_; }
-  bool Holds(const std::string& Name) const override { return CodePageHolds(codePage_, Widen(Name)); }
+  bool Holds(const std::string& Name) const override {
+    // UTF-8 has every character; what it lacks is an unpaired surrogate (a
+    // file name may hold one), which the program's UTF-8 keeps as its own
+    // three bytes and strict UTF-8 refuses.
+    if (codePage_ == CP_UTF8) return utf8::ValidPrefix(Name) == Name.size();
+    return CodePageHolds(codePage_, Widen(Name));
+  }
   std::string ShortName(const std::string& Name) const override { return ShortPath(Name); }
 
  private:
