@@ -174,7 +174,7 @@ std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
 }
 
 unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch) {
-  // This program declares no activeCodePage (Tolvane.manifest), so its own
+  // This program declares no activeCodePage (Tolvane.manifest.in), so its own
   // ANSI code page is the system's.
   const unsigned system = GetACP();
   const std::string path = ResolveTool(Tool, Launch);
