@@ -1,12 +1,14 @@
 # Test support shared by every component.
 #
-#   tolvane_add_gtest(TARGET [OWN_PREFIX])
+#   tolvane_add_gtest(TARGET [OWN_PREFIX] [ENVIRONMENT VAR=VALUE...])
 #     Registers a GoogleTest program with CTest. Natively every test case is
 #     its own CTest test. Cross-built, the program runs once under Wine through
 #     the crosscompiling emulator (tools/wine-run.sh), after the fixture that
 #     creates the build's Wine prefix and virtual display. OWN_PREFIX gives the
 #     program a Wine prefix (and so a process list) of its own, for tests that
-#     end processes by name while other tests run in parallel.
+#     end processes by name while other tests run in parallel. ENVIRONMENT
+#     sets variables for the cross-built run (CMake 3.25's discovery of the
+#     native test cases splits a list-valued property, so it is refused there).
 #
 #   tolvane_check_self_contained(TARGET)
 #     A test that fails when a cross-built program imports anything but system
@@ -42,7 +44,7 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 function(tolvane_add_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PREFIX" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PREFIX" "" "ENVIRONMENT")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
   if(NOT TOLVANE_BUILD_TESTS)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
@@ -59,8 +61,15 @@ function(tolvane_add_gtest target)
     set_tests_properties(${target} PROPERTIES
       FIXTURES_REQUIRED wine LABELS wine TIMEOUT 1200)
   else()
+    if(arg_ENVIRONMENT)
+      message(FATAL_ERROR "tolvane_add_gtest(${target}): ENVIRONMENT is for cross-built tests only")
+    endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS native TIMEOUT 600)
+    return()
+  endif()
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
 endfunction()
 

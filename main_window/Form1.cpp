@@ -105,6 +105,14 @@ HMODULE RichEditLibrary() {
   return library.get();
 }
 
+// Where Entry's control goes at Dpi. A drop-down list's window is as tall as
+// its open list; SetClosedComboHeight gives the closed box the table's height.
+PixelRect WindowRectOf(const ControlEntry& Entry, int Dpi) {
+  PixelRect r = ToPixels(Entry, Dpi);
+  if (Entry.Kind == ControlKind::DropDownList) r.Height *= kComboDropItems + 1;
+  return r;
+}
+
 // A drop-down list's height is that of its open list; the closed box takes
 // its height from the selection field, set here to the wanted pixels.
 void SetClosedComboHeight(HWND Combo, int Pixels) {
@@ -226,12 +234,11 @@ void Form1::OnInitMenuPopup(HMENU Menu) {
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
   HWND parent = Entry.ParentId == ctl::Form ? hwnd_ : Control(Entry.ParentId);
-  const PixelRect r = ToPixels(Entry, dpi_);
+  const PixelRect r = WindowRectOf(Entry, dpi_);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   const wchar_t* cls = L"STATIC";
   DWORD style = child;
   DWORD exStyle = 0;
-  int height = r.Height;
   switch (Entry.Kind) {
     case ControlKind::Label:
       style |= SS_LEFT | SS_NOPREFIX;
@@ -269,7 +276,6 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
     case ControlKind::DropDownList:
       cls = WC_COMBOBOXW;
       style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST;
-      height = r.Height * (kComboDropItems + 1);
       break;
     case ControlKind::RichText:
       cls = RICHEDIT_CLASSW;
@@ -282,7 +288,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       break;
   }
   HWND hwnd =
-      CreateWindowExW(exStyle, cls, Widen(Entry.Caption).c_str(), style, r.Left, r.Top, r.Width, height, parent,
+      CreateWindowExW(exStyle, cls, Widen(Entry.Caption).c_str(), style, r.Left, r.Top, r.Width, r.Height, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   PlaceControl(hwnd, Entry);
@@ -313,10 +319,8 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
 }
 
 void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
-  const PixelRect r = ToPixels(Entry, dpi_);
-  const bool combo = Entry.Kind == ControlKind::DropDownList;
-  SetWindowPos(Hwnd, nullptr, r.Left, r.Top, r.Width, combo ? r.Height * (kComboDropItems + 1) : r.Height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const PixelRect r = WindowRectOf(Entry, dpi_);
+  SetWindowPos(Hwnd, nullptr, r.Left, r.Top, r.Width, r.Height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (Entry.Id == ctl::rtfOut && logBox_.Box() == Hwnd) {
     logBox_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
   } else {
@@ -324,7 +328,7 @@ void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
     SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   // The closed box's height follows the font; the table's is kept.
-  if (combo) SetClosedComboHeight(Hwnd, r.Height);
+  if (Entry.Kind == ControlKind::DropDownList) SetClosedComboHeight(Hwnd, ToPixels(Entry, dpi_).Height);
 }
 
 SIZE Form1::WindowSizeForDpi(int Dpi) const {

@@ -91,24 +91,23 @@ void Form1::Form_DragDrop(HDROP Drop) {
 }
 
 // Opens a folder, or a file's folder with the file picked; a message and no
-// change when that cannot be done.
+// change when that cannot be done. Path is never empty here: a chosen folder
+// or a dropped name.
 void Form1::OpenPath(const std::string& Path) {
   if (FolderLocked()) {
     ShowMessage(BusyText(), kTitle, 0);
     return;
   }
   std::string problem;
-  const std::optional<OpenTarget> target = Examine(Path, problem);
-  if (target) problem = EnterFolder(target->Folder);
-  if (!problem.empty()) {
+  if (const std::optional<OpenTarget> target = StartIn(Path, problem))
+    PickTarget(*target, true);
+  else
     ShowMessage(problem, kTitle, 0);
-    return;
-  }
-  PickTarget(*target, true);
 }
 
-// The start-up form of OpenPath, before the window shows: the folder is
-// entered, the message (if any) is left to the caller.
+// What Path opens, its folder entered; nothing and the message when that
+// cannot be done, nothing and no message when Path is empty (a start-up
+// without an argument).
 std::optional<OpenTarget> Form1::StartIn(const std::string& Path, std::string& Problem) {
   if (Path.empty()) return std::nullopt;
   std::optional<OpenTarget> target = Examine(Path, Problem);
@@ -159,11 +158,8 @@ void Form1::PickScript(const std::string& Name) {
   HWND list = Control(ctl::List1);
   const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
   int found = -1;
-  for (int i = 0; i < count && found < 0; ++i) {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
-    if (Narrow(text) == Name) found = i;  // exact: the list's own search ignores case
-  }
+  for (int i = 0; i < count && found < 0; ++i)
+    if (ListItemText(i) == Name) found = i;  // exact: the list's own search ignores case
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
   if (found >= 0)
     List1_Click();

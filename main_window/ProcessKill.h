@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "SystemFunction.h"
+
 namespace ProcessKill {
 
 using ::CloseHandle;
@@ -28,8 +30,7 @@ constexpr UINT kKilledExitCode = 1;
 // process whose end stops the system. False when it cannot be asked.
 inline bool IsCritical(HANDLE Process) {
   using Query = BOOL(WINAPI*)(HANDLE, PBOOL);
-  static const Query query = reinterpret_cast<Query>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsProcessCritical")));
+  static const Query query = SystemFunction<Query>(L"kernel32.dll", "IsProcessCritical");
   BOOL critical = FALSE;
   return query && query(Process, &critical) && critical;
 }

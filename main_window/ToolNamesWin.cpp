@@ -10,8 +10,10 @@
 #include "AppManifest.h"
 #include "SystemPaths.h"
 #include "SystemCodePage.h"
+#include "SystemFunction.h"
 #include "ToolNames.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 #include "WinText.h"
 
 namespace toolnames {
@@ -26,12 +28,6 @@ std::wstring Environment(const wchar_t* Name) {
     if (n < value.size()) return std::wstring(value.data(), n);
     value.resize(n);
   }
-}
-
-std::wstring WindowsDirectory() {
-  wchar_t path[MAX_PATH];
-  const UINT n = GetWindowsDirectoryW(path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(path, n) : std::wstring();
 }
 
 // The entries of a ';'-separated list (PATH, PATHEXT), quotes removed.
@@ -53,7 +49,7 @@ std::vector<std::wstring> Entries(const std::wstring& List) {
 std::vector<std::wstring> SearchFolders(ToolLaunch Launch) {
   std::vector<std::wstring> folders;
   if (Launch == ToolLaunch::Direct) {
-    folders = {Widen(ModuleDirectory()), L".", Widen(SystemDirectory()), WindowsDirectory()};
+    folders = {Widen(ModuleDirectory()), L".", Widen(SystemDirectory()), Widen(WindowsDirectory())};
   } else {
     folders = {L"."};
   }
@@ -89,18 +85,13 @@ std::string ManifestOf(const std::wstring& Executable) {
   return std::string(static_cast<const char*>(data), SizeofResource(module.get(), resource));
 }
 
-template <typename Function>
-Function NtdllFunction(const char* Name) {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ntdll, Name))) : nullptr;
-}
-
 // Whether the system gives a program the code page its manifest declares.
 // Windows does from 10 version 1903 (build 18362). Wine 8.0 does too, while
 // it reports Windows 7, so Wine is asked for its own version.
 bool SystemHonoursActiveCodePage() {
-  if (auto wineVersion = NtdllFunction<const char*(CDECL*)()>("wine_get_version")) return std::atoi(wineVersion()) >= 8;
-  auto rtlGetVersion = NtdllFunction<LONG(WINAPI*)(OSVERSIONINFOW*)>("RtlGetVersion");
+  if (auto wineVersion = SystemFunction<const char*(CDECL*)()>(L"ntdll.dll", "wine_get_version"))
+    return std::atoi(wineVersion()) >= 8;
+  auto rtlGetVersion = SystemFunction<LONG(WINAPI*)(OSVERSIONINFOW*)>(L"ntdll.dll", "RtlGetVersion");
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!rtlGetVersion || rtlGetVersion(&version) != 0) return false;
@@ -114,21 +105,18 @@ unsigned LegacyCodePage() { return SystemCodePage().Id(); }
 // One conversion to the code page; false when it fails or substitutes.
 bool ToCodePage(UINT CodePage, const std::wstring& Text, std::string& Bytes) {
   const int length = static_cast<int>(Text.size());
-  // UTF-8 takes neither WC_NO_BEST_FIT_CHARS nor the used-default question;
-  // WC_ERR_INVALID_CHARS makes it fail on an unpaired surrogate instead of
-  // writing U+FFFD. A few code pages take no flags at all: the round trip
-  // in CodePageHolds still catches what they change.
-  const bool utf8 = CodePage == CP_UTF8;
-  for (const DWORD flags : {static_cast<DWORD>(utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS), DWORD{0}}) {
+  // A few code pages take no flags at all: the round trip in CodePageHolds
+  // still catches what they change.
+  for (const DWORD flags : {static_cast<DWORD>(WC_NO_BEST_FIT_CHARS), DWORD{0}}) {
     BOOL usedDefault = FALSE;
-    BOOL* askUsed = utf8 ? nullptr : &usedDefault;
-    const int n = WideCharToMultiByte(CodePage, flags, Text.data(), length, nullptr, 0, nullptr, askUsed);
+    const int n = WideCharToMultiByte(CodePage, flags, Text.data(), length, nullptr, 0, nullptr, &usedDefault);
     if (n <= 0) {
       if (GetLastError() == ERROR_INVALID_FLAGS && flags != 0) continue;
       return false;
     }
     Bytes.assign(static_cast<std::size_t>(n), '\0');
-    if (WideCharToMultiByte(CodePage, flags, Text.data(), length, Bytes.data(), n, nullptr, askUsed) != n) return false;
+    if (WideCharToMultiByte(CodePage, flags, Text.data(), length, Bytes.data(), n, nullptr, &usedDefault) != n)
+      return false;
     return !usedDefault;
   }
   return false;
@@ -151,17 +139,14 @@ class SystemNames : public NameSystem {
  public:
   explicit SystemNames(unsigned CodePage) : codePage_(CodePage) {}
   unsigned CodePage() const override { return codePage_; }
-  bool Holds(const std::string& Name) const override { return CodePageHolds(codePage_, Widen(Name)); }
-  std::string ShortName(const std::string& Name) const override {
-    const std::wstring name = Widen(Name);
-    std::vector<wchar_t> shortName(MAX_PATH);
-    for (;;) {
-      const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
-      if (n == 0) return std::string();
-      if (n < shortName.size()) return Narrow(std::wstring_view(shortName.data(), n));
-      shortName.resize(n);
-    }
+  bool Holds(const std::string& Name) const override {
+    // UTF-8 has every character; what it lacks is an unpaired surrogate (a
+    // file name may hold one), which the program's UTF-8 keeps as its own
+    // three bytes and strict UTF-8 refuses.
+    if (codePage_ == CP_UTF8) return utf8::ValidPrefix(Name) == Name.size();
+    return CodePageHolds(codePage_, Widen(Name));
   }
+  std::string ShortName(const std::string& Name) const override { return ShortPath(Name); }
 
  private:
   unsigned codePage_;
@@ -189,7 +174,7 @@ std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
 }
 
 unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch) {
-  // This program declares no activeCodePage (Tolvane.manifest), so its own
+  // This program declares no activeCodePage (Tolvane.manifest.in), so its own
   // ANSI code page is the system's.
   const unsigned system = GetACP();
   const std::string path = ResolveTool(Tool, Launch);

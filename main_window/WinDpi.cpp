@@ -1,13 +1,8 @@
 #include "WinDpi.h"
 
-namespace {
+#include "SystemFunction.h"
 
-// user32's export Name as a function of type F, or null before Windows 10.
-template <typename F>
-F User32Function(const char* Name) {
-  static HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, Name)));
-}
+namespace {
 
 int ScreenDpi() {
   HDC screen = GetDC(nullptr);
@@ -20,7 +15,7 @@ int ScreenDpi() {
 
 int WindowDpi(HWND Hwnd) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+  static const auto get = SystemFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
   if (get)
     if (const UINT dpi = get(Hwnd)) return static_cast<int>(dpi);
   return ScreenDpi();
@@ -28,7 +23,7 @@ int WindowDpi(HWND Hwnd) {
 
 bool MessageFontForDpi(int Dpi, LOGFONTW& Font) {
   using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-  static const auto get = User32Function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
+  static const auto get = SystemFunction<SystemParametersInfoForDpiFn>(L"user32.dll", "SystemParametersInfoForDpi");
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (get && get(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(Dpi))) {
@@ -43,7 +38,7 @@ bool MessageFontForDpi(int Dpi, LOGFONTW& Font) {
 
 void AdjustWindowRectForDpi(RECT& Rect, DWORD Style, bool Menu, DWORD ExStyle, int Dpi) {
   using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+  static const auto adjust = SystemFunction<AdjustWindowRectExForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
   if (adjust && adjust(&Rect, Style, Menu, ExStyle, static_cast<UINT>(Dpi))) return;
   AdjustWindowRectEx(&Rect, Style, Menu, ExStyle);
 }

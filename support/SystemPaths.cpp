@@ -6,6 +6,26 @@
 
 #include "WinText.h"
 
+namespace {
+
+// The path Ask(buffer, size) writes, for the Get...Directory and
+// Get...PathName calls: each returns the length written, or, when the buffer
+// is too small, the size it needs (terminator included); 0 on failure. The
+// buffer grows until the path fits.
+template <typename Ask>
+std::string AskedPath(const Ask& Call) {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    using Size = decltype(Call(path.data(), 0));
+    const Size n = Call(path.data(), static_cast<Size>(path.size()));
+    if (n == 0) return std::string();
+    if (n < path.size()) return Narrow(std::wstring_view(path.data(), n));
+    path.resize(n);
+  }
+}
+
+}  // namespace
+
 std::string ModulePath() {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
@@ -23,32 +43,24 @@ std::string ModuleDirectory() {
 }
 
 std::string SystemDirectory() {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const UINT n = GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));
-    if (n == 0) return std::string();
-    if (n < path.size()) return Narrow(std::wstring_view(path.data(), n));
-    path.resize(n);
-  }
+  return AskedPath([](wchar_t* Buffer, UINT Size) { return GetSystemDirectoryW(Buffer, Size); });
+}
+
+std::string WindowsDirectory() {
+  return AskedPath([](wchar_t* Buffer, UINT Size) { return GetWindowsDirectoryW(Buffer, Size); });
 }
 
 std::string CurrentDirectory() {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
-    if (n == 0) return std::string();
-    if (n < path.size()) return Narrow(std::wstring_view(path.data(), n));
-    path.resize(n);
-  }
+  return AskedPath([](wchar_t* Buffer, DWORD Size) { return GetCurrentDirectoryW(Size, Buffer); });
 }
 
 std::string FullPath(const std::string& Path) {
   const std::wstring path = Widen(Path);
-  std::vector<wchar_t> full(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return std::string();
-    if (n < full.size()) return Narrow(std::wstring_view(full.data(), n));
-    full.resize(n);
-  }
+  return AskedPath(
+      [&path](wchar_t* Buffer, DWORD Size) { return GetFullPathNameW(path.c_str(), Size, Buffer, nullptr); });
+}
+
+std::string ShortPath(const std::string& Path) {
+  const std::wstring path = Widen(Path);
+  return AskedPath([&path](wchar_t* Buffer, DWORD Size) { return GetShortPathNameW(path.c_str(), Buffer, Size); });
 }

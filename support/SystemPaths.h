@@ -10,9 +10,16 @@ std::string ModuleDirectory();
 // The system folder (System32), without a trailing backslash; empty when
 // the system does not say.
 std::string SystemDirectory();
+// The Windows folder, without a trailing backslash; empty when the system
+// does not say.
+std::string WindowsDirectory();
 // The process's current directory, without a trailing backslash (but a
 // drive's root keeps its own); empty when the system does not say.
 std::string CurrentDirectory();
 // Path made absolute against the current directory (GetFullPathName); empty
 // when it cannot be.
 std::string FullPath(const std::string& Path);
+// The 8.3 short form of an existing file's or folder's path
+// (GetShortPathName); the path itself where the volume keeps no short names;
+// empty when it cannot be had.
+std::string ShortPath(const std::string& Path);

@@ -22,6 +22,7 @@
 #include "FormFonts.h"
 #include "FormLayout.h"
 #include "FormTestSupport.h"
+#include "SystemPaths.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
@@ -233,13 +234,13 @@ std::string LayoutOfAStartAt(int Dpi) {
   const std::string snapshot = dir.File("layout.txt");
   SetEnvironmentVariableA(kExpectVariable, std::to_string(Dpi).c_str());
   SetEnvironmentVariableA(kSnapshotVariable, snapshot.c_str());
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string line = "\"" + std::string(self) + "\" --gtest_filter=DpiChild.* --gtest_color=no";
-  STARTUPINFOA si{};
+  const std::wstring self = Widen(ModulePath());
+  std::wstring line = L"\"" + self + L"\" --gtest_filter=DpiChild.* --gtest_color=no";
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  const BOOL started = CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const BOOL started =
+      CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableA(kExpectVariable, nullptr);
   SetEnvironmentVariableA(kSnapshotVariable, nullptr);
   if (!started) {
@@ -401,7 +402,9 @@ TEST(Form1Heading, OutlineFormOfMsSansSerifOrTheNearestOutlineFace) {
     added.Files.push_back(Widen(step.File));
     ASSERT_GT(AddFontResourceExW(added.Files.back().c_str(), FR_PRIVATE, nullptr), 0);
     if (systemHasIt && step.Face != "MS Sans Serif") continue;
-    EXPECT_EQ(Narrow(HeadingFace()), step.Face.empty() ? Narrow(HeadingFace()) : step.Face);
+    if (!step.Face.empty()) {
+      EXPECT_EQ(Narrow(HeadingFace()), step.Face);
+    }
     OpenForm form;
     bool outline = false;
     const std::string face = DrawnFace(form->Control(ctl::Label1), outline);

@@ -23,6 +23,7 @@
 #include "FormTestSupport.h"
 #include "FormText.h"
 #include "Settings.h"
+#include "SystemPaths.h"
 #include "TolvaneVersion.h"
 #include "ShellPipeTestAccess.h"
 #include "WinText.h"
@@ -34,17 +35,6 @@ namespace {
 
 const int kFrames[] = {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4};  // tabs 1 to 4
 
-std::string ThisAppName() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return ApplicationName(path);
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
 class Form1Test : public FormFixture {
  protected:
   Form1Test() : FormFixture("form1") {}
@@ -55,7 +45,7 @@ class Form1Test : public FormFixture {
   }
 
   void StoreTool(const std::string& Value) {
-    SettingsStore(root_).SaveSetting(ThisAppName(), ToolSetting::Section, ToolSetting::Key, Value);
+    SettingsStore(root_).SaveSetting(ApplicationName(ModulePath()), ToolSetting::Section, ToolSetting::Key, Value);
   }
   // The tool is the test child, which, started alone, does what Action says.
   void StoreChildTool(const std::string& Action) {
@@ -651,23 +641,6 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
 
 // File > Exit and the close box, in the real program.
 
-struct ProgramRun {
-  HANDLE Process = nullptr;
-  DWORD Id = 0;
-  HWND Window = nullptr;
-};
-
-BOOL CALLBACK FindProgramWindow(HWND Hwnd, LPARAM LParam) {
-  auto* run = reinterpret_cast<ProgramRun*>(LParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Hwnd, &pid);
-  if (pid == run->Id && IsWindowVisible(Hwnd) && WindowText(Hwnd) == "Tolvane") {
-    run->Window = Hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 class ProgramTest : public ::testing::TestWithParam<bool> {};
 
 // File > Exit ends the program as the close box does: the job's child is
@@ -682,34 +655,28 @@ TEST_P(ProgramTest, ExitAndTheCloseBoxBothEndTheChild) {
   // The tool is a program that just waits (a minute) when started alone.
   SettingsStore().SaveSetting(app, ToolSetting::Section, ToolSetting::Key, ExeDir() + "\\sleeper.exe");
 
-  ProgramRun run;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::string line = "\"" + exe + "\"";
-  ASSERT_TRUE(
-      CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi));
-  CloseHandle(pi.hThread);
-  run.Process = pi.hProcess;
-  run.Id = pi.dwProcessId;
+  DWORD id = 0;
+  const UniqueHandle process = StartProgram(exe, "", dir.Path(), &id);
+  ASSERT_TRUE(process);
   // Nothing of the run may outlive a failed check: a process left running
   // keeps the test's output open.
   struct EndAll {
-    ProgramRun& Run;
+    DWORD Id;
+    HANDLE Process;
     ~EndAll() {
-      for (DWORD id : ChildProcesses(Run.Id, "sleeper.exe"))
-        if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, id)) TerminateProcess(h, 1), CloseHandle(h);
-      TerminateProcess(Run.Process, 1);
+      for (DWORD child : ChildProcesses(Id, "sleeper.exe"))
+        if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, child)) TerminateProcess(h, 1), CloseHandle(h);
+      TerminateProcess(Process, 1);
     }
-  } endAll{run};
+  } endAll{id, process.get()};
 
-  std::vector<DWORD> children;
-  for (int i = 0; i < 500 && (!run.Window || children.empty()); ++i) {
+  HWND window = WaitForForm(id, 10000);
+  ASSERT_NE(window, nullptr);
+  std::vector<DWORD> children = ChildProcesses(id, "sleeper.exe");
+  for (int i = 0; i < 500 && children.empty(); ++i) {
     Sleep(20);
-    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&run));
-    children = ChildProcesses(run.Id, "sleeper.exe");
+    children = ChildProcesses(id, "sleeper.exe");
   }
-  ASSERT_NE(run.Window, nullptr);
   ASSERT_FALSE(children.empty());
   HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, children[0]);
   ASSERT_NE(child, nullptr);
@@ -717,7 +684,7 @@ TEST_P(ProgramTest, ExitAndTheCloseBoxBothEndTheChild) {
   // The log's store, in the temporary folder while the program runs, goes with it.
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
-  const std::string store = std::string(temp) + "Tolvane-log-" + std::to_string(run.Id) + "-*.tmp";
+  const std::string store = std::string(temp) + "Tolvane-log-" + std::to_string(id) + "-*.tmp";
   WIN32_FIND_DATAA found;
   auto storeExists = [&] {
     HANDLE find = FindFirstFileA(store.c_str(), &found);
@@ -727,18 +694,17 @@ TEST_P(ProgramTest, ExitAndTheCloseBoxBothEndTheChild) {
   };
   EXPECT_TRUE(storeExists());
 
-  PostMessageA(run.Window, viaExit ? WM_COMMAND : WM_CLOSE, viaExit ? MAKEWPARAM(menu::exit, 0) : 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run.Process, 10000), WAIT_OBJECT_0);
+  PostMessageA(window, viaExit ? WM_COMMAND : WM_CLOSE, viaExit ? MAKEWPARAM(menu::exit, 0) : 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
   EXPECT_FALSE(storeExists());
   DWORD code = 99;
-  GetExitCodeProcess(run.Process, &code);
+  GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(WaitForSingleObject(child, 0), WAIT_OBJECT_0);
   GetExitCodeProcess(child, &code);
   EXPECT_EQ(code, 666u);
   WaitForSingleObject(child, 5000);
   CloseHandle(child);
-  CloseHandle(run.Process);
   RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
 

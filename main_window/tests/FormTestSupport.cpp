@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ControlIds.h"
@@ -116,10 +117,7 @@ void TempDir::Fill(const std::string& Prefix, const std::string& Suffix, int Cou
   }
 }
 
-CurrentDir::CurrentDir(const std::string& Path) {
-  wchar_t buf[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, buf);
-  previous_ = Narrow(buf);
+CurrentDir::CurrentDir(const std::string& Path) : previous_(CurrentDirectory()) {
   SetCurrentDirectoryW(Widen(Path).c_str());
 }
 
@@ -245,6 +243,11 @@ std::vector<std::string> ListItems(HWND List) {
     items.push_back(Narrow(text));
   }
   return items;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> Items) {
+  std::sort(Items.begin(), Items.end());
+  return Items;
 }
 
 std::string StatusText(HWND StatusBar) {
@@ -415,6 +418,45 @@ bool SaveLogAs(Form1& Form, const std::string& Path) {
   answered = true;
   answer.join();
   return seen;
+}
+
+UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, const std::string& Dir, DWORD* Id) {
+  std::wstring line = L"\"" + Widen(Exe) + L"\"" + (Arguments.empty() ? L"" : L" " + Widen(Arguments));
+  const std::wstring dir = Widen(Dir);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Dir.empty() ? nullptr : dir.c_str(),
+                      &si, &pi)) {
+    ADD_FAILURE() << "cannot start " << Exe << " (" << GetLastError() << ")";
+    return UniqueHandle();
+  }
+  CloseHandle(pi.hThread);
+  if (Id) *Id = pi.dwProcessId;
+  return UniqueHandle(pi.hProcess);
+}
+
+HWND WaitForForm(DWORD Id, int TimeoutMs) {
+  struct Search {
+    DWORD Id;
+    HWND Found;
+  } search{Id, nullptr};
+  for (int waited = 0; !search.Found && waited < TimeoutMs; waited += 100) {
+    EnumWindows(
+        [](HWND Hwnd, LPARAM LParam) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(LParam);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(Hwnd, &owner);
+          char cls[64] = {};
+          GetClassNameA(Hwnd, cls, sizeof cls);
+          if (owner != s->Id || std::string(cls) != "TolvaneForm1" || !IsWindowVisible(Hwnd)) return TRUE;
+          s->Found = Hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.Found) Sleep(100);
+  }
+  return search.Found;
 }
 
 std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir, DWORD* ExitCode) {

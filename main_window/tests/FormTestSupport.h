@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "UniqueHandle.h"
+
 class Form1;
 
 namespace formtest {
@@ -93,6 +95,7 @@ class MessageBoxWatcher {
 // Control state, as UTF-8.
 std::string WindowText(HWND Hwnd);
 std::vector<std::string> ListItems(HWND List);
+std::vector<std::string> Sorted(std::vector<std::string> Items);
 std::string StatusText(HWND StatusBar);
 std::string LogText(HWND RichEdit);  // UTF-8; paragraphs end with "\r"
 COLORREF LogColourAt(HWND RichEdit, LONG Position);
@@ -114,6 +117,15 @@ std::string AsLogParagraphs(const std::string& Text);
 // Chooses File > Save Log As... in Form's window and answers the save dialog
 // with Path (UTF-8); false when no dialog came.
 bool SaveLogAs(Form1& Form, const std::string& Path);
+
+// Starts the program Exe (a copy of Tolvane.exe, or another) with Arguments,
+// in the folder Dir ("": this process's). The process, and its id into Id
+// when given; none, with a failure added, when it cannot start.
+UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, const std::string& Dir,
+                          DWORD* Id = nullptr);
+// The main window of the Tolvane process Id once it shows, which it does when
+// start-up has made every control; null when none shows within TimeoutMs.
+HWND WaitForForm(DWORD Id, int TimeoutMs);
 
 // Runs a command line with standard output into a string (for expected
 // output), and its exit code into ExitCode when given.

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -22,11 +21,6 @@
 using namespace unicodetest;
 
 namespace {
-
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
 
 // Drops Paths on the window as the shell does: a DROPFILES block in global
 // memory, which the window frees.
@@ -314,23 +308,6 @@ TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
 
 // The real program, started with a Unicode argument.
 
-struct ProgramWindow {
-  DWORD Pid;
-  std::string Caption;
-  HWND Found = nullptr;
-};
-
-BOOL CALLBACK FindProgramWindow(HWND Hwnd, LPARAM LParam) {
-  auto* search = reinterpret_cast<ProgramWindow*>(LParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(Hwnd, &pid);
-  if (pid == search->Pid && IsWindowVisible(Hwnd) && WindowText(Hwnd) == search->Caption) {
-    search->Found = Hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK FindText1(HWND Hwnd, LPARAM Found) {
   if (GetDlgCtrlID(Hwnd) != ctl::Text1) return TRUE;
   *reinterpret_cast<HWND*>(Found) = Hwnd;
@@ -340,35 +317,29 @@ BOOL CALLBACK FindText1(HWND Hwnd, LPARAM Found) {
 TEST_F(OpenFolderTest, TheProgramStartsInTheFolderOfItsArgument) {
   const std::string exe = dir_.File("tolvane_argument_" + std::to_string(GetCurrentProcessId()) + ".exe");
   ASSERT_TRUE(CopyFileW(Widen(ExeDir() + "\\Tolvane.exe").c_str(), Widen(exe).c_str(), FALSE));
-  std::wstring line = L"\"" + Widen(exe) + L"\" \"" + Widen(folder_ + u8"\\mān.qb") + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  CloseHandle(pi.hThread);
+  DWORD id = 0;
+  const UniqueHandle process = StartProgram(exe, "\"" + folder_ + u8"\\mān.qb\"", "", &id);
+  ASSERT_TRUE(process);
   struct End {
     HANDLE Process;
     ~End() {
       if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
-      CloseHandle(Process);
     }
-  } end{pi.hProcess};
+  } end{process.get()};
 
-  ProgramWindow search{pi.dwProcessId, "Tolvane - " + folder_};
-  for (int i = 0; i < 500 && !search.Found; ++i) {
-    Sleep(20);
-    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-  }
-  ASSERT_NE(search.Found, nullptr) << "no window with the caption " << search.Caption;
+  // The caption is set before the window shows.
+  HWND window = WaitForForm(id, 10000);
+  ASSERT_NE(window, nullptr) << "no window";
+  EXPECT_EQ(WindowText(window), "Tolvane - " + folder_);
   HWND text1 = nullptr;
-  EnumChildWindows(search.Found, FindText1, reinterpret_cast<LPARAM>(&text1));
+  EnumChildWindows(window, FindText1, reinterpret_cast<LPARAM>(&text1));
   ASSERT_NE(text1, nullptr);
   wchar_t picked[64] = {};
   SendMessageW(text1, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
   EXPECT_EQ(Narrow(picked), u8"mān");
 
-  PostMessageW(search.Found, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@
 namespace {
 
 using formtest::ExeDir;
+using formtest::StartProgram;
 using formtest::TempDir;
-
-bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+using formtest::WaitForForm;
 
 void CopyInto(const TempDir& Dir, const std::string& From) {
   const std::string name = From.substr(From.find_last_of('\\') + 1);
@@ -49,47 +49,6 @@ class PreferNativeRichEdit {
   std::wstring key_;
 };
 
-UniqueHandle StartIn(const TempDir& Dir, const std::string& Program, DWORD* Id = nullptr) {
-  std::wstring line = L"\"" + Widen(Dir.File(Program)) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Widen(Dir.Path()).c_str(), &si, &pi)) {
-    ADD_FAILURE() << "cannot start " << Program << " (" << GetLastError() << ")";
-    return UniqueHandle();
-  }
-  CloseHandle(pi.hThread);
-  if (Id) *Id = pi.dwProcessId;
-  return UniqueHandle(pi.hProcess);
-}
-
-struct WindowSearch {
-  DWORD ProcessId;
-  HWND Found;
-};
-
-// The main window of process Id, once it shows.
-HWND WaitForForm(DWORD Id, int TimeoutMs) {
-  WindowSearch search{Id, nullptr};
-  for (int waited = 0; !search.Found && waited < TimeoutMs; waited += 100) {
-    EnumWindows(
-        [](HWND Hwnd, LPARAM LParam) -> BOOL {
-          auto* s = reinterpret_cast<WindowSearch*>(LParam);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(Hwnd, &owner);
-          char cls[64] = {};
-          GetClassNameA(Hwnd, cls, sizeof cls);
-          // Shown only once start-up has made every control.
-          if (owner != s->ProcessId || std::string(cls) != "TolvaneForm1" || !IsWindowVisible(Hwnd)) return TRUE;
-          s->Found = Hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.Found) Sleep(100);
-  }
-  return search.Found;
-}
-
 void CloseForm(HWND Form, HANDLE Process) {
   PostMessageW(Form, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(Process, 30000), WAIT_OBJECT_0);
@@ -101,28 +60,25 @@ void CloseForm(HWND Form, HANDLE Process) {
 TEST(DllSearch, RichEditComesFromTheSystemFolderNotTheScriptsFolder) {
   TempDir dir;
   CopyInto(dir, ExeDir() + "\\planted\\riched20.dll");
-  const std::string marker = dir.File("planted-dll-loaded.txt");
+  const std::string marker = "planted-dll-loaded.txt";
   PreferNativeRichEdit probe_setting(L"load_by_name.exe"), tolvane_setting(L"Tolvane.exe");
 
   CopyInto(dir, ExeDir() + "\\load_by_name.exe");
-  UniqueHandle probe = StartIn(dir, "load_by_name.exe");
+  UniqueHandle probe = StartProgram(dir.File("load_by_name.exe"), "", dir.Path());
   ASSERT_TRUE(probe);
   ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
-  ASSERT_TRUE(Exists(marker)) << "a load by bare name did not find the planted DLL; the test shows nothing";
-  dir.Remove("planted-dll-loaded.txt");
+  ASSERT_TRUE(dir.Exists(marker)) << "a load by bare name did not find the planted DLL; the test shows nothing";
+  dir.Remove(marker);
 
   CopyInto(dir, ExeDir() + "\\Tolvane.exe");
   DWORD id = 0;
-  UniqueHandle tolvane = StartIn(dir, "Tolvane.exe", &id);
+  UniqueHandle tolvane = StartProgram(dir.File("Tolvane.exe"), "", dir.Path(), &id);
   ASSERT_TRUE(tolvane);
   HWND form = WaitForForm(id, 30000);
   ASSERT_TRUE(form) << "no window";
   // The log exists, so a riched20.dll was loaded: the system's.
-  HWND log = FindWindowExW(form, nullptr, nullptr, nullptr);
-  for (; log && GetDlgCtrlID(log) != ctl::rtfOut; log = GetWindow(log, GW_HWNDNEXT)) {
-  }
-  EXPECT_TRUE(log) << "the log was not created";
-  EXPECT_FALSE(Exists(marker)) << "Tolvane.exe loaded the riched20.dll of its folder";
+  EXPECT_TRUE(GetDlgItem(form, ctl::rtfOut)) << "the log was not created";
+  EXPECT_FALSE(dir.Exists(marker)) << "Tolvane.exe loaded the riched20.dll of its folder";
   CloseForm(form, tolvane.get());
 }
 

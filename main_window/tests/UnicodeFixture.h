@@ -52,45 +52,6 @@ inline std::string InSystemCodePage(const std::string& Name) {
   return bytes;
 }
 
-inline std::string ShortName(const std::string& Path) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD n = GetShortPathNameW(Widen(Path).c_str(), buffer, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? Narrow(std::wstring_view(buffer, n)) : std::string();
-}
-
-// Whether the console pipe gives a child a command line beyond ASCII
-// exactly. The window hands it UTF-8; the pipe starts the child with the
-// Unicode command line from that. Tests that run such lines wait for it.
-inline bool PipeCarriesUnicode() {
-  static const bool carries = [] {
-    struct Collect : ShellPipeEvents {
-      ShellPipe* Pipe = nullptr;
-      std::string Out;
-      bool Done = false;
-      void DataArrival(int32_t) override { Out += Pipe->GetData(); }
-      void ChildFinished() override {
-        Out += Pipe->GetData();
-        Done = true;
-      }
-    } collect;
-    ShellPipe pipe(&collect);
-    collect.Pipe = &pipe;
-    if (pipe.Run("\"" + ExeDir() + "\\arg_echo.exe\" " + u8"ā") != ShellPipe::RunStarted) return false;
-    PumpUntil(
-        nullptr, [&collect] { return collect.Done; }, 20000);
-    pipe.FinishChild();
-    return Reported(collect.Out, "argv[1]") == Escaped(u8"ā");
-  }();
-  return carries;
-}
-
-#define SKIP_UNLESS_PIPE_CARRIES_UNICODE()                                 \
-  do {                                                                     \
-    if (!PipeCarriesUnicode())                                             \
-      GTEST_SKIP() << "the console pipe does not yet start children with " \
-                      "a Unicode command line";                            \
-  } while (0)
-
 class UnicodeFixture : public JobsFixture {
  protected:
   std::string Tool(const char* Name) const { return ExeDir() + "\\" + Name; }

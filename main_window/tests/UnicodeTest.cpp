@@ -6,23 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Settings.h"
+#include "SystemPaths.h"
 #include "ToolNames.h"
 #include "UnicodeFixture.h"
 
 using namespace unicodetest;
 
 namespace {
-
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
 
 class UnicodeTest : public UnicodeFixture {
  protected:
@@ -54,7 +49,6 @@ TEST_F(UnicodeTest, EachNameIsListedAndPickedAsItself) {
 
 // A tool that reads UTF-8 receives every name as it is, and opens that file.
 TEST_F(UnicodeTest, EveryJobNamesExactlyItsOwnFileToAUnicodeTool) {
-  SKIP_UNLESS_PIPE_CARRIES_UNICODE();
   MakeFiles(".qb");
   MakeFiles(".txt");
   MakeFiles(".prx");
@@ -99,7 +93,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
   // Unpack's command line is then ASCII: it runs whatever the pipe carries.
   for (const std::string& name : {std::string(u8"mān"), std::string(u8"日本"), std::string(u8"😀")}) {
     SCOPED_TRACE(name);
-    const std::string shortName = ShortName(dir_.File(name + ".prx"));
+    const std::string shortName = ShortPath(dir_.File(name + ".prx"));
     ASSERT_FALSE(shortName.empty());
     SetField(ctl::Text5, name + ".prx");
     const std::string unpack = RunJobOn(3, ctl::Command4, " Running Unpacker query...");
@@ -118,7 +112,6 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
   ExpectRefused(1, ctl::Command1, u8"nōne.qb", "no short (8.3) name");
   EXPECT_FALSE(dir_.Exists(u8"nōne.txt"));
 
-  if (!PipeCarriesUnicode()) return;  // the rest has names beyond ASCII on its command lines
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
     const std::wstring wide = Widen(name);
@@ -126,7 +119,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                         &usedDefault);
     const bool fits = !usedDefault;
-    const std::string shortQb = ShortName(dir_.File(name + ".qb"));
+    const std::string shortQb = ShortPath(dir_.File(name + ".qb"));
     SetField(ctl::Text1, name);
     SetField(ctl::Text2, name);
     RunJobOn(1, ctl::Command1, " Running decompiler query...");
@@ -147,7 +140,6 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
 // name: Decompile writes the name's own .txt, Compile its own .qb, and no
 // other file changes.
 TEST_F(UnicodeTest, QarnDecompilesAndCompilesExactlyTheNamedFiles) {
-  SKIP_UNLESS_PIPE_CARRIES_UNICODE();
   CopyDemo("qarn.exe");
   // man.qb differs from mān.qb, so a mix-up shows.
   std::map<std::string, std::string> source;
@@ -184,7 +176,6 @@ TEST_F(UnicodeTest, QarnDecompilesAndCompilesExactlyTheNamedFiles) {
 
 // The tool itself may lie in a folder of any name.
 TEST_F(UnicodeTest, AToolInAFolderOfAnyNameRuns) {
-  SKIP_UNLESS_PIPE_CARRIES_UNICODE();
   const std::string folder = u8"日 😀";
   ASSERT_TRUE(CreateDirectoryW(Widen(dir_.File(folder)).c_str(), nullptr));
   CopyIn(Tool("arg_echo.exe"), folder + "\\arg_echo.exe");
@@ -277,7 +268,7 @@ TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
     std::string Field;
     std::string Passed;  // "<refused>" when refused
   };
-  const std::string shortMan = ShortName(u8"mān.qb");
+  const std::string shortMan = ShortPath(u8"mān.qb");
   ASSERT_FALSE(shortMan.empty());
   ASSERT_NE(shortMan, u8"mān.qb");
   const Case cases[] = {
