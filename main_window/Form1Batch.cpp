@@ -66,12 +66,7 @@ void Form1::StartBatch(BatchQueue::Kind What) {
     pollBeforeBatch_ = pipe_->PollInterval();
     if (pollBeforeBatch_ > kBatchPollMs) pipe_->PollInterval(kBatchPollMs);
   }
-  HWND focus = GetFocus();
-  if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
-    focusBeforeJob_ = focus;
-    SetFocus(Control(ctl::rtfOut));
-  }
-  UpdateJobControls();
+  DisableForJob();
   RunBatch();
 }
 
@@ -108,11 +103,7 @@ void Form1::EndBatch() {
   const BatchQueue done = std::move(*batch_);
   batch_.reset();
   if (pipe_ && pollBeforeBatch_ > 0) pipe_->PollInterval(pollBeforeBatch_);
-  UpdateJobControls();
-  if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
-    SetFocus(focusBeforeJob_);
-  focusBeforeJob_ = nullptr;
-  RefreshFileList();
+  EnableAfterJob();
   LogMessage(done.SummaryText(TimeOfDay()));
   SetStatusText(done.FinalStatusText());
 }

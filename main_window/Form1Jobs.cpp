@@ -48,15 +48,7 @@ void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::uniq
   jobOutput_ = std::move(Output);
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
-
-  // A button that loses the focus by being disabled would leave the keyboard
-  // nowhere: the log (where the output arrives, and Esc stops) takes it.
-  HWND focus = GetFocus();
-  if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
-    focusBeforeJob_ = focus;
-    SetFocus(Control(ctl::rtfOut));
-  }
-  UpdateJobControls();
+  DisableForJob();
 }
 
 // Ends the job the outcome belongs to: a Decompile's output replaces its
@@ -73,16 +65,33 @@ void Form1::EndJob(const tolvane::JobOutcome& Outcome) {
   // A batch keeps the controls, the focus and the list as they are until its
   // end: reading a folder of 300 scripts again after each job would cost more
   // than the jobs.
-  if (running && !batch_) {
-    UpdateJobControls();
-    if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
-      SetFocus(focusBeforeJob_);
-    focusBeforeJob_ = nullptr;
-    RefreshFileList();
-  }
+  if (running && !batch_) EnableAfterJob();
   if (!told.Line.empty()) LogMessage(told.Line);
   if (running) SetStatusText(told.Status);
   if (running && batch_) BatchJobEnded(told.Succeeded);
+}
+
+// A job or a batch starts: the job buttons are disabled, and one that had
+// the focus would leave the keyboard nowhere: the log (where the output
+// arrives, and Esc stops) takes it.
+void Form1::DisableForJob() {
+  HWND focus = GetFocus();
+  if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
+    focusBeforeJob_ = focus;
+    SetFocus(Control(ctl::rtfOut));
+  }
+  UpdateJobControls();
+}
+
+// It has ended: the buttons come back, the one that had the focus gets it
+// back (unless the user has moved it meanwhile), and the list is read again
+// for the files the jobs wrote.
+void Form1::EnableAfterJob() {
+  UpdateJobControls();
+  if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
+    SetFocus(focusBeforeJob_);
+  focusBeforeJob_ = nullptr;
+  RefreshFileList();
 }
 
 // The job buttons (Job.h) and the Job menu follow whether a job or a batch
