@@ -26,6 +26,11 @@ namespace tolvane {
 
 enum class JobKind { Startup, Decompile, Compile, Unpack };
 
+// The status bar's text once a job, or a batch of them, is over.
+extern const char kDoneStatus[];     // " Done."
+extern const char kFailedStatus[];   // " Failed."
+extern const char kStoppedStatus[];  // " Stopped."
+
 // How a job ended, as the log and the status bar tell it.
 struct JobOutcome {
   bool Succeeded = false;  // exit code 0: a Decompile's output may replace NAME.txt
