@@ -53,11 +53,11 @@ void Form1::StartBatch(BatchQueue::Kind What) {
     ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
     return;
   }
-  // What each job replaces: NAME.txt for a Decompile, NAME.qb for a Compile.
-  const char* replaced = decompile ? ".txt" : ".qb";
+  // Counted by the very file each job will replace (Job.h).
+  const tolvane::JobKind kind = decompile ? tolvane::JobKind::Decompile : tolvane::JobKind::Compile;
   std::size_t existing = 0;
   for (const std::string& name : names)
-    if (Exists(tolvane::NameAsTyped(name, replaced) + replaced)) ++existing;
+    if (Exists(tolvane::ReplacedFile(kind, name))) ++existing;
   if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 

@@ -158,7 +158,7 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
     // writes a temporary file, and NAME.txt is replaced only on success.
     const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
     if (!NameRefused(qb)) {
-      auto output = std::make_unique<PendingFile>(txtName + ".txt");
+      auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText));
       const tolvane::JobCommand command = tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName,
                                                                     SystemDirectory(), output->Temporary());
       StartJob(JobKind::Decompile, command, std::move(output));

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "FormText.h"
+#include "NameField.h"
 
 namespace tolvane {
 
@@ -58,6 +59,20 @@ JobOutcome Job::NotReplaced(const std::string& OutputFile, uint32_t SystemError,
           TimeOfDay + " failed, " + OutputFile + " could not be replaced (system error " + std::to_string(SystemError) +
               ").",
           kFailedStatus};
+}
+
+std::string ReplacedFile(JobKind Kind, const std::string& FieldText) {
+  const std::string name = NameAsTyped(FieldText, ".txt");
+  switch (Kind) {
+    case JobKind::Decompile:
+      return name + ".txt";
+    case JobKind::Compile:
+      return name + ".qb";
+    case JobKind::Unpack:
+    case JobKind::Startup:
+      break;
+  }
+  return std::string();
 }
 
 std::string TemporaryFileBeside(const std::string& File, uint32_t ProcessId, uint32_t Serial) {

@@ -74,6 +74,14 @@ class Job {
   std::string temporaryFile_;
 };
 
+// The file a job replaces, from the text of the name field that names it
+// (Text2 for a Decompile, Text3 for a Compile) as the job reads that text
+// (NameField.h): a Decompile writes NAME.txt; a Compile hands the tool
+// NAME.txt, and the tool writes its output under that name with ".txt"
+// dropped and ".qb" added, so "x.qb" (the file x.qb.txt) makes x.qb.qb, not
+// x.qb. Empty for the kinds that replace no file of a name field.
+std::string ReplacedFile(JobKind Kind, const std::string& FieldText);
+
 // The temporary file that stands in for File while a job writes it: in the
 // same folder (so that the final rename never crosses a volume), named after
 // this process and a serial number, and never "*.txt" or "*.qb", so the file
