@@ -89,8 +89,9 @@ void Form1::RunBatch() {
 }
 
 // A job of the batch has been told: the next one is posted, or the batch ends.
+// A stopped batch takes no result (BatchQueue::Finish).
 void Form1::BatchJobEnded(bool Succeeded) {
-  if (!batch_->Stopped()) batch_->Finish(Succeeded);
+  batch_->Finish(Succeeded);
   if (batch_->Done())
     EndBatch();
   else
