@@ -153,7 +153,7 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
     Refuse("No file to DeCompile");
   } else if (tolvane::NamesNoProgram(tool)) {
     Refuse(tolvane::kNoToolRefusal);
-  } else if (!DeviceNameRefused("qb file name", QbText) && !DeviceNameRefused("txt file name", TxtText)) {
+  } else if (!DeviceNameRefused(tolvane::kQbField, QbText) && !DeviceNameRefused(tolvane::kTxtField, TxtText)) {
     // The tool reads the script by a name it can receive; cmd.exe itself
     // writes a temporary file, and NAME.txt is replaced only on success.
     const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
@@ -182,7 +182,7 @@ void Form1::StartCompile(const std::string& TxtText) {
     Refuse(tolvane::kNoToolRefusal);
     return;
   }
-  if (DeviceNameRefused("file name to compile", TxtText)) return;
+  if (DeviceNameRefused(tolvane::kCompileField, TxtText)) return;
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return;
@@ -194,7 +194,7 @@ void Form1::StartCompile(const std::string& TxtText) {
 void Form1::Command4_Click() {
   if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
-  if (DeviceNameRefused("archive name", archive)) return;
+  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, archive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;
