@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Job.h"
+
 BatchQueue::BatchQueue(Kind What, std::vector<std::string> Names) : what_(What), names_(std::move(Names)) {}
 
 void BatchQueue::Finish(bool Succeeded) {
@@ -36,8 +38,8 @@ std::string BatchQueue::SummaryText(const std::string& TimeOfDay) const {
 }
 
 std::string BatchQueue::FinalStatusText() const {
-  if (stopped_) return " Stopped.";
-  return failed_.empty() ? " Done." : " Failed.";
+  if (stopped_) return tolvane::kStoppedStatus;
+  return failed_.empty() ? tolvane::kDoneStatus : tolvane::kFailedStatus;
 }
 
 std::string BatchQueue::ReplaceQuestion(Kind What, std::size_t Count) {

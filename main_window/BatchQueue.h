@@ -3,9 +3,9 @@
 //
 // The window starts the job of Current(), and when that job has been
 // reported finished it calls Finish with the job's result and starts the
-// next one at once, until Done(). Stop() ends the batch: the running job's
-// result still counts (a job ended by Stop is a failure of its own kind and
-// is not counted as done), nothing after it runs.
+// next one at once, until Done(). Stop() ends the batch: the job it stopped
+// counts neither as succeeded nor as failed (Finish is then ignored), so the
+// summary tells the jobs finished before it; nothing after it runs.
 #pragma once
 
 #include <cstddef>
@@ -20,12 +20,11 @@ class BatchQueue {
 
   Kind What() const { return what_; }
   bool Done() const { return stopped_ || next_ >= names_.size(); }
-  bool Stopped() const { return stopped_; }
-  std::size_t Total() const { return names_.size(); }
   // The name whose job runs now; only while !Done().
   const std::string& Current() const { return names_[next_]; }
 
-  // The running job's result; the batch moves on to the next name.
+  // The running job's result; the batch moves on to the next name. Ignored
+  // once Done().
   void Finish(bool Succeeded);
   // The running job was stopped by the user: the batch ends here.
   void Stop();

@@ -101,6 +101,11 @@ const char kToolField[] = "tool name (\"Exe\" page)";
 
 }  // namespace
 
+const char kQbField[] = "qb file name";
+const char kTxtField[] = "txt file name";
+const char kCompileField[] = "file name to compile";
+const char kArchiveField[] = "archive name";
+
 std::string QuoteArgument(const std::string& Arg) {
   std::string Out = "\"";
   std::string::size_type Backslashes = 0;
@@ -124,10 +129,10 @@ JobCommand DecompileCommand(const std::string& Text4, const std::string& Text1, 
   std::string Command;
   if (Append(Command, Job, kToolField, Text4, "", Use::CmdProgram)) {
     Command += " -d ";
-    if (Append(Command, Job, "qb file name", Text1, ".qb", Use::CmdArgument)) {
+    if (Append(Command, Job, kQbField, Text1, ".qb", Use::CmdArgument)) {
       Command += " " + Combo1 + " > ";
       std::string Target;
-      if (Append(Target, Job, "txt file name", Text2, ".txt", Use::CmdRedirection)) {
+      if (Append(Target, Job, kTxtField, Text2, ".txt", Use::CmdRedirection)) {
         if (!OutputFile.empty()) {
           Target.clear();
           Append(Target, Job, "temporary output file", OutputFile, "", Use::CmdRedirection);
@@ -144,7 +149,7 @@ JobCommand CompileCommand(const std::string& Text4, const std::string& Text3, co
   std::string Command;
   if (Append(Command, Job, kToolField, Text4, "", Use::CmdProgram)) {
     Command += " -c ";
-    Append(Command, Job, "file name to compile", Text3, ".txt", Use::CmdArgument);
+    Append(Command, Job, kCompileField, Text3, ".txt", Use::CmdArgument);
   }
   return ThroughCmd(SystemDir, Command, Job);
 }
@@ -154,7 +159,7 @@ JobCommand UnpackCommand(const std::string& Text4, const std::string& Text5) {
   std::string Line;
   if (Append(Line, Job, kToolField, Text4, "", Use::Program)) {
     Line += " -p x ";
-    Append(Line, Job, "archive name", Text5, "", Use::Argument);
+    Append(Line, Job, kArchiveField, Text5, "", Use::Argument);
   }
   if (!Job.Refused) Job.CommandLine = Line;
   return Job;

@@ -42,6 +42,12 @@ struct JobCommand {
   std::string Refusal;      // when Refused: message box text naming the field and the character
 };
 
+// The name fields as a refusal names them ("The txt file name ...").
+extern const char kQbField[];       // Text1: "qb file name"
+extern const char kTxtField[];      // Text2: "txt file name"
+extern const char kCompileField[];  // Text3: "file name to compile"
+extern const char kArchiveField[];  // Text5: "archive name"
+
 // SystemDir: the system directory (GetSystemDirectoryA), so that cmd.exe is
 // run by its full path and never a cmd.exe lying in the current directory
 // (a folder of user files, which CreateProcess searches before the system

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The name shown in List1 for a file: an extension of one to four characters
 // is dropped together with its dot ("level1.qb" -> "level1"); a longer one,
@@ -26,3 +27,23 @@ bool MatchesPattern(const std::string& FileName, const std::string& Pattern);
 // Directory and pattern joined for the enumeration: a "\" is put between them
 // unless the directory already ends with one.
 std::string ListingSpec(const std::string& Directory, const std::string& Pattern);
+
+// Whether A and B are the same name, ASCII letters compared without regard
+// to case: only A-Z and a-z are folded, byte by byte, so the answer never
+// depends on the C library's locale, and a byte of a multi-byte UTF-8
+// character (never ASCII) is compared exactly. The names compared this way
+// are ASCII where it matters: extensions, device names, executables' names.
+inline bool SameIgnoringCase(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    const char a = A[i] >= 'A' && A[i] <= 'Z' ? static_cast<char>(A[i] - 'A' + 'a') : A[i];
+    const char b = B[i] >= 'A' && B[i] <= 'Z' ? static_cast<char>(B[i] - 'A' + 'a') : B[i];
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Whether Name ends with Suffix (an extension, ".qb"), compared as above.
+inline bool EndsWithIgnoringCase(std::string_view Name, std::string_view Suffix) {
+  return Name.size() >= Suffix.size() && SameIgnoringCase(Name.substr(Name.size() - Suffix.size()), Suffix);
+}

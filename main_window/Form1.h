@@ -131,6 +131,8 @@ class Form1 : private ShellPipeEvents {
                 std::unique_ptr<PendingFile> Output = nullptr);
   void EndJob(const tolvane::JobOutcome& Outcome);
   void UpdateJobControls();
+  void DisableForJob();   // a job or a batch starts: the focus off a job button
+  void EnableAfterJob();  // it has ended: the buttons, the focus, the file list
   void ClickJobButton(int Id);
   bool DeviceNameRefused(const char* Field, const std::string& Text);
   bool NameRefused(const toolnames::PassedName& Name);

@@ -53,11 +53,11 @@ void Form1::StartBatch(BatchQueue::Kind What) {
     ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
     return;
   }
-  // What each job replaces: NAME.txt for a Decompile, NAME.qb for a Compile.
-  const char* replaced = decompile ? ".txt" : ".qb";
+  // Counted by the very file each job will replace (Job.h).
+  const tolvane::JobKind kind = decompile ? tolvane::JobKind::Decompile : tolvane::JobKind::Compile;
   std::size_t existing = 0;
   for (const std::string& name : names)
-    if (Exists(tolvane::NameAsTyped(name, replaced) + replaced)) ++existing;
+    if (Exists(tolvane::ReplacedFile(kind, name))) ++existing;
   if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 
@@ -66,12 +66,7 @@ void Form1::StartBatch(BatchQueue::Kind What) {
     pollBeforeBatch_ = pipe_->PollInterval();
     if (pollBeforeBatch_ > kBatchPollMs) pipe_->PollInterval(kBatchPollMs);
   }
-  HWND focus = GetFocus();
-  if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
-    focusBeforeJob_ = focus;
-    SetFocus(Control(ctl::rtfOut));
-  }
-  UpdateJobControls();
+  DisableForJob();
   RunBatch();
 }
 
@@ -94,8 +89,9 @@ void Form1::RunBatch() {
 }
 
 // A job of the batch has been told: the next one is posted, or the batch ends.
+// A stopped batch takes no result (BatchQueue::Finish).
 void Form1::BatchJobEnded(bool Succeeded) {
-  if (!batch_->Stopped()) batch_->Finish(Succeeded);
+  batch_->Finish(Succeeded);
   if (batch_->Done())
     EndBatch();
   else
@@ -108,11 +104,7 @@ void Form1::EndBatch() {
   const BatchQueue done = std::move(*batch_);
   batch_.reset();
   if (pipe_ && pollBeforeBatch_ > 0) pipe_->PollInterval(pollBeforeBatch_);
-  UpdateJobControls();
-  if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
-    SetFocus(focusBeforeJob_);
-  focusBeforeJob_ = nullptr;
-  RefreshFileList();
+  EnableAfterJob();
   LogMessage(done.SummaryText(TimeOfDay()));
   SetStatusText(done.FinalStatusText());
 }

@@ -48,15 +48,7 @@ void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::uniq
   jobOutput_ = std::move(Output);
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
-
-  // A button that loses the focus by being disabled would leave the keyboard
-  // nowhere: the log (where the output arrives, and Esc stops) takes it.
-  HWND focus = GetFocus();
-  if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
-    focusBeforeJob_ = focus;
-    SetFocus(Control(ctl::rtfOut));
-  }
-  UpdateJobControls();
+  DisableForJob();
 }
 
 // Ends the job the outcome belongs to: a Decompile's output replaces its
@@ -73,16 +65,33 @@ void Form1::EndJob(const tolvane::JobOutcome& Outcome) {
   // A batch keeps the controls, the focus and the list as they are until its
   // end: reading a folder of 300 scripts again after each job would cost more
   // than the jobs.
-  if (running && !batch_) {
-    UpdateJobControls();
-    if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
-      SetFocus(focusBeforeJob_);
-    focusBeforeJob_ = nullptr;
-    RefreshFileList();
-  }
+  if (running && !batch_) EnableAfterJob();
   if (!told.Line.empty()) LogMessage(told.Line);
   if (running) SetStatusText(told.Status);
   if (running && batch_) BatchJobEnded(told.Succeeded);
+}
+
+// A job or a batch starts: the job buttons are disabled, and one that had
+// the focus would leave the keyboard nowhere: the log (where the output
+// arrives, and Esc stops) takes it.
+void Form1::DisableForJob() {
+  HWND focus = GetFocus();
+  if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
+    focusBeforeJob_ = focus;
+    SetFocus(Control(ctl::rtfOut));
+  }
+  UpdateJobControls();
+}
+
+// It has ended: the buttons come back, the one that had the focus gets it
+// back (unless the user has moved it meanwhile), and the list is read again
+// for the files the jobs wrote.
+void Form1::EnableAfterJob() {
+  UpdateJobControls();
+  if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
+    SetFocus(focusBeforeJob_);
+  focusBeforeJob_ = nullptr;
+  RefreshFileList();
 }
 
 // The job buttons (Job.h) and the Job menu follow whether a job or a batch
@@ -144,12 +153,12 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
     Refuse("No file to DeCompile");
   } else if (tolvane::NamesNoProgram(tool)) {
     Refuse(tolvane::kNoToolRefusal);
-  } else if (!DeviceNameRefused("qb file name", QbText) && !DeviceNameRefused("txt file name", TxtText)) {
+  } else if (!DeviceNameRefused(tolvane::kQbField, QbText) && !DeviceNameRefused(tolvane::kTxtField, TxtText)) {
     // The tool reads the script by a name it can receive; cmd.exe itself
     // writes a temporary file, and NAME.txt is replaced only on success.
     const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
     if (!NameRefused(qb)) {
-      auto output = std::make_unique<PendingFile>(txtName + ".txt");
+      auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText));
       const tolvane::JobCommand command = tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName,
                                                                     SystemDirectory(), output->Temporary());
       StartJob(JobKind::Decompile, command, std::move(output));
@@ -173,7 +182,7 @@ void Form1::StartCompile(const std::string& TxtText) {
     Refuse(tolvane::kNoToolRefusal);
     return;
   }
-  if (DeviceNameRefused("file name to compile", TxtText)) return;
+  if (DeviceNameRefused(tolvane::kCompileField, TxtText)) return;
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return;
@@ -185,7 +194,7 @@ void Form1::StartCompile(const std::string& TxtText) {
 void Form1::Command4_Click() {
   if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
-  if (DeviceNameRefused("archive name", archive)) return;
+  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, archive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;

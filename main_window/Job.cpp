@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "FormText.h"
+#include "NameField.h"
 
 namespace tolvane {
 
-namespace {
-const char kDone[] = " Done.";
-const char kFailed[] = " Failed.";
-const char kStopped[] = " Stopped.";
-}  // namespace
+const char kDoneStatus[] = " Done.";
+const char kFailedStatus[] = " Failed.";
+const char kStoppedStatus[] = " Stopped.";
 
 Job::Job(JobKind Kind, std::string CommandLine, std::string OutputFile, std::string TemporaryFile)
     : kind_(Kind),
@@ -47,19 +46,33 @@ std::string Job::NotStartedLine(JobKind Kind) {
 }
 
 JobOutcome Job::Exited(int32_t ExitCode, const std::string& TimeOfDay) {
-  if (ExitCode == 0) return {true, CompleteText(TimeOfDay), kDone};
-  return {false, TimeOfDay + " failed, exit code " + std::to_string(ExitCode) + ".", kFailed};
+  if (ExitCode == 0) return {true, CompleteText(TimeOfDay), kDoneStatus};
+  return {false, TimeOfDay + " failed, exit code " + std::to_string(ExitCode) + ".", kFailedStatus};
 }
 
-JobOutcome Job::Stopped(const std::string& TimeOfDay) { return {false, TimeOfDay + " stopped.", kStopped}; }
+JobOutcome Job::Stopped(const std::string& TimeOfDay) { return {false, TimeOfDay + " stopped.", kStoppedStatus}; }
 
-JobOutcome Job::Broken(std::string Reason) { return {false, std::move(Reason), kFailed}; }
+JobOutcome Job::Broken(std::string Reason) { return {false, std::move(Reason), kFailedStatus}; }
 
 JobOutcome Job::NotReplaced(const std::string& OutputFile, uint32_t SystemError, const std::string& TimeOfDay) {
   return {false,
           TimeOfDay + " failed, " + OutputFile + " could not be replaced (system error " + std::to_string(SystemError) +
               ").",
-          kFailed};
+          kFailedStatus};
+}
+
+std::string ReplacedFile(JobKind Kind, const std::string& FieldText) {
+  const std::string name = NameAsTyped(FieldText, ".txt");
+  switch (Kind) {
+    case JobKind::Decompile:
+      return name + ".txt";
+    case JobKind::Compile:
+      return name + ".qb";
+    case JobKind::Unpack:
+    case JobKind::Startup:
+      break;
+  }
+  return std::string();
 }
 
 std::string TemporaryFileBeside(const std::string& File, uint32_t ProcessId, uint32_t Serial) {

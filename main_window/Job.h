@@ -26,6 +26,11 @@ namespace tolvane {
 
 enum class JobKind { Startup, Decompile, Compile, Unpack };
 
+// The status bar's text once a job, or a batch of them, is over.
+extern const char kDoneStatus[];     // " Done."
+extern const char kFailedStatus[];   // " Failed."
+extern const char kStoppedStatus[];  // " Stopped."
+
 // How a job ended, as the log and the status bar tell it.
 struct JobOutcome {
   bool Succeeded = false;  // exit code 0: a Decompile's output may replace NAME.txt
@@ -68,6 +73,14 @@ class Job {
   std::string outputFile_;
   std::string temporaryFile_;
 };
+
+// The file a job replaces, from the text of the name field that names it
+// (Text2 for a Decompile, Text3 for a Compile) as the job reads that text
+// (NameField.h): a Decompile writes NAME.txt; a Compile hands the tool
+// NAME.txt, and the tool writes its output under that name with ".txt"
+// dropped and ".qb" added, so "x.qb" (the file x.qb.txt) makes x.qb.qb, not
+// x.qb. Empty for the kinds that replace no file of a name field.
+std::string ReplacedFile(JobKind Kind, const std::string& FieldText);
 
 // The temporary file that stands in for File while a job writes it: in the
 // same folder (so that the final rename never crosses a volume), named after

@@ -1,17 +1,10 @@
 #include "NameField.h"
 
+#include "FileNames.h"
+
 namespace tolvane {
 
 namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (FoldAscii(A[i]) != FoldAscii(B[i])) return false;
-  return true;
-}
 
 // "1" to "9", or one of the superscripts 1, 2, 3 in UTF-8.
 bool IsPortDigit(std::string_view Tail) {
@@ -22,9 +15,7 @@ bool IsPortDigit(std::string_view Tail) {
 }  // namespace
 
 std::string NameAsTyped(const std::string& Text, std::string_view Extension) {
-  if (Text.size() < Extension.size()) return Text;
-  const std::string_view tail = std::string_view(Text).substr(Text.size() - Extension.size());
-  return SameIgnoringCase(tail, Extension) ? Text.substr(0, Text.size() - Extension.size()) : Text;
+  return EndsWithIgnoringCase(Text, Extension) ? Text.substr(0, Text.size() - Extension.size()) : Text;
 }
 
 bool IsDeviceName(std::string_view Name) {

@@ -1,25 +1,11 @@
 #include "OpenTarget.h"
 
-namespace {
-
-std::string LowerAscii(std::string Text) {
-  for (char& c : Text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return Text;
-}
-
-bool EndsWith(const std::string& Text, const char* Suffix) {
-  const std::string suffix(Suffix);
-  return Text.size() >= suffix.size() && Text.compare(Text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
+#include "FileNames.h"
 
 OpenKind KindOfFile(const std::string& FileName) {
-  const std::string name = LowerAscii(FileName);
-  if (EndsWith(name, ".qb")) return OpenKind::CompiledScript;
-  if (EndsWith(name, ".txt")) return OpenKind::TextScript;
-  if (EndsWith(name, ".prx")) return OpenKind::Archive;
+  if (EndsWithIgnoringCase(FileName, ".qb")) return OpenKind::CompiledScript;
+  if (EndsWithIgnoringCase(FileName, ".txt")) return OpenKind::TextScript;
+  if (EndsWithIgnoringCase(FileName, ".prx")) return OpenKind::Archive;
   return OpenKind::Other;
 }
 

@@ -1,5 +1,9 @@
+// The system calls by which the process killer (JFindProcID.cpp) finds and
+// ends processes, named ProcessKill::..., with the access it asks for and the
+// exit code it gives. A few calls that decide nothing it makes directly
+// (WaitForSingleObject, EqualSid, GetCurrentProcess), and UniqueHandle closes
+// the handles.
 #pragma once
-// The operating-system pieces the process killer uses, in one place.
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -8,7 +12,6 @@
 
 namespace ProcessKill {
 
-using ::CloseHandle;
 using ::CreateToolhelp32Snapshot;
 using ::GetCurrentProcessId;
 using ::GetTokenInformation;

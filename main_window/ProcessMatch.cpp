@@ -1,21 +1,15 @@
 #include "ProcessMatch.h"
 
+#include "FileNames.h"
+
 namespace {
-// The process list reports names in the ANSI code page; only ASCII letters
-// are folded, so the result does not depend on the C library's locale.
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) { return a.size() == b.size() && ExeNameMatches(a, b); }
-
 std::string Processes(std::size_t count) { return count == 1 ? " process" : " processes"; }
 }  // namespace
 
+// The process list reports names in the ANSI code page; only ASCII letters
+// are folded, so the result does not depend on the C library's locale.
 bool ExeNameMatches(std::string_view reportedName, std::string_view wantedName) {
-  if (wantedName.empty() || wantedName.size() > reportedName.size()) return false;
-  for (std::size_t i = 0; i < wantedName.size(); ++i) {
-    if (ToLowerAscii(reportedName[i]) != ToLowerAscii(wantedName[i])) return false;
-  }
-  return true;
+  return !wantedName.empty() && SameIgnoringCase(reportedName.substr(0, wantedName.size()), wantedName);
 }
 
 std::string WantedExeName(std::string_view toolField) {

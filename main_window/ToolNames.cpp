@@ -1,17 +1,10 @@
 #include "ToolNames.h"
 
+#include "FileNames.h"
+
 namespace toolnames {
 
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithIgnoringCase(const std::string& Text, const std::string& Suffix) {
-  if (Suffix.size() > Text.size()) return false;
-  for (std::size_t i = 0; i < Suffix.size(); ++i)
-    if (Lower(Text[Text.size() - Suffix.size() + i]) != Lower(Suffix[i])) return false;
-  return true;
-}
 
 std::string CodePageName(unsigned CodePage) {
   return CodePage == 65001 ? std::string("UTF-8") : "code page " + std::to_string(CodePage);

@@ -24,6 +24,7 @@
 #include "ControlIds.h"
 #include "Form1.h"
 #include "SystemPaths.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -80,9 +81,8 @@ double Baseline(const Folder& Dir) {
       std::printf("cannot start %s\n", line.c_str());
       return 0;
     }
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    WaitForSingleObject(process.get(), INFINITE);
   }
   return Now() - start;
 }

@@ -15,19 +15,8 @@ using namespace jobstest;
 
 namespace {
 
-std::string LastLine(const std::string& Log) {
-  if (Log.size() < 2) return std::string();
-  const std::size_t start = Log.rfind('\r', Log.size() - 2);
-  const std::size_t from = start == std::string::npos ? 0 : start + 1;
-  return Log.substr(from, Log.size() - 1 - from);
-}
-
 class BatchTest : public JobsFixture {
  protected:
-  bool MenuEnabled(int Id) const {
-    const UINT state = GetMenuState(GetMenu(form_->Hwnd()), static_cast<UINT>(Id), MF_BYCOMMAND);
-    return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
-  }
   // The menu command as the menu or its shortcut gives it; posted, since a
   // question may come first.
   void Choose(int Id) { PostMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(Id, 0), 0); }
@@ -132,7 +121,7 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   EXPECT_EQ(Status(), " Decompiling 1 of 3: one");
   EXPECT_TRUE(form_->JobRunning());
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
-  EXPECT_TRUE(StopEnabled());
+  EXPECT_TRUE(MenuEnabled(menu::stop));
   EXPECT_FALSE(MenuEnabled(menu::decompileAll));
   EXPECT_FALSE(MenuEnabled(menu::compileAll));
   Choose(menu::decompileAll);  // a second batch does not start
@@ -146,15 +135,15 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   PumpFor(form_.get(), 300);
   EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
   EXPECT_EQ(ReadFileBytes(dir_.File("one.txt")), "kept\r\n");
-  EXPECT_FALSE(FileExists(dir_.File("two.txt")));
-  EXPECT_FALSE(FileExists(dir_.File("three.txt")));
+  EXPECT_FALSE(dir_.Exists("two.txt"));
+  EXPECT_FALSE(dir_.Exists("three.txt"));
   EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_EQ(NewLinesStarting("qarn: hanging").size(), 1u) << NewLog();
   const std::string summary = LastLine(NewLog());
   EXPECT_TRUE(IsTimeLine(summary, " Decompile All: stopped after 0 of 3; 0 succeeded.")) << NewLog();
   EXPECT_EQ(Status(), " Stopped.");
   EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
-  EXPECT_FALSE(StopEnabled());
+  EXPECT_FALSE(MenuEnabled(menu::stop));
   EXPECT_EQ(form_->Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
 }
 

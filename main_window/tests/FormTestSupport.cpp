@@ -503,4 +503,15 @@ std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name) {
   return ids;
 }
 
+std::string ReadFileBytes(const std::string& Path) {
+  const UniqueHandle file(CreateFileW(Widen(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+  std::string bytes;
+  if (!file) return bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
 }  // namespace formtest

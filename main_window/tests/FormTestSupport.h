@@ -134,4 +134,8 @@ std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir
 // Child processes of this process whose executable name is Name.
 std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name);
 
+// The whole of the file at Path (UTF-8), byte for byte; empty when it cannot
+// be read. Shared for reading and writing, so a file a job still holds opens.
+std::string ReadFileBytes(const std::string& Path);
+
 }  // namespace formtest

@@ -1,5 +1,5 @@
-// The running job's logic: how each end is told, the temporary file's name,
-// the job buttons' states.
+// The running job's logic: how each end is told, the file it replaces and
+// the temporary file's name, the job buttons' states.
 #include "Job.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +104,30 @@ TEST(TemporaryFileBeside, SameFolderNeverAListedName) {
   }
   EXPECT_NE(tolvane::TemporaryFileBeside("a.txt", 1, 1), tolvane::TemporaryFileBeside("a.txt", 1, 2));
   EXPECT_NE(tolvane::TemporaryFileBeside("a.txt", 1, 1), tolvane::TemporaryFileBeside("a.txt", 2, 1));
+}
+
+// The name field's text as a click or a batch gives it, and the file the job
+// then replaces. The tool's Compile drops ".txt" (in any case) from the name
+// it is handed and adds ".qb": a listed "x.qb" is the file x.qb.txt, whose
+// Compile writes x.qb.qb and leaves x.qb alone.
+TEST(ReplacedFile, TheFileTheJobWrites) {
+  struct Case {
+    JobKind Kind;
+    const char* Field;
+    const char* Replaced;
+  } cases[] = {
+      {JobKind::Decompile, "level1", "level1.txt"},
+      {JobKind::Decompile, "level1.TXT", "level1.txt"},
+      {JobKind::Decompile, "x.qb", "x.qb.txt"},
+      {JobKind::Decompile, "sub\\a", "sub\\a.txt"},
+      {JobKind::Compile, "level1", "level1.qb"},
+      {JobKind::Compile, "level1.Txt", "level1.qb"},
+      {JobKind::Compile, "x.qb", "x.qb.qb"},
+      {JobKind::Compile, "x.txt.txt", "x.txt.qb"},
+      {JobKind::Unpack, "data.prx", ""},
+      {JobKind::Startup, "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tolvane::ReplacedFile(c.Kind, c.Field), c.Replaced) << c.Field;
 }
 
 TEST(JobButtonStates, NoneWhileAJobRunsElseTheOptionsChoice) {

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "FormFixture.h"
 #include "FormTestSupport.h"
 #include "Settings.h"
+#include "UniqueHandle.h"
 #include "WinText.h"
 
 namespace jobstest {
@@ -28,36 +28,15 @@ using namespace formtest;
 
 inline const char kAppName[] = "TolvaneJobsTest";
 
-inline std::string ReadFileBytes(const std::string& Path) {
-  HANDLE file = CreateFileW(Widen(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
-  std::string bytes;
-  char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  CloseHandle(file);
-  return bytes;
-}
-
-inline bool FileExists(const std::string& Path) {
-  return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The folder made by the build's demo target, next to bin.
 inline std::string DemoDir() { return ExeDir() + "\\..\\demo"; }
 
-// Whether the process list still shows Pid.
-inline bool Listed(DWORD Pid) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  bool found = false;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
-    found = entry.th32ProcessID == Pid;
-  CloseHandle(snapshot);
-  return found;
+// The last line of a log (its paragraphs end with "\r"), without the "\r".
+inline std::string LastLine(const std::string& Log) {
+  if (Log.size() < 2) return std::string();
+  const std::size_t start = Log.rfind('\r', Log.size() - 2);
+  const std::size_t from = start == std::string::npos ? 0 : start + 1;
+  return Log.substr(from, Log.size() - 1 - from);
 }
 
 // A process watched through a handle of its own; ended (99) if still running
@@ -68,29 +47,25 @@ class Watched {
       : pid_(Pid),
         handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, Pid)) {}
   ~Watched() {
-    if (!handle_) return;
-    if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(handle_, 99);
-      WaitForSingleObject(handle_, 5000);
+    if (handle_ && WaitForSingleObject(handle_.get(), 0) == WAIT_TIMEOUT) {
+      TerminateProcess(handle_.get(), 99);
+      WaitForSingleObject(handle_.get(), 5000);
     }
-    CloseHandle(handle_);
   }
-  Watched(const Watched&) = delete;
-  Watched& operator=(const Watched&) = delete;
-  explicit operator bool() const { return handle_ != nullptr; }
+  explicit operator bool() const { return static_cast<bool>(handle_); }
   DWORD Pid() const { return pid_; }
-  void End(UINT Code) const { TerminateProcess(handle_, Code); }
+  void End(UINT Code) const { TerminateProcess(handle_.get(), Code); }
   // The exit code once ended within WaitMs, else STILL_ACTIVE.
   DWORD ExitCode(DWORD WaitMs) const {
-    if (WaitForSingleObject(handle_, WaitMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    if (WaitForSingleObject(handle_.get(), WaitMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
     DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(handle_, &code);
+    GetExitCodeProcess(handle_.get(), &code);
     return code;
   }
 
  private:
   DWORD pid_;
-  HANDLE handle_;
+  UniqueHandle handle_;
 };
 
 class JobsFixture : public FormFixture {
@@ -182,21 +157,21 @@ class JobsFixture : public FormFixture {
   std::vector<std::string> TemporaryFiles() const {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(dir_.File(".tolvane-*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    const UniqueFind find(FindFirstFileA(dir_.File(".tolvane-*").c_str(), &data));
+    if (!find) return names;
     do names.push_back(data.cFileName);
-    while (FindNextFileA(find, &data));
-    FindClose(find);
+    while (FindNextFileA(find.get(), &data));
     return names;
   }
 
-  // Which of Decompile, Compile, Unpack can be pressed, and Job > Stop.
+  // Which of Decompile, Compile, Unpack can be pressed, and whether a menu
+  // item (menu::stop, menu::decompileAll) can be chosen.
   std::vector<bool> JobButtons() const {
     return {IsWindowEnabled(C(ctl::Command1)) != FALSE, IsWindowEnabled(C(ctl::Command2)) != FALSE,
             IsWindowEnabled(C(ctl::Command4)) != FALSE};
   }
-  bool StopEnabled() const {
-    const UINT state = GetMenuState(GetMenu(form_->Hwnd()), menu::stop, MF_BYCOMMAND);
+  bool MenuEnabled(int Id) const {
+    const UINT state = GetMenuState(GetMenu(form_->Hwnd()), static_cast<UINT>(Id), MF_BYCOMMAND);
     return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
   }
 
@@ -252,12 +227,11 @@ class JobsFixture : public FormFixture {
       }
       // Past its start-up (a console program ended while starting leaves a
       // console host behind under Wine).
-      HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ("tolvane-sleeper-" + std::to_string(pi.dwProcessId)).c_str());
-      ResumeThread(pi.hThread);
-      EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
-      CloseHandle(ready);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
+      const UniqueHandle process(pi.hProcess), thread(pi.hThread);
+      const UniqueHandle ready(
+          CreateEventA(nullptr, TRUE, FALSE, ("tolvane-sleeper-" + std::to_string(pi.dwProcessId)).c_str()));
+      ResumeThread(thread.get());
+      EXPECT_EQ(WaitForSingleObject(ready.get(), 10000), WAIT_OBJECT_0);
       watched_ = std::make_unique<Watched>(pi.dwProcessId);
     }
     ~Outsider() { watched_.reset(); }  // ended before its folder goes
@@ -270,16 +244,10 @@ class JobsFixture : public FormFixture {
     std::unique_ptr<Watched> watched_;
   };
 
-  struct EventCloser {
-    void operator()(HANDLE h) const {
-      if (h) CloseHandle(h);
-    }
-  };
-
   std::size_t mark_ = 0;
   std::string readyName_;
   int readyCount_ = 0;
-  std::unique_ptr<void, EventCloser> ready_;
+  UniqueHandle ready_;
 };
 
 }  // namespace jobstest

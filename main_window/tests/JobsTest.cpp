@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,14 +19,6 @@
 using namespace jobstest;
 
 namespace {
-
-// The last line of a log (its paragraphs end with "\r"), without the "\r".
-std::string LastLine(const std::string& Log) {
-  if (Log.size() < 2) return std::string();
-  const std::size_t start = Log.rfind('\r', Log.size() - 2);
-  return Log.substr(start == std::string::npos ? 0 : start + 1,
-                    Log.size() - 1 - (start == std::string::npos ? 0 : start + 1));
-}
 
 class JobsTest : public JobsFixture {
  protected:
@@ -194,7 +185,7 @@ TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
     EXPECT_TRUE(NoChild());
     EXPECT_EQ(SavedTool(), c.Button == ctl::Command1 ? c.Tool : std::string("<missing>"));
     EXPECT_EQ(JobButtons(), IdleButtons());
-    EXPECT_FALSE(StopEnabled());
+    EXPECT_FALSE(MenuEnabled(menu::stop));
     EXPECT_TRUE(TemporaryFiles().empty());
   }
   EXPECT_TRUE(boxes_.Seen().empty());
@@ -220,7 +211,7 @@ TEST_F(JobsTest, OnlyDecompileSavesTheToolNameAndStartUpRestoresIt) {
   RunJob(ctl::Command2, " Running compiler query...");
   ShowTab(3);
   RunJob(ctl::Command4, " Running Unpacker query...");
-  EXPECT_TRUE(FileExists(dir_.File("intro.qb")));
+  EXPECT_TRUE(dir_.Exists("intro.qb"));
   EXPECT_EQ(SavedTool(), "qarn.exe");
 
   // An empty name runs nothing through cmd.exe (which would end with exit
@@ -327,8 +318,8 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
   EXPECT_EQ(ListItems(C(ctl::List1)).size(), 5u);
   for (const char* name : {"intro.qb", "level1.qb", "level2.qb", "boss.qb", "credits.qb"}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(FileExists(reference.File(name)));
-    ASSERT_TRUE(FileExists(dir_.File(name)));
+    ASSERT_TRUE(reference.Exists(name));
+    ASSERT_TRUE(dir_.Exists(name));
     EXPECT_EQ(ReadFileBytes(dir_.File(name)), ReadFileBytes(reference.File(name)));
     EXPECT_NE(listing.find(name), std::string::npos);
     const std::string shown = std::string(name).substr(0, std::string(name).size() - 3);
@@ -370,7 +361,7 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
       ExpectOutputThenTimeLine(
           output, code == 0 ? std::string(" complete.") : " failed, exit code " + std::to_string(code) + ".");
       EXPECT_EQ(JobButtons(), IdleButtons());
-      EXPECT_FALSE(StopEnabled());
+      EXPECT_FALSE(MenuEnabled(menu::stop));
     }
   }
 
@@ -439,14 +430,14 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
     SCOPED_TRACE(std::string(c.What) + (c.Existing ? ", NAME.txt existing" : ", no NAME.txt"));
     dir_.Remove("level1.txt");
     if (c.Existing) {
-      std::ofstream(dir_.File("level1.txt"), std::ios::binary) << original;
+      dir_.Write("level1.txt", original);
     }
     if (!form_) Open();
     Mark();
     if (c.How == End::ToolFails) {
       // The real tool on a damaged compiled script.
       CopyDemo("qarn.exe");
-      std::ofstream(dir_.File("level1.qb"), std::ios::binary) << "not a compiled script";
+      dir_.Write("level1.qb", "not a compiled script");
       SetField(ctl::Text1, "level1");
       SetField(ctl::Text2, "level1");
       ShowTab(1);
@@ -481,7 +472,7 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
     if (c.Existing) {
       EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), original);
     } else {
-      EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+      EXPECT_FALSE(dir_.Exists("level1.txt"));
     }
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
@@ -491,7 +482,7 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
   if (!form_) Open();
   CopyDemo("qarn.exe");
   CopyDemo("level1.qb");
-  std::ofstream(dir_.File("level1.txt"), std::ios::binary) << original;
+  dir_.Write("level1.txt", original);
   const std::string plain = RunAndCapture("qarn.exe -d level1.qb", dir_.Path());
   ASSERT_FALSE(plain.empty());
   SetField(ctl::Text1, "level1");
@@ -508,11 +499,11 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
 TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
   Open();
   EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
-  EXPECT_FALSE(StopEnabled());
+  EXPECT_FALSE(MenuEnabled(menu::stop));
   std::unique_ptr<Watched> cmd, tool;
   StartHangingDecompile(cmd, tool);
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
-  EXPECT_TRUE(StopEnabled());
+  EXPECT_TRUE(MenuEnabled(menu::stop));
 
   // Presses of every kind: the disabled buttons, their commands sent as if
   // pressed, Enter in a name field; then the other option button.
@@ -532,7 +523,7 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
   SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
   EXPECT_EQ(Status(), " Stopped.");
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, true, true}));  // ".txt for Compile" chosen meanwhile
-  EXPECT_FALSE(StopEnabled());
+  EXPECT_FALSE(MenuEnabled(menu::stop));
   EXPECT_EQ(cmd->ExitCode(5000), 666u);
   EXPECT_EQ(tool->ExitCode(5000), 666u);
 }
@@ -587,13 +578,13 @@ TEST_F(JobsTest, NamesAsAUserTypesThem) {
   SetField(ctl::Text2, "out.txt");
   ShowTab(1);
   RunJob(ctl::Command1, " Running decompiler query...");
-  EXPECT_TRUE(FileExists(dir_.File("out.txt")));
-  EXPECT_FALSE(FileExists(dir_.File("out.txt.txt")));
+  EXPECT_TRUE(dir_.Exists("out.txt"));
+  EXPECT_FALSE(dir_.Exists("out.txt.txt"));
   DeleteFileA(dir_.File("level1.qb").c_str());
   SetField(ctl::Text3, "out.Txt");
   ShowTab(2);
   RunJob(ctl::Command2, " Running compiler query...");
-  EXPECT_TRUE(FileExists(dir_.File("out.qb")));
+  EXPECT_TRUE(dir_.Exists("out.qb"));
 
   struct Case {
     int Tab;
@@ -629,7 +620,7 @@ TEST_F(JobsTest, NamesAsAUserTypesThem) {
     EXPECT_EQ(Log(), log);
     EXPECT_TRUE(TemporaryFiles().empty());
   }
-  EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+  EXPECT_FALSE(dir_.Exists("level1.txt"));
 }
 
 // Enter in a page's name field runs that page's job (its default button);
@@ -667,7 +658,7 @@ TEST_F(JobsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
         form_.get(), [&] { return form_->JobRunning(); }, 2000));
     WaitDone();
     EXPECT_TRUE(IsTimeLine(LastLine(NewLog()))) << NewLog();
-    EXPECT_TRUE(FileExists(dir_.File(c.Made)));
+    EXPECT_TRUE(dir_.Exists(c.Made));
     EXPECT_EQ(Text(c.Field), text);  // the key went to the job, not into the field
   }
   // The "Exe" page has no job.
@@ -690,7 +681,7 @@ TEST_F(JobsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
   EXPECT_EQ(Text(ctl::Text2), "level2");
   EXPECT_EQ(Status(), " Running decompiler query...");
   WaitDone();
-  EXPECT_TRUE(FileExists(dir_.File("level2.txt")));
+  EXPECT_TRUE(dir_.Exists("level2.txt"));
   EXPECT_EQ(PickedInList(), "level2");
   EXPECT_TRUE(boxes_.Seen().empty());
 }
@@ -731,7 +722,7 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   PumpFor(form_.get(), 700);
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
   EXPECT_EQ(Status(), " Failed.");
-  EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+  EXPECT_FALSE(dir_.Exists("level1.txt"));
   EXPECT_TRUE(TemporaryFiles().empty());
   CloseHandle(real);
 }
@@ -751,8 +742,8 @@ TEST_F(JobsTest, AnExceptionLeavingATickIsLoggedInRedAndEndsTheJob) {
   EXPECT_EQ(cmd->ExitCode(5000), 666u);
   EXPECT_EQ(tool->ExitCode(5000), 666u);
   EXPECT_EQ(JobButtons(), IdleButtons());
-  EXPECT_FALSE(StopEnabled());
-  EXPECT_FALSE(FileExists(dir_.File("level1.txt")));
+  EXPECT_FALSE(MenuEnabled(menu::stop));
+  EXPECT_FALSE(dir_.Exists("level1.txt"));
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 

@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "JFindProcID.h"
 #include "JobsFixture.h"
 #include "ProcessMatch.h"
+#include "SystemPaths.h"
+#include "UniqueHandle.h"
 
 using namespace jobstest;
 
@@ -25,19 +26,19 @@ class KillButtonTest : public JobsFixture {};
 // Every process of the list, by id, with the name it reports.
 std::vector<ProcessMatch> AllProcesses() {
   std::vector<ProcessMatch> all;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return all;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+  for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry))
     all.push_back({entry.th32ProcessID, entry.szExeFile});
-  CloseHandle(snapshot);
   return all;
 }
 
 TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   Outsider lower("qarn.exe"), upper("QARN.EXE"), view("qarnview.exe"), other("wingnut.exe");
   const std::string original = "the user's text script\r\n";
-  std::ofstream(dir_.File("level1.txt"), std::ios::binary) << original;
+  dir_.Write("level1.txt", original);
   std::unique_ptr<Watched> cmd, tool;
   StartHangingDecompile(cmd, tool);
   PumpUntil(
@@ -61,9 +62,8 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   EXPECT_TRUE(seen[0].OwnerIsForm);
   PumpFor(form_.get(), 300);
   for (DWORD pid : {lower.Pid(), upper.Pid(), view.Pid(), other.Pid()}) {
-    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
-    EXPECT_EQ(WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << pid;
-    CloseHandle(h);
+    const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << pid;
   }
   EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(NewLog(), "");
@@ -114,9 +114,7 @@ TEST_F(KillButtonTest, NeverThisProgramTheShellOrTheSystemsProcesses) {
   const std::vector<ProcessMatch> all = AllProcesses();
   const auto explorer = std::find_if(
       all.begin(), all.end(), [](const ProcessMatch& p) { return _stricmp(p.Name.c_str(), "explorer.exe") == 0; });
-  char own[MAX_PATH];
-  GetModuleFileNameA(nullptr, own, MAX_PATH);
-  const std::string ownName = WantedExeName(own);
+  const std::string ownName = WantedExeName(ModulePath());
   for (const std::string wanted : {"e", "explorer.exe", "s", "c", "w", "p", "r", "k", ownName.c_str()}) {
     SCOPED_TRACE(wanted);
     for (const ToolProcess& p : FindToolProcesses(wanted)) {
@@ -130,9 +128,8 @@ TEST_F(KillButtonTest, NeverThisProgramTheShellOrTheSystemsProcesses) {
   Click(ctl::Command6);
   for (const SeenBox& box : boxes_.Seen()) EXPECT_EQ(box.Text.find("explorer.exe"), std::string::npos) << box.Text;
   if (explorer != all.end()) {
-    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, explorer->Id);
-    EXPECT_EQ(WaitForSingleObject(h, 100), static_cast<DWORD>(WAIT_TIMEOUT));
-    CloseHandle(h);
+    const UniqueHandle shell(OpenProcess(SYNCHRONIZE, FALSE, explorer->Id));
+    EXPECT_EQ(WaitForSingleObject(shell.get(), 100), static_cast<DWORD>(WAIT_TIMEOUT));
   }
   EXPECT_NE(form_->Hwnd(), nullptr);
 }

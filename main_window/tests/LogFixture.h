@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,10 +21,8 @@
 
 namespace formtest {
 
-inline std::string ReadBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The log tests' name for the shared reader (FormTestSupport.h).
+inline std::string ReadBytes(const std::string& Path) { return ReadFileBytes(Path); }
 
 // The child's words for writes of these texts, each read apart from the next.
 inline std::string Writes(const std::vector<std::string>& Parts) {

@@ -15,33 +15,21 @@
 #include "JFindProcID.h"
 #include "ProcessMatch.h"
 #include "SystemPaths.h"
+#include "UniqueHandle.h"
 
 namespace {
 
 std::string ExeDir() { return ModuleDirectory() + "\\"; }
 
-std::string OwnExeName() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(s.find_last_of("\\/") + 1);
-}
-
 // The name the process list reports for `pid`, or "" when it is not listed.
 std::string ListedName(DWORD pid) {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return "";
-  std::string name;
+  const UniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap) return "";
   PROCESSENTRY32 e{};
   e.dwSize = sizeof(e);
-  for (BOOL ok = Process32First(snap, &e); ok; ok = Process32Next(snap, &e)) {
-    if (e.th32ProcessID == pid) {
-      name = e.szExeFile;
-      break;
-    }
-  }
-  CloseHandle(snap);
-  return name;
+  for (BOOL ok = Process32First(snap.get(), &e); ok; ok = Process32Next(snap.get(), &e))
+    if (e.th32ProcessID == pid) return e.szExeFile;
+  return "";
 }
 
 // A running copy of the sleeper. Ends it (exit code 99) if the test did not.
@@ -51,45 +39,43 @@ class Child {
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     std::string cmd = "\"" + exePath + "\" 60000";
+    PROCESS_INFORMATION pi{};
     if (!CreateProcessA(exePath.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                        nullptr, nullptr, &si, &pi_)) {
-      pi_ = {};
+                        nullptr, nullptr, &si, &pi)) {
       ADD_FAILURE() << "cannot start " << exePath << ", error " << GetLastError();
       return;
     }
+    process_.reset(pi.hProcess);
+    const UniqueHandle thread(pi.hThread);
+    id_ = pi.dwProcessId;
     // Wait until the child has reached its main function: Wine leaves a
     // console host behind for a console program ended during its start-up.
-    const std::string readyName = "tolvane-sleeper-" + std::to_string(pi_.dwProcessId);
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
-    ResumeThread(pi_.hThread);
-    EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0) << exePath << " did not start";
-    CloseHandle(ready);
-    EXPECT_EQ(ListedName(pi_.dwProcessId), listedAs) << "pid " << pi_.dwProcessId;
+    const std::string readyName = "tolvane-sleeper-" + std::to_string(id_);
+    const UniqueHandle ready(CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
+    ResumeThread(thread.get());
+    EXPECT_EQ(WaitForSingleObject(ready.get(), 10000), WAIT_OBJECT_0) << exePath << " did not start";
+    EXPECT_EQ(ListedName(id_), listedAs) << "pid " << id_;
   }
   ~Child() {
-    if (!pi_.hProcess) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(pi_.hProcess, 99);
-      WaitForSingleObject(pi_.hProcess, 5000);
+    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.get(), 99);
+      WaitForSingleObject(process_.get(), 5000);
     }
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
   }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
 
-  DWORD Id() const { return pi_.dwProcessId; }
-  bool Running(DWORD waitMs = 0) const { return WaitForSingleObject(pi_.hProcess, waitMs) == WAIT_TIMEOUT; }
+  DWORD Id() const { return id_; }
+  bool Running(DWORD waitMs = 0) const { return WaitForSingleObject(process_.get(), waitMs) == WAIT_TIMEOUT; }
   // Waits for the end; returns the exit code, or STILL_ACTIVE when it keeps running.
   DWORD ExitCode(DWORD waitMs) const {
-    if (WaitForSingleObject(pi_.hProcess, waitMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    if (WaitForSingleObject(process_.get(), waitMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
     DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
+    GetExitCodeProcess(process_.get(), &code);
     return code;
   }
 
  private:
-  PROCESS_INFORMATION pi_{};
+  UniqueHandle process_;
+  DWORD id_ = 0;
 };
 
 // Copies of the sleeper, one folder each so names differing only in case can coexist.
@@ -206,7 +192,7 @@ TEST(KillByName, LeftOutKillFlagOnlyLooksUp) {
 }
 
 TEST(KillByName, NeverEndsTheCallingProgram) {
-  const std::string own = OwnExeName();
+  const std::string own = WantedExeName(ModulePath());
   ASSERT_EQ(ListedName(GetCurrentProcessId()), own);
   Population pop;
   Child& twin = pop.Start(own);
