@@ -11,8 +11,6 @@ std::size_t NextCharacter(const std::string& Text, std::size_t At) {
   while (At < Text.size() && utf8::IsContinuation(Text[At])) ++At;
   return At;
 }
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 std::string DisplayName(const std::string& FileName) {
@@ -39,7 +37,7 @@ bool MatchesPattern(const std::string& FileName, const std::string& Pattern) {
     } else if (p < Pattern.size() && Pattern[p] == '?') {
       ++p;
       n = NextCharacter(FileName, n);
-    } else if (p < Pattern.size() && Fold(Pattern[p]) == Fold(FileName[n])) {
+    } else if (p < Pattern.size() && FoldAscii(Pattern[p]) == FoldAscii(FileName[n])) {
       ++p;
       ++n;
     } else if (starP != std::string::npos) {

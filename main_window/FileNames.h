@@ -33,13 +33,12 @@ std::string ListingSpec(const std::string& Directory, const std::string& Pattern
 // depends on the C library's locale, and a byte of a multi-byte UTF-8
 // character (never ASCII) is compared exactly. The names compared this way
 // are ASCII where it matters: extensions, device names, executables' names.
+inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 inline bool SameIgnoringCase(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    const char a = A[i] >= 'A' && A[i] <= 'Z' ? static_cast<char>(A[i] - 'A' + 'a') : A[i];
-    const char b = B[i] >= 'A' && B[i] <= 'Z' ? static_cast<char>(B[i] - 'A' + 'a') : B[i];
-    if (a != b) return false;
-  }
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (FoldAscii(A[i]) != FoldAscii(B[i])) return false;
   return true;
 }
 
