@@ -54,17 +54,36 @@ alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 # is not kept waiting by it. Does nothing when the prefix's server already runs.
 start_wineserver() { wineserver </dev/null >/dev/null 2>&1 || true; }
 
+# make_prefix: one attempt at a new prefix; its output goes to
+# $state/prefix.log, which tells why when it fails.
+make_prefix() {
+  mkdir -p "$WINEPREFIX"
+  start_wineserver
+  {
+    "$wine_bin" wineboot -i || true
+    # Crashes end the program with a backtrace on stderr, no dialog.
+    "$wine_bin" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+  } >"$state/prefix.log" 2>&1 || return 1
+  wineserver -w
+}
+
 init_prefix() {
   [ -f "$WINEPREFIX/.tolvane-ready" ] && return 0
   exec 9>"$state/prefix.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/.tolvane-ready" ]; then
-    mkdir -p "$WINEPREFIX"
-    start_wineserver
-    "$wine_bin" wineboot -i >/dev/null 2>&1 || true
-    # Crashes end the program with a backtrace on stderr, no dialog.
-    "$wine_bin" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wineserver -w
+    # Under a machine's full parallel load a new prefix has failed to come up
+    # now and then (seen once in some thirty runs): a second attempt starts
+    # from nothing, and a second failure says why.
+    if ! make_prefix; then
+      wineserver -k 2>/dev/null || true
+      rm -rf "$WINEPREFIX"
+      if ! make_prefix; then
+        echo "wine-run: could not create the Wine prefix $WINEPREFIX:" >&2
+        cat "$state/prefix.log" >&2
+        exit 1
+      fi
+    fi
     touch "$WINEPREFIX/.tolvane-ready"
   fi
   flock -u 9
