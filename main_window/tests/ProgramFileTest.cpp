@@ -1,9 +1,11 @@
 // The program files as a user gets them: Tolvane.exe started from a folder of
 // its own (the user's scripts folder), and what the files carry.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -54,13 +56,34 @@ void CloseForm(HWND Form, HANDLE Process) {
   EXPECT_EQ(WaitForSingleObject(Process, 30000), WAIT_OBJECT_0);
 }
 
+// Runs under Wine (the test's own facts about Wine's loader hold only there).
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The names of the planted DLLs that were loaded: the "*.loaded" files the
+// planted DLL leaves beside itself (PlantedDll.cpp).
+std::vector<std::string> LoadedPlants(const TempDir& Dir) {
+  std::vector<std::string> loaded;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Widen(Dir.File("*.loaded")).c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return loaded;
+  do loaded.push_back(Narrow(found.cFileName)); while (FindNextFileW(find, &found));
+  FindClose(find);
+  return loaded;
+}
+
+std::string Joined(const std::vector<std::string>& Names) {
+  std::string text;
+  for (const std::string& name : Names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
 // A riched20.dll among the scripts, next to Tolvane.exe and in its current
 // folder, is never loaded. A program loading the DLL by bare name from the
 // same folder loads the planted copy, which proves the folder can plant it.
 TEST(DllSearch, RichEditComesFromTheSystemFolderNotTheScriptsFolder) {
   TempDir dir;
   CopyInto(dir, ExeDir() + "\\planted\\riched20.dll");
-  const std::string marker = "planted-dll-loaded.txt";
+  const std::string marker = "riched20.dll.loaded";
   PreferNativeRichEdit probe_setting(L"load_by_name.exe"), tolvane_setting(L"Tolvane.exe");
 
   CopyInto(dir, ExeDir() + "\\load_by_name.exe");
@@ -79,6 +102,165 @@ TEST(DllSearch, RichEditComesFromTheSystemFolderNotTheScriptsFolder) {
   // The log exists, so a riched20.dll was loaded: the system's.
   EXPECT_TRUE(GetDlgItem(form, ctl::rtfOut)) << "the log was not created";
   EXPECT_FALSE(dir.Exists(marker)) << "Tolvane.exe loaded the riched20.dll of its folder";
+  CloseForm(form, tolvane.get());
+}
+
+// A control of another process's window by its id, wherever it sits.
+HWND Control(HWND Form, int Id) {
+  struct Search {
+    int Id;
+    HWND Found;
+  } search{Id, nullptr};
+  EnumChildWindows(
+      Form,
+      [](HWND Hwnd, LPARAM LParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(LParam);
+        if (GetDlgCtrlID(Hwnd) != s->Id) return TRUE;
+        s->Found = Hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+// How many jobs the log of another process's window shows as complete
+// (WM_GETTEXT is carried across processes).
+int CompleteJobs(HWND Form) {
+  HWND log = Control(Form, ctl::rtfOut);
+  std::string text(static_cast<std::size_t>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageA(log, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(&text[0]))));
+  int count = 0;
+  for (std::size_t at = text.find(" complete."); at != std::string::npos; at = text.find(" complete.", at + 1)) ++count;
+  return count;
+}
+
+bool WaitForComplete(HWND Form, int Count) {
+  for (int waited = 0; waited < 30000; waited += 100) {
+    if (CompleteJobs(Form) >= Count) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// The file names of the modules loaded in Process, in lower case. (Under Wine
+// a system DLL found beside the program shows that folder as its path, though
+// Wine's own DLL was loaded: only the names tell.)
+std::set<std::string> ModuleNames(HANDLE Process) {
+  std::vector<HMODULE> modules(512);
+  DWORD bytes = 0;
+  if (!EnumProcessModulesEx(Process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes,
+                            LIST_MODULES_ALL))
+    return {};
+  modules.resize(std::min<std::size_t>(modules.size(), bytes / sizeof(HMODULE)));
+  std::set<std::string> names;
+  for (HMODULE module : modules) {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetModuleFileNameExW(Process, module, path, MAX_PATH)) continue;
+    std::wstring name = path;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    CharLowerW(name.data());
+    names.insert(Narrow(name));
+  }
+  return names;
+}
+
+// Tolvane.exe started in Dir (which holds it, qarn.exe and level1.qb): its
+// window up, the start-up run of the tool and a Decompile of level1 done;
+// then the modules it has loaded, and the window closed.
+std::set<std::string> RunTolvane(const TempDir& Dir) {
+  DWORD id = 0;
+  UniqueHandle tolvane = StartProgram(Dir.File("Tolvane.exe"), "", Dir.Path(), &id);
+  if (!tolvane) return {};
+  struct End {
+    HANDLE Process;
+    ~End() {
+      if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
+    }
+  } end{tolvane.get()};
+  HWND form = WaitForForm(id, 30000);
+  EXPECT_TRUE(form) << "no window: Tolvane.exe did not start beside the planted DLLs";
+  if (!form) return {};
+  EXPECT_TRUE(WaitForComplete(form, 1)) << "the start-up run of the tool did not complete";
+  HWND list = Control(form, ctl::List1);
+  const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("level1"));
+  EXPECT_NE(at, LB_ERR) << "level1 is not listed";
+  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(form, WM_COMMAND, MAKEWPARAM(ctl::List1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  SendMessageA(Control(form, ctl::Command1), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitForComplete(form, 2)) << "Decompile did not complete";
+  EXPECT_TRUE(Dir.Exists("level1.txt"));
+  Dir.Remove("level1.txt");
+  const std::set<std::string> modules = ModuleNames(tolvane.get());
+  CloseForm(form, tolvane.get());
+  return modules;
+}
+
+// Every DLL that Tolvane.exe loads, from its start through a job, planted
+// beside it under that DLL's name: none of them is loaded, by Tolvane or by
+// the tool and cmd.exe that the jobs start there. The names are those a run
+// without them shows loaded, and shcore and compstui, which Wine loads from
+// the program's folder when a program imports shell32 or comdlg32 (Wine
+// marks them "prefer native"), and a few DLLs the window may load later.
+TEST(DllSearch, NoDllBesideTheProgramIsLoaded) {
+  TempDir dir;
+  const std::string plant = ExeDir() + "\\planted\\riched20.dll";
+  if (UnderWine()) {
+    // The proof that the folder plants them: a program importing shell32, as
+    // Tolvane.exe once did, loads the planted shcore.dll.
+    CopyInto(dir, ExeDir() + "\\load_by_name.exe");
+    ASSERT_TRUE(CopyFileW(Widen(plant).c_str(), Widen(dir.File("shcore.dll")).c_str(), FALSE));
+    UniqueHandle probe = StartProgram(dir.File("load_by_name.exe"), "", dir.Path());
+    ASSERT_TRUE(probe);
+    ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
+    ASSERT_TRUE(dir.Exists("shcore.dll.loaded")) << "an import of shell32 did not load the planted shcore.dll";
+    dir.Remove("shcore.dll.loaded");
+    dir.Remove("shcore.dll");
+    dir.Remove("load_by_name.exe");
+  }
+
+  CopyInto(dir, ExeDir() + "\\Tolvane.exe");
+  CopyInto(dir, ExeDir() + "\\qarn.exe");
+  CopyInto(dir, ExeDir() + "\\..\\demo\\level1.qb");
+  std::set<std::string> names = RunTolvane(dir);
+  ASSERT_GT(names.size(), 5u) << "the loaded modules could not be read";
+  names.erase("tolvane.exe");
+  for (const char* name : {"shcore.dll", "compstui.dll", "riched20.dll", "msftedit.dll", "uxtheme.dll", "version.dll",
+                           "dwmapi.dll", "propsys.dll"})
+    names.insert(name);
+  for (const std::string& name : names)
+    ASSERT_TRUE(CopyFileW(Widen(plant).c_str(), Widen(dir.File(name)).c_str(), FALSE)) << name;
+
+  RunTolvane(dir);
+  EXPECT_EQ(Joined(LoadedPlants(dir)), "") << "loaded from the program's folder; planted: " << Joined({names.begin(), names.end()});
+}
+
+// More than one argument: the first is opened, the rest named in a message.
+TEST(StartArguments, ExtraArgumentsAreNamedAndTheFirstIsOpened) {
+  TempDir dir;
+  CopyInto(dir, ExeDir() + "\\Tolvane.exe");
+  for (const char* name : {"a.qb", "b.qb", "c d.qb"}) dir.Touch(name);
+  DWORD id = 0;
+  UniqueHandle tolvane = StartProgram(dir.File("Tolvane.exe"), "a.qb b.qb \"c d.qb\"", dir.Path(), &id);
+  ASSERT_TRUE(tolvane);
+  struct End {
+    HANDLE Process;
+    ~End() {
+      if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
+    }
+  } end{tolvane.get()};
+  formtest::MessageBoxWatcher boxes(id);
+  HWND form = WaitForForm(id, 30000);
+  ASSERT_TRUE(form) << "no window";
+  for (int waited = 0; boxes.Seen().empty() && waited < 30000; waited += 100) Sleep(100);
+  const std::vector<formtest::SeenBox> seen = boxes.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, "Tolvane");
+  EXPECT_EQ(seen[0].Text, "Tolvane opens one folder or file; ignored: b.qb \"c d.qb\"");
+  EXPECT_TRUE(seen[0].OwnerIsForm);
+  wchar_t picked[64] = {};
+  SendMessageW(Control(form, ctl::Text1), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
+  EXPECT_EQ(Narrow(picked), "a");
   CloseForm(form, tolvane.get());
 }
 
