@@ -264,6 +264,37 @@ TEST(StartArguments, ExtraArgumentsAreNamedAndTheFirstIsOpened) {
   CloseForm(form, tolvane.get());
 }
 
+// A folder whose path is longer than MAX_PATH (260): Tolvane started with it
+// opens it and lists its scripts.
+TEST(LongPaths, TolvaneOpensAndListsAFolderLongerThan260Characters) {
+  TempDir dir;
+  CopyInto(dir, ExeDir() + "\\Tolvane.exe");
+  std::string folder = dir.Path();
+  while (folder.size() <= 300) {
+    folder += "\\" + std::string(60, 'f') + std::to_string(folder.size());
+    ASSERT_TRUE(CreateDirectoryW(Widen("\\\\?\\" + folder).c_str(), nullptr)) << folder;
+  }
+  UniqueHandle script(CreateFileW(Widen("\\\\?\\" + folder + "\\level1.qb").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(script);
+  script.reset();
+
+  DWORD id = 0;
+  UniqueHandle tolvane = StartProgram(dir.File("Tolvane.exe"), "\"" + folder + "\"", dir.Path(), &id);
+  ASSERT_TRUE(tolvane);
+  struct End {
+    HANDLE Process;
+    ~End() {
+      if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
+    }
+  } end{tolvane.get()};
+  HWND form = WaitForForm(id, 30000);
+  ASSERT_TRUE(form) << "no window";
+  EXPECT_EQ(formtest::WindowText(form), "Tolvane - " + folder);
+  EXPECT_EQ(formtest::ListItems(Control(form, ctl::List1)), std::vector<std::string>{"level1"});
+  CloseForm(form, tolvane.get());
+}
+
 // The pixels of an icon's colour image, top-down 32-bit.
 std::vector<DWORD> IconPixels(HICON Icon, SIZE& Size) {
   ICONINFO info{};
@@ -387,6 +418,7 @@ TEST(ProgramFiles, ManifestNamesTheWindowsVersionsItRunsOn) {
     EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os.Id + "\"/>"), std::string::npos)
         << "Windows " << os.Windows;
   EXPECT_NE(manifest.find("version=\"" TOLVANE_VERSION ".0\""), std::string::npos);
+  EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << "not long-path aware";
 }
 
 // What Explorer's Details tab shows, read through the system's own functions.
