@@ -15,6 +15,7 @@
 #include "ControlIds.h"
 #include "FormFixture.h"
 #include "FormTestSupport.h"
+#include "RemoteForm.h"
 #include "TolvaneVersion.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
@@ -56,6 +57,37 @@ void CloseForm(HWND Form, HANDLE Process) {
   EXPECT_EQ(WaitForSingleObject(Process, 30000), WAIT_OBJECT_0);
 }
 
+// The Tolvane.exe of Dir started there with Arguments; ended at the end of
+// the scope if it still runs (a process left running keeps the test's output
+// open).
+class StartedTolvane {
+ public:
+  StartedTolvane(const TempDir& Dir, const std::string& Arguments)
+      : process_(StartProgram(Dir.File("Tolvane.exe"), Arguments, Dir.Path(), &id_)) {}
+  ~StartedTolvane() {
+    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
+  }
+  explicit operator bool() const { return static_cast<bool>(process_); }
+  DWORD Id() const { return id_; }
+  HANDLE Process() const { return process_.get(); }
+  // Its window once it shows (start-up has made every control); null when
+  // none shows within 30 s.
+  HWND WaitForWindow() const { return WaitForForm(id_, 30000); }
+  void Close(HWND Form) const { CloseForm(Form, process_.get()); }
+
+ private:
+  DWORD id_ = 0;
+  UniqueHandle process_;
+};
+
+// Runs Dir's copy of load_by_name.exe, the proof that the folder plants DLLs,
+// to its end.
+void RunProbe(const TempDir& Dir) {
+  UniqueHandle probe = StartProgram(Dir.File("load_by_name.exe"), "", Dir.Path());
+  ASSERT_TRUE(probe);
+  ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
+}
+
 // Runs under Wine (the test's own facts about Wine's loader hold only there).
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
@@ -87,60 +119,19 @@ TEST(DllSearch, RichEditComesFromTheSystemFolderNotTheScriptsFolder) {
   PreferNativeRichEdit probe_setting(L"load_by_name.exe"), tolvane_setting(L"Tolvane.exe");
 
   CopyInto(dir, ExeDir() + "\\load_by_name.exe");
-  UniqueHandle probe = StartProgram(dir.File("load_by_name.exe"), "", dir.Path());
-  ASSERT_TRUE(probe);
-  ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
+  RunProbe(dir);
   ASSERT_TRUE(dir.Exists(marker)) << "a load by bare name did not find the planted DLL; the test shows nothing";
   dir.Remove(marker);
 
   CopyInto(dir, ExeDir() + "\\Tolvane.exe");
-  DWORD id = 0;
-  UniqueHandle tolvane = StartProgram(dir.File("Tolvane.exe"), "", dir.Path(), &id);
+  StartedTolvane tolvane(dir, "");
   ASSERT_TRUE(tolvane);
-  HWND form = WaitForForm(id, 30000);
+  HWND form = tolvane.WaitForWindow();
   ASSERT_TRUE(form) << "no window";
   // The log exists, so a riched20.dll was loaded: the system's.
   EXPECT_TRUE(GetDlgItem(form, ctl::rtfOut)) << "the log was not created";
   EXPECT_FALSE(dir.Exists(marker)) << "Tolvane.exe loaded the riched20.dll of its folder";
-  CloseForm(form, tolvane.get());
-}
-
-// A control of another process's window by its id, wherever it sits.
-HWND Control(HWND Form, int Id) {
-  struct Search {
-    int Id;
-    HWND Found;
-  } search{Id, nullptr};
-  EnumChildWindows(
-      Form,
-      [](HWND Hwnd, LPARAM LParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(LParam);
-        if (GetDlgCtrlID(Hwnd) != s->Id) return TRUE;
-        s->Found = Hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
-// How many jobs the log of another process's window shows as complete
-// (WM_GETTEXT is carried across processes).
-int CompleteJobs(HWND Form) {
-  HWND log = Control(Form, ctl::rtfOut);
-  std::string text(static_cast<std::size_t>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageA(log, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(&text[0]))));
-  int count = 0;
-  for (std::size_t at = text.find(" complete."); at != std::string::npos; at = text.find(" complete.", at + 1)) ++count;
-  return count;
-}
-
-bool WaitForComplete(HWND Form, int Count) {
-  for (int waited = 0; waited < 30000; waited += 100) {
-    if (CompleteJobs(Form) >= Count) return true;
-    Sleep(100);
-  }
-  return false;
+  tolvane.Close(form);
 }
 
 // The file names of the modules loaded in Process, in lower case. (Under Wine
@@ -169,30 +160,19 @@ std::set<std::string> ModuleNames(HANDLE Process) {
 // window up, the start-up run of the tool and a Decompile of level1 done;
 // then the modules it has loaded, and the window closed.
 std::set<std::string> RunTolvane(const TempDir& Dir) {
-  DWORD id = 0;
-  UniqueHandle tolvane = StartProgram(Dir.File("Tolvane.exe"), "", Dir.Path(), &id);
+  StartedTolvane tolvane(Dir, "");
   if (!tolvane) return {};
-  struct End {
-    HANDLE Process;
-    ~End() {
-      if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
-    }
-  } end{tolvane.get()};
-  HWND form = WaitForForm(id, 30000);
-  EXPECT_TRUE(form) << "no window: Tolvane.exe did not start beside the planted DLLs";
-  if (!form) return {};
-  EXPECT_TRUE(WaitForComplete(form, 1)) << "the start-up run of the tool did not complete";
-  HWND list = Control(form, ctl::List1);
-  const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("level1"));
-  EXPECT_NE(at, LB_ERR) << "level1 is not listed";
-  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  SendMessageA(form, WM_COMMAND, MAKEWPARAM(ctl::List1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-  SendMessageA(Control(form, ctl::Command1), BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitForComplete(form, 2)) << "Decompile did not complete";
+  HWND window = tolvane.WaitForWindow();
+  EXPECT_TRUE(window) << "no window: Tolvane.exe did not start beside the planted DLLs";
+  if (!window) return {};
+  const RemoteForm form(window);
+  EXPECT_TRUE(form.WaitForComplete(1, 30000)) << "the start-up run of the tool did not complete";
+  EXPECT_TRUE(form.Pick("level1")) << "level1 is not listed";
+  EXPECT_TRUE(form.RunJob(ctl::Command1, 30000)) << "Decompile did not complete";
   EXPECT_TRUE(Dir.Exists("level1.txt"));
   Dir.Remove("level1.txt");
-  const std::set<std::string> modules = ModuleNames(tolvane.get());
-  CloseForm(form, tolvane.get());
+  const std::set<std::string> modules = ModuleNames(tolvane.Process());
+  tolvane.Close(window);
   return modules;
 }
 
@@ -210,9 +190,7 @@ TEST(DllSearch, NoDllBesideTheProgramIsLoaded) {
     // Tolvane.exe once did, loads the planted shcore.dll.
     CopyInto(dir, ExeDir() + "\\load_by_name.exe");
     ASSERT_TRUE(CopyFileW(Widen(plant).c_str(), Widen(dir.File("shcore.dll")).c_str(), FALSE));
-    UniqueHandle probe = StartProgram(dir.File("load_by_name.exe"), "", dir.Path());
-    ASSERT_TRUE(probe);
-    ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
+    RunProbe(dir);
     ASSERT_TRUE(dir.Exists("shcore.dll.loaded")) << "an import of shell32 did not load the planted shcore.dll";
     dir.Remove("shcore.dll.loaded");
     dir.Remove("shcore.dll");
@@ -240,17 +218,10 @@ TEST(StartArguments, ExtraArgumentsAreNamedAndTheFirstIsOpened) {
   TempDir dir;
   CopyInto(dir, ExeDir() + "\\Tolvane.exe");
   for (const char* name : {"a.qb", "b.qb", "c d.qb"}) dir.Touch(name);
-  DWORD id = 0;
-  UniqueHandle tolvane = StartProgram(dir.File("Tolvane.exe"), "a.qb b.qb \"c d.qb\"", dir.Path(), &id);
+  StartedTolvane tolvane(dir, "a.qb b.qb \"c d.qb\"");
   ASSERT_TRUE(tolvane);
-  struct End {
-    HANDLE Process;
-    ~End() {
-      if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
-    }
-  } end{tolvane.get()};
-  formtest::MessageBoxWatcher boxes(id);
-  HWND form = WaitForForm(id, 30000);
+  formtest::MessageBoxWatcher boxes(tolvane.Id());
+  HWND form = tolvane.WaitForWindow();
   ASSERT_TRUE(form) << "no window";
   for (int waited = 0; boxes.Seen().empty() && waited < 30000; waited += 100) Sleep(100);
   const std::vector<formtest::SeenBox> seen = boxes.Seen();
@@ -259,9 +230,9 @@ TEST(StartArguments, ExtraArgumentsAreNamedAndTheFirstIsOpened) {
   EXPECT_EQ(seen[0].Text, "Tolvane opens one folder or file; ignored: b.qb \"c d.qb\"");
   EXPECT_TRUE(seen[0].OwnerIsForm);
   wchar_t picked[64] = {};
-  SendMessageW(Control(form, ctl::Text1), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
+  SendMessageW(RemoteForm(form).Control(ctl::Text1), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
   EXPECT_EQ(Narrow(picked), "a");
-  CloseForm(form, tolvane.get());
+  tolvane.Close(form);
 }
 
 // A folder whose path is longer than MAX_PATH (260): Tolvane started with it
@@ -279,20 +250,13 @@ TEST(LongPaths, TolvaneOpensAndListsAFolderLongerThan260Characters) {
   ASSERT_TRUE(script);
   script.reset();
 
-  DWORD id = 0;
-  UniqueHandle tolvane = StartProgram(dir.File("Tolvane.exe"), "\"" + folder + "\"", dir.Path(), &id);
+  StartedTolvane tolvane(dir, "\"" + folder + "\"");
   ASSERT_TRUE(tolvane);
-  struct End {
-    HANDLE Process;
-    ~End() {
-      if (WaitForSingleObject(Process, 0) == WAIT_TIMEOUT) TerminateProcess(Process, 1);
-    }
-  } end{tolvane.get()};
-  HWND form = WaitForForm(id, 30000);
+  HWND form = tolvane.WaitForWindow();
   ASSERT_TRUE(form) << "no window";
   EXPECT_EQ(formtest::WindowText(form), "Tolvane - " + folder);
-  EXPECT_EQ(formtest::ListItems(Control(form, ctl::List1)), std::vector<std::string>{"level1"});
-  CloseForm(form, tolvane.get());
+  EXPECT_EQ(formtest::ListItems(RemoteForm(form).Control(ctl::List1)), std::vector<std::string>{"level1"});
+  tolvane.Close(form);
 }
 
 // The pixels of an icon's colour image, top-down 32-bit.
