@@ -156,9 +156,33 @@ std::set<std::string> ModuleNames(HANDLE Process) {
   return names;
 }
 
+// The folder picker of the Tolvane process Pid, once it shows; null when
+// none shows within 30 s.
+HWND WaitForPicker(DWORD Pid) {
+  struct Search {
+    DWORD Pid;
+    HWND Found;
+  } search{Pid, nullptr};
+  for (int waited = 0; !search.Found && waited < 30000; waited += 100) {
+    EnumWindows(
+        [](HWND Hwnd, LPARAM LParam) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(LParam);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(Hwnd, &owner);
+          if (owner != s->Pid || !IsWindowVisible(Hwnd) || formtest::WindowText(Hwnd) != "Open Folder") return TRUE;
+          s->Found = Hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.Found) Sleep(100);
+  }
+  return search.Found;
+}
+
 // Tolvane.exe started in Dir (which holds it, qarn.exe and level1.qb): its
-// window up, the start-up run of the tool and a Decompile of level1 done;
-// then the modules it has loaded, and the window closed.
+// window up, the start-up run of the tool and a Decompile of level1 done, the
+// folder picker (shell32 and comdlg32 and what they load) opened and
+// cancelled; then the modules it has loaded, and the window closed.
 std::set<std::string> RunTolvane(const TempDir& Dir) {
   StartedTolvane tolvane(Dir, "");
   if (!tolvane) return {};
@@ -171,17 +195,26 @@ std::set<std::string> RunTolvane(const TempDir& Dir) {
   EXPECT_TRUE(form.RunJob(ctl::Command1, 30000)) << "Decompile did not complete";
   EXPECT_TRUE(Dir.Exists("level1.txt"));
   Dir.Remove("level1.txt");
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(menu::openFolder, 0), 0);
+  if (HWND picker = WaitForPicker(tolvane.Id())) {
+    Sleep(300);  // let it finish its set-up
+    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    for (int i = 0; i < 1000 && IsWindow(picker) && IsWindowVisible(picker); ++i) Sleep(10);
+  } else {
+    ADD_FAILURE() << "no folder picker";
+  }
   const std::set<std::string> modules = ModuleNames(tolvane.Process());
   tolvane.Close(window);
   return modules;
 }
 
-// Every DLL that Tolvane.exe loads, from its start through a job, planted
-// beside it under that DLL's name: none of them is loaded, by Tolvane or by
-// the tool and cmd.exe that the jobs start there. The names are those a run
-// without them shows loaded, and shcore and compstui, which Wine loads from
-// the program's folder when a program imports shell32 or comdlg32 (Wine
-// marks them "prefer native"), and a few DLLs the window may load later.
+// Every DLL that Tolvane.exe loads, from its start through a job and the
+// folder picker, planted beside it under that DLL's name: none of them is
+// loaded, by Tolvane or by the tool and cmd.exe that the jobs start there.
+// The names are those a run without them shows loaded, and shcore and
+// compstui, which Wine loads from the program's folder when a program imports
+// shell32 or comdlg32 (Wine marks them "prefer native"), and a few DLLs the
+// window may load later.
 TEST(DllSearch, NoDllBesideTheProgramIsLoaded) {
   TempDir dir;
   const std::string plant = ExeDir() + "\\planted\\riched20.dll";
