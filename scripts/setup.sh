@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64           # the Windows cross compiler
   wine wine64 fonts-wine         # runs the Windows programs and tests
   xvfb                           # a virtual display for windows in tests
-  imagemagick                    # screenshots of the window
+  imagemagick                    # screenshots of the window; draws the icon
   util-linux                     # flock, for the shared Wine prefix
   locales                        # localedef: a Japanese locale for one test
 )

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "SystemFunction.h"
 #include "WinText.h"
 
 namespace {
@@ -56,8 +57,9 @@ Answer CommonItemDialog(HWND Owner, const std::wstring& Start, std::wstring& Cho
     return Answer::Unavailable;
   dialog->SetTitle(L"Open Folder");
   ComRef<IShellItem> start;
-  if (!Start.empty() &&
-      SUCCEEDED(SHCreateItemFromParsingName(Start.c_str(), nullptr, IID_IShellItem, start.put_void())))
+  const auto parse =
+      SystemDllFunction<decltype(&SHCreateItemFromParsingName)>(L"shell32.dll", "SHCreateItemFromParsingName");
+  if (!Start.empty() && parse && SUCCEEDED(parse(Start.c_str(), nullptr, IID_IShellItem, start.put_void())))
     dialog->SetFolder(start.get());
   const HRESULT shown = dialog->Show(Owner);
   if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Answer::Cancelled;
@@ -83,10 +85,13 @@ Answer FolderBrowser(HWND Owner, const std::wstring& Start, std::wstring& Chosen
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = BrowseCallback;
   info.lParam = reinterpret_cast<LPARAM>(Start.c_str());
-  PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
+  const auto browse = SystemDllFunction<decltype(&SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
+  const auto pathOf = SystemDllFunction<decltype(&SHGetPathFromIDListEx)>(L"shell32.dll", "SHGetPathFromIDListEx");
+  if (!browse || !pathOf) return Answer::Unavailable;
+  PIDLIST_ABSOLUTE list = browse(&info);
   if (!list) return Answer::Cancelled;
   std::wstring path(32768, L'\0');
-  const BOOL ok = SHGetPathFromIDListEx(list, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
+  const BOOL ok = pathOf(list, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
   CoTaskMemFree(list);
   if (!ok) return Answer::Cancelled;
   path.resize(wcslen(path.c_str()));

@@ -3,7 +3,6 @@
 
 #include <commctrl.h>
 #include <richedit.h>
-#include <shellapi.h>
 
 #include <iterator>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "FormFonts.h"
 #include "FormLayout.h"
 #include "FormText.h"
+#include "SystemFunction.h"
 #include "SystemPaths.h"
 #include "TempLogFile.h"
 #include "WinDpi.h"
@@ -27,9 +27,10 @@ const wchar_t kFrameClass[] = L"TolvaneFrame";
 // Items that fit into Combo1's drop-down before it scrolls.
 constexpr int kComboDropItems = 8;
 
-// A fixed-size window: no sizing border, no maximise box.
+// A fixed-size window: no sizing border, no maximise box. It takes dropped
+// folders and files (the style DragAcceptFiles sets, without loading shell32).
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
@@ -95,14 +96,9 @@ void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
 }
 
 HMODULE RichEditLibrary() {
-  // Loaded once for the life of the process; the class stays registered.
-  // From System32 only, never a riched20.dll lying in the scripts folder (by
-  // full path where Windows 7 lacks the flag, KB2533623).
-  static UniqueModule library([] {
-    HMODULE module = LoadLibraryExW(L"riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module ? module : LoadLibraryW(Widen(SystemDirectory() + "\\riched20.dll").c_str());
-  }());
-  return library.get();
+  // Loaded for the life of the process; the class stays registered. From
+  // System32 only, never a riched20.dll lying in the scripts folder.
+  return SystemDll(L"riched20.dll");
 }
 
 // Where Entry's control goes at Dpi. A drop-down list's window is as tall as
@@ -172,7 +168,6 @@ HWND Form1::Create(const Form1Options& Options) {
   dialogFont_.reset(CreateDialogFont(dpi_));
   headingFont_.reset(CreateHeadingFont(dpi_));
   CreateControls();
-  DragAcceptFiles(hwnd, TRUE);
 
   try {
     pipe_ = std::make_unique<ShellPipe>(static_cast<ShellPipeEvents*>(this));

@@ -8,6 +8,7 @@
 #include "FileNames.h"
 #include "FolderPicker.h"
 #include "SystemError.h"
+#include "SystemFunction.h"
 #include "SystemPaths.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
@@ -77,13 +78,16 @@ void Form1::OpenFolder_Click() {
 }
 
 void Form1::Form_DragDrop(HDROP Drop) {
-  const UINT count = DragQueryFileW(Drop, 0xFFFFFFFF, nullptr, 0);
+  const auto query = SystemDllFunction<decltype(&DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+  const auto finish = SystemDllFunction<decltype(&DragFinish)>(L"shell32.dll", "DragFinish");
+  if (!query || !finish) return;
+  const UINT count = query(Drop, 0xFFFFFFFF, nullptr, 0);
   std::wstring path;
   if (count == 1) {
-    path.resize(DragQueryFileW(Drop, 0, nullptr, 0) + 1);
-    path.resize(DragQueryFileW(Drop, 0, path.data(), static_cast<UINT>(path.size())));
+    path.resize(query(Drop, 0, nullptr, 0) + 1);
+    path.resize(query(Drop, 0, path.data(), static_cast<UINT>(path.size())));
   }
-  DragFinish(Drop);
+  finish(Drop);
   if (count > 1)
     ShowMessage(SeveralDroppedText(), kTitle, 0);
   else if (count == 1)

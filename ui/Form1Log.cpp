@@ -16,6 +16,7 @@
 #include "ControlIds.h"
 #include "FormText.h"
 #include "SystemError.h"
+#include "SystemFunction.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
@@ -137,7 +138,8 @@ void Form1::saveLog_Click() {
   dialog.lpstrDefExt = L"txt";
   // The current directory is where the jobs run: the dialog leaves it alone.
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameW(&dialog)) return;  // cancelled
+  const auto save = SystemDllFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+  if (!save || !save(&dialog)) return;  // cancelled
   const std::wstring path(file.data());
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
   const DWORD error = SaveStore(log_.Store(), path);

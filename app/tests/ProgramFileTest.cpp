@@ -1,9 +1,11 @@
 // The program files as a user gets them: Tolvane.exe started from a folder of
 // its own (the user's scripts folder), and what the files carry.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -13,6 +15,7 @@
 #include "ControlIds.h"
 #include "FormFixture.h"
 #include "FormTestSupport.h"
+#include "RemoteForm.h"
 #include "TolvaneVersion.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
@@ -54,32 +57,239 @@ void CloseForm(HWND Form, HANDLE Process) {
   EXPECT_EQ(WaitForSingleObject(Process, 30000), WAIT_OBJECT_0);
 }
 
+// The Tolvane.exe of Dir started there with Arguments; ended at the end of
+// the scope if it still runs (a process left running keeps the test's output
+// open).
+class StartedTolvane {
+ public:
+  StartedTolvane(const TempDir& Dir, const std::string& Arguments)
+      : process_(StartProgram(Dir.File("Tolvane.exe"), Arguments, Dir.Path(), &id_)) {}
+  ~StartedTolvane() {
+    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
+  }
+  explicit operator bool() const { return static_cast<bool>(process_); }
+  DWORD Id() const { return id_; }
+  HANDLE Process() const { return process_.get(); }
+  // Its window once it shows (start-up has made every control); null when
+  // none shows within 30 s.
+  HWND WaitForWindow() const { return WaitForForm(id_, 30000); }
+  void Close(HWND Form) const { CloseForm(Form, process_.get()); }
+
+ private:
+  DWORD id_ = 0;
+  UniqueHandle process_;
+};
+
+// Runs Dir's copy of load_by_name.exe, the proof that the folder plants DLLs,
+// to its end.
+void RunProbe(const TempDir& Dir) {
+  UniqueHandle probe = StartProgram(Dir.File("load_by_name.exe"), "", Dir.Path());
+  ASSERT_TRUE(probe);
+  ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
+}
+
+// Runs under Wine (the test's own facts about Wine's loader hold only there).
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The names of the planted DLLs that were loaded: the "*.loaded" files the
+// planted DLL leaves beside itself (PlantedDll.cpp).
+std::vector<std::string> LoadedPlants(const TempDir& Dir) {
+  std::vector<std::string> loaded;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Widen(Dir.File("*.loaded")).c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return loaded;
+  do loaded.push_back(Narrow(found.cFileName)); while (FindNextFileW(find, &found));
+  FindClose(find);
+  return loaded;
+}
+
+std::string Joined(const std::vector<std::string>& Names) {
+  std::string text;
+  for (const std::string& name : Names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
 // A riched20.dll among the scripts, next to Tolvane.exe and in its current
 // folder, is never loaded. A program loading the DLL by bare name from the
 // same folder loads the planted copy, which proves the folder can plant it.
 TEST(DllSearch, RichEditComesFromTheSystemFolderNotTheScriptsFolder) {
   TempDir dir;
   CopyInto(dir, ExeDir() + "\\planted\\riched20.dll");
-  const std::string marker = "planted-dll-loaded.txt";
+  const std::string marker = "riched20.dll.loaded";
   PreferNativeRichEdit probe_setting(L"load_by_name.exe"), tolvane_setting(L"Tolvane.exe");
 
   CopyInto(dir, ExeDir() + "\\load_by_name.exe");
-  UniqueHandle probe = StartProgram(dir.File("load_by_name.exe"), "", dir.Path());
-  ASSERT_TRUE(probe);
-  ASSERT_EQ(WaitForSingleObject(probe.get(), 30000), WAIT_OBJECT_0);
+  RunProbe(dir);
   ASSERT_TRUE(dir.Exists(marker)) << "a load by bare name did not find the planted DLL; the test shows nothing";
   dir.Remove(marker);
 
   CopyInto(dir, ExeDir() + "\\Tolvane.exe");
-  DWORD id = 0;
-  UniqueHandle tolvane = StartProgram(dir.File("Tolvane.exe"), "", dir.Path(), &id);
+  StartedTolvane tolvane(dir, "");
   ASSERT_TRUE(tolvane);
-  HWND form = WaitForForm(id, 30000);
+  HWND form = tolvane.WaitForWindow();
   ASSERT_TRUE(form) << "no window";
   // The log exists, so a riched20.dll was loaded: the system's.
   EXPECT_TRUE(GetDlgItem(form, ctl::rtfOut)) << "the log was not created";
   EXPECT_FALSE(dir.Exists(marker)) << "Tolvane.exe loaded the riched20.dll of its folder";
-  CloseForm(form, tolvane.get());
+  tolvane.Close(form);
+}
+
+// The file names of the modules loaded in Process, in lower case. (Under Wine
+// a system DLL found beside the program shows that folder as its path, though
+// Wine's own DLL was loaded: only the names tell.)
+std::set<std::string> ModuleNames(HANDLE Process) {
+  std::vector<HMODULE> modules(512);
+  DWORD bytes = 0;
+  if (!EnumProcessModulesEx(Process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes,
+                            LIST_MODULES_ALL))
+    return {};
+  modules.resize(std::min<std::size_t>(modules.size(), bytes / sizeof(HMODULE)));
+  std::set<std::string> names;
+  for (HMODULE module : modules) {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetModuleFileNameExW(Process, module, path, MAX_PATH)) continue;
+    std::wstring name = path;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    CharLowerW(name.data());
+    names.insert(Narrow(name));
+  }
+  return names;
+}
+
+// The folder picker of the Tolvane process Pid, once it shows; null when
+// none shows within 30 s.
+HWND WaitForPicker(DWORD Pid) {
+  struct Search {
+    DWORD Pid;
+    HWND Found;
+  } search{Pid, nullptr};
+  for (int waited = 0; !search.Found && waited < 30000; waited += 100) {
+    EnumWindows(
+        [](HWND Hwnd, LPARAM LParam) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(LParam);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(Hwnd, &owner);
+          if (owner != s->Pid || !IsWindowVisible(Hwnd) || formtest::WindowText(Hwnd) != "Open Folder") return TRUE;
+          s->Found = Hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.Found) Sleep(100);
+  }
+  return search.Found;
+}
+
+// Tolvane.exe started in Dir (which holds it, qarn.exe and level1.qb): its
+// window up, the start-up run of the tool and a Decompile of level1 done, the
+// folder picker (shell32 and comdlg32 and what they load) opened and
+// cancelled; then the modules it has loaded, and the window closed.
+std::set<std::string> RunTolvane(const TempDir& Dir) {
+  StartedTolvane tolvane(Dir, "");
+  if (!tolvane) return {};
+  HWND window = tolvane.WaitForWindow();
+  EXPECT_TRUE(window) << "no window: Tolvane.exe did not start beside the planted DLLs";
+  if (!window) return {};
+  const RemoteForm form(window);
+  EXPECT_TRUE(form.WaitForComplete(1, 30000)) << "the start-up run of the tool did not complete";
+  EXPECT_TRUE(form.Pick("level1")) << "level1 is not listed";
+  EXPECT_TRUE(form.RunJob(ctl::Command1, 30000)) << "Decompile did not complete";
+  EXPECT_TRUE(Dir.Exists("level1.txt"));
+  Dir.Remove("level1.txt");
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(menu::openFolder, 0), 0);
+  if (HWND picker = WaitForPicker(tolvane.Id())) {
+    Sleep(300);  // let it finish its set-up
+    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    for (int i = 0; i < 1000 && IsWindow(picker) && IsWindowVisible(picker); ++i) Sleep(10);
+  } else {
+    ADD_FAILURE() << "no folder picker";
+  }
+  const std::set<std::string> modules = ModuleNames(tolvane.Process());
+  tolvane.Close(window);
+  return modules;
+}
+
+// Every DLL that Tolvane.exe loads, from its start through a job and the
+// folder picker, planted beside it under that DLL's name: none of them is
+// loaded, by Tolvane or by the tool and cmd.exe that the jobs start there.
+// The names are those a run without them shows loaded, and shcore and
+// compstui, which Wine loads from the program's folder when a program imports
+// shell32 or comdlg32 (Wine marks them "prefer native"), and a few DLLs the
+// window may load later.
+TEST(DllSearch, NoDllBesideTheProgramIsLoaded) {
+  TempDir dir;
+  const std::string plant = ExeDir() + "\\planted\\riched20.dll";
+  if (UnderWine()) {
+    // The proof that the folder plants them: a program importing shell32, as
+    // Tolvane.exe once did, loads the planted shcore.dll.
+    CopyInto(dir, ExeDir() + "\\load_by_name.exe");
+    ASSERT_TRUE(CopyFileW(Widen(plant).c_str(), Widen(dir.File("shcore.dll")).c_str(), FALSE));
+    RunProbe(dir);
+    ASSERT_TRUE(dir.Exists("shcore.dll.loaded")) << "an import of shell32 did not load the planted shcore.dll";
+    dir.Remove("shcore.dll.loaded");
+    dir.Remove("shcore.dll");
+    dir.Remove("load_by_name.exe");
+  }
+
+  CopyInto(dir, ExeDir() + "\\Tolvane.exe");
+  CopyInto(dir, ExeDir() + "\\qarn.exe");
+  CopyInto(dir, ExeDir() + "\\..\\demo\\level1.qb");
+  std::set<std::string> names = RunTolvane(dir);
+  ASSERT_GT(names.size(), 5u) << "the loaded modules could not be read";
+  names.erase("tolvane.exe");
+  for (const char* name : {"shcore.dll", "compstui.dll", "riched20.dll", "msftedit.dll", "uxtheme.dll", "version.dll",
+                           "dwmapi.dll", "propsys.dll"})
+    names.insert(name);
+  for (const std::string& name : names)
+    ASSERT_TRUE(CopyFileW(Widen(plant).c_str(), Widen(dir.File(name)).c_str(), FALSE)) << name;
+
+  RunTolvane(dir);
+  EXPECT_EQ(Joined(LoadedPlants(dir)), "") << "loaded from the program's folder; planted: " << Joined({names.begin(), names.end()});
+}
+
+// More than one argument: the first is opened, the rest named in a message.
+TEST(StartArguments, ExtraArgumentsAreNamedAndTheFirstIsOpened) {
+  TempDir dir;
+  CopyInto(dir, ExeDir() + "\\Tolvane.exe");
+  for (const char* name : {"a.qb", "b.qb", "c d.qb"}) dir.Touch(name);
+  StartedTolvane tolvane(dir, "a.qb b.qb \"c d.qb\"");
+  ASSERT_TRUE(tolvane);
+  formtest::MessageBoxWatcher boxes(tolvane.Id());
+  HWND form = tolvane.WaitForWindow();
+  ASSERT_TRUE(form) << "no window";
+  for (int waited = 0; boxes.Seen().empty() && waited < 30000; waited += 100) Sleep(100);
+  const std::vector<formtest::SeenBox> seen = boxes.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, "Tolvane");
+  EXPECT_EQ(seen[0].Text, "Tolvane opens one folder or file; ignored: b.qb \"c d.qb\"");
+  EXPECT_TRUE(seen[0].OwnerIsForm);
+  wchar_t picked[64] = {};
+  SendMessageW(RemoteForm(form).Control(ctl::Text1), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
+  EXPECT_EQ(Narrow(picked), "a");
+  tolvane.Close(form);
+}
+
+// A folder whose path is longer than MAX_PATH (260): Tolvane started with it
+// opens it and lists its scripts.
+TEST(LongPaths, TolvaneOpensAndListsAFolderLongerThan260Characters) {
+  TempDir dir;
+  CopyInto(dir, ExeDir() + "\\Tolvane.exe");
+  std::string folder = dir.Path();
+  while (folder.size() <= 300) {
+    folder += "\\" + std::string(60, 'f') + std::to_string(folder.size());
+    ASSERT_TRUE(CreateDirectoryW(Widen("\\\\?\\" + folder).c_str(), nullptr)) << folder;
+  }
+  UniqueHandle script(CreateFileW(Widen("\\\\?\\" + folder + "\\level1.qb").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(script);
+  script.reset();
+
+  StartedTolvane tolvane(dir, "\"" + folder + "\"");
+  ASSERT_TRUE(tolvane);
+  HWND form = tolvane.WaitForWindow();
+  ASSERT_TRUE(form) << "no window";
+  EXPECT_EQ(formtest::WindowText(form), "Tolvane - " + folder);
+  EXPECT_EQ(formtest::ListItems(RemoteForm(form).Control(ctl::List1)), std::vector<std::string>{"level1"});
+  tolvane.Close(form);
 }
 
 // The pixels of an icon's colour image, top-down 32-bit.
@@ -205,6 +415,7 @@ TEST(ProgramFiles, ManifestNamesTheWindowsVersionsItRunsOn) {
     EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os.Id + "\"/>"), std::string::npos)
         << "Windows " << os.Windows;
   EXPECT_NE(manifest.find("version=\"" TOLVANE_VERSION ".0\""), std::string::npos);
+  EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << "not long-path aware";
 }
 
 // What Explorer's Details tab shows, read through the system's own functions.

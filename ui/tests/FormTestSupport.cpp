@@ -148,7 +148,8 @@ bool PumpUntil(Form1* Form, const std::function<bool()>& Done, int TimeoutMs) {
   }
 }
 
-MessageBoxWatcher::MessageBoxWatcher() : thread_([this] { Run(); }) {}
+MessageBoxWatcher::MessageBoxWatcher() : MessageBoxWatcher(GetCurrentProcessId()) {}
+MessageBoxWatcher::MessageBoxWatcher(DWORD Pid) : pid_(Pid), thread_([this] { Run(); }) {}
 
 MessageBoxWatcher::~MessageBoxWatcher() {
   stop_ = true;
@@ -204,7 +205,7 @@ BOOL CALLBACK ReadBoxChild(HWND Hwnd, LPARAM LParam) {
 
 void MessageBoxWatcher::Run() {
   while (!stop_) {
-    BoxSearch search{GetCurrentProcessId()};
+    BoxSearch search{pid_};
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
     if (search.Found) {
       Sleep(50);  // let the box finish its set-up

@@ -73,18 +73,20 @@ struct SeenBox {
   bool OwnerDisabled = false;  // which could not be used while the box showed
 };
 
-// Watches this process for message boxes and answers each once it has been
-// read: with OK (or its only button), or with the button set by AnswerWith
-// (IDYES, IDNO) for the boxes that follow.
+// Watches this process (or the process Pid) for message boxes and answers
+// each once it has been read: with OK (or its only button), or with the
+// button set by AnswerWith (IDYES, IDNO) for the boxes that follow.
 class MessageBoxWatcher {
  public:
   MessageBoxWatcher();
+  explicit MessageBoxWatcher(DWORD Pid);
   ~MessageBoxWatcher();
   std::vector<SeenBox> Seen();
   void AnswerWith(int Button) { answer_ = Button; }
 
  private:
   void Run();
+  DWORD pid_;
   std::atomic<bool> stop_{false};
   std::atomic<int> answer_{IDOK};
   std::mutex mutex_;
