@@ -45,29 +45,45 @@ uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane'
 classes='HKCU\Software\Classes'
 settings_key='HKCU\Software\Tolvane\QARN CMD'
 
-# reg_value KEY NAME: the data of a value ("" for the default value), or
-# nothing when there is none.
+# The registry is read from a snapshot of all of HKCU (one start of Wine's
+# reg; each start costs a few tenths of a second), taken by snapshot.
+snapshot() { wine reg query HKCU /s 2>/dev/null | tr -d '\r' >"$work/hkcu"; }
+full_name() { printf '%s\n' "${1/#HKCU\\/HKEY_CURRENT_USER\\}"; }
+# reg_value KEY NAME: the data of a value (NAME "" for the key's default
+# value), or nothing when there is none.
 reg_value() {
-  local out
-  if [ -z "$2" ]; then out=$(wine reg query "$1" /ve 2>/dev/null) || return 0
-  else out=$(wine reg query "$1" /v "$2" 2>/dev/null) || return 0; fi
-  printf '%s\n' "$out" | tr -d '\r' | sed -n 's/^    [^ ].*    REG_[A-Z_]*    \{0,1\}//p' | head -1 |
-    sed 's/^(value not set)$//'
+  awk -v key="$(full_name "$1")" -v name="${2:-(Default)}" '
+    /^HKEY_/ { inside = ($0 == key); next }
+    inside && substr($0, 1, 4) == "    " {
+      line = substr($0, 5); at = index(line, "    REG_")
+      if (at == 0 || substr(line, 1, at - 1) != name) next
+      rest = substr(line, at + 4); sep = index(rest, "    ")
+      data = sep ? substr(rest, sep + 4) : ""
+      if (data != "(value not set)") print data
+      exit
+    }' "$work/hkcu"
 }
 expect_value() {
   local got
   got=$(reg_value "$1" "$2")
   [ "$got" = "$3" ] || fail "$1 [${2:-(Default)}] is [$got], not [$3]"
 }
-has_key() { wine reg query "$1" >/dev/null 2>&1; }
+# value_type KEY NAME: the type of a value, or nothing.
+value_type() {
+  awk -v key="$(full_name "$1")" -v name="$2" '
+    /^HKEY_/ { inside = ($0 == key); next }
+    inside && index($0, "    " name "    REG_") == 1 { sub(/^    .*    REG_/, "REG_"); sub(/ .*/, ""); print; exit }' "$work/hkcu"
+}
+has_key() { grep -qxF "$(full_name "$1")" "$work/hkcu"; }
 # Every key name under HKCU, one a line.
-hkcu_keys() { wine reg query HKCU /s 2>/dev/null | tr -d '\r' | grep '^HKEY_CURRENT_USER' | LC_ALL=C sort; }
+hkcu_keys() { grep '^HKEY_CURRENT_USER' "$work/hkcu" | LC_ALL=C sort; }
 version_of() { basename "$1" | sed 's/^Tolvane-\(.*\)-win64-setup\.exe$/\1/'; }
 listing() { (cd "$1" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
 
+# install SETUP [/D=FOLDER]
 install() {
   local rc=0
-  wine "$1" /S || rc=$?
+  wine "$1" /S ${2:+"$2"} || rc=$?
   [ "$rc" = 0 ] || fail "$(basename "$1") /S ended with $rc"
 }
 uninstall() {
@@ -78,6 +94,7 @@ uninstall() {
 }
 
 check_installed() {
+  snapshot
   local want="Demo Demo/credits.txt Demo/intro.txt Demo/level1.qb Demo/level2.qb Demo/qarn.exe Demo/qb_scripts.prx README.txt Tolvane.exe Uninstall.exe qarn.exe "
   [ "$(listing "$inst")" = "$want" ] || fail "the program folder holds [$(listing "$inst")], not [$want]"
   for lnk in Tolvane.lnk "Tolvane Demo.lnk"; do
@@ -100,16 +117,16 @@ check_installed() {
   expect_value "$classes\\Directory\\Background\\shell\\Tolvane\\command" "" "$exe \"%V\""
   expect_value "$classes\\Tolvane.Script\\shell\\open\\command" "" "$exe \"%1\""
   for ext in .qb .prx; do
-    wine reg query "$classes\\$ext\\OpenWithProgids" /v Tolvane.Script 2>/dev/null | grep -q REG_NONE ||
+    [ "$(value_type "$classes\\$ext\\OpenWithProgids" Tolvane.Script)" = REG_NONE ] ||
       fail "$ext does not offer Tolvane.Script under Open with"
     [ -z "$(reg_value "$classes\\$ext" "")" ] || fail "$ext got a default program"
   done
   has_key 'HKCU\Software\Classes\.txt\OpenWithProgids' && fail ".txt got an Open with entry"
-  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane' \
-             'HKLM\Software\Classes\Directory\shell\Tolvane' 'HKLM\Software\Classes\Tolvane.Script'; do
-    has_key "$key" && fail "the setup wrote $key"
-  done
-  return 0
+  local machine
+  machine=$(wine cmd /c 'reg query HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane &
+                          reg query HKLM\Software\Classes\Directory\shell\Tolvane &
+                          reg query HKLM\Software\Classes\Tolvane.Script' 2>/dev/null | tr -d '\r' | grep '^HKEY' || true)
+  [ -z "$machine" ] || fail "the setup wrote under HKLM: $machine"
 }
 
 started=$(date +%s%N)
@@ -120,6 +137,7 @@ case $case_name in
     # Keys every Windows has and a fresh Wine prefix lacks: never the setup's.
     wine reg add 'HKCU\Software\Classes' /f >/dev/null
     wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
+    snapshot
     hkcu_keys >"$work/keys-before"
     install "$setup"
     check_installed "$(version_of "$setup")"
@@ -132,6 +150,7 @@ case $case_name in
     for lnk in Tolvane.lnk "Tolvane Demo.lnk"; do
       [ ! -e "$programs/$lnk" ] || fail "the uninstall left $lnk"
     done
+    snapshot
     hkcu_keys >"$work/keys-after"
     diff "$work/keys-before" "$work/keys-after" >&2 || fail "the uninstall left HKCU's keys changed (above)"
     expect_value "$settings_key" Exe my-qarn.exe
@@ -154,6 +173,7 @@ case $case_name in
     # Unpack the archive's five scripts; the rest was as installed.
     want="Demo Demo/boss.qb Demo/credits.qb Demo/intro.qb Demo/level1.qb Demo/level1.txt Demo/level2.qb "
     [ "$(listing "$inst")" = "$want" ] || fail "after the uninstall the program folder holds [$(listing "$inst")], not [$want]"
+    snapshot
     has_key "$uninst_key" && fail "the uninstall left its entry"
     [ -n "$(reg_value "$settings_key" Exe)" ] || fail "the uninstall took the setting Decompile wrote"
     ;;
@@ -165,6 +185,8 @@ case $case_name in
     install "$old_dir/Tolvane-0.9.0-win64-setup.exe"
     check_installed 0.9.0
     wine reg add "$settings_key" /v Exe /d 'my-qarn.exe' /f >/dev/null
+    # A demo script the user edited stays as it is.
+    printf 'my own intro\r\n' >"$inst/Demo/intro.txt"
     (cd "$inst/Demo" && exec "$run" "$state" "$inst/Tolvane.exe") &
     tolvane=$!
     wine "$open_check" --window || fail "the installed Tolvane did not start"
@@ -173,10 +195,18 @@ case $case_name in
     kill -0 "$tolvane" 2>/dev/null && fail "the setup left the running Tolvane running"
     wait "$tolvane" || true
     check_installed "$(version_of "$setup")"
-    entries=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
-              grep -c '^    DisplayName    REG_SZ    Tolvane$' || true)
+    entries=$(grep -c '^    DisplayName    REG_SZ    Tolvane$' "$work/hkcu" || true)
     [ "$entries" = 1 ] || fail "$entries Tolvane entries in Apps & features, not one"
     expect_value "$settings_key" Exe my-qarn.exe
+    [ "$(cat "$inst/Demo/intro.txt")" = $'my own intro\r' ] || fail "the upgrade replaced the edited Demo\\intro.txt"
+
+    # Installed again into another folder (/D=): the copy in the first one goes.
+    old_inst=$inst
+    inst=$state/prefix/drive_c/Tools/Tolvane inst_win='C:\Tools\Tolvane'
+    install "$setup" "/D=$inst_win"
+    check_installed "$(version_of "$setup")"
+    [ "$(listing "$old_inst")" = "Demo Demo/intro.txt " ] ||
+      fail "the first folder holds [$(listing "$old_inst")], not just the edited Demo\\intro.txt"
     ;;
 
   *) fail "no case $case_name" ;;
