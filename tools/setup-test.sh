@@ -20,17 +20,12 @@ set -euo pipefail
 
 case_name=$1 setup=$2 work=$3 driver=$4 open_check=$5 scripts=$6 objdump=$7 cpack_config=$8
 tools=$(cd "$(dirname "$0")" && pwd)
-run=$tools/wine-run.sh
+source "$tools/test-prefix.sh"
 fail() { echo "setup-test: $*" >&2; exit 1; }
 
 [ -f "$setup" ] || fail "no setup $setup (make it with scripts/package.sh)"
-state=$work/wine
-[ -d "$state" ] && "$run" "$state" --teardown
-rm -rf "$work"
-mkdir -p "$work"
-trap '"$run" "$state" --teardown >/dev/null 2>&1 || true' EXIT
-"$run" "$state" --setup
-if [ -z "${DISPLAY:-}" ]; then export DISPLAY=":$(cat "$state/display")"; fi
+new_work "$work"
+start_prefix
 
 wine() { "$run" "$state" "$@"; }
 # Every process of the prefix has ended (a silent uninstaller goes on in a
