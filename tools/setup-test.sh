@@ -103,7 +103,11 @@ check_installed() {
   expect_value "$uninst_key" InstallLocation "$inst_win"
   expect_value "$uninst_key" UninstallString "\"$inst_win\\Uninstall.exe\""
   expect_value "$uninst_key" QuietUninstallString "\"$inst_win\\Uninstall.exe\" /S"
-  local size
+  # Wine's own list of installed programs (its Control Panel's "Add/Remove
+  # Programs", which reads the same keys as Apps & features) shows it once.
+  local entries size
+  entries=$(wine uninstaller --list | tr -d '\r' | grep -c '|||Tolvane$' || true)
+  [ "$entries" = 1 ] || fail "Wine's list of installed programs shows Tolvane $entries times, not once"
   size=$(reg_value "$uninst_key" EstimatedSize)
   [ $((size)) -ge $(( $(du -sk "$inst" | cut -f1) / 2 )) ] || fail "EstimatedSize $size KB for $(du -sk "$inst")"
   expect_value "$classes\\Directory\\shell\\Tolvane" "" "Open in Tolvane"
@@ -191,7 +195,7 @@ case $case_name in
     wait "$tolvane" || true
     check_installed "$(version_of "$setup")"
     entries=$(grep -c '^    DisplayName    REG_SZ    Tolvane$' "$work/hkcu" || true)
-    [ "$entries" = 1 ] || fail "$entries Tolvane entries in Apps & features, not one"
+    [ "$entries" = 1 ] || fail "$entries uninstall keys named Tolvane, not one"
     expect_value "$settings_key" Exe my-qarn.exe
     [ "$(cat "$inst/Demo/intro.txt")" = $'my own intro\r' ] || fail "the upgrade replaced the edited Demo\\intro.txt"
 
