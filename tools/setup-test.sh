@@ -5,8 +5,9 @@
 #
 #   install   setup /S puts the files, the Start menu entries and the keys in
 #             place (HKCU only), the installed programs import only Windows'
-#             own DLLs, and Uninstall.exe /S takes away every file and key it
-#             made, and nothing else: the user's setting stays.
+#             own DLLs, setup /S beside a Tolvane that does not close ends
+#             with exit code 3, and Uninstall.exe /S takes away every file and
+#             key it made, and nothing else: the user's setting stays.
 #   explorer  the Explorer commands as registered open Tolvane on a folder
 #             whose name holds a space, "&" and a letter beyond ASCII
 #             (OPEN_CHECK); the installed Tolvane plays Decompile, Compile and
@@ -144,6 +145,19 @@ case $case_name in
       cmake -DOBJDUMP="$objdump" -DPROGRAM="$inst/$exe" -P "$tools/../cmake/CheckImports.cmake" >/dev/null ||
         fail "the installed $exe imports more than Windows' own DLLs"
     done
+    # A Tolvane that does not answer (stopped here): the silent setup gives up
+    # after its wait with exit code 3, and changes nothing.
+    (cd "$inst/Demo" && exec "$run" "$state" "$inst/Tolvane.exe") &
+    tolvane=$!
+    wine "$open_check" --window || fail "the installed Tolvane did not start"
+    tolvane_process=$(pgrep -P "$tolvane")
+    kill -STOP "$tolvane_process"
+    rc=0
+    wine "$setup" /S || rc=$?
+    kill -CONT "$tolvane_process"
+    [ "$rc" = 3 ] || fail "setup /S beside a Tolvane that does not close ended with $rc, not 3"
+    wait "$tolvane" || true  # it closes once it runs again: the request waited for it
+    check_installed "$(version_of "$setup")"
     uninstall
     [ ! -e "$inst" ] || fail "after the uninstall the program folder holds [$(listing "$inst")]"
     for lnk in Tolvane.lnk "Tolvane Demo.lnk"; do
