@@ -16,7 +16,9 @@
 #   upgrade   a setup of a lower version (made here by CPack from
 #             CPACK_CONFIG) installed, Tolvane started from it, then SETUP /S:
 #             the running Tolvane is closed, one entry remains, with the new
-#             version, and the user's setting stays.
+#             version, and the user's setting and an edited demo script stay;
+#             then SETUP /S /D= another folder: the first copy goes, all but
+#             that edited script.
 set -euo pipefail
 
 case_name=$1 setup=$2 work=$3 driver=$4 open_check=$5 scripts=$6 objdump=$7 cpack_config=$8
