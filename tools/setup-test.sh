@@ -97,7 +97,12 @@ check_installed() {
   [ "$(listing "$inst")" = "$want" ] || fail "the program folder holds [$(listing "$inst")], not [$want]"
   for lnk in Tolvane.lnk "Tolvane Demo.lnk"; do
     [ -f "$programs/$lnk" ] || fail "no Start menu entry $lnk"
+    # What the shortcut starts, as the .lnk stores it (path, arguments and
+    # folder as text; Wine has no reader of shortcuts).
+    strings -a "$programs/$lnk" | grep -qF "$inst_win\Tolvane.exe" || fail "$lnk does not start Tolvane.exe"
   done
+  strings -el "$programs/Tolvane Demo.lnk" | grep -qF "\"$inst_win\Demo\"" ||
+    fail "Tolvane Demo.lnk does not open the Demo folder"
   local exe="\"$inst_win\\Tolvane.exe\""
   expect_value "$uninst_key" DisplayName Tolvane
   expect_value "$uninst_key" DisplayVersion "$1"
