@@ -11,9 +11,12 @@ new_work() {
   mkdir -p "$1"
 }
 
-# start_prefix: a new prefix and display in $state, stopped when the test ends.
+# start_prefix: a new prefix and display in $state, stopped when the test
+# ends. A passed test's prefix is deleted (each holds 700 MB); a failed one's
+# stays, to be looked into.
 start_prefix() {
-  trap '"$run" "$state" --teardown >/dev/null 2>&1 || true' EXIT
+  trap 'passed=$?; "$run" "$state" --teardown >/dev/null 2>&1 || true
+        if [ "$passed" = 0 ]; then rm -rf "$state/prefix"; fi' EXIT
   "$run" "$state" --setup
   if [ -z "${DISPLAY:-}" ]; then export DISPLAY=":$(cat "$state/display")"; fi
 }
