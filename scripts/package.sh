@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release (optimised, stripped: build/release) and makes the
-# package with CPack: build/release/Tolvane-<version>-win64.zip, holding
-# Tolvane.exe, qarn.exe, the demo scripts and README.txt.
+# packages with CPack (packaging/CMakeLists.txt), in build/release:
+#   Tolvane-<version>-win64.zip        one folder holding Tolvane.exe,
+#                                      qarn.exe, the demo scripts, README.txt;
+#   Tolvane-<version>-win64-setup.exe  the per-user setup (NSIS) of the same.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${TOLVANE_SETUP_DONE:-}" = 1 ] || bash scripts/setup.sh
@@ -9,4 +11,4 @@ cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 (cd build/release && cpack -C Release --config CPackConfig.cmake >/dev/null)
-ls build/release/Tolvane-*-win64.zip
+ls -l build/release/Tolvane-*-win64.zip build/release/Tolvane-*-win64-setup.exe

@@ -10,6 +10,7 @@ packages=(
   wine wine64 fonts-wine         # runs the Windows programs and tests
   xvfb                           # a virtual display for windows in tests
   imagemagick                    # screenshots of the window; draws the icon
+  nsis                           # makensis, for CPack's setup (scripts/package.sh)
   util-linux                     # flock, for the shared Wine prefix
   locales                        # localedef: a Japanese locale for one test
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds everything natively (sanitizers) and for
-# Windows, builds the release and its package, and runs all tests: native
-# ones directly, Windows ones and the package under Wine.
+# Windows, builds the release and its packages, and runs all tests: native
+# ones directly, Windows ones and the packages under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,7 +11,8 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 cmake --preset win >/dev/null
 cmake --build --preset win -j "$jobs"
-# The release build and its zip, which the tests of build/release try out.
+# The release build, its zip and its setup, which the tests of build/release
+# try out.
 TOLVANE_SETUP_DONE=1 bash scripts/package.sh
 
 # One CTest run over the three builds, so one summary closes the output.

@@ -12,14 +12,12 @@
 set -euo pipefail
 
 zip=$1 work=$2 driver=$3 scripts=$4 objdump=$5
-run=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
+source "$(dirname "$0")/test-prefix.sh"
 fail() { echo "package-test: $*" >&2; exit 1; }
 
 [ -f "$zip" ] || fail "no package $zip (make it with scripts/package.sh)"
-state=$work/wine
-[ -d "$state" ] && "$run" "$state" --teardown
-rm -rf "$work"
-mkdir -p "$work/unpacked"
+new_work "$work"
+mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 
 name=$(basename "$zip" .zip)
@@ -35,9 +33,7 @@ for exe in Tolvane.exe qarn.exe; do
   if "$objdump" -h "$folder/$exe" | grep -q '\.debug'; then fail "$exe is not stripped"; fi
 done
 
-trap '"$run" "$state" --teardown >/dev/null 2>&1 || true' EXIT
-"$run" "$state" --setup
-if [ -z "${DISPLAY:-}" ]; then export DISPLAY=":$(cat "$state/display")"; fi
+start_prefix
 (cd "$folder" && exec "$run" "$state" Tolvane.exe) &
 "$run" "$state" "$driver" || fail "the demo driver did not finish its jobs"
 cmp "$folder/level1.txt" "$scripts/level1.txt" || fail "Decompile did not give level1.txt back"
