@@ -12,6 +12,10 @@ cmake_minimum_required(VERSION 3.20)
 # (their own imports reach shcore.dll and compstui.dll, which Wine loads from
 # the program's folder when one lies there). Load those from the system
 # folder at run time (base/SystemFunction.h).
+#
+# With -DKNOWN_DLLS=ON the check is the looser one for a program whose
+# imports this project does not choose (the setup's uninstaller, NSIS's own
+# stub): any KnownDLL of Windows, shell32 included.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${PROGRAM}")
@@ -19,6 +23,9 @@ endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 set(system_dlls kernel32.dll user32.dll gdi32.dll advapi32.dll ole32.dll oleaut32.dll msvcrt.dll psapi.dll
     ws2_32.dll imm32.dll rpcrt4.dll comctl32.dll)
+if(KNOWN_DLLS)
+  list(APPEND system_dlls shell32.dll comdlg32.dll shlwapi.dll version.dll)
+endif()
 foreach(line IN LISTS imports)
   string(REPLACE "DLL Name: " "" dll "${line}")
   string(STRIP "${dll}" dll)

@@ -148,10 +148,14 @@ case $case_name in
     hkcu_keys >"$work/keys-before"
     install "$setup"
     check_installed "$(version_of "$setup")"
-    for exe in Tolvane.exe qarn.exe Demo/qarn.exe Uninstall.exe; do
+    for exe in Tolvane.exe qarn.exe Demo/qarn.exe; do
       cmake -DOBJDUMP="$objdump" -DPROGRAM="$inst/$exe" -P "$tools/../cmake/CheckImports.cmake" >/dev/null ||
-        fail "the installed $exe imports more than Windows' own DLLs"
+        fail "the installed $exe imports a DLL the loader may take from its folder"
     done
+    # NSIS's uninstaller stub: its imports are NSIS's choice, all KnownDLLs.
+    cmake -DOBJDUMP="$objdump" -DPROGRAM="$inst/Uninstall.exe" -DKNOWN_DLLS=ON \
+          -P "$tools/../cmake/CheckImports.cmake" >/dev/null ||
+      fail "the installed Uninstall.exe imports more than Windows' own DLLs"
     # A Tolvane that does not answer (stopped here): the silent setup gives up
     # after its wait with exit code 3, and changes nothing.
     (cd "$inst/Demo" && exec "$run" "$state" "$inst/Tolvane.exe") &
