@@ -2,12 +2,14 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "ControlIds.h"
 #include "Form1.h"
@@ -204,6 +206,10 @@ BOOL CALLBACK ReadBoxChild(HWND Hwnd, LPARAM LParam) {
 
 void MessageBoxWatcher::Run() {
   while (!stop_) {
+    if (paused_) {
+      Sleep(20);
+      continue;
+    }
     BoxSearch search{GetCurrentProcessId()};
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
     if (search.Found) {
@@ -225,6 +231,20 @@ void MessageBoxWatcher::Run() {
     }
     Sleep(20);
   }
+}
+
+HGLOBAL DropBlock(const std::vector<std::string>& Paths) {
+  std::wstring list;
+  for (const std::string& path : Paths) list += Widen(path) + L'\0';
+  list += L'\0';
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  if (!memory) return nullptr;
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(drop + 1, list.data(), list.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return memory;
 }
 
 std::string WindowText(HWND Hwnd) {

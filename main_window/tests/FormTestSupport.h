@@ -82,11 +82,14 @@ class MessageBoxWatcher {
   ~MessageBoxWatcher();
   std::vector<SeenBox> Seen();
   void AnswerWith(int Button) { answer_ = Button; }
+  // While paused, boxes are left to the test.
+  void Pause(bool Paused) { paused_ = Paused; }
 
  private:
   void Run();
   std::atomic<bool> stop_{false};
   std::atomic<int> answer_{IDOK};
+  std::atomic<bool> paused_{false};
   std::mutex mutex_;
   std::vector<SeenBox> seen_;
   std::thread thread_;
@@ -113,6 +116,10 @@ void DoubleClickListItem(HWND List, int Index);
 // Line ends as the log shows them: every LF, CR LF or CR CR LF becomes one
 // "\r". For text without a lone CR (one that overwrites) and short lines.
 std::string AsLogParagraphs(const std::string& Text);
+
+// A drop of Paths as the shell makes it: a DROPFILES block in global memory,
+// which the window that gets it frees.
+HGLOBAL DropBlock(const std::vector<std::string>& Paths);
 
 // Chooses File > Save Log As... in Form's window and answers the save dialog
 // with Path (UTF-8); false when no dialog came.
