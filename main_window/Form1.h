@@ -181,8 +181,8 @@ class Form1 : private ShellPipeEvents {
   void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
   void ChildFinished() override;
   void TickError(std::exception_ptr Error) override;
-  // The pass over pending messages inside a tick filters as the loop that
-  // dispatched the tick would: PreTranslateMessage, or a dialog's own.
+  // The pass over pending messages inside a tick filters as the program's
+  // loop does: PreTranslateMessage.
   bool FilterMessage(MSG& Msg) override;
   // No pass while a box or dialog of the window's is open.
   bool MayPumpPending() override;

@@ -478,7 +478,7 @@ TEST(ShellPipePoll, DestroyedFromInsideATick) {
   }
 }
 
-TEST(ShellPipePoll, AQuitMetInThePassIsPostedAgain) {
+TEST(ShellPipePoll, AQuitMetInThePassIsLeftForTheLoop) {
   Rig rig(kFast, true);
   rig.events.onData = [&](int32_t) { PostQuitMessage(7); };
   int quits = 0;

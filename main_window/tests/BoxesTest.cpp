@@ -24,27 +24,6 @@ using namespace jobstest;
 
 namespace {
 
-// A visible dialog of this process (a message box, Save As), or null.
-HWND FindDialog() {
-  struct Search {
-    DWORD Pid;
-    HWND Found = nullptr;
-  } search{GetCurrentProcessId()};
-  EnumWindows(
-      [](HWND Hwnd, LPARAM LParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(LParam);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(Hwnd, &pid);
-        char cls[16] = {};
-        GetClassNameA(Hwnd, cls, sizeof cls);
-        if (pid != s->Pid || std::string(cls) != "#32770" || !IsWindowVisible(Hwnd)) return TRUE;
-        s->Found = Hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
 // Watches for the next dialog of this process, keeps it open for HoldMs while
 // reading the log's length twice (through the dialog's own loop), then
 // cancels it (No for a question).
@@ -53,7 +32,7 @@ class HeldDialog {
   HeldDialog(HWND Log, int HoldMs)
       : thread_([this, Log, HoldMs] {
           HWND box = nullptr;
-          for (int i = 0; i < 1000 && !box; ++i, Sleep(20)) box = FindDialog();
+          for (int i = 0; i < 1000 && !box; ++i, Sleep(20)) box = FindShownWindow(GetCurrentProcessId(), "#32770");
           if (!box) return done_.store(true);
           Sleep(300);  // its set-up done, and what the log held when it opened shown
           title_ = WindowText(box);

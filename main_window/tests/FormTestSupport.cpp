@@ -456,27 +456,34 @@ UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, 
   return UniqueHandle(pi.hProcess);
 }
 
-HWND WaitForForm(DWORD Id, int TimeoutMs) {
+HWND FindShownWindow(DWORD Pid, const char* Class) {
   struct Search {
-    DWORD Id;
+    DWORD Pid;
+    const char* Class;
     HWND Found;
-  } search{Id, nullptr};
-  for (int waited = 0; !search.Found && waited < TimeoutMs; waited += 100) {
-    EnumWindows(
-        [](HWND Hwnd, LPARAM LParam) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(LParam);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(Hwnd, &owner);
-          char cls[64] = {};
-          GetClassNameA(Hwnd, cls, sizeof cls);
-          if (owner != s->Id || std::string(cls) != "TolvaneForm1" || !IsWindowVisible(Hwnd)) return TRUE;
-          s->Found = Hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.Found) Sleep(100);
-  }
+  } search{Pid, Class, nullptr};
+  EnumWindows(
+      [](HWND Hwnd, LPARAM LParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(LParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(Hwnd, &owner);
+        char cls[64] = {};
+        GetClassNameA(Hwnd, cls, sizeof cls);
+        if (owner != s->Pid || std::string(cls) != s->Class || !IsWindowVisible(Hwnd)) return TRUE;
+        s->Found = Hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
   return search.Found;
+}
+
+HWND WaitForForm(DWORD Id, int TimeoutMs) {
+  HWND found = nullptr;
+  for (int waited = 0; !found && waited < TimeoutMs; waited += 100) {
+    found = FindShownWindow(Id, "TolvaneForm1");
+    if (!found) Sleep(100);
+  }
+  return found;
 }
 
 std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir, DWORD* ExitCode) {

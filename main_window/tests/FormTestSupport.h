@@ -130,6 +130,8 @@ bool SaveLogAs(Form1& Form, const std::string& Path);
 // when given; none, with a failure added, when it cannot start.
 UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, const std::string& Dir,
                           DWORD* Id = nullptr);
+// A visible top-level window of the process Pid of the class Class, or null.
+HWND FindShownWindow(DWORD Pid, const char* Class);
 // The main window of the Tolvane process Id once it shows, which it does when
 // start-up has made every control; null when none shows within TimeoutMs.
 HWND WaitForForm(DWORD Id, int TimeoutMs);
