@@ -186,4 +186,34 @@ TEST_F(BoxesTest, ClosingDuringAJobAsksFirst) {
   }
 }
 
+// During a batch the question names the batch and where it is; Yes ends the
+// running job and the rest of the batch with the window.
+TEST_F(BoxesTest, ClosingDuringABatchNamesItsPlace) {
+  HANDLE ready = UseHangingTool();
+  for (const char* name : {"one.qb", "two.qb", "three.qb"}) dir_.Touch(name);
+  Open();
+  PostMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
+  DWORD cmdPid = 0, toolPid = 0;
+  FindJobProcesses(cmdPid, toolPid);
+  Watched tool(toolPid);
+  const std::size_t before = boxes_.Seen().size();
+  for (const int answer : {IDNO, IDYES}) {
+    boxes_.AnswerWith(answer);
+    SendMessageW(form_->Hwnd(), WM_CLOSE, 0, 0);
+    const std::vector<SeenBox> seen = boxes_.Seen();
+    ASSERT_EQ(seen.size(), before + (answer == IDNO ? 1 : 2));
+    EXPECT_EQ(seen.back().Text, "A job is running (Decompile All, 1 of 3). Stop it and close?");
+    if (answer == IDNO) {
+      ASSERT_NE(form_->Hwnd(), nullptr);
+      EXPECT_EQ(Status(), " Decompiling 1 of 3: one");
+    }
+  }
+  EXPECT_EQ(form_->Hwnd(), nullptr);
+  EXPECT_EQ(tool.ExitCode(5000), 666u);
+  EXPECT_FALSE(dir_.Exists("two.txt"));
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 }  // namespace
