@@ -47,8 +47,7 @@ void Form1::Form_Load() {
 // otherwise leave the job buttons disabled without a word.
 void Form1::StartupStillRunning() {
   KillTimer(hwnd_, kStillRunningTimer);
-  if (job_ && job_->Kind() == tolvane::JobKind::Startup)
-    SetStatusText(tolvane::Job::StillRunningText(job_->Name()));
+  if (job_ && job_->Kind() == tolvane::JobKind::Startup) SetStatusText(tolvane::Job::StillRunningText(job_->Name()));
 }
 
 void Form1::TabStrip1_Click() {

@@ -72,9 +72,7 @@ std::string Job::RunningText() const {
 
 std::string Job::StillRunningText(const std::string& Tool) { return " " + Tool + " is still running; Esc stops it."; }
 
-std::string CloseQuestion(const std::string& What) {
-  return "A job is running (" + What + "). Stop it and close?";
-}
+std::string CloseQuestion(const std::string& What) { return "A job is running (" + What + "). Stop it and close?"; }
 
 JobOutcome Job::Stopped(const std::string& TimeOfDay) { return {false, TimeOfDay + " stopped.", kStoppedStatus}; }
 

@@ -389,10 +389,18 @@ TEST(ShellPipePoll, ThePassStopsShortOfWhatStartsASystemModalLoop) {
     bool Stops;
   };
   const Case cases[] = {
-      {WM_NCLBUTTONDOWN, HTCAPTION, true}, {WM_NCLBUTTONDOWN, HTVSCROLL, true}, {WM_NCLBUTTONDBLCLK, HTSYSMENU, true},
-      {WM_NCRBUTTONUP, HTCAPTION, true},   {WM_SYSKEYDOWN, VK_MENU, true},      {WM_SYSKEYUP, VK_F10, true},
-      {WM_SYSCHAR, 'j', true},             {WM_RBUTTONUP, 0, true},             {WM_KEYUP, VK_APPS, true},
-      {WM_KEYDOWN, VK_TAB, false},         {WM_KEYDOWN, 'S', false},            {WM_LBUTTONUP, 0, false},
+      {WM_NCLBUTTONDOWN, HTCAPTION, true},
+      {WM_NCLBUTTONDOWN, HTVSCROLL, true},
+      {WM_NCLBUTTONDBLCLK, HTSYSMENU, true},
+      {WM_NCRBUTTONUP, HTCAPTION, true},
+      {WM_SYSKEYDOWN, VK_MENU, true},
+      {WM_SYSKEYUP, VK_F10, true},
+      {WM_SYSCHAR, 'j', true},
+      {WM_RBUTTONUP, 0, true},
+      {WM_KEYUP, VK_APPS, true},
+      {WM_KEYDOWN, VK_TAB, false},
+      {WM_KEYDOWN, 'S', false},
+      {WM_LBUTTONUP, 0, false},
       {WM_CHAR, 'a', false},
   };
   Rig rig(ShellPipe::DefaultPollInterval);

@@ -102,9 +102,7 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
       {"the kill button's question", "Tolvane", [&] { PostCommand(ctl::Command6, C(ctl::Command6)); }},
       {"Help > About", "About", [&] { PostCommand(menu::about); }},
       {"the busy message on a drop", "Tolvane",
-       [&] {
-         PostMessageW(form_->Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropBlock({dir_.Path()})), 0);
-       }},
+       [&] { PostMessageW(form_->Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropBlock({dir_.Path()})), 0); }},
       {"the busy message of Open Folder", "Tolvane", [&] { PostCommand(menu::openFolder); }},
       {"the close question", "Tolvane", [&] { PostMessageW(form_->Hwnd(), WM_CLOSE, 0, 0); }},
       {"File > Exit's question", "Tolvane", [&] { PostCommand(menu::exit); }},
