@@ -128,6 +128,40 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
   SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
 }
 
+// A message asked for by a pipe event (the list read again at a job's end
+// fails: the folder has gone) shows after the tick that raised the event,
+// from the program's loop.
+TEST_F(BoxesTest, AMessageAskedForInsideATickShowsAfterIt) {
+  TempDir gone;
+  CurrentDir inside(gone.Path());
+  Open();
+  SetField(ctl::Text4, ExeDir() + "\\form_test_child.exe");
+  SetField(ctl::Text5, "sleep 300");
+  Click(ctl::Command4);
+  ASSERT_TRUE(form_->JobRunning());
+  // Removed from outside while it is the current directory.
+  std::string rmdir = "/bin/rmdir " + gone.UnixPath();
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, rmdir.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 250 && GetFileAttributesA(gone.Path().c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+  ASSERT_EQ(GetFileAttributesA(gone.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+  for (int i = 0; i < 500 && form_->Pipe()->Active(); ++i) Sleep(10);  // nothing pumped: no tick yet
+  ASSERT_FALSE(form_->Pipe()->Active());
+
+  const std::size_t before = boxes_.Seen().size();
+  ShellPipeTestAccess::Tick(*form_->Pipe());  // the last tick: the job ends, the list is read again
+  EXPECT_FALSE(form_->JobRunning());
+  EXPECT_EQ(boxes_.Seen().size(), before) << "the box opened inside the tick";
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return boxes_.Seen().size() > before; }, 10000));
+  EXPECT_EQ(boxes_.Seen().back().Text, "Drive not reading");
+  form_.reset();
+}
+
 // Closing while a job runs asks first: No keeps the job and the window, Yes
 // stops the job (its whole tree) and closes. File > Exit asks alike; the
 // system's end of the session asks nothing.
