@@ -29,6 +29,33 @@ constexpr UINT kChildErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX 
 
 LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
+// Input whose default handling runs a modal loop of the system's: a click in
+// a window's frame (the menu bar, the caption's move, the close and minimise
+// buttons' tracking, a scroll bar's thumb), the system keys (Alt and F10 open
+// the menus), and what opens a context menu (the name fields' Cut/Copy/Paste
+// menu). Dispatched inside a tick, such a loop would hold the tick, and no
+// output would be read until it ended.
+bool StartsModalLoop(const MSG& Msg) {
+  switch (Msg.message) {
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_SYSCOMMAND:
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
+      return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      return Msg.wParam == VK_APPS;
+    default:
+      return false;
+  }
+}
+
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -442,17 +469,23 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
       RaiseError(GetLastError(), "ShellPipe.Interrupt", "ShellPipe.Interrupt error");
   }
 
-  // One pass over the thread's pending messages, each offered to the host first.
+  // One pass over the thread's pending messages, each offered to the host
+  // first. None inside a menu's loop, a move or size loop, or a modal box of
+  // the host's: that loop reads its input itself. The pass stops short of a
+  // message that would start a system modal loop inside the tick (see
+  // StartsModalLoop); it stays first in the queue for the loop that
+  // dispatched the tick, and so does a WM_QUIT.
   void PumpPending() {
     GUITHREADINFO gui{};
     gui.cbSize = sizeof(gui);
     if (GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_INMOVESIZE))) return;
+    if (destroyed || (events && !events->MayPumpPending())) return;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (msg.message == WM_QUIT || StartsModalLoop(msg)) break;
+      // The message just seen, and no other: the first of its kind for its window.
+      HWND from = msg.hwnd ? msg.hwnd : reinterpret_cast<HWND>(-1);
+      if (!PeekMessageW(&msg, from, msg.message, msg.message, PM_REMOVE)) break;
       if (!destroyed && events && events->FilterMessage(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -574,6 +607,7 @@ ShellPipe::~ShellPipe() {
 }
 
 int32_t ShellPipe::PollInterval() const { return s_->interval; }
+bool ShellPipe::Ticking() const { return s_->ticking; }
 void ShellPipe::PollInterval(int32_t PollMs) { s_->SetInterval(PollMs); }
 
 std::optional<int32_t> ShellPipe::PollIntervalToSave() const {

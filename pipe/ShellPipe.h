@@ -21,14 +21,23 @@
 //      If that read left output in the pipe (more than one tick reads, or
 //      more than the read buffer has room for), the tick ends after the pass
 //      and the next tick reads on: ChildFinished follows the last byte.
-// The pass is PeekMessage(PM_REMOVE), the host's FilterMessage, then
-// TranslateMessage/DispatchMessage for what the host did not take, until the
-// queue is empty; a WM_QUIT met there is posted again and ends the pass. So a
-// host whose message loop filters messages first (a window's keyboard
-// navigation: IsDialogMessage, accelerators) sees the same keys with or
-// without a child streaming output. While the thread is in a menu's modal
-// loop, or moving or sizing a window, there is no pass: that loop reads the
-// keyboard and mouse itself, and a pass would take its input away.
+// The pass takes the thread's pending messages one by one: each goes to the
+// host's FilterMessage, then TranslateMessage/DispatchMessage for what the
+// host did not take, until the queue is empty. So a host whose message loop
+// filters messages first (a window's keyboard navigation: IsDialogMessage,
+// accelerators) sees the same keys with or without a child streaming output.
+// A message handled inside the pass runs inside the tick: if it ran a modal
+// loop, the tick would wait for that loop to end, and nothing would be read
+// meanwhile (the child blocks once its pipe is full). So the pass stops short
+// of what starts one of the system's modal loops (a click in a window's frame:
+// menu bar, caption, scroll bar; the system keys that open the menus; what
+// opens a context menu) and of a WM_QUIT: that message stays first in the
+// queue for the loop that dispatched the tick. Boxes a host opens itself are
+// the host's to keep out of the pass (Ticking() tells it when it is inside a
+// tick). There is no pass while the thread is in a menu's modal loop, or
+// moving or sizing a window, or while the host's MayPumpPending says no (its
+// own modal box or dialog is open): that loop reads the keyboard and mouse
+// itself, and a pass would take its input away.
 //
 // Re-entrancy. A tick never begins while another tick of the same control is
 // running (for instance from inside that tick's pass over pending messages,
@@ -158,6 +167,10 @@ class ShellPipeEvents {
   // own message loop would, e.g. a window's PreTranslateMessage), so that
   // it is not dispatched.
   virtual bool FilterMessage(tagMSG& /*Msg*/) { return false; }
+  // Asked before each pass over pending messages: false while the host runs
+  // a modal loop of its own (a message box, a dialog), which reads its input
+  // itself; the tick then makes no pass.
+  virtual bool MayPumpPending() { return true; }
 };
 
 class ShellPipe {
@@ -196,6 +209,11 @@ class ShellPipe {
 
   ShellPipe(const ShellPipe&) = delete;
   ShellPipe& operator=(const ShellPipe&) = delete;
+
+  // Whether a tick of the control is running now: its events, its pass over
+  // pending messages and whatever they call run inside it, and nothing is
+  // read until it has ended.
+  bool Ticking() const;
 
   int32_t PollInterval() const;
   void PollInterval(int32_t PollMs);

@@ -68,11 +68,6 @@ bool InMenuLoop() {
   return GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & GUI_INMENUMODE);
 }
 
-bool IsDialogBox(HWND Hwnd) {
-  wchar_t cls[16] = {};
-  return GetClassNameW(Hwnd, cls, 16) > 0 && std::wcscmp(cls, L"#32770") == 0;
-}
-
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
   return Id == ctl::Option1 || Id == ctl::Option2 || Id == ctl::Label6 || Id == ctl::Label7 || Id == ctl::Label8;
@@ -159,6 +154,7 @@ HWND Form1::Create(const Form1Options& Options) {
                               200, 200, nullptr, menuBar_.get(), instance, this);
   if (!hwnd) return nullptr;
   menuBar_.release();  // the window destroys its menu
+  deferred_.Attach(hwnd);
 
   dpi_ = WindowDpi(hwnd);
   const SIZE size = WindowSizeForDpi(dpi_);
@@ -401,11 +397,19 @@ void Form1::SetStatusText(const std::string& Text) {
   SendMessageW(Control(ctl::StatusBar1), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Widen(Text).c_str()));
 }
 
+// A message asked for inside a tick (a pipe event's handler: the list read
+// again at a job's end may fail) shows once the tick has ended.
 void Form1::ShowMessage(const std::string& Text, const char* Title, UINT Icon) {
+  if (InTick()) {
+    const std::string title = Title;
+    deferred_.Add([this, Text, title, Icon] { ShowMessage(Text, title.c_str(), Icon); });
+    return;
+  }
   MessageBoxW(hwnd_, Widen(Text).c_str(), Widen(Title).c_str(), MB_OK | MB_APPLMODAL | Icon);
 }
 
-// A question that ends something: No is the default answer.
+// A question that ends something: No is the default answer. Only the
+// handlers of commands ask, and those never run inside a tick (WindowProc).
 bool Form1::AskYesNo(const std::string& Text) {
   return MessageBoxW(hwnd_, Widen(Text).c_str(), Widen(kTitle).c_str(),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_APPLMODAL) == IDYES;
@@ -492,14 +496,27 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   return IsDialogMessageW(hwnd_, &Msg) != FALSE;
 }
 
-bool Form1::FilterMessage(MSG& Msg) {
-  // A tick runs inside whichever loop dispatched its timer: the program's own
-  // (which filters through PreTranslateMessage) or a dialog's, such as a
-  // message box's (which filters through IsDialogMessage, so that Enter, Esc
-  // and Tab work in the box).
-  HWND root = Msg.hwnd ? GetAncestor(Msg.hwnd, GA_ROOT) : nullptr;
-  if (root && root != hwnd_ && IsDialogBox(root)) return IsDialogMessageW(root, &Msg) != FALSE;
-  return PreTranslateMessage(Msg);
+// The pass over pending messages inside a tick filters as the program's loop
+// does. It only runs while no box of the window's is open (MayPumpPending).
+bool Form1::FilterMessage(MSG& Msg) { return PreTranslateMessage(Msg); }
+
+// A box or dialog the window opened disables it for as long as it is open;
+// its own loop then reads the keyboard and mouse.
+bool Form1::MayPumpPending() { return hwnd_ && IsWindowEnabled(hwnd_); }
+
+bool Form1::InTick() const { return pipe_ && pipe_->Ticking(); }
+
+// Every handler that can open a box or a dialog (Save As, the folder picker,
+// About, the questions, the busy, refusal and error messages) is reached
+// through a command, a tab change, a drop or a close, so those are put off
+// as a whole while a tick runs. Putting off the one door is simpler and
+// surer than guarding each box, and a command waits at most for the rest of
+// the tick. Typing, focus moves and the controls' own input still run in the
+// tick's pass.
+bool Form1::PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (!InTick()) return false;
+  deferred_.Add([this, Message, WParam, LParam] { WindowProc(Message, WParam, LParam); });
+  return true;
 }
 
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
@@ -547,8 +564,13 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
 }
 
 LRESULT Form1::OnNotify(const NMHDR& Header) {
-  if (Header.idFrom == static_cast<UINT_PTR>(ctl::TabStrip1) && Header.code == static_cast<UINT>(TCN_SELCHANGE))
-    TabStrip1_Click();
+  if (Header.idFrom == static_cast<UINT_PTR>(ctl::TabStrip1) && Header.code == static_cast<UINT>(TCN_SELCHANGE)) {
+    // The page's option lists its files, which may fail with a box.
+    if (InTick())
+      deferred_.Add([this] { TabStrip1_Click(); });
+    else
+      TabStrip1_Click();
+  }
   return 0;
 }
 
@@ -564,14 +586,29 @@ LRESULT Form1::OnCtlColor(UINT Message, HDC Dc, HWND Control) {
 LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
   switch (Message) {
     case WM_COMMAND:
+      if (PutOffFromTick(Message, WParam, LParam)) return 0;
       return OnCommand(LOWORD(WParam), HIWORD(WParam), reinterpret_cast<HWND>(LParam));
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(LParam));
+    case WM_CLOSE:
+      if (PutOffFromTick(Message, WParam, LParam)) return 0;
+      if (CloseAllowed()) DestroyWindow(hwnd_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      sessionEnding_ = true;  // the system closes the window: nothing is asked
+      return TRUE;
+    case WM_ENDSESSION:
+      sessionEnding_ = WParam != FALSE;
+      // The window's teardown ends the job (a Decompile's NAME.txt stays as it was).
+      if (sessionEnding_) DestroyWindow(hwnd_);
+      return 0;
     case WM_INITMENUPOPUP:
       OnInitMenuPopup(reinterpret_cast<HMENU>(WParam));
       return 0;
     case WM_TIMER:
       if (WParam == kLogTimer) ShowLog();
+      if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
+      if (WParam == kStillRunningTimer) StartupStillRunning();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -580,6 +617,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       RunBatch();
       return 0;
     case WM_DROPFILES:
+      if (PutOffFromTick(Message, WParam, LParam)) return 0;
       Form_DragDrop(reinterpret_cast<HDROP>(WParam));
       return 0;
     case WM_NEXTDLGCTL:
@@ -601,6 +639,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       // Teardown of the pipe control: a running child gets its grace time,
       // then its job is ended. A Decompile's temporary file then goes, and
       // its NAME.txt stays as it was.
+      deferred_.Clear();
       pipe_.reset();
       jobOutput_.reset();
       job_.reset();

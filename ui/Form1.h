@@ -22,6 +22,7 @@
 
 #include "BatchQueue.h"
 #include "CommandLine.h"
+#include "DeferredCalls.h"
 #include "Job.h"
 #include "PendingFile.h"
 #include "OpenTarget.h"
@@ -99,6 +100,12 @@ class Form1 : private ShellPipeEvents {
   void about_Click();
   void exit_Click();
   void stop_Click();
+  // Closing (the close box, File > Exit) while a job the user started runs:
+  // asks first, and on Yes stops it as Stop does. Not asked while the
+  // system's session ends. True when the window may close.
+  bool CloseAllowed();
+  // The start-up run has gone on for Job::kStillRunningMs: the status bar says so.
+  void StartupStillRunning();
 
   // Choosing the folder: File > Open Folder, a drop, the program's argument.
   void OpenFolder_Click();
@@ -128,7 +135,7 @@ class Form1 : private ShellPipeEvents {
   void Command4_Click();
   void Command6_Click();
   void StartJob(tolvane::JobKind Kind, const tolvane::JobCommand& Command,
-                std::unique_ptr<PendingFile> Output = nullptr);
+                std::unique_ptr<PendingFile> Output = nullptr, const std::string& Name = std::string());
   void EndJob(const tolvane::JobOutcome& Outcome);
   void UpdateJobControls();
   void DisableForJob();   // a job or a batch starts: the focus off a job button
@@ -174,9 +181,17 @@ class Form1 : private ShellPipeEvents {
   void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
   void ChildFinished() override;
   void TickError(std::exception_ptr Error) override;
-  // The pass over pending messages inside a tick filters as the loop that
-  // dispatched the tick would: PreTranslateMessage, or a dialog's own.
+  // The pass over pending messages inside a tick filters as the program's
+  // loop does: PreTranslateMessage.
   bool FilterMessage(MSG& Msg) override;
+  // No pass while a box or dialog of the window's is open.
+  bool MayPumpPending() override;
+
+  // Boxes and dialogs never open inside a tick (DeferredCalls.h): whether a
+  // tick runs now, and a message put off until it has ended (true) when one
+  // does. The message is handled exactly as it would have been, later.
+  bool InTick() const;
+  bool PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam);
 
   // Selecting by code runs the control's handler when the selection changes,
   // and only then, so tab strip and option buttons can select each other.
@@ -234,4 +249,11 @@ class Form1 : private ShellPipeEvents {
   LogFeed log_{ansi_};
   LogBox logBox_;
   static constexpr UINT_PTR kLogTimer = 1;  // the box catches up
+
+  // What a tick put off, run from the thread's loop once it has ended.
+  DeferredCalls deferred_{2};
+  // The start-up run's note that it still runs, after Job::kStillRunningMs.
+  static constexpr UINT_PTR kStillRunningTimer = 3;
+  // The system's session is ending: closing asks nothing.
+  bool sessionEnding_ = false;
 };

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "ControlIds.h"
 #include "FileNames.h"
+#include "ProcessMatch.h"
 #include "TolvaneVersion.h"
 #include "WinText.h"
 
@@ -36,8 +37,17 @@ void Form1::Form_Load() {
   // The tool once, without arguments: a job like the others, whose output
   // and end come back through the pipe events. A failed (or refused) start
   // is not reported.
-  StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(GetText(ctl::Text4)));
+  const std::string tool = GetText(ctl::Text4);
+  StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(tool), nullptr, WantedExeName(tool));
+  if (job_) SetTimer(hwnd_, kStillRunningTimer, tolvane::Job::kStillRunningMs, nullptr);
   UpdateJobControls();  // the Job menu after the list's first reading
+}
+
+// A tool that waits for input, or hangs, when run without arguments would
+// otherwise leave the job buttons disabled without a word.
+void Form1::StartupStillRunning() {
+  KillTimer(hwnd_, kStillRunningTimer);
+  if (job_ && job_->Kind() == tolvane::JobKind::Startup) SetStatusText(tolvane::Job::StillRunningText(job_->Name()));
 }
 
 void Form1::TabStrip1_Click() {
@@ -66,7 +76,17 @@ void Form1::about_Click() {
 void Form1::exit_Click() {
   // As the close box does: the window's teardown ends a running job (and
   // everything it started), and the program's loop ends with the window.
-  DestroyWindow(hwnd_);
+  if (CloseAllowed()) DestroyWindow(hwnd_);
+}
+
+// The start-up run is not the user's work: closing ends it without a word.
+bool Form1::CloseAllowed() {
+  if (sessionEnding_) return true;
+  const std::string running = batch_ ? batch_->RunningText() : job_ ? job_->RunningText() : std::string();
+  if (running.empty()) return true;
+  if (!AskYesNo(tolvane::CloseQuestion(running))) return false;
+  stop_Click();
+  return true;
 }
 
 void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {

@@ -32,7 +32,8 @@ using toolnames::ToolLaunch;
 // start: the job's red line when no child could be started, its start text in
 // the status bar when one was. Start-up reports neither a refusal nor a
 // failure. Output, a Decompile's temporary file, goes with the job.
-void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output) {
+void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output,
+                     const std::string& Name) {
   if (Command.Refused) {
     if (Kind != JobKind::Startup) Refuse(Command.Refusal);
     return;
@@ -44,7 +45,7 @@ void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::uniq
     return;
   }
   job_.emplace(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
-               Output ? Output->Temporary() : std::string());
+               Output ? Output->Temporary() : std::string(), Name);
   jobOutput_ = std::move(Output);
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
@@ -107,7 +108,9 @@ void Form1::UpdateJobControls() {
 // A job button pressed by Enter or a double-click: only when it can be.
 void Form1::ClickJobButton(int Id) {
   HWND button = Control(Id);
-  if (button && IsWindowEnabled(button)) OnCommand(Id, BN_CLICKED, button);
+  // As the button's own click: through the window, which puts it off while a tick runs.
+  if (button && IsWindowEnabled(button))
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(Id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 // A file the tool cannot be given by a name it reads exactly (ToolNames.h):
@@ -161,7 +164,7 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
       auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText));
       const tolvane::JobCommand command = tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName,
                                                                     SystemDirectory(), output->Temporary());
-      StartJob(JobKind::Decompile, command, std::move(output));
+      StartJob(JobKind::Decompile, command, std::move(output), qbName);
     }
   }
 }
@@ -186,7 +189,7 @@ void Form1::StartCompile(const std::string& TxtText) {
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return;
-  StartJob(JobKind::Compile, tolvane::CompileCommand(tool, txt.Text, SystemDirectory()));
+  StartJob(JobKind::Compile, tolvane::CompileCommand(tool, txt.Text, SystemDirectory()), nullptr, txtName);
 }
 
 // Unpack job (tab "UnPack"): the tool itself is the child; only a device
@@ -198,7 +201,7 @@ void Form1::Command4_Click() {
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, archive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;
-  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text));
+  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text), nullptr, archive);
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once

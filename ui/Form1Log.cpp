@@ -86,12 +86,13 @@ void Form1::LogPipeOutput() {
 void Form1::ShellPipe_DataArrival(int32_t /*CharsTotal*/) { LogPipeOutput(); }
 
 // The job's result: exit code 0 is "complete.", anything else "failed"
-// with the code. A ChildFinished after the job has already ended (stopped,
-// or ended by an error) only releases the child.
+// with the code (the start-up run only tells the code, Job.h). A
+// ChildFinished after the job has already ended (stopped, or ended by an
+// error) only releases the child.
 void Form1::ShellPipe_ChildFinished() {
   LogPipeOutput();  // before FinishChild, which empties the buffers
   const int32_t exitCode = pipe_ ? pipe_->FinishChild() : ShellPipe::NothingHeld;
-  if (job_) EndJob(tolvane::Job::Exited(exitCode, TimeOfDay()));
+  if (job_) EndJob(job_->EndedWith(exitCode, TimeOfDay()));
 }
 
 void Form1::ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {

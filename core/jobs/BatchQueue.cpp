@@ -1,5 +1,6 @@
 #include "BatchQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Job.h"
@@ -18,6 +19,12 @@ std::string BatchQueue::StatusText() const {
   if (Done()) return std::string();
   return std::string(what_ == Kind::DecompileAll ? " Decompiling " : " Compiling ") + std::to_string(next_ + 1) +
          " of " + std::to_string(names_.size()) + ": " + names_[next_];
+}
+
+std::string BatchQueue::RunningText() const {
+  const std::size_t at = std::min(next_ + 1, names_.size());
+  return std::string(what_ == Kind::DecompileAll ? "Decompile All, " : "Compile All, ") + std::to_string(at) + " of " +
+         std::to_string(names_.size());
 }
 
 std::string BatchQueue::SummaryText(const std::string& TimeOfDay) const {

@@ -35,6 +35,8 @@ class BatchQueue {
 
   // " Decompiling 3 of 40: level3" (or "Compiling"), while a job runs.
   std::string StatusText() const;
+  // What runs, as the close question names it: "Decompile All, 37 of 300".
+  std::string RunningText() const;
   // The red line once the batch is over:
   //   "<time> Decompile All: 38 of 40 succeeded; failed: level7, level9."
   //   "<time> Decompile All: stopped after 12 of 40; 11 succeeded; failed: level7."

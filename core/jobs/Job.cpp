@@ -11,11 +11,12 @@ const char kDoneStatus[] = " Done.";
 const char kFailedStatus[] = " Failed.";
 const char kStoppedStatus[] = " Stopped.";
 
-Job::Job(JobKind Kind, std::string CommandLine, std::string OutputFile, std::string TemporaryFile)
+Job::Job(JobKind Kind, std::string CommandLine, std::string OutputFile, std::string TemporaryFile, std::string Name)
     : kind_(Kind),
       commandLine_(std::move(CommandLine)),
       outputFile_(std::move(OutputFile)),
-      temporaryFile_(std::move(TemporaryFile)) {}
+      temporaryFile_(std::move(TemporaryFile)),
+      name_(std::move(Name)) {}
 
 std::string Job::StartText(JobKind Kind) {
   switch (Kind) {
@@ -49,6 +50,29 @@ JobOutcome Job::Exited(int32_t ExitCode, const std::string& TimeOfDay) {
   if (ExitCode == 0) return {true, CompleteText(TimeOfDay), kDoneStatus};
   return {false, TimeOfDay + " failed, exit code " + std::to_string(ExitCode) + ".", kFailedStatus};
 }
+
+JobOutcome Job::EndedWith(int32_t ExitCode, const std::string& TimeOfDay) const {
+  if (kind_ != JobKind::Startup || ExitCode == 0) return Exited(ExitCode, TimeOfDay);
+  return {false, TimeOfDay + " " + name_ + " exited with code " + std::to_string(ExitCode) + ".", std::string()};
+}
+
+std::string Job::RunningText() const {
+  switch (kind_) {
+    case JobKind::Decompile:
+      return "Decompile " + name_;
+    case JobKind::Compile:
+      return "Compile " + name_;
+    case JobKind::Unpack:
+      return "Unpack " + name_;
+    case JobKind::Startup:
+      break;
+  }
+  return std::string();
+}
+
+std::string Job::StillRunningText(const std::string& Tool) { return " " + Tool + " is still running; Esc stops it."; }
+
+std::string CloseQuestion(const std::string& What) { return "A job is running (" + What + "). Stop it and close?"; }
 
 JobOutcome Job::Stopped(const std::string& TimeOfDay) { return {false, TimeOfDay + " stopped.", kStoppedStatus}; }
 

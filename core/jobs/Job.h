@@ -42,13 +42,17 @@ class Job {
  public:
   // OutputFile and TemporaryFile: a Decompile's NAME.txt and the file
   // cmd.exe writes meanwhile (both as the command line names them); empty
-  // for the other kinds.
-  Job(JobKind Kind, std::string CommandLine, std::string OutputFile = {}, std::string TemporaryFile = {});
+  // for the other kinds. Name: what the job is for, as the user knows it
+  // (the script's or the archive's name as typed; the tool's file name for
+  // start-up).
+  Job(JobKind Kind, std::string CommandLine, std::string OutputFile = {}, std::string TemporaryFile = {},
+      std::string Name = {});
 
   JobKind Kind() const { return kind_; }
   const std::string& CommandLine() const { return commandLine_; }
   const std::string& OutputFile() const { return outputFile_; }
   const std::string& TemporaryFile() const { return temporaryFile_; }
+  const std::string& Name() const { return name_; }
 
   // The status bar's text while the job runs; empty for start-up, which
   // leaves the bar as it is.
@@ -59,6 +63,21 @@ class Job {
 
   // The child ended by itself (or was ended from outside) with ExitCode.
   static JobOutcome Exited(int32_t ExitCode, const std::string& TimeOfDay);
+  // The child of this job ended by itself with ExitCode: as Exited, except
+  // for the start-up run. That run has no arguments, and a real tool often
+  // answers it with its usage and exit code 1, so its end is a report, not
+  // a failure: exit code 0 is still " Done.", any other gives
+  // "<time> qarn.exe exited with code 1." and an empty status bar.
+  JobOutcome EndedWith(int32_t ExitCode, const std::string& TimeOfDay) const;
+  // What runs, as the close question names it: "Decompile level1"; empty
+  // for the start-up run, which closing ends without asking.
+  std::string RunningText() const;
+
+  // The status bar's text once the start-up run has gone on for
+  // kStillRunningMs without an end: " qarn.exe is still running; Esc stops it."
+  static std::string StillRunningText(const std::string& Tool);
+  static constexpr int kStillRunningMs = 3000;
+
   // The user stopped the job.
   static JobOutcome Stopped(const std::string& TimeOfDay);
   // A pipe error or an exception ended the job; Reason is its red line.
@@ -72,7 +91,12 @@ class Job {
   std::string commandLine_;
   std::string outputFile_;
   std::string temporaryFile_;
+  std::string name_;
 };
+
+// The question before the window closes while What runs ("Decompile level1",
+// "Decompile All, 37 of 300"): "A job is running (What). Stop it and close?"
+std::string CloseQuestion(const std::string& What);
 
 // The file a job replaces, from the text of the name field that names it
 // (Text2 for a Decompile, Text3 for a Compile) as the job reads that text

@@ -102,6 +102,7 @@ class Recorder : public ShellPipeEvents {
   std::function<void(int32_t, const std::string&, bool&)> onError;
   std::function<void()> onFinished;
   std::function<bool(MSG&)> onFilter;
+  std::function<bool()> onMayPump;
 
   void DataArrival(int32_t CharsTotal) override;
   void Eof(int32_t EOFType) override;
@@ -109,6 +110,7 @@ class Recorder : public ShellPipeEvents {
   void ChildFinished() override;
   void TickError(std::exception_ptr Error) override;
   bool FilterMessage(MSG& Msg) override { return onFilter && onFilter(Msg); }
+  bool MayPumpPending() override { return !onMayPump || onMayPump(); }
 
   int Count(PipeEvent::Kind Kind) const;
   bool Finished() const { return Count(PipeEvent::Finished) > 0; }

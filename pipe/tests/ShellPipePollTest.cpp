@@ -378,6 +378,86 @@ TEST(ShellPipePoll, TheHostFiltersEachMessageOfThePassFirst) {
   EXPECT_EQ(rig.pipe->FinishChild(0), 666);
 }
 
+// A message whose default handling runs a modal loop of the system's (a
+// menu, a move, a scroll bar's tracking, a context menu) would hold the tick
+// while the loop runs, and nothing would be read: the pass stops short of it
+// and leaves it first in the queue; other input goes through the pass.
+TEST(ShellPipePoll, ThePassStopsShortOfWhatStartsASystemModalLoop) {
+  struct Case {
+    UINT Message;
+    WPARAM WParam;
+    bool Stops;
+  };
+  const Case cases[] = {
+      {WM_NCLBUTTONDOWN, HTCAPTION, true},
+      {WM_NCLBUTTONDOWN, HTVSCROLL, true},
+      {WM_NCLBUTTONDBLCLK, HTSYSMENU, true},
+      {WM_NCRBUTTONUP, HTCAPTION, true},
+      {WM_SYSKEYDOWN, VK_MENU, true},
+      {WM_SYSKEYUP, VK_F10, true},
+      {WM_SYSCHAR, 'j', true},
+      {WM_RBUTTONUP, 0, true},
+      {WM_KEYUP, VK_APPS, true},
+      {WM_KEYDOWN, VK_TAB, false},
+      {WM_KEYDOWN, 'S', false},
+      {WM_LBUTTONUP, 0, false},
+      {WM_CHAR, 'a', false},
+  };
+  Rig rig(ShellPipe::DefaultPollInterval);
+  Poster poster;
+  rig.Start("hang");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message " << std::hex << c.Message << " wParam " << c.WParam);
+    std::vector<UINT> passed;
+    rig.events.onFilter = [&](MSG& Msg) {
+      if (Msg.hwnd != poster.Hwnd()) return false;
+      passed.push_back(Msg.message);
+      return true;  // taken: nothing is dispatched to the test's window
+    };
+    PostMessageA(poster.Hwnd(), WM_APP, 0, 0);
+    PostMessageA(poster.Hwnd(), c.Message, c.WParam, 0);
+    PostMessageA(poster.Hwnd(), WM_APP + 1, 0, 0);
+    ShellPipeTestAccess::Tick(*rig.pipe);
+    if (c.Stops) {
+      EXPECT_EQ(passed, (std::vector<UINT>{WM_APP}));
+      MSG left{};
+      ASSERT_TRUE(PeekMessageA(&left, poster.Hwnd(), 0, 0, PM_NOREMOVE));
+      EXPECT_EQ(left.message, c.Message);
+    } else {
+      EXPECT_EQ(passed, (std::vector<UINT>{WM_APP, c.Message, WM_APP + 1}));
+    }
+    MSG drop;
+    while (PeekMessageA(&drop, poster.Hwnd(), 0, 0, PM_REMOVE)) {
+    }
+  }
+  rig.events.onFilter = nullptr;
+  EXPECT_EQ(rig.pipe->FinishChild(0), 666);
+}
+
+// While the host's own box is open (its loop reads its input itself) a tick
+// makes no pass; and the host can tell when it is inside a tick.
+TEST(ShellPipePoll, NoPassWhileTheHostHoldsItAndTheHostKnowsWhenItIsInATick) {
+  Rig rig(ShellPipe::DefaultPollInterval, true);
+  Poster poster;
+  bool boxOpen = true;
+  rig.events.onMayPump = [&] { return !boxOpen; };
+  std::vector<bool> ticking;
+  rig.events.onData = [&](int32_t) { ticking.push_back(rig.pipe->Ticking()); };
+  rig.Start("text:abc hang");
+  ASSERT_TRUE(PumpUntil([&] { return rig.events.received == "abc"; }));
+  EXPECT_FALSE(rig.pipe->Ticking());
+  EXPECT_EQ(ticking, (std::vector<bool>{true}));
+
+  poster.Post([&] { ticking.push_back(rig.pipe->Ticking()); });
+  ShellPipeTestAccess::Tick(*rig.pipe);
+  EXPECT_EQ(poster.ran, 0);  // left for the box's loop
+  boxOpen = false;
+  ShellPipeTestAccess::Tick(*rig.pipe);
+  EXPECT_EQ(poster.ran, 1);
+  EXPECT_EQ(ticking, (std::vector<bool>{true, true}));  // the pass runs inside the tick
+  EXPECT_EQ(rig.pipe->FinishChild(0), 666);
+}
+
 TEST(ShellPipePoll, DestroyedFromInsideATick) {
   for (const bool fromPass : {false, true}) {
     SCOPED_TRACE(fromPass ? "from the pass over pending messages" : "from the DataArrival handler");
@@ -406,7 +486,7 @@ TEST(ShellPipePoll, DestroyedFromInsideATick) {
   }
 }
 
-TEST(ShellPipePoll, AQuitMetInThePassIsPostedAgain) {
+TEST(ShellPipePoll, AQuitMetInThePassIsLeftForTheLoop) {
   Rig rig(kFast, true);
   rig.events.onData = [&](int32_t) { PostQuitMessage(7); };
   int quits = 0;

@@ -4,6 +4,8 @@
 //   form_test_child spew BYTES    writes BYTES of numbered lines (Spew.h)
 //   form_test_child line BYTES    writes one line of BYTES, no line end (Spew.h)
 //   form_test_child sleep MS      waits MS milliseconds, printing nothing
+//   form_test_child drip MS       writes a short numbered line every 20 ms for MS milliseconds
+//   form_test_child exit CODE     ends with exit code CODE
 // Several actions run one after another ("hex 610D sleep 800 hex 0A62": two
 // writes, read apart). Started alone, as the window starts its tool at
 // start-up, it takes its words from the environment variable FORM_TEST_CHILD
@@ -46,6 +48,13 @@ int Act(const std::string& what, const std::string& arg) {
   if (what == "hex") return WriteAll(FromHex(arg)) ? 0 : 1;
   if (what == "spew") return WriteAll(SpewText(std::strtoul(arg.c_str(), nullptr, 10))) ? 0 : 1;
   if (what == "line") return WriteAll(LongLine(std::strtoul(arg.c_str(), nullptr, 10))) ? 0 : 1;
+  if (what == "drip") {
+    const DWORD start = GetTickCount();
+    for (unsigned n = 0; GetTickCount() - start < std::strtoul(arg.c_str(), nullptr, 10); ++n, Sleep(20))
+      if (!WriteAll("drip " + std::to_string(n) + "\n")) return 1;
+    return 0;
+  }
+  if (what == "exit") return static_cast<int>(std::strtol(arg.c_str(), nullptr, 10));
   if (what == "sleep") {
     Sleep(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10)));
     return 0;

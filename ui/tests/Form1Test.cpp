@@ -167,6 +167,55 @@ TEST_F(Form1Test, StartUpRunsTheToolOnceAndLogsItsOutput) {
   EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
 }
 
+// The start-up run has no arguments, and a real tool often answers with its
+// usage and exit code 1: the log tells the code in red, and the status bar
+// calls nothing a failure. Exit code 0 is " Done." as for a job.
+TEST_F(Form1Test, TheStartUpRunTellsItsExitCodeWithoutCallingItAFailure) {
+  struct Case {
+    const char* Action;
+    const char* Output;
+    const char* Ending;
+    const char* Status;
+  };
+  const Case cases[] = {
+      {"print usage exit 1", "usage", " form_test_child.exe exited with code 1.", ""},
+      {"print usage exit -2", "usage", " form_test_child.exe exited with code -2.", ""},
+      {"print hello", "hello", " complete.", " Done."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Action);
+    StoreChildTool(c.Action);
+    Open();
+    ASSERT_TRUE(PumpUntil(
+        form_.get(), [&] { return !form_->JobRunning() && form_->LogShown(); }, 20000));
+    const std::string log = Log();
+    const std::size_t out = std::string(c.Output).size();
+    ASSERT_GT(log.size(), out + 1);
+    EXPECT_EQ(log.substr(0, out), c.Output);
+    EXPECT_TRUE(IsTimeLine(log.substr(out, log.size() - out - 1), c.Ending)) << log;
+    EXPECT_EQ(LogColourAt(C(ctl::rtfOut), static_cast<LONG>(out)), RGB(255, 0, 0));
+    EXPECT_EQ(Status(), c.Status);
+    form_.reset();
+  }
+}
+
+// A start-up run that goes on (a tool waiting for input) says so after three
+// seconds, and Esc stops it.
+TEST_F(Form1Test, AStartUpRunThatGoesOnSaysThatEscStopsIt) {
+  StoreChildTool("sleep 60000");
+  Open();
+  EXPECT_EQ(Status(), "");
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return Status() == " form_test_child.exe is still running; Esc stops it."; }, 10000))
+      << Status();
+  EXPECT_TRUE(form_->JobRunning());
+  SetForegroundWindow(form_->Hwnd());
+  SetFocus(C(ctl::List1));
+  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_TRUE(WaitStatus(" Stopped."));
+  EXPECT_TRUE(IsTimeLine(Log().substr(0, Log().size() - 1), " stopped.")) << Log();
+}
+
 TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   // A stored name is restored as it is, also one that names no program:
   // start-up then reports nothing and the window stays usable.

@@ -2,12 +2,14 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "ControlIds.h"
 #include "Form1.h"
@@ -205,6 +207,10 @@ BOOL CALLBACK ReadBoxChild(HWND Hwnd, LPARAM LParam) {
 
 void MessageBoxWatcher::Run() {
   while (!stop_) {
+    if (paused_) {
+      Sleep(20);
+      continue;
+    }
     BoxSearch search{pid_};
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
     if (search.Found) {
@@ -226,6 +232,20 @@ void MessageBoxWatcher::Run() {
     }
     Sleep(20);
   }
+}
+
+HGLOBAL DropBlock(const std::vector<std::string>& Paths) {
+  std::wstring list;
+  for (const std::string& path : Paths) list += Widen(path) + L'\0';
+  list += L'\0';
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  if (!memory) return nullptr;
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(drop + 1, list.data(), list.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return memory;
 }
 
 std::string WindowText(HWND Hwnd) {
@@ -437,27 +457,34 @@ UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, 
   return UniqueHandle(pi.hProcess);
 }
 
-HWND WaitForForm(DWORD Id, int TimeoutMs) {
+HWND FindShownWindow(DWORD Pid, const char* Class) {
   struct Search {
-    DWORD Id;
+    DWORD Pid;
+    const char* Class;
     HWND Found;
-  } search{Id, nullptr};
-  for (int waited = 0; !search.Found && waited < TimeoutMs; waited += 100) {
-    EnumWindows(
-        [](HWND Hwnd, LPARAM LParam) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(LParam);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(Hwnd, &owner);
-          char cls[64] = {};
-          GetClassNameA(Hwnd, cls, sizeof cls);
-          if (owner != s->Id || std::string(cls) != "TolvaneForm1" || !IsWindowVisible(Hwnd)) return TRUE;
-          s->Found = Hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.Found) Sleep(100);
-  }
+  } search{Pid, Class, nullptr};
+  EnumWindows(
+      [](HWND Hwnd, LPARAM LParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(LParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(Hwnd, &owner);
+        char cls[64] = {};
+        GetClassNameA(Hwnd, cls, sizeof cls);
+        if (owner != s->Pid || std::string(cls) != s->Class || !IsWindowVisible(Hwnd)) return TRUE;
+        s->Found = Hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
   return search.Found;
+}
+
+HWND WaitForForm(DWORD Id, int TimeoutMs) {
+  HWND found = nullptr;
+  for (int waited = 0; !found && waited < TimeoutMs; waited += 100) {
+    found = FindShownWindow(Id, "TolvaneForm1");
+    if (!found) Sleep(100);
+  }
+  return found;
 }
 
 std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir, DWORD* ExitCode) {

@@ -83,12 +83,15 @@ class MessageBoxWatcher {
   ~MessageBoxWatcher();
   std::vector<SeenBox> Seen();
   void AnswerWith(int Button) { answer_ = Button; }
+  // While paused, boxes are left to the test.
+  void Pause(bool Paused) { paused_ = Paused; }
 
  private:
   void Run();
   DWORD pid_;
   std::atomic<bool> stop_{false};
   std::atomic<int> answer_{IDOK};
+  std::atomic<bool> paused_{false};
   std::mutex mutex_;
   std::vector<SeenBox> seen_;
   std::thread thread_;
@@ -116,6 +119,10 @@ void DoubleClickListItem(HWND List, int Index);
 // "\r". For text without a lone CR (one that overwrites) and short lines.
 std::string AsLogParagraphs(const std::string& Text);
 
+// A drop of Paths as the shell makes it: a DROPFILES block in global memory,
+// which the window that gets it frees.
+HGLOBAL DropBlock(const std::vector<std::string>& Paths);
+
 // Chooses File > Save Log As... in Form's window and answers the save dialog
 // with Path (UTF-8); false when no dialog came.
 bool SaveLogAs(Form1& Form, const std::string& Path);
@@ -125,6 +132,8 @@ bool SaveLogAs(Form1& Form, const std::string& Path);
 // when given; none, with a failure added, when it cannot start.
 UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, const std::string& Dir,
                           DWORD* Id = nullptr);
+// A visible top-level window of the process Pid of the class Class, or null.
+HWND FindShownWindow(DWORD Pid, const char* Class);
 // The main window of the Tolvane process Id once it shows, which it does when
 // start-up has made every control; null when none shows within TimeoutMs.
 HWND WaitForForm(DWORD Id, int TimeoutMs);

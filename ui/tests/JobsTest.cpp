@@ -456,10 +456,12 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
         WaitStatus(" Failed.");
         EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 1.")) << NewLog();
       } else {
+        boxes_.AnswerWith(IDYES);  // "A job is running ... Stop it and close?"
         if (c.How == End::WindowClosed)
           SendMessageA(form_->Hwnd(), WM_CLOSE, 0, 0);
         else
           SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::exit, 0), 0);
+        boxes_.AnswerWith(IDOK);
         EXPECT_EQ(form_->Hwnd(), nullptr);
         form_.reset();
       }

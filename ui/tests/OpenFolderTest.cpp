@@ -25,16 +25,8 @@ namespace {
 // Drops Paths on the window as the shell does: a DROPFILES block in global
 // memory, which the window frees.
 void Drop(HWND Window, const std::vector<std::string>& Paths) {
-  std::wstring list;
-  for (const std::string& path : Paths) list += Widen(path) + L'\0';
-  list += L'\0';
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  HGLOBAL memory = DropBlock(Paths);
   ASSERT_NE(memory, nullptr);
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  std::memcpy(drop + 1, list.data(), list.size() * sizeof(wchar_t));
-  GlobalUnlock(memory);
   SendMessageW(Window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 

@@ -29,16 +29,19 @@ BatchQueue RunBatch(BatchQueue::Kind What, int Count, std::vector<int> Fails, in
 TEST(BatchQueue, GoesThroughEveryNameInOrderAndShowsWhereItIs) {
   BatchQueue batch(BatchQueue::Kind::DecompileAll, {"a", "b", "c"});
   EXPECT_EQ(batch.StatusText(), " Decompiling 1 of 3: a");
+  EXPECT_EQ(batch.RunningText(), "Decompile All, 1 of 3");  // as the close question names it
   batch.Finish(true);
   EXPECT_EQ(batch.Current(), "b");
   batch.Finish(false);
   EXPECT_EQ(batch.StatusText(), " Decompiling 3 of 3: c");
+  EXPECT_EQ(batch.RunningText(), "Decompile All, 3 of 3");
   batch.Finish(true);
   EXPECT_TRUE(batch.Done());
   batch.Finish(false);  // nothing is running any more: ignored
   EXPECT_EQ(batch.Finished(), 3u);
   EXPECT_EQ(batch.Failed(), std::vector<std::string>{"b"});
   EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y"}).StatusText(), " Compiling 1 of 1: x y");
+  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y"}).RunningText(), "Compile All, 1 of 1");
 }
 
 TEST(BatchQueue, SummaryAndFinalStatus) {

@@ -40,6 +40,51 @@ TEST(JobOutcome, OnlyExitCodeZeroIsASuccess) {
   }
 }
 
+// The start-up run has no arguments; a real tool often answers with its
+// usage and exit code 1. Its end is told, never called a failure.
+TEST(JobOutcome, TheStartUpRunReportsItsExitCode) {
+  struct Case {
+    JobKind Kind;
+    int32_t ExitCode;
+    bool Succeeded;
+    const char* Line;
+    const char* Status;
+  };
+  const Case cases[] = {
+      {JobKind::Startup, 0, true, "14:05:09 complete.", " Done."},
+      {JobKind::Startup, 1, false, "14:05:09 qarn.exe exited with code 1.", ""},
+      {JobKind::Startup, -1, false, "14:05:09 qarn.exe exited with code -1.", ""},
+      {JobKind::Startup, 9009, false, "14:05:09 qarn.exe exited with code 9009.", ""},
+      {JobKind::Decompile, 1, false, "14:05:09 failed, exit code 1.", " Failed."},  // the other kinds as Exited
+      {JobKind::Unpack, 0, true, "14:05:09 complete.", " Done."},
+  };
+  for (const Case& c : cases) {
+    const JobOutcome outcome = Job(c.Kind, "qarn.exe", "", "", "qarn.exe").EndedWith(c.ExitCode, "14:05:09");
+    EXPECT_EQ(outcome.Succeeded, c.Succeeded) << c.Line;
+    EXPECT_EQ(outcome.Line, c.Line);
+    EXPECT_EQ(outcome.Status, c.Status) << c.Line;
+  }
+  EXPECT_EQ(Job::StillRunningText("qarn.exe"), " qarn.exe is still running; Esc stops it.");
+}
+
+TEST(Job, TheCloseQuestionNamesWhatRuns) {
+  struct Case {
+    JobKind Kind;
+    const char* Name;
+    const char* Running;
+  };
+  const Case cases[] = {
+      {JobKind::Decompile, "level1", "Decompile level1"},
+      {JobKind::Compile, "level1", "Compile level1"},
+      {JobKind::Unpack, "qb_scripts.prx", "Unpack qb_scripts.prx"},
+      {JobKind::Startup, "qarn.exe", ""},  // closing ends it without asking
+  };
+  for (const Case& c : cases) EXPECT_EQ(Job(c.Kind, "cmd", "", "", c.Name).RunningText(), c.Running);
+  EXPECT_EQ(tolvane::CloseQuestion("Decompile level1"), "A job is running (Decompile level1). Stop it and close?");
+  EXPECT_EQ(tolvane::CloseQuestion("Decompile All, 37 of 300"),
+            "A job is running (Decompile All, 37 of 300). Stop it and close?");
+}
+
 TEST(JobOutcome, StopPipeErrorsAndAFailedReplacementAreNoSuccess) {
   const JobOutcome stopped = Job::Stopped("2:05:09 PM");
   EXPECT_FALSE(stopped.Succeeded);
