@@ -39,10 +39,10 @@ TEST_F(FollowingFieldTest, TypingInText1CarriesTheScriptsNameIntoText2) {
   const Step steps[] = {
       {"l", "l"},
       {"level2", "level2"},
-      {"level2.qb", "level2"},     // the script level2.qb: its text is level2.txt
-      {"level2.QB", "level2"},     // the extension in any case
-      {"a.qb.qb", "a.qb"},         // the script a.qb.qb: a.qb.txt
-      {"a.txt", "a.txt.txt"},      // the script a.txt.qb: a.txt.txt
+      {"level2.qb", "level2"},  // the script level2.qb: its text is level2.txt
+      {"level2.QB", "level2"},  // the extension in any case
+      {"a.qb.qb", "a.qb"},      // the script a.qb.qb: a.qb.txt
+      {"a.txt", "a.txt.txt"},   // the script a.txt.qb: a.txt.txt
       {"notes.txt.qb", "notes.txt.txt"},
       {"", ""},
   };

@@ -71,10 +71,10 @@ TEST(FieldTextFrom, AListedFileAsEachFieldNamesIt) {
     const char* Text;
   };
   const Case cases[] = {
-      {"level1.qb", ".qb", ".qb", "level1"},   {"level1.qb", ".qb", ".txt", "level1"},
-      {"a.qb.qb", ".qb", ".qb", "a.qb.qb"},    {"a.qb.qb", ".qb", ".txt", "a.qb"},
-      {"a.txt.qb", ".qb", ".qb", "a.txt"},     {"a.txt.qb", ".qb", ".txt", "a.txt.txt"},
-      {"notes.txt", ".txt", ".txt", "notes"},  {"notes.txt.txt", ".txt", ".txt", "notes.txt.txt"},
+      {"level1.qb", ".qb", ".qb", "level1"},  {"level1.qb", ".qb", ".txt", "level1"},
+      {"a.qb.qb", ".qb", ".qb", "a.qb.qb"},   {"a.qb.qb", ".qb", ".txt", "a.qb"},
+      {"a.txt.qb", ".qb", ".qb", "a.txt"},    {"a.txt.qb", ".qb", ".txt", "a.txt.txt"},
+      {"notes.txt", ".txt", ".txt", "notes"}, {"notes.txt.txt", ".txt", ".txt", "notes.txt.txt"},
       {"LEVEL1.QB", ".qb", ".txt", "LEVEL1"},
   };
   for (const Case& c : cases) EXPECT_EQ(tolvane::FieldTextFrom(c.File, c.From, c.Extension), c.Text) << c.File;
