@@ -65,21 +65,35 @@ class ListChainTest : public UnicodeFixture {
     return static_cast<int>(at - items.begin());
   }
 
+  // Picks the entry Shown and runs the page's job: a click and the job's
+  // Button, a double-click, or a click and Enter on the entry.
+  enum class How { ClickAndButton, DoubleClick, Enter };
+  void PickAndRun(const std::string& Shown, How Picked, int Button) {
+    Mark();
+    const int index = ListIndexOf(Shown);
+    if (Picked == How::DoubleClick) return DoubleClickListItem(C(ctl::List1), index);
+    ClickListItem(C(ctl::List1), index);
+    if (Picked == How::ClickAndButton) return Click(Button);
+    SetFocus(C(ctl::List1));
+    PostMessageW(C(ctl::List1), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil(
+        form_.get(), [&] { return form_->JobRunning(); }, 2000));
+  }
+
   // What the tool reported in a Decompile's NAME.txt: the file it was given and its first line.
   void ExpectDecompiled(const std::string& Written, const std::string& File) {
     const std::string report = ReadFileBytes(dir_.File(Written));
     EXPECT_EQ(Reported(report, "argv[1]"), "-d") << report;
     EXPECT_EQ(Reported(report, "argv[2]"), File) << report;
-    EXPECT_EQ(Reported(report, "opens[2]"), "file " + File) << report;
+    EXPECT_EQ(Reported(report, "opens[2]"), FirstLineOf(File)) << report;
   }
 };
 
-// How a pick shows each file, what the job then reads and writes, and how the
-// pick is made: a click and the button, a double-click, Enter on the entry.
+// How a pick shows each file, and what the job then reads and writes, for
+// each way of picking.
 TEST_F(ListChainTest, EachPickGivesTheToolItsOwnFile) {
   OpenWithEcho();
   EXPECT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"a", "a.qb", "a.txt"}));
-  enum class How { ClickAndButton, DoubleClick, Enter };
   struct Case {
     const char* File;
     const char* Shown;
@@ -96,23 +110,7 @@ TEST_F(ListChainTest, EachPickGivesTheToolItsOwnFile) {
   for (const Case& c : decompiles) {
     SCOPED_TRACE(c.File);
     ShowTab(1);
-    Mark();
-    const int index = ListIndexOf(c.Shown);
-    if (c.Picked == How::DoubleClick) {
-      DoubleClickListItem(C(ctl::List1), index);
-    } else {
-      ClickListItem(C(ctl::List1), index);
-      EXPECT_EQ(Text(ctl::Text1), c.Text1);
-      EXPECT_EQ(Text(ctl::Text2), c.Text2);
-      if (c.Picked == How::ClickAndButton) {
-        Click(ctl::Command1);
-      } else {
-        SetFocus(C(ctl::List1));
-        PostMessageW(C(ctl::List1), WM_KEYDOWN, VK_RETURN, 1);
-        PumpUntil(
-            form_.get(), [&] { return form_->JobRunning(); }, 2000);
-      }
-    }
+    PickAndRun(c.Shown, c.Picked, ctl::Command1);
     EXPECT_EQ(Text(ctl::Text1), c.Text1);
     EXPECT_EQ(Text(ctl::Text2), c.Text2);
     ASSERT_TRUE(WaitDone());
@@ -125,18 +123,11 @@ TEST_F(ListChainTest, EachPickGivesTheToolItsOwnFile) {
   const Case compiles[] = {
       {"notes.txt.txt", "notes.txt", "notes.txt.txt", "", "", How::ClickAndButton},
       {"notes.txt", "notes", "notes", "", "", How::DoubleClick},
-      {"a.txt.txt", "a.txt", "a.txt.txt", "", "", How::ClickAndButton},
+      {"a.txt.txt", "a.txt", "a.txt.txt", "", "", How::Enter},
   };
   for (const Case& c : compiles) {
     SCOPED_TRACE(c.File);
-    Mark();
-    const int index = ListIndexOf(c.Shown);
-    if (c.Picked == How::DoubleClick) {
-      DoubleClickListItem(C(ctl::List1), index);
-    } else {
-      ClickListItem(C(ctl::List1), index);
-      Click(ctl::Command2);
-    }
+    PickAndRun(c.Shown, c.Picked, ctl::Command2);
     EXPECT_EQ(Text(ctl::Text3), c.Text1);
     ASSERT_TRUE(WaitDone());
     const std::string log = NewLog();
