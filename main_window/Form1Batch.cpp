@@ -26,10 +26,11 @@ constexpr int32_t kBatchPollMs = 40;
 bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The name fields as a pick of File fills them (Form1::FillNameFields): the
-// script's field and, for a Decompile, the text file's.
+// script's, and the one that names the file the job writes (Text2 for a
+// Decompile; a Compile's tool names its output after the script, Text3).
 struct PickedFields {
   std::string Script;
-  std::string Text;
+  std::string Output;
 };
 PickedFields FieldsFor(BatchQueue::Kind What, const std::string& File) {
   if (What == BatchQueue::Kind::CompileAll) {
@@ -71,7 +72,7 @@ void Form1::StartBatch(BatchQueue::Kind What) {
   const tolvane::JobKind kind = decompile ? tolvane::JobKind::Decompile : tolvane::JobKind::Compile;
   std::size_t existing = 0;
   for (const std::string& file : files)
-    if (Exists(tolvane::ReplacedFile(kind, FieldsFor(What, file).Text))) ++existing;
+    if (Exists(tolvane::ReplacedFile(kind, FieldsFor(What, file).Output))) ++existing;
   if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 
@@ -90,7 +91,7 @@ void Form1::RunBatch() {
   while (batch_ && !batch_->Done() && !job_) {
     const PickedFields fields = FieldsFor(batch_->What(), batch_->Current());
     if (batch_->What() == BatchQueue::Kind::DecompileAll)
-      StartDecompile(fields.Script, fields.Text);
+      StartDecompile(fields.Script, fields.Output);
     else
       StartCompile(fields.Script);
     if (job_) {
