@@ -481,6 +481,10 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
       ClickJobButton(page.Button);
       return true;
     }
+    if (Msg.hwnd == Control(ctl::List1)) {  // as a double-click on the entry
+      List1_DblClick();
+      return true;
+    }
   }
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -541,6 +545,12 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     case ctl::Option1:
     case ctl::Option2:
       if (Code == BN_CLICKED) SelectOption(Id);
+      break;
+    case ctl::Text1:
+      if (Code == EN_CHANGE) Text1_Change();
+      break;
+    case ctl::Text2:
+      if (Code == EN_CHANGE) Text2_Change();
       break;
     case ctl::Command1:
       if (Code == BN_CLICKED) Command1_Click();

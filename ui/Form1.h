@@ -19,10 +19,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BatchQueue.h"
 #include "CommandLine.h"
 #include "DeferredCalls.h"
+#include "FollowingField.h"
 #include "Job.h"
 #include "PendingFile.h"
 #include "OpenTarget.h"
@@ -115,19 +117,23 @@ class Form1 : private ShellPipeEvents {
   std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
   std::string EnterFolder(const std::string& Folder);
   void PickTarget(const OpenTarget& Target, bool Relist);
-  void PickScript(const std::string& Name);
+  void PickScript(const std::string& FileName);
   void OnInitMenuPopup(HMENU Menu);
 
-  // The script file list.
+  // The script file list and the name fields it fills.
   void LoadFileList(std::string Directory, const std::string& Pattern);
+  void ReadFileList();     // the folder's files of the option chosen
+  void RefreshFileList();  // the same, the pick kept
   void Command3_Click();
   void Option1_Click();
   void Option2_Click();
   void List1_Click();
-  void FillNameFields(const std::string& Name);
+  void FillNameFields(const std::string& FileName);
   void List1_DblClick();
-  std::string ListItemText(int Index) const;
-  void RefreshFileList();
+  std::string ListItemFile(int Index) const;
+  int ListedAt(const std::string& FileName) const;
+  void Text1_Change();
+  void Text2_Change();
 
   // The jobs (one at a time) and the process killer.
   void Command1_Click();
@@ -234,6 +240,11 @@ class Form1 : private ShellPipeEvents {
   // The running job, and a Decompile's temporary file beside its NAME.txt.
   std::optional<tolvane::Job> job_;
   std::unique_ptr<PendingFile> jobOutput_;
+  // The listed files' own names: each entry's item data is its index here
+  // (the entry's text is the name shown, DisplayName).
+  std::vector<std::string> listedFiles_;
+  // "txt file name" follows "qb file name" while the user leaves it alone.
+  FollowingField txtName_{".qb", ".txt"};
   // A batch of jobs, one for each listed script, while it runs.
   std::optional<BatchQueue> batch_;
   int32_t pollBeforeBatch_ = 0;    // the pipe's interval, given back when the batch ends

@@ -1,13 +1,13 @@
 // Form1: Job > Decompile All Listed and Compile All Listed, one job for each
 // listed script (BatchQueue.h).
 //
-// Each name runs exactly the job a click on the page's button would run with
-// that name in the name fields, by the same path (StartDecompile,
-// StartCompile), so the name rules, the refusals and a Decompile's temporary
-// output apply alike; a refused name is told in the log and counts as
-// failed. When a job has been reported finished the next one is posted at
-// once rather than waiting for a timer, and the file list is read again once,
-// at the end.
+// Each listed file runs exactly the job a click on the page's button would
+// run after a pick of that file, with the texts a pick puts in the name
+// fields and by the same path (StartDecompile, StartCompile), so the name
+// rules, the refusals and a Decompile's temporary output apply alike; a
+// refused name is told in the log and counts as failed. When a job has been
+// reported finished the next one is posted at once rather than waiting for a
+// timer, and the file list is read again once, at the end.
 #include "Form1.h"
 
 #include <vector>
@@ -24,6 +24,21 @@ namespace {
 constexpr int32_t kBatchPollMs = 40;
 
 bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The name fields as a pick of File fills them (Form1::FillNameFields): the
+// script's, and the one that names the file the job writes (Text2 for a
+// Decompile; a Compile's tool names its output after the script, Text3).
+struct PickedFields {
+  std::string Script;
+  std::string Output;
+};
+PickedFields FieldsFor(BatchQueue::Kind What, const std::string& File) {
+  if (What == BatchQueue::Kind::CompileAll) {
+    const std::string text = tolvane::FieldTextFrom(File, ".txt", ".txt");
+    return {text, text};
+  }
+  return {tolvane::FieldTextFrom(File, ".qb", ".qb"), tolvane::FieldTextFrom(File, ".qb", ".txt")};
+}
 }  // namespace
 
 void Form1::decompileAll_Click() { StartBatch(BatchQueue::Kind::DecompileAll); }
@@ -39,15 +54,15 @@ void Form1::UpdateBatchMenu(HMENU Menu) {
   EnableMenuItem(Menu, menu::stop, MF_BYCOMMAND | (JobRunning() ? MF_ENABLED : MF_GRAYED));
 }
 
-// The names are taken from the list as it is now; files that would be
-// replaced are counted and asked for once.
+// The files are the list's as it is now, by their own names; files that
+// would be replaced are counted and asked for once.
 void Form1::StartBatch(BatchQueue::Kind What) {
   const bool decompile = What == BatchQueue::Kind::DecompileAll;
   if (JobRunning() || !IsOptionSelected(decompile ? ctl::Option1 : ctl::Option2)) return;
   const int count = static_cast<int>(SendMessageW(Control(ctl::List1), LB_GETCOUNT, 0, 0));
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) names.push_back(ListItemText(i));
-  if (names.empty()) return;
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) files.push_back(ListItemFile(i));
+  if (files.empty()) return;
   const std::string tool = GetText(ctl::Text4);
   if (tolvane::NamesNoProgram(tool)) {
     ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
@@ -56,12 +71,12 @@ void Form1::StartBatch(BatchQueue::Kind What) {
   // Counted by the very file each job will replace (Job.h).
   const tolvane::JobKind kind = decompile ? tolvane::JobKind::Decompile : tolvane::JobKind::Compile;
   std::size_t existing = 0;
-  for (const std::string& name : names)
-    if (Exists(tolvane::ReplacedFile(kind, name))) ++existing;
+  for (const std::string& file : files)
+    if (Exists(tolvane::ReplacedFile(kind, FieldsFor(What, file).Output))) ++existing;
   if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 
-  batch_.emplace(What, std::move(names));
+  batch_.emplace(What, std::move(files));
   if (pipe_) {
     pollBeforeBatch_ = pipe_->PollInterval();
     if (pollBeforeBatch_ > kBatchPollMs) pipe_->PollInterval(kBatchPollMs);
@@ -70,15 +85,15 @@ void Form1::StartBatch(BatchQueue::Kind What) {
   RunBatch();
 }
 
-// Starts the job of the batch's next name; a name whose job does not start
+// Starts the job of the batch's next file; a file whose job does not start
 // (refused, or no child) counts as failed and the one after it is tried.
 void Form1::RunBatch() {
   while (batch_ && !batch_->Done() && !job_) {
-    const std::string name = batch_->Current();
+    const PickedFields fields = FieldsFor(batch_->What(), batch_->Current());
     if (batch_->What() == BatchQueue::Kind::DecompileAll)
-      StartDecompile(name, name);
+      StartDecompile(fields.Script, fields.Output);
     else
-      StartCompile(name);
+      StartCompile(fields.Script);
     if (job_) {
       SetStatusText(batch_->StatusText());
       return;

@@ -137,15 +137,15 @@ void Form1::PickTarget(const OpenTarget& Target, bool Relist) {
   const int option = Target.Kind == OpenKind::CompiledScript ? ctl::Option1
                      : Target.Kind == OpenKind::TextScript   ? ctl::Option2
                                                              : 0;
-  if (Relist && (option == 0 || IsOptionSelected(option))) Command3_Click();
+  if (Relist && (option == 0 || IsOptionSelected(option))) ReadFileList();
   switch (Target.Kind) {
     case OpenKind::CompiledScript:
       SelectTab(2);
-      PickScript(DisplayName(Target.File));
+      PickScript(Target.File);
       break;
     case OpenKind::TextScript:
       SelectTab(3);
-      PickScript(DisplayName(Target.File));
+      PickScript(Target.File);
       break;
     case OpenKind::Archive:
       SelectTab(4);
@@ -156,17 +156,14 @@ void Form1::PickTarget(const OpenTarget& Target, bool Relist) {
   }
 }
 
-// Selects the list entry Name, as a click would, and fills the name fields
-// from it. A file the list does not show (a hidden one) still fills them.
-void Form1::PickScript(const std::string& Name) {
-  HWND list = Control(ctl::List1);
-  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-  int found = -1;
-  for (int i = 0; i < count && found < 0; ++i)
-    if (ListItemText(i) == Name) found = i;  // exact: the list's own search ignores case
-  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+// Selects the list entry of the file FileName (as the folder spells it), as
+// a click would, and fills the name fields from it. A file the list does not
+// show (a hidden one) still fills them.
+void Form1::PickScript(const std::string& FileName) {
+  const int found = ListedAt(FileName);
+  SendMessageW(Control(ctl::List1), LB_SETCURSEL, static_cast<WPARAM>(found), 0);
   if (found >= 0)
     List1_Click();
   else
-    FillNameFields(Name);
+    FillNameFields(FileName);
 }

@@ -7,6 +7,7 @@
 #include "ControlIds.h"
 #include "FileNames.h"
 #include "ProcessMatch.h"
+#include "NameField.h"
 #include "TolvaneVersion.h"
 #include "WinText.h"
 
@@ -89,9 +90,13 @@ bool Form1::CloseAllowed() {
   return true;
 }
 
+// Each entry shows the file's name without its extension (DisplayName) and
+// keeps the file's own name as its item data. The text shown is for the eye
+// only: "a.qb.qb" shows "a.qb", which is the name of another file.
 void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {
   HWND list = Control(ctl::List1);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  listedFiles_.clear();
 
   WIN32_FIND_DATAW data;
   UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Directory, Pattern)).c_str(), FindExInfoBasic, &data,
@@ -105,18 +110,20 @@ void Form1::LoadFileList(std::string Directory, const std::string& Pattern) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   do {
     if (!IsOrdinaryFile(data)) continue;
-    const std::string name = Narrow(data.cFileName);
+    std::string name = Narrow(data.cFileName);
     if (!MatchesPattern(name, Pattern)) continue;
     const LRESULT added =
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(DisplayName(name)).c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) break;  // out of memory: keep what is listed
+    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(added), static_cast<LPARAM>(listedFiles_.size()));
+    listedFiles_.push_back(std::move(name));
   } while (FindNextFileW(find.get(), &data));
   // A later failure of the enumeration also ends the listing with what it has.
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
-void Form1::Command3_Click() {
+void Form1::ReadFileList() {
   if (IsOptionSelected(ctl::Option1))
     LoadFileList(".", "*.qb");
   else if (IsOptionSelected(ctl::Option2))
@@ -124,53 +131,56 @@ void Form1::Command3_Click() {
   UpdateJobControls();  // the batch items follow the list's contents
 }
 
+// Refresh, and the end of a job (which may have written scripts): the folder
+// read again, the list scrolled as it was and the picked file picked again if
+// still there. The name fields keep their texts.
+void Form1::RefreshFileList() {
+  HWND list = Control(ctl::List1);
+  const std::string picked = ListItemFile(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  ReadFileList();
+  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+void Form1::Command3_Click() { RefreshFileList(); }
+
 void Form1::Option1_Click() {
   if (!IsOptionSelected(ctl::Option1)) return;
-  LoadFileList(".", "*.qb");
-  UpdateJobControls();
+  ReadFileList();
   SelectTab(2);
   SetText(ctl::Label1, "Choose File to DeCompile");
 }
 
 void Form1::Option2_Click() {
   if (!IsOptionSelected(ctl::Option2)) return;
-  LoadFileList(".", "*.txt");
-  UpdateJobControls();
+  ReadFileList();
   SelectTab(3);
   SetText(ctl::Label1, "Choose File to Compile");
 }
 
-// The list's entry at Index, or "" when there is none.
-std::string Form1::ListItemText(int Index) const {
+// The file of the list's entry at Index, or "" when there is none.
+std::string Form1::ListItemFile(int Index) const {
   if (Index < 0) return std::string();
-  HWND list = Control(ctl::List1);
-  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
-  if (length == LB_ERR) return std::string();
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied =
-      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
-  return Narrow(text);
+  const LRESULT data = SendMessageW(Control(ctl::List1), LB_GETITEMDATA, static_cast<WPARAM>(Index), 0);
+  if (data == LB_ERR || data < 0 || static_cast<std::size_t>(data) >= listedFiles_.size()) return std::string();
+  return listedFiles_[static_cast<std::size_t>(data)];
 }
 
-// After a job (which may have written scripts): the folder read again, the
-// list scrolled as it was and the picked name picked again if still there.
-void Form1::RefreshFileList() {
-  HWND list = Control(ctl::List1);
-  const std::string picked = ListItemText(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
-  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-  Command3_Click();
-  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-  if (picked.empty()) return;
-  const LRESULT at =
-      SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Widen(picked).c_str()));
-  if (at != LB_ERR) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+// The entry of the file FileName, compared exactly (the list's own search
+// ignores case); -1 when none.
+int Form1::ListedAt(const std::string& FileName) const {
+  if (FileName.empty()) return -1;
+  const int count = static_cast<int>(SendMessageW(Control(ctl::List1), LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (ListItemFile(i) == FileName) return i;
+  return -1;
 }
 
 void Form1::List1_Click() {
   const LRESULT index = SendMessageW(Control(ctl::List1), LB_GETCURSEL, 0, 0);
   if (index == LB_ERR) return;
-  FillNameFields(ListItemText(static_cast<int>(index)));
+  FillNameFields(ListItemFile(static_cast<int>(index)));
 }
 
 // A double-click picks the entry and runs the job of the page on show.
@@ -181,12 +191,25 @@ void Form1::List1_DblClick() {
   if (tab >= 1 && tab <= 4 && kPageJobs[tab - 1]) ClickJobButton(kPageJobs[tab - 1]);
 }
 
-// What a picked entry fills: Text3 under ".txt for Compile", else Text1 and Text2.
-void Form1::FillNameFields(const std::string& Name) {
+// What a picked file fills: Text3 under ".txt for Compile", else Text1, and
+// Text2 follows it. Each field gets the text the job reads back as exactly
+// this file (NameField.h: FieldTextFor): "level1" for level1.qb, but
+// "a.qb.qb" for a.qb.qb, whose Text2 reads "a.qb" (a.qb.txt).
+void Form1::FillNameFields(const std::string& FileName) {
   if (IsOptionSelected(ctl::Option2)) {
-    SetText(ctl::Text3, Name);
+    SetText(ctl::Text3, tolvane::FieldTextFrom(FileName, ".txt", ".txt"));
   } else {
-    SetText(ctl::Text1, Name);
-    SetText(ctl::Text2, Name);
+    txtName_.Picked();
+    SetText(ctl::Text1, tolvane::FieldTextFrom(FileName, ".qb", ".qb"));
+    Text1_Change();  // also when the text was already there and no change was told
   }
 }
+
+// Typing in "qb file name" carries the name into "txt file name" while that
+// still holds what was put there (FollowingField.h).
+void Form1::Text1_Change() {
+  if (const std::optional<std::string> follows = txtName_.LeadChanged(GetText(ctl::Text1)))
+    SetText(ctl::Text2, *follows);
+}
+
+void Form1::Text2_Change() { txtName_.Changed(GetText(ctl::Text2)); }

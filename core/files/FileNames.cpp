@@ -1,6 +1,7 @@
 #include "FileNames.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "Utf8.h"
 
@@ -23,6 +24,37 @@ std::string DisplayName(const std::string& FileName) {
   const std::size_t dot = FileName.rfind('.');
   if (dot == std::string::npos || dot < tailStart || dot + 1 == FileName.size()) return FileName;
   return FileName.substr(0, dot);
+}
+
+std::string PrintableName(const std::string& Name) {
+  std::string shown;
+  shown.reserve(Name.size());
+  char escape[8];
+  for (std::size_t i = 0; i < Name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(Name[i]);
+    const auto next = i + 1 < Name.size() ? static_cast<unsigned char>(Name[i + 1]) : 0u;
+    const auto third = i + 2 < Name.size() ? static_cast<unsigned char>(Name[i + 2]) : 0u;
+    if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      shown += escape;
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
+      std::snprintf(escape, sizeof escape, "\\u%04X", next);
+      shown += escape;
+      i += 1;
+    } else if (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {  // U+2028, U+2029
+      shown += third == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      shown += Name[i];
+    }
+  }
+  return shown;
 }
 
 bool MatchesPattern(const std::string& FileName, const std::string& Pattern) {

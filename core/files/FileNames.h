@@ -13,6 +13,15 @@
 // or a dot at the very end, leaves the name whole.
 std::string DisplayName(const std::string& FileName);
 
+// A name as a line of text shows it (the batch's progress and summary):
+// every control character written as an escape, so a name holding a line
+// feed stays on its one line and a name of invisible characters shows what
+// it holds. "\n", "\r", "\t", other C0 controls and DEL as "\x01" ... "\x7F";
+// the C1 controls and the line and paragraph separators, which some text
+// boxes break lines at, as "\u0085", "\u2028". A backslash is left as it is:
+// no file name holds one, so an escape cannot be mistaken for a name's text.
+std::string PrintableName(const std::string& Name);
+
 // Whether a bare file name matches a wildcard pattern ('*' any run, '?' any
 // one character), letter case ignored. The system's own enumeration also
 // matches generated short names ("menu.txtx" as MENU~1.TXT under "*.txt"),

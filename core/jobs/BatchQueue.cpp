@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "FileNames.h"
 #include "Job.h"
+
+namespace {
+// A file as the list shows it, on one line.
+std::string Shown(const std::string& File) { return PrintableName(DisplayName(File)); }
+}  // namespace
 
 BatchQueue::BatchQueue(Kind What, std::vector<std::string> Names) : what_(What), names_(std::move(Names)) {}
 
@@ -18,7 +24,7 @@ void BatchQueue::Stop() { stopped_ = true; }
 std::string BatchQueue::StatusText() const {
   if (Done()) return std::string();
   return std::string(what_ == Kind::DecompileAll ? " Decompiling " : " Compiling ") + std::to_string(next_ + 1) +
-         " of " + std::to_string(names_.size()) + ": " + names_[next_];
+         " of " + std::to_string(names_.size()) + ": " + Shown(names_[next_]);
 }
 
 std::string BatchQueue::RunningText() const {
@@ -38,7 +44,7 @@ std::string BatchQueue::SummaryText(const std::string& TimeOfDay) const {
   if (!failed_.empty()) {
     text += "; failed: ";
     const std::size_t shown = failed_.size() < kNamesShown ? failed_.size() : kNamesShown;
-    for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + failed_[i];
+    for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + Shown(failed_[i]);
     if (failed_.size() > shown) text += " and " + std::to_string(failed_.size() - shown) + " more";
   }
   return text + ".";

@@ -6,6 +6,11 @@
 // next one at once, until Done(). Stop() ends the batch: the job it stopped
 // counts neither as succeeded nor as failed (Finish is then ignored), so the
 // summary tells the jobs finished before it; nothing after it runs.
+//
+// Its names are the listed files' own ("level3.qb", "a.qb.qb"); the
+// progress and the summary show each as the list does ("level3", "a.qb"),
+// with any control character escaped (FileNames.h: PrintableName), so that
+// each stays one line.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +25,7 @@ class BatchQueue {
 
   Kind What() const { return what_; }
   bool Done() const { return stopped_ || next_ >= names_.size(); }
-  // The name whose job runs now; only while !Done().
+  // The file whose job runs now; only while !Done().
   const std::string& Current() const { return names_[next_]; }
 
   // The running job's result; the batch moves on to the next name. Ignored
@@ -31,6 +36,7 @@ class BatchQueue {
 
   std::size_t Finished() const { return next_; }
   std::size_t Succeeded() const { return next_ - failed_.size(); }
+  // The files whose jobs failed, in order.
   const std::vector<std::string>& Failed() const { return failed_; }
 
   // " Decompiling 3 of 40: level3" (or "Compiling"), while a job runs.

@@ -18,6 +18,14 @@ std::string NameAsTyped(const std::string& Text, std::string_view Extension) {
   return EndsWithIgnoringCase(Text, Extension) ? Text.substr(0, Text.size() - Extension.size()) : Text;
 }
 
+std::string FieldTextFor(const std::string& Name, std::string_view Extension) {
+  return EndsWithIgnoringCase(Name, Extension) ? Name + std::string(Extension) : Name;
+}
+
+std::string FieldTextFrom(const std::string& Text, std::string_view From, std::string_view Extension) {
+  return FieldTextFor(NameAsTyped(Text, From), Extension);
+}
+
 bool IsDeviceName(std::string_view Name) {
   const std::size_t slash = Name.find_last_of("\\/");
   std::string_view base = slash == std::string_view::npos ? Name : Name.substr(slash + 1);

@@ -21,6 +21,19 @@ namespace tolvane {
 // case of ASCII letters; any other text as it is.
 std::string NameAsTyped(const std::string& Text, std::string_view Extension);
 
+// The text a name field shows for the file Name + Extension, which the job
+// reads back as exactly that file: Name as it is, or, when Name itself ends
+// with Extension (the file "a.qb.qb", Name "a.qb"), the whole file name, so
+// that NameAsTyped drops only the one Extension the job adds again.
+// NameAsTyped(FieldTextFor(Name, E), E) == Name for every Name.
+std::string FieldTextFor(const std::string& Name, std::string_view Extension);
+
+// The same name carried over to a field whose job adds Extension, from Text,
+// a file name or another field's text, which names it for the extension From:
+// FieldTextFor(NameAsTyped(Text, From), Extension). The file a.txt.qb (From
+// ".qb") gives "a.txt" for ".qb" and "a.txt.txt" for ".txt".
+std::string FieldTextFrom(const std::string& Text, std::string_view From, std::string_view Extension);
+
 // Whether the last part of Name (after any folder) is a device name: the
 // part up to its first dot, trailing blanks and a trailing colon ignored,
 // is one of the device names in any case ("nul", "Com3.txt", "lpt1 .qb",

@@ -363,11 +363,21 @@ TEST_F(Form1Test, TheFileListShowsOrdinaryMatchingFilesAndFillsTheNameFields) {
   EXPECT_EQ(Text(ctl::Text1), "LEVEL1");
   EXPECT_EQ(Text(ctl::Text2), "LEVEL1");
 
-  // Refresh after a file was deleted and another added.
-  dir_.Remove("notes.txt");
+  // Refresh reads what was added and keeps the pick while its file is there
+  // (the fields keep their texts).
   dir_.Touch("menu.txt");
+  SetWindowTextA(C(ctl::Text3), "typed");
+  Click(ctl::Command3);
+  EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"menu", "notes"}));
+  const LRESULT picked = SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0);
+  ASSERT_NE(picked, LB_ERR);
+  EXPECT_EQ(List()[static_cast<std::size_t>(picked)], "notes");
+  EXPECT_EQ(Text(ctl::Text3), "typed");
+  // And after the picked file was deleted.
+  dir_.Remove("notes.txt");
   Click(ctl::Command3);
   EXPECT_EQ(List(), (std::vector<std::string>{"menu"}));
+  EXPECT_EQ(SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0), LB_ERR);
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 

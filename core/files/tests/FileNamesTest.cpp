@@ -53,6 +53,24 @@ TEST(DisplayName, CountsCharactersNotBytes) {
   for (const NameCase& c : cases) EXPECT_EQ(DisplayName(c.File), c.Shown) << c.File;
 }
 
+TEST(PrintableName, ControlCharactersAreEscapedOnOneLine) {
+  const NameCase cases[] = {
+      {"level1", "level1"},
+      {"two\nlines", "two\\nlines"},
+      {"cr\rlf\n", "cr\\rlf\\n"},
+      {"tab\there", "tab\\there"},
+      {"\x01\x1F\x7F", "\\x01\\x1F\\x7F"},
+      {"a\x1b[31m", "a\\x1B[31m"},                             // a terminal's colour code stays visible text
+      {"nel\xC2\x85", "nel\\u0085"},                           // U+0085, a C1 control
+      {"\xE2\x80\xA8x\xE2\x80\xA9", "\\u2028x\\u2029"},        // line and paragraph separators
+      {"m\xC4\x81n \xE6\x97\xA5", "m\xC4\x81n \xE6\x97\xA5"},  // letters beyond ASCII as they are
+      {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},
+      {"\xE2\x80\xA6", "\xE2\x80\xA6"},  // U+2026 is no separator
+      {"", ""},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(PrintableName(c.File), c.Shown) << c.File;
+}
+
 struct PatternCase {
   const char* Name;
   const char* Pattern;

@@ -6,7 +6,7 @@ namespace {
 
 std::vector<std::string> Names(int Count) {
   std::vector<std::string> names;
-  for (int i = 1; i <= Count; ++i) names.push_back("level" + std::to_string(i));
+  for (int i = 1; i <= Count; ++i) names.push_back("level" + std::to_string(i) + ".qb");
   return names;
 }
 
@@ -26,12 +26,15 @@ BatchQueue RunBatch(BatchQueue::Kind What, int Count, std::vector<int> Fails, in
   return batch;
 }
 
-TEST(BatchQueue, GoesThroughEveryNameInOrderAndShowsWhereItIs) {
-  BatchQueue batch(BatchQueue::Kind::DecompileAll, {"a", "b", "c"});
+// The batch hands out the files' own names and shows them as the list does.
+TEST(BatchQueue, GoesThroughEveryFileInOrderAndShowsWhereItIs) {
+  BatchQueue batch(BatchQueue::Kind::DecompileAll, {"a.qb", "a.qb.qb", "c.qb"});
+  EXPECT_EQ(batch.Current(), "a.qb");
   EXPECT_EQ(batch.StatusText(), " Decompiling 1 of 3: a");
   EXPECT_EQ(batch.RunningText(), "Decompile All, 1 of 3");  // as the close question names it
   batch.Finish(true);
-  EXPECT_EQ(batch.Current(), "b");
+  EXPECT_EQ(batch.Current(), "a.qb.qb");
+  EXPECT_EQ(batch.StatusText(), " Decompiling 2 of 3: a.qb");
   batch.Finish(false);
   EXPECT_EQ(batch.StatusText(), " Decompiling 3 of 3: c");
   EXPECT_EQ(batch.RunningText(), "Decompile All, 3 of 3");
@@ -39,9 +42,23 @@ TEST(BatchQueue, GoesThroughEveryNameInOrderAndShowsWhereItIs) {
   EXPECT_TRUE(batch.Done());
   batch.Finish(false);  // nothing is running any more: ignored
   EXPECT_EQ(batch.Finished(), 3u);
-  EXPECT_EQ(batch.Failed(), std::vector<std::string>{"b"});
-  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y"}).StatusText(), " Compiling 1 of 1: x y");
-  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y"}).RunningText(), "Compile All, 1 of 1");
+  EXPECT_EQ(batch.Failed(), std::vector<std::string>{"a.qb.qb"});
+  EXPECT_EQ(batch.SummaryText("t"), "t Decompile All: 2 of 3 succeeded; failed: a.qb.");
+  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y.txt"}).StatusText(), " Compiling 1 of 1: x y");
+  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y.txt"}).RunningText(), "Compile All, 1 of 1");
+}
+
+// A name holding a line feed or another control character stays on the
+// summary's one line, and on the status bar's.
+TEST(BatchQueue, ControlCharactersInNamesAreShownEscaped) {
+  BatchQueue batch(BatchQueue::Kind::CompileAll, {"two\nlines.txt", "bell\x07.txt", "ok.txt"});
+  EXPECT_EQ(batch.StatusText(), " Compiling 1 of 3: two\\nlines");
+  batch.Finish(false);
+  batch.Finish(false);
+  batch.Finish(true);
+  const std::string summary = batch.SummaryText("t");
+  EXPECT_EQ(summary, "t Compile All: 1 of 3 succeeded; failed: two\\nlines, bell\\x07.");
+  EXPECT_EQ(batch.Failed(), (std::vector<std::string>{"two\nlines.txt", "bell\x07.txt"}));
 }
 
 TEST(BatchQueue, SummaryAndFinalStatus) {

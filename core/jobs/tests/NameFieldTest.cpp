@@ -36,6 +36,50 @@ TEST(NameAsTyped, TheJobsExtensionTypedAlongIsDropped) {
   for (const Case& c : cases) EXPECT_EQ(NameAsTyped(c.Text, c.Extension), c.Name) << c.Text;
 }
 
+// A pick's text: what the field shows for a file, which the job reads back as
+// exactly that file, however often its name repeats the extension.
+TEST(FieldTextFor, NameAsTypedGivesBackTheName) {
+  struct Case {
+    const char* Name;
+    const char* Extension;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"level1", ".qb", "level1"},
+      {"a.qb", ".qb", "a.qb.qb"},
+      {"a.QB", ".qb", "a.QB.qb"},
+      {"a.qb.qb", ".qb", "a.qb.qb.qb"},
+      {"a.txt", ".qb", "a.txt"},
+      {"a.txt", ".txt", "a.txt.txt"},
+      {"notes.txt", ".txt", "notes.txt.txt"},
+      {"a.qb", ".txt", "a.qb"},
+      {"a.qb ", ".qb", "a.qb "},
+      {"", ".qb", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tolvane::FieldTextFor(c.Name, c.Extension), c.Text) << c.Name;
+    EXPECT_EQ(NameAsTyped(tolvane::FieldTextFor(c.Name, c.Extension), c.Extension), c.Name) << c.Name;
+  }
+}
+
+// The file names of a folder as the fields of a pick show them.
+TEST(FieldTextFrom, AListedFileAsEachFieldNamesIt) {
+  struct Case {
+    const char* File;
+    const char* From;
+    const char* Extension;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"level1.qb", ".qb", ".qb", "level1"},  {"level1.qb", ".qb", ".txt", "level1"},
+      {"a.qb.qb", ".qb", ".qb", "a.qb.qb"},   {"a.qb.qb", ".qb", ".txt", "a.qb"},
+      {"a.txt.qb", ".qb", ".qb", "a.txt"},    {"a.txt.qb", ".qb", ".txt", "a.txt.txt"},
+      {"notes.txt", ".txt", ".txt", "notes"}, {"notes.txt.txt", ".txt", ".txt", "notes.txt.txt"},
+      {"LEVEL1.QB", ".qb", ".txt", "LEVEL1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tolvane::FieldTextFrom(c.File, c.From, c.Extension), c.Text) << c.File;
+}
+
 TEST(IsDeviceName, DeviceNamesWithOrWithoutExtensionInAnyCase) {
   const char* const devices[] = {"CON",      "con",         "Con.txt",        "PRN",      "AUX",
                                  "aux.qb",   "NUL",         "nul.txt.txt",    "COM1",     "com9",
