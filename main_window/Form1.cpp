@@ -12,6 +12,7 @@
 #include "FormFonts.h"
 #include "FormLayout.h"
 #include "FormText.h"
+#include "Leftovers.h"
 #include "SystemPaths.h"
 #include "TempLogFile.h"
 #include "WinDpi.h"
@@ -142,6 +143,7 @@ Form1::~Form1() {
   if (hwnd_) DestroyWindow(hwnd_);
   pipe_.reset();
   jobOutput_.reset();
+  unpackStaging_.reset();
 }
 
 HWND Form1::Create(const Form1Options& Options) {
@@ -185,6 +187,7 @@ HWND Form1::Create(const Form1Options& Options) {
   // which lists it and runs the tool there; its file is picked afterwards.
   std::string startProblem;
   const std::optional<OpenTarget> start = StartIn(options_.OpenPath, startProblem);
+  if (!start) RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
   Form_Load();
   if (hwnd_) {
     ShowWindow(hwnd_, options_.ShowCommand);
@@ -584,6 +587,9 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case kRunBatchMessage:
       RunBatch();
       return 0;
+    case kAskReplaceMessage:
+      AskReplace();
+      return 0;
     case WM_DROPFILES:
       Form_DragDrop(reinterpret_cast<HDROP>(WParam));
       return 0;
@@ -608,6 +614,8 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       // its NAME.txt stays as it was.
       pipe_.reset();
       jobOutput_.reset();
+      unpackStaging_.reset();
+      heldOutcome_.reset();
       job_.reset();
       batch_.reset();
       if (options_.QuitOnDestroy) PostQuitMessage(0);

@@ -53,11 +53,12 @@ void Form1::StartBatch(BatchQueue::Kind What) {
     ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
     return;
   }
-  // Counted by the very file each job will replace (Job.h).
+  // Counted by the very file each job will replace (Job.h); a device name,
+  // which the system reports as existing, is refused by its job.
   const tolvane::JobKind kind = decompile ? tolvane::JobKind::Decompile : tolvane::JobKind::Compile;
   std::size_t existing = 0;
   for (const std::string& name : names)
-    if (Exists(tolvane::ReplacedFile(kind, name))) ++existing;
+    if (!tolvane::IsDeviceName(name) && Exists(tolvane::ReplacedFile(kind, name))) ++existing;
   if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 

@@ -31,14 +31,16 @@ using toolnames::ToolLaunch;
 // Runs a job's command line, or shows why it was refused, and reports the
 // start: the job's red line when no child could be started, its start text in
 // the status bar when one was. Start-up reports neither a refusal nor a
-// failure. Output, a Decompile's temporary file, goes with the job.
-void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output) {
+// failure. Output, a Decompile's temporary file, and Staging, an Unpack's
+// temporary folder (the tool's current directory), go with the job.
+void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output,
+                     std::unique_ptr<UnpackStaging> Staging) {
   if (Command.Refused) {
     if (Kind != JobKind::Startup) Refuse(Command.Refusal);
     return;
   }
   if (!pipe_ || job_) return;
-  const int32_t result = pipe_->Run(Command.CommandLine);
+  const int32_t result = pipe_->Run(Command.CommandLine, Staging ? Staging->Path() : std::string());
   if (result != ShellPipe::RunStarted) {
     if (RunFailed(result) && Kind != JobKind::Startup) LogMessage(Job::NotStartedLine(Kind));
     return;
@@ -46,29 +48,25 @@ void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::uniq
   job_.emplace(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
                Output ? Output->Temporary() : std::string());
   jobOutput_ = std::move(Output);
+  unpackStaging_ = std::move(Staging);
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
   DisableForJob();
 }
 
-// Ends the job the outcome belongs to: a Decompile's output replaces its
-// NAME.txt only on success (else its temporary goes), the buttons come back,
-// the list is read again, and the outcome is told. With no job running
-// (an error after the job's end) only the red line is written.
+// Ends the job the outcome belongs to: a job's files take the place of the
+// user's only on success (else they go), the buttons come back, the list is
+// read again, and the outcome is told. A single job whose files would change
+// files the user has first asks, from the window's loop (Form1Replace.cpp):
+// the job goes on until then. With no job running (an error after the job's
+// end) only the red line is written.
 void Form1::EndJob(const tolvane::JobOutcome& Outcome) {
-  const bool running = job_.has_value();
-  tolvane::JobOutcome told = Outcome;
-  if (std::unique_ptr<PendingFile> output = std::move(jobOutput_); output && told.Succeeded) {
-    if (const uint32_t error = output->Commit()) told = Job::NotReplaced(output->Target(), error, TimeOfDay());
+  if (job_ && !batch_ && !heldOutcome_ && Outcome.Succeeded && !ReplaceQuestion().empty()) {
+    heldOutcome_ = Outcome;
+    PostMessageW(hwnd_, kAskReplaceMessage, 0, 0);
+    return;
   }
-  job_.reset();
-  // A batch keeps the controls, the focus and the list as they are until its
-  // end: reading a folder of 300 scripts again after each job would cost more
-  // than the jobs.
-  if (running && !batch_) EnableAfterJob();
-  if (!told.Line.empty()) LogMessage(told.Line);
-  if (running) SetStatusText(told.Status);
-  if (running && batch_) BatchJobEnded(told.Succeeded);
+  CloseJob(Outcome, true);
 }
 
 // A job or a batch starts: the job buttons are disabled, and one that had
@@ -158,7 +156,8 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
     // writes a temporary file, and NAME.txt is replaced only on success.
     const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
     if (!NameRefused(qb)) {
-      auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText));
+      auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText), qbName + ".qb");
+      if (output->Error()) return NotWritable(output->Target(), output->Error());
       const tolvane::JobCommand command = tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName,
                                                                     SystemDirectory(), output->Temporary());
       StartJob(JobKind::Decompile, command, std::move(output));
@@ -190,15 +189,20 @@ void Form1::StartCompile(const std::string& TxtText) {
 }
 
 // Unpack job (tab "UnPack"): the tool itself is the child; only a device
-// name is refused.
+// name is refused. It extracts into a temporary folder (UnpackStaging.h),
+// its current directory, so it is given the archive by full path.
 void Form1::Command4_Click() {
   if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
   const std::string tool = GetText(ctl::Text4);
-  const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, archive, "", NameUse::ReadOnly);
+  const std::string fullArchive = archive.empty() ? archive : FullPath(archive);
+  const toolnames::PassedName prx =
+      PassToTool(tool, ToolLaunch::Direct, fullArchive.empty() ? archive : fullArchive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;
-  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text));
+  auto staging = std::make_unique<UnpackStaging>(CurrentDirectory());
+  if (staging->Error()) return NotWritable("the unpacked files", staging->Error());
+  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text), nullptr, std::move(staging));
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once
