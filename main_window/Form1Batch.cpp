@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ControlIds.h"
+#include "FileChange.h"
 #include "NameField.h"
 #include "WinText.h"
 
@@ -54,11 +55,15 @@ void Form1::StartBatch(BatchQueue::Kind What) {
     return;
   }
   // Counted by the very file each job will replace (Job.h); a device name,
-  // which the system reports as existing, is refused by its job.
+  // which the system reports as existing, is refused by its job, and a
+  // Decompile never replaces a read-only NAME.txt.
   const tolvane::JobKind kind = decompile ? tolvane::JobKind::Decompile : tolvane::JobKind::Compile;
   std::size_t existing = 0;
-  for (const std::string& name : names)
-    if (!tolvane::IsDeviceName(name) && Exists(tolvane::ReplacedFile(kind, name))) ++existing;
+  for (const std::string& name : names) {
+    const std::string replaced = tolvane::ReplacedFile(kind, name);
+    if (tolvane::IsDeviceName(name) || !Exists(replaced)) continue;
+    if (!decompile || !IsReadOnlyFile(Widen(replaced))) ++existing;
+  }
   if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 

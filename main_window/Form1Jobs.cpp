@@ -16,6 +16,7 @@
 #include "ProcessMatch.h"
 #include "SystemPaths.h"
 #include "ToolNames.h"
+#include "WinText.h"
 
 using tolvane::Job;
 using tolvane::JobKind;
@@ -190,13 +191,15 @@ void Form1::StartCompile(const std::string& TxtText) {
 
 // Unpack job (tab "UnPack"): the tool itself is the child; only a device
 // name is refused. It extracts into a temporary folder (UnpackStaging.h),
-// its current directory, so it is given the archive by full path.
+// its current directory, so it is given the archive by full path; a name
+// that names no file goes as typed, and the tool's message names it so.
 void Form1::Command4_Click() {
   if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
   const std::string tool = GetText(ctl::Text4);
-  const std::string fullArchive = archive.empty() ? archive : FullPath(archive);
+  const bool found = !archive.empty() && GetFileAttributesW(Widen(archive).c_str()) != INVALID_FILE_ATTRIBUTES;
+  const std::string fullArchive = found ? FullPath(archive) : std::string();
   const toolnames::PassedName prx =
       PassToTool(tool, ToolLaunch::Direct, fullArchive.empty() ? archive : fullArchive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;

@@ -345,14 +345,13 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
     int Tab;
     int Button;
     const char* StartText;
-    std::string Arguments;  // as the stand-in repeats them
+    const char* Arguments;  // as the stand-in repeats them
     bool OutputInLog;       // Decompile's standard output goes into its file
   };
-  // Unpack's tool runs in a folder of its own: the archive by full path.
   const Kind kinds[] = {
       {1, ctl::Command1, " Running decompiler query...", "-d level1.qb", false},
       {2, ctl::Command2, " Running compiler query...", "-c level1.txt", true},
-      {3, ctl::Command4, " Running Unpacker query...", "-p x " + dir_.File("qb_scripts.prx"), true},
+      {3, ctl::Command4, " Running Unpacker query...", "-p x qb_scripts.prx", true},  // no such file: as typed
   };
   // The stand-in by path: Unpack starts it directly, and process creation
   // would look in the test program's folder (which holds the real qarn.exe) first.
@@ -363,7 +362,7 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
       UseExitingTool(code);
       ShowTab(kind.Tab);
       RunJob(kind.Button, kind.StartText, code == 0 ? " Done." : " Failed.");
-      std::string output = "qarn: hanging on " + kind.Arguments + "\r";
+      std::string output = "qarn: hanging on " + std::string(kind.Arguments) + "\r";
       if (kind.OutputInLog) output += "partial output\r";
       ExpectOutputThenTimeLine(
           output, code == 0 ? std::string(" complete.") : " failed, exit code " + std::to_string(code) + ".");
