@@ -580,6 +580,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_TIMER:
       if (WParam == kLogTimer) ShowLog();
+      if (WParam == kAskReplaceTimer) AskReplace();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

@@ -140,6 +140,8 @@ class Form1 : private ShellPipeEvents {
   tolvane::JobOutcome PutOutputInPlace(const tolvane::JobOutcome& Told, bool Replace);
   void NotWritable(const std::string& What, uint32_t SystemError);  // a job that cannot begin its files
   static constexpr UINT kAskReplaceMessage = WM_APP + 2;
+  static constexpr UINT_PTR kAskReplaceTimer = 2;  // while a box of the window's own is open
+  static constexpr UINT kAskReplaceRetryMs = 100;
   void UpdateJobControls();
   void DisableForJob();   // a job or a batch starts: the focus off a job button
   void EnableAfterJob();  // it has ended: the buttons, the focus, the file list

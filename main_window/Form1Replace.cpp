@@ -31,9 +31,17 @@ std::string Form1::ReplaceQuestion() {
 }
 
 // kAskReplaceMessage: the held job's question, then its end. A job stopped
-// or ended by an error meanwhile has already been closed.
+// or ended by an error meanwhile has already been closed. Any modal loop
+// dispatches a posted message too: while one of the window's own boxes or
+// dialogs is open (the window is disabled) the question waits for it to
+// close rather than open over it.
 void Form1::AskReplace() {
+  KillTimer(hwnd_, kAskReplaceTimer);
   if (!heldOutcome_) return;
+  if (!IsWindowEnabled(hwnd_)) {
+    SetTimer(hwnd_, kAskReplaceTimer, kAskReplaceRetryMs, nullptr);
+    return;
+  }
   const std::string question = ReplaceQuestion();
   const bool replace = question.empty() || AskYesNo(question);
   if (!heldOutcome_) return;  // the window went while the box showed

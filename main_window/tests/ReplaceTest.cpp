@@ -139,6 +139,35 @@ TEST_F(ReplaceTest, AnEditedTextIsReplacedOnlyOnYes) {
   }
 }
 
+// The question comes from the window's own loop once the job has ended,
+// never over a box or dialog of the window's that is open then (the window
+// disabled, as under a modal box): it waits, and the job with it.
+TEST_F(ReplaceTest, TheQuestionWaitsForAnOpenBoxToClose) {
+  CopyDemo("qarn.exe");
+  CopyDemo("level1.qb");
+  dir_.Write("level1.txt", "my own text\r\n");
+  Open();
+  boxes_.AnswerWith(IDNO);
+  SetField(ctl::Text1, "level1");
+  SetField(ctl::Text2, "level1");
+  ShowTab(1);
+  Mark();
+  Click(ctl::Command1);
+  EnableWindow(form_->Hwnd(), FALSE);
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !form_->Pipe()->Active(); }, 20000));  // the tool has ended
+  PumpFor(form_.get(), 500);
+  EXPECT_TRUE(boxes_.Seen().empty());
+  EXPECT_TRUE(form_->JobRunning());  // until the question is answered
+  EXPECT_EQ(Status(), " Running decompiler query...");
+  EnableWindow(form_->Hwnd(), TRUE);
+  WaitStatus(" Done.");
+  ASSERT_EQ(boxes_.Seen().size(), 1u);
+  EXPECT_EQ(boxes_.Seen()[0].Text, "level1.txt differs from what level1.qb decompiles to. Replace it?");
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "my own text\r\n");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 // Unpack extracts apart and moves the files in only when the tool has
 // succeeded; existing files that would change are asked for once (an
 // identical one does not count). No, a failed tool or Stop leave the
