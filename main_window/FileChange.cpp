@@ -61,7 +61,6 @@ uint32_t PutInPlace(const std::wstring& Made, const std::wstring& Target) {
   }
   // Where the old file could not go to the bin (open in another program),
   // the rename meets the same cause and tells it.
-  return RetryWhileInUse(false, [&] {
-    return MoveFileExW(Made.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-  });
+  return RetryWhileInUse(false,
+                         [&] { return MoveFileExW(Made.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE; });
 }

@@ -31,7 +31,8 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
   const DWORD attributes = GetFileAttributesW(Widen(fullText).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    Problem = MeansMissing(error) ? MissingPathText(fullText) : UnreadableFolderText(fullText, SystemErrorSentence(error));
+    Problem =
+        MeansMissing(error) ? MissingPathText(fullText) : UnreadableFolderText(fullText, SystemErrorSentence(error));
     return std::nullopt;
   }
   OpenTarget target = TargetOf(fullText, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
@@ -112,7 +113,8 @@ std::optional<OpenTarget> Form1::StartIn(const std::string& Path, std::string& P
 // Makes Folder current and shows it in the caption; the message when it
 // cannot be entered.
 std::string Form1::EnterFolder(const std::string& Folder) {
-  if (!SetCurrentDirectoryW(Widen(Folder).c_str())) return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
+  if (!SetCurrentDirectoryW(Widen(Folder).c_str()))
+    return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
   RemoveLeftovers(CurrentDirectory());
   SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, CurrentDirectory())).c_str());
   return std::string();

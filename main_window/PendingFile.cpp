@@ -53,5 +53,6 @@ uint32_t PendingFile::Commit() {
 void PendingFile::Discard() {
   if (!pending_) return;
   pending_ = false;
-  RetryWhileInUse(true, [this] { return DeleteFileW(fullTemporary_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
+  RetryWhileInUse(true,
+                  [this] { return DeleteFileW(fullTemporary_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
 }

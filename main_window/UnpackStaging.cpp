@@ -70,7 +70,6 @@ bool UnpackStaging::RemoveFolder(const std::wstring& Folder) {
       RetryWhileInUse(true, [&] { return DeleteFileW(file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
     } while (FindNextFileW(find.get(), &data));
   }
-  return RetryWhileInUse(true, [&] {
-           return RemoveDirectoryW(Folder.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
-         }) == 0;
+  return RetryWhileInUse(
+             true, [&] { return RemoveDirectoryW(Folder.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }) == 0;
 }

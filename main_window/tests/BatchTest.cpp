@@ -117,7 +117,8 @@ TEST_F(BatchTest, TheQuestionCountsTheFilesThatWillBeReplaced) {
   const std::string plain = RunAndCapture("qarn.exe -d alpha.qb", dir_.Path());
   ASSERT_FALSE(plain.empty());
   Open();
-  ASSERT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"alpha", "aux", "beta", "con", "gamma", "kept"}));
+  ASSERT_EQ(Sorted(ListItems(C(ctl::List1))),
+            (std::vector<std::string>{"alpha", "aux", "beta", "con", "gamma", "kept"}));
   boxes_.AnswerWith(IDYES);
   Choose(menu::decompileAll);
   ASSERT_TRUE(WaitStatus(" Failed.", 60000));

@@ -64,8 +64,7 @@ TEST(JobOutcome, StopPipeErrorsAndAFailedReplacementAreNoSuccess) {
        "14:05:09 failed, sub\\out.txt could not be written: The system cannot find the path specified.", " Failed."},
       {Job::ReadOnly("level1.txt", "14:05:09"), "14:05:09 level1.txt is read-only; it was not replaced.", " Failed."},
       // No to the question is the user's choice, not a failure of the job.
-      {Job::Kept("level1.txt", "14:05:09"), "14:05:09 level1.txt kept; the decompiled text was not written.",
-       " Done."},
+      {Job::Kept("level1.txt", "14:05:09"), "14:05:09 level1.txt kept; the decompiled text was not written.", " Done."},
       {Job::UnpackKept("14:05:09"), "14:05:09 existing .qb files kept; nothing was unpacked.", " Done."},
   };
   for (const Case& c : cases) {

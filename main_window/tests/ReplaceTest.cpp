@@ -71,8 +71,8 @@ class ReplaceTest : public JobsFixture {
     return time;
   }
   void SetOldWriteTime(const std::string& Name) const {
-    const UniqueHandle file(
-        CreateFileA(dir_.File(Name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    const UniqueHandle file(CreateFileA(dir_.File(Name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
     const FILETIME old{0xD53E8000u, 0x01C0A0B1u};  // in 2001
     SetFileTime(file.get(), nullptr, nullptr, &old);
   }
@@ -292,8 +292,8 @@ TEST_F(ReplaceTest, WhatAnEndedTolvaneLeftGoesWhenTheFolderIsOpened) {
   CopyDemo("level1.qb");
   HANDLE ready = UseHangingTool();
   DWORD id = 0;
-  const UniqueHandle tolvane = StartProgram(ExeDir() + "\\Tolvane.exe", "\"" + dir_.File("level1.qb") + "\"",
-                                            dir_.Path(), &id);
+  const UniqueHandle tolvane =
+      StartProgram(ExeDir() + "\\Tolvane.exe", "\"" + dir_.File("level1.qb") + "\"", dir_.Path(), &id);
   ASSERT_TRUE(tolvane);
   const HWND window = WaitForForm(id, 20000);
   ASSERT_NE(window, nullptr);

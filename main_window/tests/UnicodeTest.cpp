@@ -99,7 +99,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
     ASSERT_FALSE(shortName.empty());
     SetField(ctl::Text5, name + ".prx");
     const std::string unpack = RunJobOn(3, ctl::Command4, " Running Unpacker query...");
-    EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(shortName));  // by full path, as above
+    EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(shortName));        // by full path, as above
     EXPECT_EQ(Reported(unpack, "opens[3]"), Escaped(name + " .prx"));  // mān's file, not man's
   }
 
