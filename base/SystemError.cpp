@@ -13,3 +13,10 @@ std::string SystemErrorText(DWORD Error) {
     sentence.pop_back();
   return sentence;
 }
+
+std::string SystemErrorSentence(DWORD Error) {
+  std::string sentence = SystemErrorText(Error);
+  if (sentence.empty()) sentence = "system error " + std::to_string(Error);
+  if (sentence.back() != '.') sentence += '.';
+  return sentence;
+}

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "Job.h"
 #include "SystemPaths.h"
 #include "UniqueHandle.h"
@@ -15,24 +17,10 @@ std::wstring FullOrGiven(const std::string& Path) {
   return Widen(full.empty() ? Path : full);
 }
 
-// Runs Step until it succeeds or fails for another reason than the file
-// being in use; 0 or the last error. Removing a file that is being removed
-// (a handle to it still open) fails with "access denied" too; renaming over
-// a read-only target fails so for good.
-template <typename Step>
-uint32_t WhileInUse(bool AccessDeniedMeansInUse, Step step) {
-  for (int waited = 0;; waited += 10) {
-    if (step()) return 0;
-    const DWORD error = GetLastError();
-    const bool inUse = error == ERROR_SHARING_VIOLATION || (AccessDeniedMeansInUse && error == ERROR_ACCESS_DENIED);
-    if (!inUse || waited >= PendingFile::kInUseWaitMs) return error;
-    Sleep(10);
-  }
-}
-
 }  // namespace
 
-PendingFile::PendingFile(const std::string& Target) : target_(Target), fullTarget_(FullOrGiven(Target)) {
+PendingFile::PendingFile(const std::string& Target, std::string Source)
+    : target_(Target), source_(std::move(Source)), fullTarget_(FullOrGiven(Target)) {
   // A serial number not in use yet; after ten thousand names something else
   // is wrong, and the writer will meet it too (a missing folder, no rights).
   constexpr uint32_t kSerials = 10000;
@@ -41,17 +29,19 @@ PendingFile::PendingFile(const std::string& Target) : target_(Target), fullTarge
     fullTemporary_ = FullOrGiven(temporary_);
     UniqueHandle file(
         CreateFileW(fullTemporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file || GetLastError() != ERROR_FILE_EXISTS || serial == kSerials) break;
+    error_ = file ? 0 : GetLastError();
+    if (file || error_ != ERROR_FILE_EXISTS || serial == kSerials) break;
   }
+  pending_ = error_ == 0;
 }
+
+FileChange PendingFile::Compare() const { return CompareFiles(fullTemporary_, fullTarget_); }
 
 PendingFile::~PendingFile() { Discard(); }
 
 uint32_t PendingFile::Commit() {
   if (!pending_) return ERROR_FILE_NOT_FOUND;
-  const uint32_t error = WhileInUse(false, [this] {
-    return MoveFileExW(fullTemporary_.c_str(), fullTarget_.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-  });
+  const uint32_t error = PutInPlace(fullTemporary_, fullTarget_);
   if (error != 0) {
     Discard();
     return error;
@@ -63,5 +53,6 @@ uint32_t PendingFile::Commit() {
 void PendingFile::Discard() {
   if (!pending_) return;
   pending_ = false;
-  WhileInUse(true, [this] { return DeleteFileW(fullTemporary_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
+  RetryWhileInUse(true,
+                  [this] { return DeleteFileW(fullTemporary_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
 }

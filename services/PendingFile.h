@@ -4,26 +4,29 @@
 //
 // The temporary is reserved when the PendingFile is made (created empty, so
 // no file of that name is ever overwritten); whoever writes it opens it by
-// its name (cmd.exe, for a Decompile's redirection). Commit renames it over
-// the target in one step (MoveFileExW replacing an existing file: a rename
-// within one folder, which the file system does atomically); Discard, and the
-// destructor when neither was called, remove it.
+// its name (cmd.exe, for a Decompile's redirection). Commit puts it in the
+// target's place (FileChange.h: never over a read-only target, the old one
+// to the Recycle Bin, then a rename within one folder); Discard, and the
+// destructor when neither was called, remove it. A file found in use (by a
+// tool ended a moment ago) is tried again, for up to kInUseWaitMs.
 //
-// A process ended a moment ago (a tool whose job was stopped) may still hold
-// the temporary open: ending a process and closing its handles are not one
-// step. A file found in use is therefore tried again, for up to kInUseWaitMs.
+// A temporary left by a Tolvane that ended without its destructor (ended
+// from outside, a crash) is removed when a Tolvane next opens the folder
+// (Leftovers.h): its name holds the process id.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "FileChange.h"
+
 class PendingFile {
  public:
-  static constexpr int kInUseWaitMs = 2000;
-
   // Target as the command line names it (relative to the current folder, or
-  // a full path); the temporary goes into the same folder.
-  explicit PendingFile(const std::string& Target);
+  // a full path); the temporary goes into the same folder. Source: the file
+  // the target's text is made from, which the question before replacing it
+  // names.
+  explicit PendingFile(const std::string& Target, std::string Source = {});
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -31,15 +34,24 @@ class PendingFile {
   const std::string& Target() const { return target_; }
   // The temporary as the command line names it.
   const std::string& Temporary() const { return temporary_; }
+  const std::string& Source() const { return source_; }
+  // 0, or why the temporary could not be made (the system's error code).
+  uint32_t Error() const { return error_; }
 
-  // Puts the temporary in the target's place: 0, or the system's error code
-  // (and the temporary is removed, the target left as it was).
+  // What Commit would do to the target, from the temporary's bytes now.
+  FileChange Compare() const;
+
+  // Puts the temporary in the target's place: 0, or the system's error code,
+  // ERROR_FILE_READ_ONLY for a read-only target (and the temporary is
+  // removed, the target left as it was).
   uint32_t Commit();
   void Discard();
 
  private:
   std::string target_;
   std::string temporary_;
+  std::string source_;
+  uint32_t error_ = 0;
   // The same files by full path, whatever the current folder is later.
   std::wstring fullTarget_;
   std::wstring fullTemporary_;

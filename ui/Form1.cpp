@@ -12,6 +12,7 @@
 #include "FormLayout.h"
 #include "FormText.h"
 #include "SystemFunction.h"
+#include "Leftovers.h"
 #include "SystemPaths.h"
 #include "TempLogFile.h"
 #include "WinDpi.h"
@@ -133,6 +134,7 @@ Form1::~Form1() {
   if (hwnd_) DestroyWindow(hwnd_);
   pipe_.reset();
   jobOutput_.reset();
+  unpackStaging_.reset();
 }
 
 HWND Form1::Create(const Form1Options& Options) {
@@ -176,6 +178,7 @@ HWND Form1::Create(const Form1Options& Options) {
   // which lists it and runs the tool there; its file is picked afterwards.
   std::string startProblem;
   const std::optional<OpenTarget> start = StartIn(options_.OpenPath, startProblem);
+  if (!start) RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
   Form_Load();
   if (hwnd_) {
     ShowWindow(hwnd_, options_.ShowCommand);
@@ -619,12 +622,16 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       if (WParam == kLogTimer) ShowLog();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
       if (WParam == kStillRunningTimer) StartupStillRunning();
+      if (WParam == kAskReplaceTimer) AskReplace();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnCtlColor(Message, reinterpret_cast<HDC>(WParam), reinterpret_cast<HWND>(LParam));
     case kRunBatchMessage:
       RunBatch();
+      return 0;
+    case kAskReplaceMessage:
+      AskReplace();
       return 0;
     case WM_DROPFILES:
       if (PutOffFromTick(Message, WParam, LParam)) return 0;
@@ -652,6 +659,8 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       deferred_.Clear();
       pipe_.reset();
       jobOutput_.reset();
+      unpackStaging_.reset();
+      heldOutcome_.reset();
       job_.reset();
       batch_.reset();
       if (options_.QuitOnDestroy) PostQuitMessage(0);

@@ -33,6 +33,7 @@
 #include "LogView.h"
 #include "Settings.h"
 #include "ToolNames.h"
+#include "UnpackStaging.h"
 #include "ShellPipe.h"
 #include "SystemCodePage.h"
 #include "UniqueHandle.h"
@@ -141,8 +142,20 @@ class Form1 : private ShellPipeEvents {
   void Command4_Click();
   void Command6_Click();
   void StartJob(tolvane::JobKind Kind, const tolvane::JobCommand& Command,
-                std::unique_ptr<PendingFile> Output = nullptr, const std::string& Name = std::string());
+                std::unique_ptr<PendingFile> Output = nullptr, std::unique_ptr<UnpackStaging> Staging = nullptr,
+                const std::string& Name = std::string());
   void EndJob(const tolvane::JobOutcome& Outcome);
+  // A single job whose files would change files the user has asks first
+  // (Form1Replace.cpp), from the window's loop: never inside the pipe's tick
+  // that told the job's end, which runs inside whatever loop dispatched it.
+  std::string ReplaceQuestion();
+  void AskReplace();
+  void CloseJob(tolvane::JobOutcome Told, bool Replace);
+  tolvane::JobOutcome PutOutputInPlace(const tolvane::JobOutcome& Told, bool Replace);
+  void NotWritable(const std::string& What, uint32_t SystemError);  // a job that cannot begin its files
+  static constexpr UINT kAskReplaceMessage = WM_APP + 2;
+  static constexpr UINT_PTR kAskReplaceTimer = 2;  // while a box of the window's own is open
+  static constexpr UINT kAskReplaceRetryMs = 100;
   void UpdateJobControls();
   void DisableForJob();   // a job or a batch starts: the focus off a job button
   void EnableAfterJob();  // it has ended: the buttons, the focus, the file list
@@ -245,6 +258,10 @@ class Form1 : private ShellPipeEvents {
   std::vector<std::string> listedFiles_;
   // "txt file name" follows "qb file name" while the user leaves it alone.
   FollowingField txtName_{".qb", ".txt"};
+  // An Unpack's temporary folder, and a job's end held while its question
+  // waits to be asked.
+  std::unique_ptr<UnpackStaging> unpackStaging_;
+  std::optional<tolvane::JobOutcome> heldOutcome_;
   // A batch of jobs, one for each listed script, while it runs.
   std::optional<BatchQueue> batch_;
   int32_t pollBeforeBatch_ = 0;    // the pipe's interval, given back when the batch ends

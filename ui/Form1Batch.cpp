@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ControlIds.h"
+#include "FileChange.h"
 #include "NameField.h"
 #include "WinText.h"
 
@@ -68,11 +69,17 @@ void Form1::StartBatch(BatchQueue::Kind What) {
     ShowMessage(tolvane::kNoToolRefusal, kTitle, 0);
     return;
   }
-  // Counted by the very file each job will replace (Job.h).
+  // Counted by the very file each job will replace (Job.h); a device name,
+  // which the system reports as existing, is refused by its job, and a
+  // Decompile never replaces a read-only NAME.txt.
   const tolvane::JobKind kind = decompile ? tolvane::JobKind::Decompile : tolvane::JobKind::Compile;
   std::size_t existing = 0;
-  for (const std::string& file : files)
-    if (Exists(tolvane::ReplacedFile(kind, FieldsFor(What, file).Output))) ++existing;
+  for (const std::string& file : files) {
+    const PickedFields fields = FieldsFor(What, file);
+    const std::string replaced = tolvane::ReplacedFile(kind, fields.Output);
+    if (tolvane::IsDeviceName(fields.Script) || tolvane::IsDeviceName(fields.Output) || !Exists(replaced)) continue;
+    if (!decompile || !IsReadOnlyFile(Widen(replaced))) ++existing;
+  }
   if (existing > 0 && !AskYesNo(BatchQueue::ReplaceQuestion(What, existing))) return;
   if (decompile) settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, tool);  // as a click does
 

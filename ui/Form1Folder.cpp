@@ -7,6 +7,7 @@
 #include "ControlIds.h"
 #include "FileNames.h"
 #include "FolderPicker.h"
+#include "Leftovers.h"
 #include "SystemError.h"
 #include "SystemFunction.h"
 #include "SystemPaths.h"
@@ -14,14 +15,6 @@
 #include "WinText.h"
 
 namespace {
-
-// The system's sentence for an error, ending with a full stop.
-std::string ErrorText(DWORD Error) {
-  std::string sentence = SystemErrorText(Error);
-  if (sentence.empty()) sentence = "system error " + std::to_string(Error);
-  if (sentence.back() != '.') sentence += '.';
-  return sentence;
-}
 
 bool MeansMissing(DWORD Error) {
   return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND || Error == ERROR_INVALID_NAME ||
@@ -39,7 +32,8 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
   const DWORD attributes = GetFileAttributesW(Widen(fullText).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    Problem = MeansMissing(error) ? MissingPathText(fullText) : UnreadableFolderText(fullText, ErrorText(error));
+    Problem =
+        MeansMissing(error) ? MissingPathText(fullText) : UnreadableFolderText(fullText, SystemErrorSentence(error));
     return std::nullopt;
   }
   OpenTarget target = TargetOf(fullText, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
@@ -59,7 +53,7 @@ std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem)
                                    FindExSearchNameMatch, nullptr, 0));
   const DWORD listError = find ? ERROR_SUCCESS : GetLastError();
   if (!find && listError != ERROR_FILE_NOT_FOUND) {
-    Problem = UnreadableFolderText(target.Folder, ErrorText(listError));
+    Problem = UnreadableFolderText(target.Folder, SystemErrorSentence(listError));
     return std::nullopt;
   }
   return target;
@@ -123,7 +117,9 @@ std::optional<OpenTarget> Form1::StartIn(const std::string& Path, std::string& P
 // Makes Folder current and shows it in the caption; the message when it
 // cannot be entered.
 std::string Form1::EnterFolder(const std::string& Folder) {
-  if (!SetCurrentDirectoryW(Widen(Folder).c_str())) return UnreadableFolderText(Folder, ErrorText(GetLastError()));
+  if (!SetCurrentDirectoryW(Widen(Folder).c_str()))
+    return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
+  RemoveLeftovers(CurrentDirectory());
   SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, CurrentDirectory())).c_str());
   return std::string();
 }

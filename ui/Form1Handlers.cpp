@@ -39,7 +39,7 @@ void Form1::Form_Load() {
   // and end come back through the pipe events. A failed (or refused) start
   // is not reported.
   const std::string tool = GetText(ctl::Text4);
-  StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(tool), nullptr, WantedExeName(tool));
+  StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(tool), nullptr, nullptr, WantedExeName(tool));
   if (job_) SetTimer(hwnd_, kStillRunningTimer, tolvane::Job::kStillRunningMs, nullptr);
   UpdateJobControls();  // the Job menu after the list's first reading
 }

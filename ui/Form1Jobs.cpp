@@ -16,6 +16,7 @@
 #include "ProcessMatch.h"
 #include "SystemPaths.h"
 #include "ToolNames.h"
+#include "WinText.h"
 
 using tolvane::Job;
 using tolvane::JobKind;
@@ -31,15 +32,16 @@ using toolnames::ToolLaunch;
 // Runs a job's command line, or shows why it was refused, and reports the
 // start: the job's red line when no child could be started, its start text in
 // the status bar when one was. Start-up reports neither a refusal nor a
-// failure. Output, a Decompile's temporary file, goes with the job.
+// failure. Output, a Decompile's temporary file, and Staging, an Unpack's
+// temporary folder (the tool's current directory), go with the job.
 void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output,
-                     const std::string& Name) {
+                     std::unique_ptr<UnpackStaging> Staging, const std::string& Name) {
   if (Command.Refused) {
     if (Kind != JobKind::Startup) Refuse(Command.Refusal);
     return;
   }
   if (!pipe_ || job_) return;
-  const int32_t result = pipe_->Run(Command.CommandLine);
+  const int32_t result = pipe_->Run(Command.CommandLine, Staging ? Staging->Path() : std::string());
   if (result != ShellPipe::RunStarted) {
     if (RunFailed(result) && Kind != JobKind::Startup) LogMessage(Job::NotStartedLine(Kind));
     return;
@@ -47,29 +49,25 @@ void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::uniq
   job_.emplace(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
                Output ? Output->Temporary() : std::string(), Name);
   jobOutput_ = std::move(Output);
+  unpackStaging_ = std::move(Staging);
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
   DisableForJob();
 }
 
-// Ends the job the outcome belongs to: a Decompile's output replaces its
-// NAME.txt only on success (else its temporary goes), the buttons come back,
-// the list is read again, and the outcome is told. With no job running
-// (an error after the job's end) only the red line is written.
+// Ends the job the outcome belongs to: a job's files take the place of the
+// user's only on success (else they go), the buttons come back, the list is
+// read again, and the outcome is told. A single job whose files would change
+// files the user has first asks, from the window's loop (Form1Replace.cpp):
+// the job goes on until then. With no job running (an error after the job's
+// end) only the red line is written.
 void Form1::EndJob(const tolvane::JobOutcome& Outcome) {
-  const bool running = job_.has_value();
-  tolvane::JobOutcome told = Outcome;
-  if (std::unique_ptr<PendingFile> output = std::move(jobOutput_); output && told.Succeeded) {
-    if (const uint32_t error = output->Commit()) told = Job::NotReplaced(output->Target(), error, TimeOfDay());
+  if (job_ && !batch_ && !heldOutcome_ && Outcome.Succeeded && !ReplaceQuestion().empty()) {
+    heldOutcome_ = Outcome;
+    PostMessageW(hwnd_, kAskReplaceMessage, 0, 0);
+    return;
   }
-  job_.reset();
-  // A batch keeps the controls, the focus and the list as they are until its
-  // end: reading a folder of 300 scripts again after each job would cost more
-  // than the jobs.
-  if (running && !batch_) EnableAfterJob();
-  if (!told.Line.empty()) LogMessage(told.Line);
-  if (running) SetStatusText(told.Status);
-  if (running && batch_) BatchJobEnded(told.Succeeded);
+  CloseJob(Outcome, true);
 }
 
 // A job or a batch starts: the job buttons are disabled, and one that had
@@ -161,10 +159,11 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
     // writes a temporary file, and NAME.txt is replaced only on success.
     const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
     if (!NameRefused(qb)) {
-      auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText));
+      auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText), qbName + ".qb");
+      if (output->Error()) return NotWritable(output->Target(), output->Error());
       const tolvane::JobCommand command = tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName,
                                                                     SystemDirectory(), output->Temporary());
-      StartJob(JobKind::Decompile, command, std::move(output), qbName);
+      StartJob(JobKind::Decompile, command, std::move(output), nullptr, qbName);
     }
   }
 }
@@ -189,19 +188,26 @@ void Form1::StartCompile(const std::string& TxtText) {
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return;
-  StartJob(JobKind::Compile, tolvane::CompileCommand(tool, txt.Text, SystemDirectory()), nullptr, txtName);
+  StartJob(JobKind::Compile, tolvane::CompileCommand(tool, txt.Text, SystemDirectory()), nullptr, nullptr, txtName);
 }
 
 // Unpack job (tab "UnPack"): the tool itself is the child; only a device
-// name is refused.
+// name is refused. It extracts into a temporary folder (UnpackStaging.h),
+// its current directory, so it is given the archive by full path; a name
+// that names no file goes as typed, and the tool's message names it so.
 void Form1::Command4_Click() {
   if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
   const std::string tool = GetText(ctl::Text4);
-  const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, archive, "", NameUse::ReadOnly);
+  const bool found = !archive.empty() && GetFileAttributesW(Widen(archive).c_str()) != INVALID_FILE_ATTRIBUTES;
+  const std::string fullArchive = found ? FullPath(archive) : std::string();
+  const toolnames::PassedName prx =
+      PassToTool(tool, ToolLaunch::Direct, fullArchive.empty() ? archive : fullArchive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;
-  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text), nullptr, archive);
+  auto staging = std::make_unique<UnpackStaging>(CurrentDirectory());
+  if (staging->Error()) return NotWritable("the unpacked files", staging->Error());
+  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text), nullptr, std::move(staging), archive);
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once

@@ -2,10 +2,15 @@
 
 #include <utility>
 
+#include "FileNames.h"
 #include "FormText.h"
 #include "NameField.h"
 
 namespace tolvane {
+
+namespace {
+const char kTemporaryPrefix[] = ".tolvane-";
+}
 
 const char kDoneStatus[] = " Done.";
 const char kFailedStatus[] = " Failed.";
@@ -78,11 +83,25 @@ JobOutcome Job::Stopped(const std::string& TimeOfDay) { return {false, TimeOfDay
 
 JobOutcome Job::Broken(std::string Reason) { return {false, std::move(Reason), kFailedStatus}; }
 
-JobOutcome Job::NotReplaced(const std::string& OutputFile, uint32_t SystemError, const std::string& TimeOfDay) {
-  return {false,
-          TimeOfDay + " failed, " + OutputFile + " could not be replaced (system error " + std::to_string(SystemError) +
-              ").",
-          kFailedStatus};
+JobOutcome Job::NotReplaced(const std::string& OutputFile, const std::string& Reason, const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " failed, " + OutputFile + " could not be replaced: " + Reason, kFailedStatus};
+}
+
+JobOutcome Job::NotWritable(const std::string& OutputFile, const std::string& Reason, const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " failed, " + OutputFile + " could not be written: " + Reason, kFailedStatus};
+}
+
+JobOutcome Job::ReadOnly(const std::string& File, const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " " + File + " is read-only; it was not replaced.", kFailedStatus};
+}
+
+// The user's own choice: no failure in the status bar.
+JobOutcome Job::Kept(const std::string& OutputFile, const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " " + OutputFile + " kept; the decompiled text was not written.", kDoneStatus};
+}
+
+JobOutcome Job::UnpackKept(const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " existing .qb files kept; nothing was unpacked.", kDoneStatus};
 }
 
 std::string ReplacedFile(JobKind Kind, const std::string& FieldText) {
@@ -103,7 +122,38 @@ std::string TemporaryFileBeside(const std::string& File, uint32_t ProcessId, uin
   // The folder part as written, drive-relative "C:" included.
   const std::size_t cut = File.find_last_of("\\/:");
   const std::string folder = cut == std::string::npos ? std::string() : File.substr(0, cut + 1);
-  return folder + ".tolvane-" + std::to_string(ProcessId) + "-" + std::to_string(Serial) + ".tmp";
+  return folder + kTemporaryPrefix + std::to_string(ProcessId) + "-" + std::to_string(Serial) + ".tmp";
+}
+
+std::string TemporaryFolderName(uint32_t ProcessId, uint32_t Serial) {
+  return kTemporaryPrefix + std::to_string(ProcessId) + "-" + std::to_string(Serial) + ".unpack";
+}
+
+uint32_t TemporaryOwner(const std::string& Name) {
+  // ".tolvane-" digits "-" digits, then ".tmp" or ".unpack", in any case
+  // (the file system's names are compared without it).
+  const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+  if (Name.size() <= prefix || !SameIgnoringCase(Name.substr(0, prefix), kTemporaryPrefix)) return 0;
+  std::size_t at = prefix;
+  uint64_t pid = 0;
+  for (; at < Name.size() && Name[at] >= '0' && Name[at] <= '9' && pid <= 0xFFFFFFFFu; ++at)
+    pid = pid * 10 + static_cast<uint64_t>(Name[at] - '0');
+  if (at == prefix || pid == 0 || pid > 0xFFFFFFFFu || at >= Name.size() || Name[at] != '-') return 0;
+  const std::size_t serial = ++at;
+  while (at < Name.size() && Name[at] >= '0' && Name[at] <= '9') ++at;
+  if (at == serial) return 0;
+  const std::string rest = Name.substr(at);
+  if (!SameIgnoringCase(rest, ".tmp") && !SameIgnoringCase(rest, ".unpack")) return 0;
+  return static_cast<uint32_t>(pid);
+}
+
+std::string ReplaceTextQuestion(const std::string& TextFile, const std::string& CompiledFile) {
+  return TextFile + " differs from what " + CompiledFile + " decompiles to. Replace it?";
+}
+
+std::string UnpackReplaceQuestion(std::size_t Count) {
+  if (Count == 1) return "Unpack replaces 1 existing .qb file. Replace it?";
+  return "Unpack replaces " + std::to_string(Count) + " existing .qb files. Replace them?";
 }
 
 JobButtons JobButtonStates(bool JobRunning, bool DecompileChosen) {

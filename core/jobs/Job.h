@@ -19,6 +19,7 @@
 // the job succeeds; every other end removes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -82,9 +83,21 @@ class Job {
   static JobOutcome Stopped(const std::string& TimeOfDay);
   // A pipe error or an exception ended the job; Reason is its red line.
   static JobOutcome Broken(std::string Reason);
-  // The tool succeeded but its output could not take the place of OutputFile
-  // (SystemError: the system's error code).
-  static JobOutcome NotReplaced(const std::string& OutputFile, uint32_t SystemError, const std::string& TimeOfDay);
+  // The tool succeeded but its output could not take the place of OutputFile;
+  // Reason: the system's sentence for why ("Access denied.").
+  static JobOutcome NotReplaced(const std::string& OutputFile, const std::string& Reason, const std::string& TimeOfDay);
+  // The job's output was never begun: the temporary file beside OutputFile
+  // could not be made (Reason as above). The job does not run.
+  static JobOutcome NotWritable(const std::string& OutputFile, const std::string& Reason, const std::string& TimeOfDay);
+  // File, which the job would replace, is read-only: the job fails and File
+  // stays as it is ("<time> level1.txt is read-only; it was not replaced.").
+  static JobOutcome ReadOnly(const std::string& File, const std::string& TimeOfDay);
+  // The user answered No to replacing OutputFile: the job's work is dropped
+  // ("<time> level1.txt kept; the decompiled text was not written."), and
+  // the same for an Unpack's files ("<time> existing .qb files kept; nothing
+  // was unpacked."). No failure: the status bar says " Done.".
+  static JobOutcome Kept(const std::string& OutputFile, const std::string& TimeOfDay);
+  static JobOutcome UnpackKept(const std::string& TimeOfDay);
 
  private:
   JobKind kind_;
@@ -111,6 +124,19 @@ std::string ReplacedFile(JobKind Kind, const std::string& FieldText);
 // this process and a serial number, and never "*.txt" or "*.qb", so the file
 // list does not show it: "sub\out.txt" -> "sub\.tolvane-1234-1.tmp".
 std::string TemporaryFileBeside(const std::string& File, uint32_t ProcessId, uint32_t Serial);
+
+// A temporary folder a job's tool writes into, inside the folder its files go
+// to, named as the temporary files are: ".tolvane-1234-1.unpack".
+std::string TemporaryFolderName(uint32_t ProcessId, uint32_t Serial);
+// The process whose temporary file or folder Name is (".tolvane-1234-7.tmp",
+// ".tolvane-1234-1.unpack": 1234); 0 for any other name.
+uint32_t TemporaryOwner(const std::string& Name);
+
+// The one question before a single job changes a file the user has:
+//   "level1.txt differs from what level1.qb decompiles to. Replace it?"
+std::string ReplaceTextQuestion(const std::string& TextFile, const std::string& CompiledFile);
+//   "Unpack replaces 3 existing .qb files. Replace them?"
+std::string UnpackReplaceQuestion(std::size_t Count);
 
 // Which job buttons can be pressed: none while a job runs; otherwise Unpack,
 // and Decompile or Compile as the option buttons choose.

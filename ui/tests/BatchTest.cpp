@@ -100,6 +100,44 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Compile All: 3 of 4 succeeded; failed: broken.")) << NewLog();
 }
 
+// The question counts the files that will be replaced, not a device name
+// (a Unix folder can hold "con.qb"), which the system reports as existing
+// but whose job is refused, nor a read-only text, which is never replaced;
+// each replaced text goes to the Recycle Bin.
+TEST_F(BatchTest, TheQuestionCountsTheFilesThatWillBeReplaced) {
+  CopyDemo("qarn.exe");
+  const std::vector<std::string> good = {"alpha", "beta", "gamma"};
+  for (const std::string& name : good) {
+    CopyIn(DemoDir() + "\\level1.qb", name + ".qb");
+    dir_.Write(name + ".txt", "mine: " + name + "\r\n");
+  }
+  for (const char* device : {"con.qb", "aux.qb"}) dir_.TouchFromUnix(device);
+  CopyIn(DemoDir() + "\\level1.qb", "kept.qb");
+  dir_.Write("kept.txt", "mine: kept\r\n", FILE_ATTRIBUTE_READONLY);
+  const std::string plain = RunAndCapture("qarn.exe -d alpha.qb", dir_.Path());
+  ASSERT_FALSE(plain.empty());
+  Open();
+  ASSERT_EQ(Sorted(ListItems(C(ctl::List1))),
+            (std::vector<std::string>{"alpha", "aux", "beta", "con", "gamma", "kept"}));
+  boxes_.AnswerWith(IDYES);
+  Choose(menu::decompileAll);
+  ASSERT_TRUE(WaitStatus(" Failed.", 60000));
+  ASSERT_EQ(boxes_.Seen().size(), 1u);  // and no question for each file
+  EXPECT_EQ(boxes_.Seen()[0].Text, "Decompile All Listed replaces 3 existing .txt files. Replace them?");
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: 3 of 6 succeeded; failed: aux, con, kept.")) << NewLog();
+  UnixTrash trash;
+  for (const std::string& name : good) {
+    EXPECT_EQ(ReadFileBytes(dir_.File(name + ".txt")), plain) << name;
+    if (trash.Present()) {
+      EXPECT_EQ(trash.TakeBack(dir_.UnixPath() + "/" + name + ".txt"), "mine: " + name + "\r\n");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(dir_.File("kept.txt")), "mine: kept\r\n");
+  EXPECT_NE(NewLog().find(" kept.txt is read-only; it was not replaced.\r"), std::string::npos) << NewLog();
+  SetFileAttributesA(dir_.File("kept.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 // Stop (Esc) in the middle: the running tool and its cmd.exe end, the names
 // after it never run, no temporary file is left, the summary says stopped.
 TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {

@@ -88,6 +88,14 @@ std::string TempDir::UnixPath() const {
   return unix;
 }
 
+void TempDir::TouchFromUnix(const std::string& Name) const {
+  const std::string marker = path_ + ".touched";
+  if (RunUnix("/bin/sh -c \"touch '" + UnixPath() + "/" + Name + "' '" + UnixPath() + ".touched'\"")) {
+    for (int i = 0; i < 3000 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+  }
+  if (!DeleteFileA(marker.c_str())) ADD_FAILURE() << "cannot make " << Name << " from the Unix side";
+}
+
 void TempDir::Touch(const std::string& Name, DWORD Attributes) const { Write(Name, std::string(), Attributes); }
 
 void TempDir::Write(const std::string& Name, const std::string& Bytes, DWORD Attributes) const {
@@ -194,6 +202,7 @@ BOOL CALLBACK ReadBoxChild(HWND Hwnd, LPARAM LParam) {
   const LONG style = GetWindowLongA(Hwnd, GWL_STYLE);
   if (_stricmp(kind.c_str(), "Button") == 0) {
     box->Buttons.push_back(WindowText(Hwnd));
+    if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) box->DefaultButton = WindowText(Hwnd);
   } else if (_stricmp(kind.c_str(), "Static") == 0) {
     if ((style & SS_TYPEMASK) == SS_ICON) {
       if (SendMessageA(Hwnd, STM_GETICON, 0, 0)) box->HasIcon = true;

@@ -35,6 +35,9 @@ class TempDir {
   std::string UnixPath() const;
   std::string File(const std::string& Name) const { return path_ + "\\" + Name; }
   void Touch(const std::string& Name, DWORD Attributes = FILE_ATTRIBUTE_NORMAL) const;
+  // An empty file made by a Unix program: also a name the system would take
+  // for a device ("con.qb"), which a Unix folder can hold.
+  void TouchFromUnix(const std::string& Name) const;
   void Write(const std::string& Name, const std::string& Bytes, DWORD Attributes = FILE_ATTRIBUTE_NORMAL) const;
   bool Exists(const std::string& Name) const;
   void Remove(const std::string& Name) const;
@@ -69,6 +72,7 @@ struct SeenBox {
   std::string Text;
   bool HasIcon = false;
   std::vector<std::string> Buttons;
+  std::string DefaultButton;  // the one Enter presses
   bool OwnerIsForm = false;    // owned by the main window
   bool OwnerDisabled = false;  // which could not be used while the box showed
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -66,6 +67,51 @@ class Watched {
  private:
   DWORD pid_;
   UniqueHandle handle_;
+};
+
+// The Unix home's trash, which Wine's Recycle Bin is for files on its
+// device: $XDG_DATA_HOME/Trash, a folder of the build for this run (made
+// here when missing: Wine deletes outright where it finds no trash).
+class UnixTrash {
+ public:
+  UnixTrash() {
+    char value[1024];
+    const DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", value, sizeof value);
+    if (n == 0 || n >= sizeof value || value[0] != '/') return;
+    unix_ = std::string(value, n) + "/Trash";
+    path_ = "Z:" + Backslashed(unix_);
+    CreateDirectoryA(("Z:" + Backslashed(value)).c_str(), nullptr);
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  bool Present() const { return !path_.empty() && GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  // The bytes of the file the trash holds from the place Original (a Unix
+  // path), taken out of the trash; nothing when it holds none from there.
+  std::optional<std::string> TakeBack(const std::string& Original) const {
+    WIN32_FIND_DATAA data;
+    const UniqueFind find(FindFirstFileA((path_ + "\\info\\*.trashinfo").c_str(), &data));
+    if (!find) return std::nullopt;
+    do {
+      const std::string info = path_ + "\\info\\" + data.cFileName;
+      if (ReadFileBytes(info).find("\nPath=" + Original + "\n") == std::string::npos) continue;
+      const std::string name(data.cFileName, std::string(data.cFileName).size() - std::string(".trashinfo").size());
+      const std::string file = path_ + "\\files\\" + name;
+      std::string bytes = ReadFileBytes(file);
+      DeleteFileA(file.c_str());
+      DeleteFileA(info.c_str());
+      return bytes;
+    } while (FindNextFileA(find.get(), &data));
+    return std::nullopt;
+  }
+
+ private:
+  static std::string Backslashed(std::string Path) {
+    for (char& c : Path)
+      if (c == '/') c = '\\';
+    return Path;
+  }
+  std::string unix_;
+  std::string path_;
 };
 
 class JobsFixture : public FormFixture {

@@ -280,9 +280,13 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   EXPECT_EQ(summary.rfind("qarn: level1.qb: ", 0), 0u) << summary;
   ExpectOutputThenTimeLine(summary);
 
-  // The plain text: nothing on standard error.
+  // The plain text: nothing on standard error; it differs from the listing
+  // in level1.txt, so it replaces it on Yes.
   SendMessageA(C(ctl::Combo1), CB_SETCURSEL, 1, 0);
+  boxes_.AnswerWith(IDYES);
   RunJob(ctl::Command1, " Running decompiler query...");
+  ASSERT_EQ(boxes_.Seen().size(), 1u);
+  EXPECT_EQ(boxes_.Seen()[0].Text, "level1.txt differs from what level1.qb decompiles to. Replace it?");
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), plain);
   ExpectOutputThenTimeLine("");
 
@@ -300,7 +304,7 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.qb")), original);
   ExpectOutputThenTimeLine(AsLogParagraphs(progress));
   EXPECT_EQ(PickedInList(), "level1");
-  EXPECT_TRUE(boxes_.Seen().empty());
+  EXPECT_EQ(boxes_.Seen().size(), 1u);
 }
 
 TEST_F(JobsTest, UnpackTheDemoArchive) {
@@ -308,7 +312,9 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
   CopyDemo("qb_scripts.prx");
   TempDir reference;
   ASSERT_TRUE(CopyFileA(dir_.File("qb_scripts.prx").c_str(), reference.File("qb_scripts.prx").c_str(), FALSE));
-  const std::string listing = RunAndCapture("\"" + dir_.File("qarn.exe") + "\" -p x qb_scripts.prx", reference.Path());
+  // The tool is given the archive by full path (it runs in a folder of its own).
+  const std::string listing =
+      RunAndCapture("\"" + dir_.File("qarn.exe") + "\" -p x \"" + dir_.File("qb_scripts.prx") + "\"", reference.Path());
   Open();
   ShowTab(3);
   ASSERT_EQ(Text(ctl::Text5), "qb_scripts.prx");
@@ -345,7 +351,7 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   const Kind kinds[] = {
       {1, ctl::Command1, " Running decompiler query...", "-d level1.qb", false},
       {2, ctl::Command2, " Running compiler query...", "-c level1.txt", true},
-      {3, ctl::Command4, " Running Unpacker query...", "-p x qb_scripts.prx", true},
+      {3, ctl::Command4, " Running Unpacker query...", "-p x qb_scripts.prx", true},  // no such file: as typed
   };
   // The stand-in by path: Unpack starts it directly, and process creation
   // would look in the test program's folder (which holds the real qarn.exe) first.
@@ -480,8 +486,9 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
     EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
   }
 
-  // Success: the decompiled text takes the old text's place.
+  // Success: the decompiled text takes the old text's place, on Yes.
   if (!form_) Open();
+  boxes_.AnswerWith(IDYES);
   CopyDemo("qarn.exe");
   CopyDemo("level1.qb");
   dir_.Write("level1.txt", original);

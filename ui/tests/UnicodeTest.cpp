@@ -61,12 +61,14 @@ TEST_F(UnicodeTest, EveryJobNamesExactlyItsOwnFileToAUnicodeTool) {
     EXPECT_EQ(Reported(compile, "argv[2]"), Escaped(name + ".txt"));
     EXPECT_EQ(Reported(compile, "opens[2]"), Escaped(name + " .txt"));
 
+    // Unpack's tool runs in a folder of its own: the archive by full path.
     SetField(ctl::Text5, name + ".prx");
     const std::string unpack = RunJobOn(3, ctl::Command4, " Running Unpacker query...");
-    EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(name + ".prx"));
+    EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(dir_.File(name + ".prx")));
     EXPECT_EQ(Reported(unpack, "opens[3]"), Escaped(name + " .prx"));
   }
-  // Decompile last: its output replaces the .txt files.
+  // Decompile last: its output replaces the .txt files (Yes to each question).
+  boxes_.AnswerWith(IDYES);
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
     SetField(ctl::Text1, name);
@@ -97,7 +99,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
     ASSERT_FALSE(shortName.empty());
     SetField(ctl::Text5, name + ".prx");
     const std::string unpack = RunJobOn(3, ctl::Command4, " Running Unpacker query...");
-    EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(shortName.substr(shortName.rfind('\\') + 1)));
+    EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(shortName));        // by full path, as above
     EXPECT_EQ(Reported(unpack, "opens[3]"), Escaped(name + " .prx"));  // mān's file, not man's
   }
 
@@ -112,6 +114,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
   ExpectRefused(1, ctl::Command1, u8"nōne.qb", "no short (8.3) name");
   EXPECT_FALSE(dir_.Exists(u8"nōne.txt"));
 
+  boxes_.AnswerWith(IDYES);  // each decompiled text differs from the .txt there
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
     const std::wstring wide = Widen(name);

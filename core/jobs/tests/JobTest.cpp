@@ -96,10 +96,34 @@ TEST(JobOutcome, StopPipeErrorsAndAFailedReplacementAreNoSuccess) {
   EXPECT_EQ(broken.Line, "ShellPipe error E8 in ShellPipe.WriteData");
   EXPECT_EQ(broken.Status, " Failed.");
 
-  const JobOutcome kept = Job::NotReplaced("level1.txt", 5, "14:05:09");
-  EXPECT_FALSE(kept.Succeeded);
-  EXPECT_EQ(kept.Line, "14:05:09 failed, level1.txt could not be replaced (system error 5).");
-  EXPECT_EQ(kept.Status, " Failed.");
+  // A file that did not take its place says why, in the system's words.
+  struct Case {
+    JobOutcome Outcome;
+    const char* Line;
+    const char* Status;
+  };
+  const Case cases[] = {
+      {Job::NotReplaced("level1.txt", "Access denied.", "14:05:09"),
+       "14:05:09 failed, level1.txt could not be replaced: Access denied.", " Failed."},
+      {Job::NotWritable("sub\\out.txt", "The system cannot find the path specified.", "14:05:09"),
+       "14:05:09 failed, sub\\out.txt could not be written: The system cannot find the path specified.", " Failed."},
+      {Job::ReadOnly("level1.txt", "14:05:09"), "14:05:09 level1.txt is read-only; it was not replaced.", " Failed."},
+      // No to the question is the user's choice, not a failure of the job.
+      {Job::Kept("level1.txt", "14:05:09"), "14:05:09 level1.txt kept; the decompiled text was not written.", " Done."},
+      {Job::UnpackKept("14:05:09"), "14:05:09 existing .qb files kept; nothing was unpacked.", " Done."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.Outcome.Succeeded) << c.Line;
+    EXPECT_EQ(c.Outcome.Line, c.Line);
+    EXPECT_EQ(c.Outcome.Status, c.Status);
+  }
+}
+
+TEST(Job, QuestionsBeforeReplacingNameTheFiles) {
+  EXPECT_EQ(tolvane::ReplaceTextQuestion("level1.txt", "level1.qb"),
+            "level1.txt differs from what level1.qb decompiles to. Replace it?");
+  EXPECT_EQ(tolvane::UnpackReplaceQuestion(3), "Unpack replaces 3 existing .qb files. Replace them?");
+  EXPECT_EQ(tolvane::UnpackReplaceQuestion(1), "Unpack replaces 1 existing .qb file. Replace it?");
 }
 
 TEST(Job, TextsOfEachKind) {
@@ -149,6 +173,35 @@ TEST(TemporaryFileBeside, SameFolderNeverAListedName) {
   }
   EXPECT_NE(tolvane::TemporaryFileBeside("a.txt", 1, 1), tolvane::TemporaryFileBeside("a.txt", 1, 2));
   EXPECT_NE(tolvane::TemporaryFileBeside("a.txt", 1, 1), tolvane::TemporaryFileBeside("a.txt", 2, 1));
+}
+
+// The temporaries of this program, by their owner's process id; a name
+// that only looks like one is no one's (0), so nothing else is ever removed.
+TEST(TemporaryOwner, OnlyTheProgramsOwnNames) {
+  struct Case {
+    std::string Name;
+    uint32_t Owner;
+  };
+  const Case cases[] = {
+      {tolvane::TemporaryFileBeside("level1.txt", 1234, 7), 1234},
+      {tolvane::TemporaryFolderName(1234, 1), 1234},
+      {".TOLVANE-4294967295-2.TMP", 4294967295u},
+      {".tolvane-4294967296-1.tmp", 0},  // beyond a process id
+      {".tolvane-0-1.tmp", 0},
+      {".tolvane--1.tmp", 0},
+      {".tolvane-12-.tmp", 0},
+      {".tolvane-12-3.tmp.txt", 0},
+      {".tolvane-12-3.unpacked", 0},
+      {".tolvane-12x-3.tmp", 0},
+      {"tolvane-12-3.tmp", 0},
+      {".qarn-12-3.tmp", 0},
+      {".tolvane-", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tolvane::TemporaryOwner(c.Name), c.Owner) << c.Name;
+  const std::string folder = tolvane::TemporaryFolderName(1234, 1);
+  EXPECT_EQ(folder, ".tolvane-1234-1.unpack");
+  EXPECT_FALSE(MatchesPattern(folder, "*.qb"));
+  EXPECT_FALSE(MatchesPattern(folder, "*.txt"));
 }
 
 // The name field's text as a click or a batch gives it, and the file the job

@@ -1,0 +1,35 @@
+#include "Leftovers.h"
+
+#include <windows.h>
+
+#include "FileNames.h"
+#include "Job.h"
+#include "UniqueHandle.h"
+#include "UnpackStaging.h"
+#include "WinText.h"
+
+namespace {
+bool Running(DWORD Pid) {
+  if (Pid == GetCurrentProcessId()) return true;
+  const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, Pid));
+  // A process this user may not open is some other user's: kept.
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+}  // namespace
+
+void RemoveLeftovers(const std::string& Folder) {
+  WIN32_FIND_DATAW data;
+  UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Folder, ".tolvane-*")).c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, 0));
+  if (!find) return;
+  do {
+    const DWORD owner = tolvane::TemporaryOwner(Narrow(data.cFileName));
+    if (owner == 0 || Running(owner)) continue;
+    const std::wstring path = Widen(ListingSpec(Folder, Narrow(data.cFileName)));
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      UnpackStaging::RemoveFolder(path);
+    else
+      DeleteFileW(path.c_str());  // once: a file someone holds open stays for the next time
+  } while (FindNextFileW(find.get(), &data));
+}
