@@ -27,6 +27,7 @@
 #include "OpenTarget.h"
 #include "LogBox.h"
 #include "LogFeed.h"
+#include "LogSaver.h"
 #include "LogView.h"
 #include "Settings.h"
 #include "ToolNames.h"
@@ -128,7 +129,7 @@ class Form1 : private ShellPipeEvents {
   void Command4_Click();
   void Command6_Click();
   void StartJob(tolvane::JobKind Kind, const tolvane::JobCommand& Command,
-                std::unique_ptr<PendingFile> Output = nullptr);
+                std::unique_ptr<PendingFile> Output = nullptr, const std::string& Input = std::string());
   void EndJob(const tolvane::JobOutcome& Outcome);
   void UpdateJobControls();
   void DisableForJob();   // a job or a batch starts: the focus off a job button
@@ -233,5 +234,10 @@ class Form1 : private ShellPipeEvents {
   SystemCodePage ansi_;
   LogFeed log_{ansi_};
   LogBox logBox_;
+  LogSaver logSaver_;
   static constexpr UINT_PTR kLogTimer = 1;  // the box catches up
+  // The status bar's text, and the log's note after it while the box holds
+  // its reader's place.
+  std::string statusText_;
+  std::string logNote_;
 };

@@ -30,9 +30,11 @@ using toolnames::ToolLaunch;
 
 // Runs a job's command line, or shows why it was refused, and reports the
 // start: the job's red line when no child could be started, its start text in
-// the status bar when one was. Start-up reports neither a refusal nor a
-// failure. Output, a Decompile's temporary file, goes with the job.
-void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output) {
+// the status bar and its first red line, naming Input (the script or
+// archive), when one was. Start-up reports neither a refusal nor a failure.
+// Output, a Decompile's temporary file, goes with the job.
+void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output,
+                     const std::string& Input) {
   if (Command.Refused) {
     if (Kind != JobKind::Startup) Refuse(Command.Refusal);
     return;
@@ -46,6 +48,7 @@ void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::uniq
   job_.emplace(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
                Output ? Output->Temporary() : std::string());
   jobOutput_ = std::move(Output);
+  if (Kind != JobKind::Startup) LogMessage(Job::StartLine(Kind, Input, job_->OutputFile(), TimeOfDay()));
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
   DisableForJob();
@@ -161,7 +164,7 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
       auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText));
       const tolvane::JobCommand command = tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName,
                                                                     SystemDirectory(), output->Temporary());
-      StartJob(JobKind::Decompile, command, std::move(output));
+      StartJob(JobKind::Decompile, command, std::move(output), qbName + ".qb");
     }
   }
 }
@@ -186,7 +189,7 @@ void Form1::StartCompile(const std::string& TxtText) {
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return;
-  StartJob(JobKind::Compile, tolvane::CompileCommand(tool, txt.Text, SystemDirectory()));
+  StartJob(JobKind::Compile, tolvane::CompileCommand(tool, txt.Text, SystemDirectory()), nullptr, txtName + ".txt");
 }
 
 // Unpack job (tab "UnPack"): the tool itself is the child; only a device
@@ -198,7 +201,7 @@ void Form1::Command4_Click() {
   const std::string tool = GetText(ctl::Text4);
   const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, archive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;
-  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text));
+  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text), nullptr, archive);
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once
@@ -214,11 +217,11 @@ void Form1::stop_Click() {
 
 // Process killer, for a tool that hangs outside this window: the processes
 // the tool's name finds (JFindProcID.h) are listed in one question, and ended
-// only on Yes. A job whose child (or the tool under its cmd.exe) ends this
+// only on Yes; when there are none, the log says so. A job whose child (or the tool under its cmd.exe) ends this
 // way finishes through the pipe's own polling, as a failure.
 void Form1::Command6_Click() {
   const std::vector<ToolProcess> found = FindToolProcesses(GetText(ctl::Text4));
-  if (found.empty()) return;
+  if (found.empty()) return LogMessage(NoProcessLine(GetText(ctl::Text4)));
   std::vector<ProcessMatch> listed;
   for (const ToolProcess& process : found) listed.push_back({process.Id, process.Name});
   if (!AskYesNo(EndProcessesQuestion(listed))) return;

@@ -103,14 +103,21 @@ class JobsFixture : public FormFixture {
   }
   void ForgetTool() const { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
 
-  // Runs a job to its end: the start text shows when the handler returns,
-  // and EndStatus once the child has finished.
+  // Runs a job to its end: the start text and the job's first red line
+  // (kept in started_) show when the handler returns, and EndStatus once the
+  // child has finished. NewLog() starts after that first line.
   void RunJob(int Button, const char* StartText, const char* EndStatus = " Done.") {
     Mark();
     Click(Button);
     EXPECT_EQ(Status(), StartText);
+    started_ = NewLog();
+    EXPECT_TRUE(!started_.empty() && started_.find('\r') == started_.size() - 1) << started_;
+    EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
+    started_.pop_back();
+    Mark();
     WaitStatus(EndStatus);
   }
+  std::string started_;
 
   // Asserts that the new log is Output in black followed by the red time
   // line with Ending (" complete.", " failed, exit code 2.", " stopped.").

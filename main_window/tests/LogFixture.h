@@ -60,7 +60,7 @@ class LogFixture : public FormFixture {
 
   // Starts the test child with Words as a job of the window (the Unpack job,
   // with the child as the tool and Words as the archive), from an empty
-  // status bar.
+  // status bar. The job's first red line names it; NewLog() starts after it.
   void Start(const std::string& Words) {
     SendMessageA(C(ctl::StatusBar1), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(""));
     mark_ = Log().size();
@@ -68,6 +68,9 @@ class LogFixture : public FormFixture {
     SetWindowTextW(C(ctl::Text5), Widen(Words).c_str());
     Click(ctl::Command4);
     ASSERT_TRUE(form_->JobRunning());
+    const std::string started = NewLog();
+    ASSERT_TRUE(!started.empty() && IsTimeLine(started.substr(0, started.size() - 1), " Unpack " + Words)) << started;
+    mark_ = Log().size();
   }
   void RunChild(const std::string& Words, int TimeoutMs = 20000) {
     Start(Words);

@@ -101,6 +101,7 @@ TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
       {{"abc\r", "\r\nnext\n"}, "abc\rnext\r"},
       {{"abcdef\r", "XY\n"}, "XYcdef\r"},
       {{"tail\r"}, "tail\r"},  // the program's line does not overwrite it
+      {{"Overwrite? [y/N] "}, "Overwrite? [y/N] \r"},  // nor go on at the end of it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Writes));
@@ -190,10 +191,14 @@ TEST_F(LogTest, SaveLogWritesEveryByteOfARunAndTheRedLines) {
   ASSERT_TRUE(SaveLogAs(*form_, path));
   const std::string saved = ReadBytes(path);
   ASSERT_EQ(saved.substr(0, 3), kBom);
-  // The start-up run's time line, every byte of the run, its time line.
-  const std::size_t first = saved.find("\r\n");
+  // The start-up run's time line, the run's first line, every byte of the
+  // run, its time line.
+  const std::size_t startup = saved.find("\r\n");
+  ASSERT_NE(startup, std::string::npos);
+  EXPECT_TRUE(IsTimeLine(saved.substr(3, startup - 3)));
+  const std::size_t first = saved.find("\r\n", startup + 2);
   ASSERT_NE(first, std::string::npos);
-  EXPECT_TRUE(IsTimeLine(saved.substr(3, first - 3)));
+  EXPECT_TRUE(IsTimeLine(saved.substr(startup + 2, first - startup - 2), " Unpack spew " + std::to_string(bytes)));
   ASSERT_GE(saved.size(), first + 2 + bytes + 2);
   EXPECT_TRUE(saved.compare(first + 2, bytes, SpewText(bytes)) == 0) << "the saved output differs from the tool's";
   const std::string last = saved.substr(first + 2 + bytes);
@@ -239,7 +244,7 @@ TEST_F(LogTest, SaveWorksWhileAJobRunsAndClearWaitsForItsEnd) {
 
   RunChild(Writes({"DE\n"}));
   EXPECT_EQ(OutputBeforeTimeLine(), "DE\r");
-  EXPECT_EQ(mark_, 0u);
+  EXPECT_EQ(mark_, Log().find('\r') + 1);  // only the job's first line before it
   EXPECT_EQ(StoreFiles().size(), 1u);
 }
 
