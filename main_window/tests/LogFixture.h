@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,8 +69,9 @@ class LogFixture : public FormFixture {
     SetWindowTextW(C(ctl::Text5), Widen(Words).c_str());
     Click(ctl::Command4);
     ASSERT_TRUE(form_->JobRunning());
-    const std::string started = NewLog();
-    ASSERT_TRUE(!started.empty() && IsTimeLine(started.substr(0, started.size() - 1), " Unpack " + Words)) << started;
+    std::string started = NewLog();  // (in pieces when longer than the box's 512 characters)
+    started.erase(std::remove(started.begin(), started.end(), '\r'), started.end());
+    ASSERT_TRUE(IsTimeLine(started, " Unpack " + Words)) << started;
     mark_ = Log().size();
   }
   void RunChild(const std::string& Words, int TimeoutMs = 20000) {
