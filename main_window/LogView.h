@@ -6,7 +6,8 @@
 // text mode) and a lone LF each end a line; a lone CR returns to the start
 // of the line, so what follows overwrites it (a progress bar updates in
 // place); a CR at the end of a write waits for the next one to say which it
-// is. Backspace steps back one column. NUL and BEL show nothing, other
+// is. Backspace steps back one character. A character overwrites a character
+// (a surrogate pair counts as one: two units of the box). NUL and BEL show nothing, other
 // control characters (but TAB) show as U+FFFD. The program's own lines
 // (LogInk::Message) never overwrite and stand on lines of their own: a line
 // the tool left unfinished ends before one.
@@ -21,7 +22,8 @@
 // box in linear time, so trimming is a rebuild, and it comes in large steps.
 //
 // Very long lines are broken into pieces of Width characters for the box
-// only (LogStore keeps them whole): Wine's RichEdit wraps a paragraph in time
+// only (LogStore keeps them whole), never between the halves of a surrogate
+// pair (such a piece holds Width + 1 units): Wine's RichEdit wraps a paragraph in time
 // and memory that grow with the square of its length (in lines of 4,096
 // characters a character costs 313 bytes and 5 us to add, 1,024: 108 bytes
 // and 1.9 us, 512: 73 bytes, 256: 65 bytes, 80: 80 bytes and 1.2 us). With

@@ -12,6 +12,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ControlIds.h"
@@ -92,8 +93,11 @@ class JobsFixture : public FormFixture {
   void SetField(int Id, const std::string& Value) { SetWindowTextW(C(Id), Widen(Value).c_str()); }
   void Mark() { mark_ = Log().size(); }
   std::string NewLog() const { return Log().substr(mark_); }
+  // The colour at byte Offset of NewLog(), at its place in the box (UTF-16 units).
   COLORREF NewLogColourAt(std::size_t Offset) const {
-    return LogColourAt(C(ctl::rtfOut), static_cast<LONG>(mark_ + Offset));
+    const std::string log = Log();
+    const std::size_t at = utf8::ToUtf16(std::string_view(log).substr(0, mark_ + Offset)).size();
+    return LogColourAt(C(ctl::rtfOut), static_cast<LONG>(at));
   }
   void ShowTab(int Index) { ClickTab(C(ctl::TabStrip1), Index); }  // from 0
 
