@@ -217,8 +217,9 @@ void Form1::stop_Click() {
 
 // Process killer, for a tool that hangs outside this window: the processes
 // the tool's name finds (JFindProcID.h) are listed in one question, and ended
-// only on Yes; when there are none, the log says so. A job whose child (or the tool under its cmd.exe) ends this
-// way finishes through the pipe's own polling, as a failure.
+// only on Yes; when there are none, the log says so. A job whose child (or
+// the tool under its cmd.exe) ends this way finishes through the pipe's own
+// polling, as a failure.
 void Form1::Command6_Click() {
   const std::vector<ToolProcess> found = FindToolProcesses(GetText(ctl::Text4));
   if (found.empty()) return LogMessage(NoProcessLine(GetText(ctl::Text4)));

@@ -47,8 +47,7 @@ void Form1::ShowLog() {
   if (progress == LogBox::Progress::Current)
     KillTimer(hwnd_, kLogTimer);
   else
-    SetTimer(hwnd_, kLogTimer, progress == LogBox::Progress::Held ? LogBox::kHeldPollMs : USER_TIMER_MINIMUM,
-             nullptr);
+    SetTimer(hwnd_, kLogTimer, progress == LogBox::Progress::Held ? LogBox::kHeldPollMs : USER_TIMER_MINIMUM, nullptr);
 }
 
 void Form1::LogMessage(std::string Text) {

@@ -9,7 +9,9 @@
 // The log follows only a reader at its end: when new text comes, the box
 // scrolls to it only if it was scrolled to the end; otherwise the scroll
 // position stays. The user's selection is kept either way (a caret at the
-// end stays at the end).
+// end stays at the end). Tool text is black, the program's lines red; the
+// font is a fixed-pitch one (Consolas where the system has it, otherwise the
+// nearest fixed-pitch face) at the height of the window's other text.
 //
 // A reader away from the end (scrolled up, or with text selected) keeps
 // their place: a trim would take the oldest lines away under them (and a
@@ -17,9 +19,7 @@
 // first visible line jumped to line 17,199), so while they are away the box
 // takes text only as long as no trim is due, and then waits, held, until they
 // are back at the end. End or Ctrl+End takes them there at once; so does
-// scrolling to the bottom, which the window notices within kHeldPollMs. Tool text is black, the program's lines red; the
-// font is a fixed-pitch one (Consolas where the system has it, otherwise the
-// nearest fixed-pitch face) at the height of the window's other text.
+// scrolling to the bottom, which the window notices within kHeldPollMs.
 //
 // A rebuild (a trim or Clear) replaces the box by a fresh one of the same
 // kind, id, place and style: Wine's RichEdit takes quadratic time to delete
@@ -76,8 +76,7 @@ class LogBox {
     bool Away() const { return !AtEnd || Selection.cpMin != Selection.cpMax; }
   };
   Reader Look() const;
-  static LRESULT CALLBACK KeyProc(HWND Box, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR Id,
-                                  DWORD_PTR Self);
+  static LRESULT CALLBACK KeyProc(HWND Box, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR Self);
   LONG Moved(LONG Old, const LogEdit& Edit) const;
   void Reselect(const Reader& Before, const LogEdit& Edit);
   void Rescroll(const Reader& Before, const LogEdit& Edit);

@@ -75,9 +75,9 @@ LogEdit LogView::Next(std::size_t Budget) {
   std::size_t to = boxValid_ + std::min(Budget, shown_.size() - boxValid_);
   if (to < shown_.size() && to > 0 && utf8::IsHighSurrogate(shown_[to - 1])) ++to;
   // (What is given again, the changed end of the last line, ends no line.)
-  linesGiven_ += static_cast<std::uint64_t>(
-      std::count(shown_.begin() + static_cast<std::ptrdiff_t>(std::max(boxValid_, note_)),
-                 shown_.begin() + static_cast<std::ptrdiff_t>(std::max(to, note_)), u'\r'));
+  linesGiven_ +=
+      static_cast<std::uint64_t>(std::count(shown_.begin() + static_cast<std::ptrdiff_t>(std::max(boxValid_, note_)),
+                                            shown_.begin() + static_cast<std::ptrdiff_t>(std::max(to, note_)), u'\r'));
   edit.Insert = Runs(boxValid_, to);
   boxValid_ = to;
   edit.Length = to;

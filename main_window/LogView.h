@@ -140,7 +140,7 @@ class LogView {
   std::deque<std::pair<std::uint64_t, LogInk>> inks_;
   std::uint64_t linesBefore_ = 0;  // lines ended before base_ (trimmed away)
   std::uint64_t linesGiven_ = 0;   // lines ended in what the box was given
-  std::size_t column_ = 0;  // where the next character goes in the current line
+  std::size_t column_ = 0;         // where the next character goes in the current line
   bool pendingCr_ = false;
   // The box: it holds shown_[0, boxValid_) and perhaps an older version of
   // what follows, unless it is due to be rebuilt (then dropped_ and added_

@@ -65,8 +65,7 @@ void SmartBuffer::Append(const std::string& Text) {
   const std::size_t n = Text.size();
   if (n == 0) return;
   const std::size_t length = static_cast<std::size_t>(length_);
-  if (n > kMaxCapacity - length)
-    throw std::length_error(kTooLong);
+  if (n > kMaxCapacity - length) throw std::length_error(kTooLong);
   const std::size_t newLength = length + n;
   std::size_t newCapacity = static_cast<std::size_t>(capacity_);
   if (newLength > newCapacity) newCapacity = (newLength + kGrowthStep - 1) / kGrowthStep * kGrowthStep;

@@ -56,7 +56,7 @@ TEST(LogFeed, ACharacterHeldBackComesBeforeTheProgramsLine) {
     std::string Text;  // what it becomes
   };
   const Case cases[] = {
-      {"UTF-8 cut in two", "done \xC3", "done \xC3\x83"},     // alone, not UTF-8: U+00C3
+      {"UTF-8 cut in two", "done \xC3", "done \xC3\x83"},      // alone, not UTF-8: U+00C3
       {"a lone lead byte", "done \x93", "done \xE3\x83\xBB"},  // U+30FB
   };
   for (const Case& c : cases) {

@@ -106,7 +106,7 @@ TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
       {{"abc\r", "\nnext\n"}, "abc\rnext\r"},  // a CR at the end of a read waits
       {{"abc\r", "\r\nnext\n"}, "abc\rnext\r"},
       {{"abcdef\r", "XY\n"}, "XYcdef\r"},
-      {{"tail\r"}, "tail\r"},  // the program's line does not overwrite it
+      {{"tail\r"}, "tail\r"},                          // the program's line does not overwrite it
       {{"Overwrite? [y/N] "}, "Overwrite? [y/N] \r"},  // nor go on at the end of it
       // A line longer than 512 units is broken after a surrogate pair, not inside it.
       {{"a" + smileys + "b\n"}, "a" + smileys + "\rb\r"},
@@ -292,7 +292,8 @@ TEST_F(LogTest, SaveLogOverAFileOnAFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(seen.back().Text.rfind("The log could not be saved to " + folder + "\\old.log: ", 0), 0u)
       << seen.back().Text;
   if (volume.Mounted) {
-    EXPECT_EQ(seen.back().Text, "The log could not be saved to " + folder + "\\old.log: " + SystemErrorText(ERROR_DISK_FULL));
+    EXPECT_EQ(seen.back().Text,
+              "The log could not be saved to " + folder + "\\old.log: " + SystemErrorText(ERROR_DISK_FULL));
   } else {
     dir_.Shell("chmod u+w full");
   }

@@ -102,7 +102,7 @@ TEST(LogView, TheProgramsLinesStandOnLinesOfTheirOwnAndNeverOverwrite) {
   f.Write("Overwrite? [y/N] ");
   f.Write("10:21:59 PM stopped.\r\n", LogInk::Message);
   f.Write("fourth\r\n", LogInk::Message);  // two in a row are two lines
-  f.Write("next");                           // and what follows starts a new one
+  f.Write("next");                         // and what follows starts a new one
   EXPECT_EQ(f.Box.Utf8(),
             "abc\r12:00:00 complete.\rXirst\rfailed!\rprogress\rsecond\rthird\rOverwrite? [y/N] \r"
             "10:21:59 PM stopped.\rfourth\rnext");
@@ -156,11 +156,12 @@ TEST(LogView, ASurrogatePairIsNeverSplit) {
       {{"abc" + smile + "d"}, "abc" + smile + "\rd"},  // the piece ends after the pair
       {{smile + smile + smile}, smile + smile + "\r" + smile},
       {{"abc", smile, "de"}, "abc" + smile + "\rde"},
-      {{"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" + smile}, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" + smile},  // 3-byte UTF-8
-      {{smile + "bc\rX"}, "Xbc"},                    // a unit over a pair takes all of it
-      {{"abc\r" + smile}, smile + "bc"},             // a pair over a unit
-      {{smile + "b\r" + cat}, cat + "b"},            // a pair over a pair
-      {{"a" + smile + "\bX"}, "aX"},                 // backspace steps over the whole pair
+      {{"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" + smile},
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" + smile},  // 3-byte UTF-8
+      {{smile + "bc\rX"}, "Xbc"},                        // a unit over a pair takes all of it
+      {{"abc\r" + smile}, smile + "bc"},                 // a pair over a unit
+      {{smile + "b\r" + cat}, cat + "b"},                // a pair over a pair
+      {{"a" + smile + "\bX"}, "aX"},                     // backspace steps over the whole pair
       {{"a" + smile + "\b\bX"}, "X" + smile},
   };
   LogView::Limits bounds;
