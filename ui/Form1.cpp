@@ -300,7 +300,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       }
       break;
     case ControlKind::RichText:
-      logBox_.Attach(hwnd, dialogFont_.get());
+      logBox_.Attach(hwnd, dialogFont_.get(), [this] { SetTimer(hwnd_, kLogTimer, USER_TIMER_MINIMUM, nullptr); });
       break;
     case ControlKind::StatusBar:
       SendMessageW(hwnd, SB_SIMPLE, TRUE, 0);
@@ -397,7 +397,9 @@ std::string Form1::GetText(int Id) const {
 void Form1::SetText(int Id, const std::string& Text) { SetWindowTextW(Control(Id), Widen(Text).c_str()); }
 
 void Form1::SetStatusText(const std::string& Text) {
-  SendMessageW(Control(ctl::StatusBar1), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Widen(Text).c_str()));
+  statusText_ = Text;
+  SendMessageW(Control(ctl::StatusBar1), SB_SETTEXTW, SB_SIMPLEID,
+               reinterpret_cast<LPARAM>(Widen(Text + logNote_).c_str()));
 }
 
 // A message asked for inside a tick (a pipe event's handler: the list read

@@ -30,6 +30,7 @@
 #include "OpenTarget.h"
 #include "LogBox.h"
 #include "LogFeed.h"
+#include "LogSaver.h"
 #include "LogView.h"
 #include "Settings.h"
 #include "ToolNames.h"
@@ -276,6 +277,7 @@ class Form1 : private ShellPipeEvents {
   SystemCodePage ansi_;
   LogFeed log_{ansi_};
   LogBox logBox_;
+  LogSaver logSaver_;
   static constexpr UINT_PTR kLogTimer = 1;  // the box catches up
 
   // What a tick put off, run from the thread's loop once it has ended.
@@ -284,4 +286,8 @@ class Form1 : private ShellPipeEvents {
   static constexpr UINT_PTR kStillRunningTimer = 3;
   // The system's session is ending: closing asks nothing.
   bool sessionEnding_ = false;
+  // The status bar's text, and the log's note after it while the box holds
+  // its reader's place.
+  std::string statusText_;
+  std::string logNote_;
 };

@@ -31,9 +31,11 @@ using toolnames::ToolLaunch;
 
 // Runs a job's command line, or shows why it was refused, and reports the
 // start: the job's red line when no child could be started, its start text in
-// the status bar when one was. Start-up reports neither a refusal nor a
-// failure. Output, a Decompile's temporary file, and Staging, an Unpack's
-// temporary folder (the tool's current directory), go with the job.
+// the status bar and its first red line, naming the script or archive, when
+// one was. Start-up reports neither a refusal nor a failure. Output, a
+// Decompile's temporary file, and Staging, an Unpack's temporary folder (the
+// tool's current directory), go with the job; Name is what the job works on
+// (the script's name, or the archive).
 void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output,
                      std::unique_ptr<UnpackStaging> Staging, const std::string& Name) {
   if (Command.Refused) {
@@ -50,6 +52,10 @@ void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::uniq
                Output ? Output->Temporary() : std::string(), Name);
   jobOutput_ = std::move(Output);
   unpackStaging_ = std::move(Staging);
+  if (Kind != JobKind::Startup) {
+    const std::string input = Kind == JobKind::Decompile ? Name + ".qb" : Kind == JobKind::Compile ? Name + ".txt" : Name;
+    LogMessage(Job::StartLine(Kind, input, job_->OutputFile(), TimeOfDay()));
+  }
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
   DisableForJob();
@@ -223,11 +229,12 @@ void Form1::stop_Click() {
 
 // Process killer, for a tool that hangs outside this window: the processes
 // the tool's name finds (JFindProcID.h) are listed in one question, and ended
-// only on Yes. A job whose child (or the tool under its cmd.exe) ends this
-// way finishes through the pipe's own polling, as a failure.
+// only on Yes; when there are none, the log says so. A job whose child (or
+// the tool under its cmd.exe) ends this way finishes through the pipe's own
+// polling, as a failure.
 void Form1::Command6_Click() {
   const std::vector<ToolProcess> found = FindToolProcesses(GetText(ctl::Text4));
-  if (found.empty()) return;
+  if (found.empty()) return LogMessage(NoProcessLine(GetText(ctl::Text4)));
   std::vector<ProcessMatch> listed;
   for (const ToolProcess& process : found) listed.push_back({process.Id, process.Name});
   if (!AskYesNo(EndProcessesQuestion(listed))) return;

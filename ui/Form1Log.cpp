@@ -5,18 +5,14 @@
 // program's.
 #include "Form1.h"
 
-#include <commdlg.h>
 #include <richedit.h>
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <vector>
 
 #include "ControlIds.h"
 #include "FormText.h"
 #include "SystemError.h"
-#include "SystemFunction.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 
@@ -27,51 +23,32 @@ std::string Form1::TimeOfDay() {
 }
 
 namespace {
-bool WriteAll(HANDLE File, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    DWORD written = 0;
-    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(Bytes.size(), 1u << 24));
-    if (!WriteFile(File, Bytes.data(), count, &written, nullptr) || written == 0) return false;
-    Bytes.remove_prefix(written);
-  }
-  return true;
-}
-
-// The log as a UTF-8 text file with a byte-order mark; 0 or the system's error.
-DWORD SaveStore(const LogStore& Store, const std::wstring& Path) {
-  UniqueHandle file(
-      CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return GetLastError();
-  const bool ok = WriteAll(file.get(), "\xEF\xBB\xBF") &&
-                  Store.CopyTo([&](std::string_view Piece) { return WriteAll(file.get(), Piece); }) &&
-                  FlushFileBuffers(file.get());
-  if (ok) return 0;
-  const DWORD error = GetLastError();
-  file.reset();
-  DeleteFileW(Path.c_str());  // not half a log under the name the user gave
-  return error != 0 ? error : ERROR_WRITE_FAULT;
-}
-
 // The system's text for Error, or its number when the system has none.
 std::string SystemMessage(DWORD Error) {
   const std::string text = SystemErrorText(Error);
   return text.empty() ? "error " + std::to_string(Error) : text;
 }
-}  // namespace
 
-namespace {
 // How long the box may take to catch up before the window answers its user
 // again (the aim: a click answered within half a second).
 constexpr double kLogCatchUp = 0.1;
 }  // namespace
 
 // The box catches up now for a while, then from a timer, which yields to
-// input and painting.
+// input and painting. While it holds its reader's place the status bar says
+// how much waits, and the timer looks now and then whether they are back.
 void Form1::ShowLog() {
-  if (logBox_.CatchUp(log_.View(), kLogCatchUp))
+  const LogBox::Progress progress = logBox_.CatchUp(log_.View(), kLogCatchUp);
+  const std::string note =
+      progress == LogBox::Progress::Held ? LogView::HeldNote(log_.View().LinesWaiting()) : std::string();
+  if (note != logNote_) {
+    logNote_ = note;
+    SetStatusText(statusText_);
+  }
+  if (progress == LogBox::Progress::Current)
     KillTimer(hwnd_, kLogTimer);
   else
-    SetTimer(hwnd_, kLogTimer, USER_TIMER_MINIMUM, nullptr);
+    SetTimer(hwnd_, kLogTimer, progress == LogBox::Progress::Held ? LogBox::kHeldPollMs : USER_TIMER_MINIMUM, nullptr);
 }
 
 void Form1::LogMessage(std::string Text) {
@@ -126,24 +103,10 @@ void Form1::TickError(std::exception_ptr Error) { ShellPipe_TickError(Error); }
 // Clear, also while a job runs (its output goes on into the log while the
 // dialog is open).
 void Form1::saveLog_Click() {
-  std::vector<wchar_t> file(32768, L'\0');
-  const wchar_t kName[] = L"Tolvane log.txt";
-  std::copy(std::begin(kName), std::end(kName), file.begin());
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = hwnd_;
-  dialog.lpstrFilter = L"Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrTitle = L"Save Log As";
-  dialog.lpstrDefExt = L"txt";
-  // The current directory is where the jobs run: the dialog leaves it alone.
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  const auto save = SystemDllFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
-  if (!save || !save(&dialog)) return;  // cancelled
-  const std::wstring path(file.data());
+  const std::wstring path = logSaver_.Choose(hwnd_);
+  if (path.empty()) return;  // cancelled
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-  const DWORD error = SaveStore(log_.Store(), path);
+  const DWORD error = LogSaver::Save(log_.Store(), path);
   SetCursor(previous);
   if (error != 0)
     ShowMessage("The log could not be saved to " + Narrow(path) + ": " + SystemMessage(error), kTitle, MB_ICONERROR);

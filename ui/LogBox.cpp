@@ -1,8 +1,10 @@
 #include "LogBox.h"
 
+#include <commctrl.h>
 #include <richedit.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "FormFonts.h"
 
@@ -34,9 +36,11 @@ void ReplaceSelection(HWND Box, const wchar_t* Text) {
 }
 }  // namespace
 
-void LogBox::Attach(HWND Box, HFONT Font) {
+void LogBox::Attach(HWND Box, HFONT Font, std::function<void()> Wake) {
   box_ = Box;
   length_ = 0;
+  held_ = false;
+  wake_ = std::move(Wake);
   // Setup gives the box the new font before any old one is deleted.
   const UniqueFont old(font_.release());
   font_.reset(CreateLogFont(Font));
@@ -56,9 +60,25 @@ void LogBox::Setup(HWND Box) {
   SendMessageW(Box, EM_SETUNDOLIMIT, 0, 0);
   SendMessageW(Box, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
   if (font_) SendMessageW(Box, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SetWindowSubclass(Box, KeyProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
-LogBox::Reader LogBox::Look(bool Rebuild) const {
+// End and Ctrl+End take a held reader to the end (rather than to the end of
+// the line the caret is on), where the box catches up.
+LRESULT CALLBACK LogBox::KeyProc(HWND Box, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR /*Id*/,
+                                 DWORD_PTR Self) {
+  auto* self = reinterpret_cast<LogBox*>(Self);
+  if (Message == WM_KEYDOWN && WParam == VK_END && self->held_ && GetKeyState(VK_SHIFT) >= 0) {
+    Select(Box, -1, -1);
+    SendMessageW(Box, WM_VSCROLL, SB_BOTTOM, 0);
+    if (self->wake_) self->wake_();
+    return 0;
+  }
+  if (Message == WM_NCDESTROY) RemoveWindowSubclass(Box, KeyProc, 0);
+  return DefSubclassProc(Box, Message, WParam, LParam);
+}
+
+LogBox::Reader LogBox::Look() const {
   Reader r;
   SendMessageW(box_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r.Selection));
   r.CaretAtEnd = r.Selection.cpMin == r.Selection.cpMax && r.Selection.cpMax >= length_;
@@ -72,23 +92,23 @@ LogBox::Reader LogBox::Look(bool Rebuild) const {
   r.AtEnd = !barShown || !GetScrollInfo(box_, SB_VERT, &bar) || bar.nPage == 0 || bar.nMax <= bar.nMin ||
             bar.nPos + static_cast<int>(bar.nPage) >= bar.nMax - 1;
   SendMessageW(box_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&r.Scroll));
-  if (Rebuild) {  // (a walk through the whole box in Wine)
-    POINTL corner{1, 1};
-    r.FirstVisible = static_cast<LONG>(SendMessageW(box_, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&corner)));
-  }
   return r;
 }
 
-bool LogBox::CatchUp(LogView& View, double Seconds) {
-  if (!box_) return true;
-  if (View.BoxCurrent()) return true;
+LogBox::Progress LogBox::CatchUp(LogView& View, double Seconds) {
+  held_ = false;
+  if (!box_ || View.BoxCurrent()) return Progress::Current;
+  const Reader before = Look();
+  if (View.TrimDue() && before.Away()) {
+    held_ = true;
+    return Progress::Held;
+  }
   LARGE_INTEGER frequency, start, now;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   const LONGLONG limit = static_cast<LONGLONG>(Seconds * static_cast<double>(frequency.QuadPart));
 
   LogEdit first = View.Next(kStep);
-  const Reader before = Look(first.Rebuild);
   const bool refocus = first.Rebuild && GetFocus() == box_;
   const bool fresh = first.Rebuild && Renew();
   if (!fresh) SendMessageW(box_, WM_SETREDRAW, FALSE, 0);
@@ -117,7 +137,7 @@ bool LogBox::CatchUp(LogView& View, double Seconds) {
   }
   Rescroll(before, first);
   InvalidateRect(box_, nullptr, TRUE);
-  return View.BoxCurrent();
+  return View.BoxCurrent() ? Progress::Current : Progress::Behind;
 }
 
 void LogBox::Apply(const LogEdit& Edit) {
@@ -161,19 +181,9 @@ void LogBox::Rescroll(const Reader& Before, const LogEdit& Edit) {
     SendMessageW(box_, WM_VSCROLL, SB_BOTTOM, 0);
     return;
   }
-  POINT scroll = Before.Scroll;
-  if (Edit.Rebuild) {
-    // The text the reader had at the top, at the top again (or the start).
-    scroll = POINT{};
-    const LONG first = Moved(Before.FirstVisible, Edit);
-    if (first > 0) {
-      POINT current{};
-      SendMessageW(box_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&current));
-      POINTL at{};
-      SendMessageW(box_, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), first);
-      scroll.y = current.y + at.y;
-    }
-  }
+  // A box rebuilt under a reader away from its end is one emptied by Clear
+  // (a trim waits for them): its start.
+  POINT scroll = Edit.Rebuild ? POINT{} : Before.Scroll;
   SendMessageW(box_, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
 }
 

@@ -13,6 +13,14 @@
 // font is a fixed-pitch one (Consolas where the system has it, otherwise the
 // nearest fixed-pitch face) at the height of the window's other text.
 //
+// A reader away from the end (scrolled up, or with text selected) keeps
+// their place: a trim would take the oldest lines away under them (and a
+// fresh box cannot be scrolled back reliably in Wine: in one of two runs the
+// first visible line jumped to line 17,199), so while they are away the box
+// takes text only as long as no trim is due, and then waits, held, until they
+// are back at the end. End or Ctrl+End takes them there at once; so does
+// scrolling to the bottom, which the window notices within kHeldPollMs.
+//
 // A rebuild (a trim or Clear) replaces the box by a fresh one of the same
 // kind, id, place and style: Wine's RichEdit takes quadratic time to delete
 // many paragraphs but destroys a box with 1 MiB of text in about 55 ms and
@@ -23,6 +31,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include <functional>
 #include <string>
 
 #include "LogView.h"
@@ -34,17 +43,28 @@ class LogBox {
   LogBox(const LogBox&) = delete;
   LogBox& operator=(const LogBox&) = delete;
 
+  // How often the window looks whether a held reader is back at the end.
+  static constexpr UINT kHeldPollMs = 200;
+
+  // How far CatchUp got.
+  enum class Progress {
+    Current,  // the box shows everything
+    Behind,   // call again soon
+    Held,     // waits for its reader to come back to the end (call again now and then)
+  };
+
   // Takes over Box, an empty rich-text box: the log's fixed-pitch font at
   // the height of Font (FormFonts.h), no length limit of its own (LogView bounds it), no undo
-  // copy, the window background.
-  void Attach(HWND Box, HFONT Font);
+  // copy, the window background. Wake is called when End takes a held
+  // reader to the end: the box should catch up soon.
+  void Attach(HWND Box, HFONT Font, std::function<void()> Wake = nullptr);
   // The fixed-pitch font made again at the height of Font (a new DPI).
   void UseFontLike(HFONT Font);
   HWND Box() const { return box_; }
 
   // Brings the box closer to View for about Seconds, and stops as soon as
-  // input waits; true once the box is current.
-  bool CatchUp(LogView& View, double Seconds);
+  // input waits; holds it while its reader is away and a trim is due.
+  Progress CatchUp(LogView& View, double Seconds);
 
  private:
   // Where the reader is.
@@ -53,9 +73,10 @@ class LogBox {
     bool CaretAtEnd = true;
     bool AtEnd = true;
     POINT Scroll{};
-    LONG FirstVisible = 0;
+    bool Away() const { return !AtEnd || Selection.cpMin != Selection.cpMax; }
   };
-  Reader Look(bool Rebuild) const;
+  Reader Look() const;
+  static LRESULT CALLBACK KeyProc(HWND Box, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR Self);
   LONG Moved(LONG Old, const LogEdit& Edit) const;
   void Reselect(const Reader& Before, const LogEdit& Edit);
   void Rescroll(const Reader& Before, const LogEdit& Edit);
@@ -66,5 +87,7 @@ class LogBox {
 
   HWND box_ = nullptr;
   LONG length_ = 0;
+  bool held_ = false;
+  std::function<void()> wake_;
   UniqueFont font_;
 };

@@ -51,6 +51,21 @@ std::string Job::NotStartedLine(JobKind Kind) {
   return std::string();
 }
 
+std::string Job::StartLine(JobKind Kind, const std::string& Input, const std::string& Output,
+                           const std::string& TimeOfDay) {
+  switch (Kind) {
+    case JobKind::Decompile:
+      return TimeOfDay + " Decompile " + Input + " -> " + Output;
+    case JobKind::Compile:
+      return TimeOfDay + " Compile " + Input;
+    case JobKind::Unpack:
+      return TimeOfDay + " Unpack " + Input;
+    case JobKind::Startup:
+      break;
+  }
+  return std::string();
+}
+
 JobOutcome Job::Exited(int32_t ExitCode, const std::string& TimeOfDay) {
   if (ExitCode == 0) return {true, CompleteText(TimeOfDay), kDoneStatus};
   return {false, TimeOfDay + " failed, exit code " + std::to_string(ExitCode) + ".", kFailedStatus};

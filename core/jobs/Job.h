@@ -61,6 +61,13 @@ class Job {
   // The red line when the child could not be started; empty for start-up,
   // whose failure is not reported.
   static std::string NotStartedLine(JobKind Kind);
+  // The red line that opens a started job's output, naming what it works on:
+  // "14:05:09 Decompile level1.qb -> level1.txt", "14:05:09 Compile
+  // level1.txt", "14:05:09 Unpack qb_scripts.prx" (Input: the script or
+  // archive; Output: a Decompile's text file). Empty for start-up, whose run
+  // only shows what the tool says of itself.
+  static std::string StartLine(JobKind Kind, const std::string& Input, const std::string& Output,
+                               const std::string& TimeOfDay);
 
   // The child ended by itself (or was ended from outside) with ExitCode.
   static JobOutcome Exited(int32_t ExitCode, const std::string& TimeOfDay);

@@ -6,8 +6,9 @@ namespace {
 std::string Processes(std::size_t count) { return count == 1 ? " process" : " processes"; }
 }  // namespace
 
-// The process list reports names in the ANSI code page; only ASCII letters
-// are folded, so the result does not depend on the C library's locale.
+// The process list is read wide (Process32FirstW) and its names arrive here
+// as UTF-8; only ASCII letters are folded, so the result does not depend on
+// the C library's locale.
 bool ExeNameMatches(std::string_view reportedName, std::string_view wantedName) {
   return !wantedName.empty() && SameIgnoringCase(reportedName.substr(0, wantedName.size()), wantedName);
 }
@@ -50,6 +51,12 @@ std::string EndProcessesQuestion(const std::vector<ProcessMatch>& processes) {
   if (processes.size() > kListedInQuestion)
     text += ", and " + std::to_string(processes.size() - kListedInQuestion) + " more";
   return text + "?";
+}
+
+std::string NoProcessLine(std::string_view toolField) {
+  const std::string wanted = WantedExeName(toolField);
+  if (wanted.empty()) return "No process to look for: the tool name (\"Exe\" page) names no program.";
+  return "No process named " + wanted + " is running.";
 }
 
 std::string EndedProcessesLine(std::size_t ended, std::size_t asked) {

@@ -64,3 +64,8 @@ std::string EndProcessesQuestion(const std::vector<ProcessMatch>& processes);
 // The red log line afterwards: "Ended 2 processes.", or "Ended 1 of 2
 // processes." when some could not be ended (or had ended already).
 std::string EndedProcessesLine(std::size_t ended, std::size_t asked);
+
+// The red log line when nothing matches the tool field: "No process named
+// qarn.exe is running." (the field's file name), or, when the field names no
+// file, that there is nothing to look for.
+std::string NoProcessLine(std::string_view toolField);

@@ -4,6 +4,7 @@ bool LogFeed::Add(const std::string& Text, LogInk Ink) {
   if (Text.empty()) return false;
   store_.Append(Text);
   view_.Write(Text, Ink);
+  last_ = Text.back();
   return true;
 }
 
@@ -11,11 +12,17 @@ bool LogFeed::Tool(std::string_view Bytes) { return Add(decoder_.Decode(Bytes), 
 
 void LogFeed::Message(std::string_view Line) {
   Add(decoder_.Flush(), LogInk::Tool);
+  // The store ends the tool's line as the view does (LogView.h).
+  if (last_ == '\r')
+    store_.Append("\n");
+  else if (last_ != '\n')
+    store_.Append("\r\n");
   Add(std::string(Line) + "\r\n", LogInk::Message);
 }
 
 void LogFeed::Clear() {
   decoder_.Flush();
+  last_ = '\n';
   store_.Clear();
   view_.Clear();
 }

@@ -4,9 +4,11 @@
 // box (LogBox.h).
 //
 // A tool's bytes are decoded first (OutputDecoder.h). The program's own lines
-// end with CR LF, and the end of a character the decoder holds back for the
-// tool's next read is given up before such a line, so that the line never
-// splits a character and the tool's text stays whole before it.
+// end with CR LF and start on a line of their own: after tool text that did
+// not end its line, a CR LF (or the LF of a CR it ended with) comes first.
+// The end of a character the decoder holds back for the tool's next read is
+// given up before such a line, so that the line never splits a character and
+// the tool's text stays whole before it.
 #pragma once
 
 #include <memory>
@@ -40,6 +42,7 @@ class LogFeed {
   bool Add(const std::string& Text, LogInk Ink);
 
   OutputDecoder decoder_;
+  char last_ = '\n';  // the last byte logged ('\n' when none)
   LogStore store_;
   LogView view_;
 };

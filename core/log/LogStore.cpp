@@ -1,7 +1,14 @@
 #include "LogStore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+std::string SavedLogName(int Year, int Month, int Day, int Hour, int Minute, int Second) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Tolvane %04d-%02d-%02d %02d-%02d-%02d.log", Year, Month, Day, Hour, Minute, Second);
+  return name;
+}
 
 void LogStore::Append(std::string_view Text) {
   if (OnFile()) {

@@ -18,6 +18,11 @@
 #include <string>
 #include <string_view>
 
+// The name File > Save Log As... proposes for a log saved at that local
+// time: "Tolvane 2026-12-24 23-05-09.log" (no character a file name cannot
+// hold; a ".log", which the file list never shows).
+std::string SavedLogName(int Year, int Month, int Day, int Hour, int Minute, int Second);
+
 class LogStore {
  public:
   // Where the store keeps its text.

@@ -6,6 +6,11 @@
 
 const char16_t LogView::kTrimNote[] = u"(Earlier output is not shown here; File > Save Log As... saves all of it.)\r";
 
+std::string LogView::HeldNote(std::uint64_t Lines) {
+  return "   Log held at your place: " + std::to_string(Lines) + (Lines == 1 ? " new line" : " new lines") +
+         " below; End shows them.";
+}
+
 namespace {
 constexpr std::size_t kNoteUnits = sizeof LogView::kTrimNote / sizeof LogView::kTrimNote[0] - 1;
 
@@ -15,6 +20,9 @@ constexpr std::size_t kSlice = 64 * 1024;
 
 // Dropped: nothing of the box is kept.
 constexpr std::size_t kAllGone = static_cast<std::size_t>(-1);
+
+constexpr bool IsLowSurrogate(char16_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
+constexpr bool IsSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDFFF; }
 }  // namespace
 
 LogView::LogView(const Limits& Bounds) : limits_(Bounds) {
@@ -24,13 +32,13 @@ LogView::LogView(const Limits& Bounds) : limits_(Bounds) {
 
 void LogView::Write(std::string_view Text, LogInk Ink) {
   if (Ink == LogInk::Message) {
-    // A CR the tool left waiting ends its line rather than let the
-    // program's line overwrite it.
-    if (pendingCr_) {
-      pendingCr_ = false;
-      if (LineLength() > 0) Break(LogInk::Tool);
-    }
-    column_ = LineLength();
+    // The program's line stands on a line of its own: a line the tool left
+    // unfinished ends first (a prompt such as "Overwrite? [y/N] " stays
+    // whole above it), and a CR the tool left waiting ends its line rather
+    // than let the program's line overwrite it.
+    pendingCr_ = false;
+    if (LineLength() > 0) Break(LogInk::Tool);
+    column_ = 0;
   }
   while (!Text.empty()) {
     std::size_t take = std::min(Text.size(), kSlice);
@@ -47,6 +55,7 @@ void LogView::Clear() {
   note_ = 0;
   base_ = 0;
   starts_.assign(1, 0);
+  linesBefore_ = 0;
   inks_.clear();
   column_ = 0;
   pendingCr_ = false;
@@ -60,14 +69,24 @@ LogEdit LogView::Next(std::size_t Budget) {
     edit.Added = added_;
     rebuildDue_ = false;
     boxValid_ = 0;
+    linesGiven_ = linesBefore_;
   }
   edit.From = boxValid_;
   std::size_t to = boxValid_ + std::min(Budget, shown_.size() - boxValid_);
   if (to < shown_.size() && to > 0 && utf8::IsHighSurrogate(shown_[to - 1])) ++to;
+  // (What is given again, the changed end of the last line, ends no line.)
+  linesGiven_ +=
+      static_cast<std::uint64_t>(std::count(shown_.begin() + static_cast<std::ptrdiff_t>(std::max(boxValid_, note_)),
+                                            shown_.begin() + static_cast<std::ptrdiff_t>(std::max(to, note_)), u'\r'));
   edit.Insert = Runs(boxValid_, to);
   boxValid_ = to;
   edit.Length = to;
   return edit;
+}
+
+std::uint64_t LogView::LinesWaiting() const {
+  const std::uint64_t ended = linesBefore_ + starts_.size() - 1;
+  return ended > linesGiven_ ? ended - linesGiven_ : 0;
 }
 
 void LogView::Rebuild(std::size_t Dropped, std::size_t Added) {
@@ -97,20 +116,35 @@ void LogView::Put(char16_t Unit, LogInk Ink) {
     pendingCr_ = false;
     column_ = 0;
   }
+  const std::size_t line = Index(starts_.back());
   if (Unit == u'\b') {
+    // One character back: both halves of a surrogate pair.
     if (column_ > 0) --column_;
+    if (column_ > 0 && IsLowSurrogate(shown_[line + column_]) && utf8::IsHighSurrogate(shown_[line + column_ - 1]))
+      --column_;
     return;
   }
   if (Unit == 0 || Unit == 7) return;
   if ((Unit < 0x20 && Unit != u'\t') || Unit == 0x7F) Unit = 0xFFFD;
 
-  if (column_ >= limits_.Width) Break(Ink);  // the line goes on in a new piece
+  // The second half of a pair whose first half was just put.
+  const bool secondHalf = IsLowSurrogate(Unit) && column_ > 0 && utf8::IsHighSurrogate(shown_[line + column_ - 1]);
+  if (column_ >= limits_.Width && !secondHalf) Break(Ink);  // the line goes on in a new piece
   const std::size_t at = Index(starts_.back()) + column_;
-  if (at < shown_.size()) {
-    shown_[at] = Unit;
-    boxValid_ = std::min(boxValid_, at);
-  } else {
+  if (at >= shown_.size()) {
     Add(Unit, Ink);
+  } else {
+    // Characters overwrite characters: a pair that takes the place of a
+    // single unit puts its second half in, and a single unit that takes the
+    // place of a pair takes all of it.
+    if (secondHalf && !IsLowSurrogate(shown_[at]))
+      shown_.insert(at, 1, Unit);
+    else if (!IsSurrogate(Unit) && utf8::IsHighSurrogate(shown_[at]) && at + 1 < shown_.size() &&
+             IsLowSurrogate(shown_[at + 1]))
+      shown_.replace(at, 2, 1, Unit);
+    else
+      shown_[at] = Unit;
+    boxValid_ = std::min(boxValid_, at);
   }
   ++column_;
 }
@@ -144,7 +178,10 @@ void LogView::Trim() {
   }
   Rebuild(dropped, note_);
   base_ = cut;
-  while (starts_.front() < cut) starts_.pop_front();
+  while (starts_.front() < cut) {
+    starts_.pop_front();
+    ++linesBefore_;
+  }
   // The ink in force at the cut moves to the cut.
   while (inks_.size() > 1 && inks_[1].first <= cut) inks_.pop_front();
   if (!inks_.empty() && inks_.front().first < cut) inks_.front().first = cut;

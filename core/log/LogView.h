@@ -6,9 +6,11 @@
 // text mode) and a lone LF each end a line; a lone CR returns to the start
 // of the line, so what follows overwrites it (a progress bar updates in
 // place); a CR at the end of a write waits for the next one to say which it
-// is. Backspace steps back one column. NUL and BEL show nothing, other
+// is. Backspace steps back one character. A character overwrites a character
+// (a surrogate pair counts as one: two units of the box). NUL and BEL show nothing, other
 // control characters (but TAB) show as U+FFFD. The program's own lines
-// (LogInk::Message) never overwrite: each goes on at the end of the last line.
+// (LogInk::Message) never overwrite and stand on lines of their own: a line
+// the tool left unfinished ends before one.
 //
 // The box is bounded, because Wine's RichEdit costs about 2.8 KB per
 // paragraph plus 45-110 bytes per character and does not give that memory
@@ -20,7 +22,8 @@
 // box in linear time, so trimming is a rebuild, and it comes in large steps.
 //
 // Very long lines are broken into pieces of Width characters for the box
-// only (LogStore keeps them whole): Wine's RichEdit wraps a paragraph in time
+// only (LogStore keeps them whole), never between the halves of a surrogate
+// pair (such a piece holds Width + 1 units): Wine's RichEdit wraps a paragraph in time
 // and memory that grow with the square of its length (in lines of 4,096
 // characters a character costs 313 bytes and 5 us to add, 1,024: 108 bytes
 // and 1.9 us, 512: 73 bytes, 256: 65 bytes, 80: 80 bytes and 1.2 us). With
@@ -83,6 +86,10 @@ class LogView {
 
   // The first line of a trimmed box.
   static const char16_t kTrimNote[];
+  // What the status bar adds while the box waits for its reader to come back
+  // to its end (LogBox.h): "   Log held at your place: 1200 new lines
+  // below; End shows them."
+  static std::string HeldNote(std::uint64_t Lines);
 
   LogView() : LogView(Limits{}) {}
   explicit LogView(const Limits& Bounds);
@@ -97,6 +104,12 @@ class LogView {
   LogEdit Next(std::size_t Budget = static_cast<std::size_t>(-1));
   // Whether the box shows all of Shown().
   bool BoxCurrent() const { return !rebuildDue_ && boxValid_ == shown_.size(); }
+  // Whether the box's next change rebuilds it without its oldest lines (a
+  // trim; not a Clear, which empties it anyway).
+  bool TrimDue() const { return rebuildDue_ && dropped_ != static_cast<std::size_t>(-1); }
+  // How many lines (pieces of long lines counted apart) have ended since
+  // what the box was last given.
+  std::uint64_t LinesWaiting() const;
 
   // What the box is to show.
   const std::u16string& Shown() const { return shown_; }
@@ -125,7 +138,9 @@ class LogView {
   // starts of the lines shown, and of the changes of ink.
   std::deque<std::uint64_t> starts_{0};
   std::deque<std::pair<std::uint64_t, LogInk>> inks_;
-  std::size_t column_ = 0;  // where the next character goes in the current line
+  std::uint64_t linesBefore_ = 0;  // lines ended before base_ (trimmed away)
+  std::uint64_t linesGiven_ = 0;   // lines ended in what the box was given
+  std::size_t column_ = 0;         // where the next character goes in the current line
   bool pendingCr_ = false;
   // The box: it holds shown_[0, boxValid_) and perhaps an older version of
   // what follows, unless it is due to be rebuilt (then dropped_ and added_

@@ -16,6 +16,9 @@ constexpr std::size_t kMaxCapacity = static_cast<std::size_t>(SmartBuffer::MaxLe
 // holds is the largest whole step an int32_t can count.
 static_assert(kMaxCapacity ==
               static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / kGrowthStep * kGrowthStep);
+// Append's refusal names that limit (a literal: nothing is built while it throws).
+constexpr char kTooLong[] = "SmartBuffer.Append: the buffer would pass its limit of 2147483000 characters";
+static_assert(SmartBuffer::MaxLength == 2147483000, "kTooLong names MaxLength");
 
 }  // namespace
 
@@ -62,8 +65,7 @@ void SmartBuffer::Append(const std::string& Text) {
   const std::size_t n = Text.size();
   if (n == 0) return;
   const std::size_t length = static_cast<std::size_t>(length_);
-  if (n > kMaxCapacity - length)
-    throw std::length_error("SmartBuffer.Append: the buffer would pass 2147483647 characters");
+  if (n > kMaxCapacity - length) throw std::length_error(kTooLong);
   const std::size_t newLength = length + n;
   std::size_t newCapacity = static_cast<std::size_t>(capacity_);
   if (newLength > newCapacity) newCapacity = (newLength + kGrowthStep - 1) / kGrowthStep * kGrowthStep;

@@ -13,8 +13,8 @@
 // memory above 10000 characters back.
 //
 // Failure: Append throws when the buffer cannot grow, std::length_error when
-// the capacity would pass 2,147,483,647 characters (so the content past
-// MaxLength) and std::bad_alloc when
+// the content would pass MaxLength (2,147,483,000 characters: the capacity,
+// in whole steps, must stay within an int32_t) and std::bad_alloc when
 // memory runs out; the content, Length, HasLine and Capacity are then exactly
 // as before the call. No other operation throws except std::bad_alloc from
 // building a result string. Out-of-range counts are clamped.

@@ -71,13 +71,17 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   // the summary in red.
   const std::vector<std::string> lines = NewLinesStarting("");
   const std::string log = NewLog();
-  ASSERT_EQ(lines.size(), 6u) << log;
-  EXPECT_TRUE(IsTimeLine(lines[0], " complete.")) << log;
+  ASSERT_EQ(lines.size(), 10u) << log;
+  EXPECT_TRUE(IsTimeLine(lines[0], " Decompile alpha.qb -> alpha.txt")) << log;
   EXPECT_TRUE(IsTimeLine(lines[1], " complete.")) << log;
-  EXPECT_EQ(lines[2], "qarn: broken.qb: not a compiled script (wrong magic)");
-  EXPECT_TRUE(IsTimeLine(lines[3], " failed, exit code 3.")) << log;
-  EXPECT_TRUE(IsTimeLine(lines[4], " complete.")) << log;
-  EXPECT_TRUE(IsTimeLine(lines[5], " Decompile All: 3 of 4 succeeded; failed: broken.")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[2], " Decompile beta.qb -> beta.txt")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[3], " complete.")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[4], " Decompile broken.qb -> broken.txt")) << log;
+  EXPECT_EQ(lines[5], "qarn: broken.qb: not a compiled script (wrong magic)");
+  EXPECT_TRUE(IsTimeLine(lines[6], " failed, exit code 3.")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[7], " Decompile gamma.qb -> gamma.txt")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[8], " complete.")) << log;
+  EXPECT_TRUE(IsTimeLine(lines[9], " Decompile All: 3 of 4 succeeded; failed: broken.")) << log;
   EXPECT_EQ(NewLogColourAt(log.size() - 2), RGB(255, 0, 0));
   EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
   EXPECT_TRUE(MenuEnabled(menu::decompileAll));

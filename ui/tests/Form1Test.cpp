@@ -629,17 +629,18 @@ TEST_F(Form1Test, ClosingTheWindowEndsARunningChild) {
 
 // The log (and LogTest.cpp).
 
-TEST_F(Form1Test, AMessageLineContinuesOutputWithoutALineEnd) {
+// A prompt left without a line end stays whole above the red line.
+TEST_F(Form1Test, AMessageLineStartsOnALineOfItsOwn) {
   StoreChildTool("print abc");
   Open();
   ASSERT_TRUE(WaitDone());
   const std::string log = Log();
-  ASSERT_EQ(log.substr(0, 3), "abc");
-  EXPECT_TRUE(IsTimeLine(log.substr(3, log.size() - 4))) << log;
+  ASSERT_EQ(log.substr(0, 4), "abc\r");
+  EXPECT_TRUE(IsTimeLine(log.substr(4, log.size() - 5))) << log;
   EXPECT_EQ(log.back(), '\r');
   HWND rtf = C(ctl::rtfOut);
   EXPECT_EQ(LogColourAt(rtf, 2), RGB(0, 0, 0));
-  EXPECT_EQ(LogColourAt(rtf, 3), RGB(255, 0, 0));
+  EXPECT_EQ(LogColourAt(rtf, 4), RGB(255, 0, 0));
 }
 
 TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {

@@ -1,6 +1,7 @@
 #include "FormTestSupport.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <richedit.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
@@ -112,14 +113,19 @@ bool TempDir::Exists(const std::string& Name) const {
 
 void TempDir::Remove(const std::string& Name) const { DeleteFileW(Widen(File(Name)).c_str()); }
 
+bool TempDir::Shell(const std::string& Script) const {
+  const std::string done = path_ + ".done", failed = path_ + ".failed";
+  const std::string line = "/bin/sh -c \"cd '" + UnixPath() + "' && (" + Script + ") && touch '" + UnixPath() +
+                           ".done' || touch '" + UnixPath() + ".failed'\"";
+  if (!RunUnix(line)) return false;
+  auto exists = [](const std::string& Path) { return GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+  for (int i = 0; i < 3000 && !exists(done) && !exists(failed); ++i) Sleep(10);
+  DeleteFileA(failed.c_str());
+  return DeleteFileA(done.c_str()) != FALSE;
+}
+
 void TempDir::Fill(const std::string& Prefix, const std::string& Suffix, int Count) const {
-  const std::string marker = path_ + ".filled";
-  std::string line = "/bin/sh -c \"cd '" + UnixPath() + "' && seq -f '" + Prefix + "%05.0f" + Suffix + "' 0 " +
-                     std::to_string(Count - 1) + " | xargs touch && touch '" + UnixPath() + ".filled'\"";
-  if (RunUnix(line)) {
-    for (int i = 0; i < 3000 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
-    if (DeleteFileA(marker.c_str())) return;
-  }
+  if (Shell("seq -f '" + Prefix + "%05.0f" + Suffix + "' 0 " + std::to_string(Count - 1) + " | xargs touch")) return;
   for (int i = 0; i < Count; ++i) {
     char name[MAX_PATH];
     std::snprintf(name, sizeof name, "%s%05d%s", Prefix.c_str(), i, Suffix.c_str());
@@ -416,7 +422,7 @@ std::string AsLogParagraphs(const std::string& Text) {
   return out;
 }
 
-bool SaveLogAs(Form1& Form, const std::string& Path) {
+bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed) {
   std::atomic<bool> answered{false};
   const DWORD pid = GetCurrentProcessId();
   std::thread answer([&] {
@@ -436,7 +442,15 @@ bool SaveLogAs(Form1& Form, const std::string& Path) {
           },
           reinterpret_cast<LPARAM>(&search));
       if (!search.Found) continue;
-      Sleep(100);                                                 // let the dialog finish its set-up
+      Sleep(100);  // let the dialog finish its set-up
+      if (Proposed) {
+        wchar_t text[MAX_PATH * 2] = L"";
+        GetDlgItemTextW(search.Found, 0x47C, text, MAX_PATH * 2);
+        Proposed->Name = Narrow(text);
+        text[0] = L'\0';
+        SendMessageW(search.Found, CDM_GETFOLDERPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(text));
+        Proposed->Folder = Narrow(text);
+      }
       SetDlgItemTextW(search.Found, 0x47C, Widen(Path).c_str());  // the file name box (cmb13)
       PostMessageW(search.Found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       answered = true;

@@ -46,6 +46,9 @@ class TempDir {
   // so they are made from the Unix side, and only what is missing after that
   // through the system.
   void Fill(const std::string& Prefix, const std::string& Suffix, int Count) const;
+  // Runs Script with the Unix shell in this folder and waits for it (30 s at
+  // most); true when it succeeded.
+  bool Shell(const std::string& Script) const;
 
  private:
   std::string path_;
@@ -126,10 +129,17 @@ std::string AsLogParagraphs(const std::string& Text);
 // A drop of Paths as the shell makes it: a DROPFILES block in global memory,
 // which the window that gets it frees.
 HGLOBAL DropBlock(const std::vector<std::string>& Paths);
+// What the save dialog proposed: the text of its file name box and the
+// folder it showed (UTF-8).
+struct SaveProposal {
+  std::string Name;
+  std::string Folder;
+};
 
 // Chooses File > Save Log As... in Form's window and answers the save dialog
-// with Path (UTF-8); false when no dialog came.
-bool SaveLogAs(Form1& Form, const std::string& Path);
+// with Path (UTF-8), after reading its proposal into Proposed when given;
+// false when no dialog came.
+bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed = nullptr);
 
 // Starts the program Exe (a copy of Tolvane.exe, or another) with Arguments,
 // in the folder Dir ("": this process's). The process, and its id into Id

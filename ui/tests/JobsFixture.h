@@ -13,6 +13,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ControlIds.h"
@@ -138,8 +139,11 @@ class JobsFixture : public FormFixture {
   void SetField(int Id, const std::string& Value) { SetWindowTextW(C(Id), Widen(Value).c_str()); }
   void Mark() { mark_ = Log().size(); }
   std::string NewLog() const { return Log().substr(mark_); }
+  // The colour at byte Offset of NewLog(), at its place in the box (UTF-16 units).
   COLORREF NewLogColourAt(std::size_t Offset) const {
-    return LogColourAt(C(ctl::rtfOut), static_cast<LONG>(mark_ + Offset));
+    const std::string log = Log();
+    const std::size_t at = utf8::ToUtf16(std::string_view(log).substr(0, mark_ + Offset)).size();
+    return LogColourAt(C(ctl::rtfOut), static_cast<LONG>(at));
   }
   void ShowTab(int Index) { ClickTab(C(ctl::TabStrip1), Index); }  // from 0
 
@@ -149,14 +153,21 @@ class JobsFixture : public FormFixture {
   }
   void ForgetTool() const { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
 
-  // Runs a job to its end: the start text shows when the handler returns,
-  // and EndStatus once the child has finished.
+  // Runs a job to its end: the start text and the job's first red line
+  // (kept in started_) show when the handler returns, and EndStatus once the
+  // child has finished. NewLog() starts after that first line.
   void RunJob(int Button, const char* StartText, const char* EndStatus = " Done.") {
     Mark();
     Click(Button);
     EXPECT_EQ(Status(), StartText);
+    started_ = NewLog();
+    EXPECT_TRUE(!started_.empty() && started_.find('\r') == started_.size() - 1) << started_;
+    EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
+    started_.pop_back();
+    Mark();
     WaitStatus(EndStatus);
   }
+  std::string started_;
 
   // Asserts that the new log is Output in black followed by the red time
   // line with Ending (" complete.", " failed, exit code 2.", " stopped.").

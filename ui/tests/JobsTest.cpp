@@ -271,6 +271,7 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   SendMessageA(C(ctl::Combo1), CB_SETCURSEL, 0, 0);
   ASSERT_EQ(Text(ctl::Combo1), "-vivu1");
   RunJob(ctl::Command1, " Running decompiler query...");
+  EXPECT_TRUE(IsTimeLine(started_, " Decompile level1.qb -> level1.txt")) << started_;
   EXPECT_EQ(PickedInList(), "level1");  // the list read again, the name still picked
   EXPECT_TRUE(TemporaryFiles().empty());
   std::string txt = ReadFileBytes(dir_.File("level1.txt"));
@@ -301,6 +302,7 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   ClickListItem(C(ctl::List1), 0);
   ASSERT_EQ(Text(ctl::Text3), "level1");
   RunJob(ctl::Command2, " Running compiler query...");
+  EXPECT_TRUE(IsTimeLine(started_, " Compile level1.txt")) << started_;
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.qb")), original);
   ExpectOutputThenTimeLine(AsLogParagraphs(progress));
   EXPECT_EQ(PickedInList(), "level1");
@@ -320,6 +322,7 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
   ASSERT_EQ(Text(ctl::Text5), "qb_scripts.prx");
   ASSERT_TRUE(ListItems(C(ctl::List1)).empty());
   RunJob(ctl::Command4, " Running Unpacker query...");
+  EXPECT_TRUE(IsTimeLine(started_, " Unpack qb_scripts.prx")) << started_;
   // The list shows what the job wrote.
   EXPECT_EQ(ListItems(C(ctl::List1)).size(), 5u);
   for (const char* name : {"intro.qb", "level1.qb", "level2.qb", "boss.qb", "credits.qb"}) {

@@ -92,16 +92,18 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   EXPECT_EQ(form_->JFindProcID("qarn.exe"), 0);
 }
 
-// With nothing to end, the button has no visible effect.
-TEST_F(KillButtonTest, WithNoMatchingProcessNothingHappens) {
+// With nothing to end, the log says so, in red, and nothing else happens.
+TEST_F(KillButtonTest, WithNoMatchingProcessTheLogSaysSo) {
   Open();
-  const std::string log = Log();
-  for (const char* tool : {"qarn.exe", "", "C:\\tools\\"}) {
+  Mark();
+  for (const char* tool : {"qarn.exe", "C:\\Tools\\QARN", "", "C:\\tools\\"}) {
     SetField(ctl::Text4, tool);
     Click(ctl::Command6);
   }
   PumpFor(form_.get(), 300);
-  EXPECT_EQ(Log(), log);
+  const std::string nothing = "No process to look for: the tool name (\"Exe\" page) names no program.\r";
+  EXPECT_EQ(NewLog(), "No process named qarn.exe is running.\rNo process named QARN is running.\r" + nothing + nothing);
+  for (std::size_t at : {std::size_t(0), NewLog().size() - 2}) EXPECT_EQ(NewLogColourAt(at), RGB(255, 0, 0));
   EXPECT_EQ(Status(), " Done.");
   EXPECT_TRUE(boxes_.Seen().empty());
   EXPECT_NE(form_->Hwnd(), nullptr);

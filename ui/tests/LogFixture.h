@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ class LogFixture : public FormFixture {
 
   // Starts the test child with Words as a job of the window (the Unpack job,
   // with the child as the tool and Words as the archive), from an empty
-  // status bar.
+  // status bar. The job's first red line names it; NewLog() starts after it.
   void Start(const std::string& Words) {
     SendMessageA(C(ctl::StatusBar1), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(""));
     mark_ = Log().size();
@@ -68,6 +69,10 @@ class LogFixture : public FormFixture {
     SetWindowTextW(C(ctl::Text5), Widen(Words).c_str());
     Click(ctl::Command4);
     ASSERT_TRUE(form_->JobRunning());
+    std::string started = NewLog();  // (in pieces when longer than the box's 512 characters)
+    started.erase(std::remove(started.begin(), started.end(), '\r'), started.end());
+    ASSERT_TRUE(IsTimeLine(started, " Unpack " + Words)) << started;
+    mark_ = Log().size();
   }
   void RunChild(const std::string& Words, int TimeoutMs = 20000) {
     Start(Words);

@@ -4,13 +4,16 @@
 // that it follows only a reader at its end.
 #include <windows.h>
 #include <commctrl.h>
+#include <knownfolders.h>
 #include <psapi.h>
 #include <richedit.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "FormTestSupport.h"
 #include "LogFixture.h"
 #include "LogView.h"
+#include "SystemError.h"
 #include "WinText.h"
 #include "form_test_child/Spew.h"
 
@@ -88,6 +92,8 @@ class LogTest : public LogFixture {
 
 TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
   Open();
+  std::string smileys;  // U+1F600 256 times: with the "a" before, 513 UTF-16 units
+  for (int i = 0; i < 256; ++i) smileys += "\xF0\x9F\x98\x80";
   struct Case {
     std::vector<std::string> Writes;  // each read apart from the next
     std::string Shown;                // before the time line; "\r" ends a line
@@ -100,15 +106,19 @@ TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
       {{"abc\r", "\nnext\n"}, "abc\rnext\r"},  // a CR at the end of a read waits
       {{"abc\r", "\r\nnext\n"}, "abc\rnext\r"},
       {{"abcdef\r", "XY\n"}, "XYcdef\r"},
-      {{"tail\r"}, "tail\r"},  // the program's line does not overwrite it
+      {{"tail\r"}, "tail\r"},                          // the program's line does not overwrite it
+      {{"Overwrite? [y/N] "}, "Overwrite? [y/N] \r"},  // nor go on at the end of it
+      // A line longer than 512 units is broken after a surrogate pair, not inside it.
+      {{"a" + smileys + "b\n"}, "a" + smileys + "\rb\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Writes));
     RunChild(Writes(c.Writes));
     EXPECT_EQ(OutputBeforeTimeLine(), c.Shown);
     HWND rtf = C(ctl::rtfOut);
-    EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(mark_)), RGB(0, 0, 0));
-    EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(mark_ + c.Shown.size())), RGB(255, 0, 0));
+    const auto at = static_cast<LONG>(utf8::ToUtf16(Log().substr(0, mark_)).size());  // in the box's units
+    EXPECT_EQ(LogColourAt(rtf, at), RGB(0, 0, 0));
+    EXPECT_EQ(LogColourAt(rtf, at + static_cast<LONG>(utf8::ToUtf16(c.Shown).size())), RGB(255, 0, 0));
   }
 }
 
@@ -190,10 +200,14 @@ TEST_F(LogTest, SaveLogWritesEveryByteOfARunAndTheRedLines) {
   ASSERT_TRUE(SaveLogAs(*form_, path));
   const std::string saved = ReadBytes(path);
   ASSERT_EQ(saved.substr(0, 3), kBom);
-  // The start-up run's time line, every byte of the run, its time line.
-  const std::size_t first = saved.find("\r\n");
+  // The start-up run's time line, the run's first line, every byte of the
+  // run, its time line.
+  const std::size_t startup = saved.find("\r\n");
+  ASSERT_NE(startup, std::string::npos);
+  EXPECT_TRUE(IsTimeLine(saved.substr(3, startup - 3)));
+  const std::size_t first = saved.find("\r\n", startup + 2);
   ASSERT_NE(first, std::string::npos);
-  EXPECT_TRUE(IsTimeLine(saved.substr(3, first - 3)));
+  EXPECT_TRUE(IsTimeLine(saved.substr(startup + 2, first - startup - 2), " Unpack spew " + std::to_string(bytes)));
   ASSERT_GE(saved.size(), first + 2 + bytes + 2);
   EXPECT_TRUE(saved.compare(first + 2, bytes, SpewText(bytes)) == 0) << "the saved output differs from the tool's";
   const std::string last = saved.substr(first + 2 + bytes);
@@ -205,6 +219,92 @@ TEST_F(LogTest, SaveLogWritesEveryByteOfARunAndTheRedLines) {
   // The store goes with the window.
   form_.reset();
   EXPECT_TRUE(StoreFiles().empty());
+}
+
+// The user's Documents folder, as the system names it.
+std::string Documents() {
+  PWSTR path = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) folder = Narrow(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// The names in Folder (UTF-8 path), "." and ".." left out.
+std::vector<std::string> FilesIn(const std::string& Folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(Widen(Folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = Narrow(data.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+TEST_F(LogTest, SaveLogProposesADatedLogInDocumentsThenTheFolderLastChosen) {
+  Open();
+  SaveProposal first, second;
+  ASSERT_TRUE(SaveLogAs(*form_, dir_.File("chosen.log"), &first));
+  EXPECT_TRUE(std::regex_match(first.Name, std::regex(R"(Tolvane \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}\.log)")))
+      << first.Name;
+  EXPECT_EQ(first.Folder, Documents());
+  ASSERT_TRUE(SaveLogAs(*form_, dir_.File("again"), &second));
+  EXPECT_EQ(second.Folder, dir_.Path());
+  EXPECT_EQ(second.Name.rfind("Tolvane ", 0), 0u) << second.Name;
+  // A name without extension is given ".log"; nothing else is left beside them.
+  EXPECT_EQ(Sorted(FilesIn(dir_.Path())), (std::vector<std::string>{"again.log", "chosen.log"}));
+  EXPECT_EQ(ReadBytes(dir_.File("again.log")), ReadBytes(dir_.File("chosen.log")));
+}
+
+// Saved over an existing file, the log takes its place only once it is
+// written whole: on a volume that fills up meanwhile (a 64 KiB tmpfs, which
+// needs root) or in a folder where no new file can be made, the file is byte
+// for byte as it was and no temporary is left.
+TEST_F(LogTest, SaveLogOverAFileOnAFullDiskLeavesTheFileAsItWas) {
+  Open();
+  RunChild("spew " + std::to_string(256 << 10));
+  const std::string original = "an earlier log, kept\r\n";
+  struct Unmount {
+    const TempDir& Dir;
+    bool Mounted;
+    ~Unmount() {
+      if (Mounted) Dir.Shell("umount full");
+    }
+  } volume{dir_, dir_.Shell("mkdir full && mount -t tmpfs -o size=64k tmpfs full")};
+  const std::string folder = dir_.File("full");
+  if (!volume.Mounted) {
+    // Not root: a folder the user cannot write to (root writes anywhere).
+    if (!dir_.Shell("test $(id -u) -ne 0 && mkdir -p full")) GTEST_SKIP() << "no way to make a full disk here";
+  }
+  dir_.Write("full\\old.log", original);
+  if (!volume.Mounted) {
+    ASSERT_TRUE(dir_.Shell("chmod a-w full"));
+  }
+  boxes_.AnswerWith(IDYES);  // replace it
+  ASSERT_TRUE(SaveLogAs(*form_, folder + "\\old.log"));
+  EXPECT_EQ(ReadBytes(folder + "\\old.log"), original);
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"old.log"});
+  const std::vector<SeenBox> seen = boxes_.Seen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().Text.rfind("The log could not be saved to " + folder + "\\old.log: ", 0), 0u)
+      << seen.back().Text;
+  if (volume.Mounted) {
+    EXPECT_EQ(seen.back().Text,
+              "The log could not be saved to " + folder + "\\old.log: " + SystemErrorText(ERROR_DISK_FULL));
+  } else {
+    dir_.Shell("chmod u+w full");
+  }
+
+  // Where it fits, the saved log replaces the file.
+  dir_.Write("old.log", original);
+  ASSERT_TRUE(SaveLogAs(*form_, dir_.File("old.log")));
+  const std::string saved = ReadBytes(dir_.File("old.log"));
+  EXPECT_EQ(saved.rfind(kBom, 0), 0u);
+  EXPECT_NE(saved.find(SpewText(256 << 10)), std::string::npos);
+  EXPECT_EQ(Sorted(FilesIn(dir_.Path())), (std::vector<std::string>{"full", "old.log"}));
 }
 
 TEST_F(LogTest, SaveWorksWhileAJobRunsAndClearWaitsForItsEnd) {
@@ -239,7 +339,7 @@ TEST_F(LogTest, SaveWorksWhileAJobRunsAndClearWaitsForItsEnd) {
 
   RunChild(Writes({"DE\n"}));
   EXPECT_EQ(OutputBeforeTimeLine(), "DE\r");
-  EXPECT_EQ(mark_, 0u);
+  EXPECT_EQ(mark_, Log().find('\r') + 1);  // only the job's first line before it
   EXPECT_EQ(StoreFiles().size(), 1u);
 }
 
@@ -290,6 +390,56 @@ TEST_F(LogTest, TheLogFollowsOnlyAReaderAtItsEnd) {
   SendMessageW(rtf, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&now));
   EXPECT_EQ(now.cpMin, 70);
   EXPECT_EQ(now.cpMax, 90);
+}
+
+// Scrolled up while a flood streams, through several trims of the box: the
+// box waits for the reader, whose first visible line stays where it was;
+// the status bar says how much waits, and End catches up.
+TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
+  Open();
+  const std::size_t bytes = 6u << 20;
+  Start("spew " + std::to_string(bytes));
+  // One trim first (20,000 lines of 64 bytes pass the box's bound), so that
+  // the box is one a trim made.
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return Log().rfind(Note(), 0) == 0; }, 60000));
+  auto firstVisible = [&] {
+    HWND box = C(ctl::rtfOut);
+    const LRESULT line = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const LRESULT start = SendMessageW(box, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    wchar_t text[160] = L"";
+    TEXTRANGEW range{{static_cast<LONG>(start), static_cast<LONG>(start) + 150}, text};
+    SendMessageW(box, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    return std::to_string(line) + ": " + Narrow(text);
+  };
+  SendMessageW(C(ctl::rtfOut), WM_VSCROLL, SB_TOP, 0);
+  PumpFor(form_.get(), 50);
+  const std::string seen = firstVisible();
+  const HWND box = C(ctl::rtfOut);
+  // Three trims' worth of output (15,000 lines each) goes by.
+  const std::uint64_t from = form_->LoggedBytes();
+  ASSERT_TRUE(PumpUntil(
+      form_.get(),
+      [&] {
+        EXPECT_EQ(firstVisible(), seen);
+        return form_->LoggedBytes() >= from + 3 * 15000 * 64 || !form_->JobRunning();
+      },
+      120000));
+  EXPECT_GE(form_->LoggedBytes(), from + 3 * 15000 * 64);
+  EXPECT_EQ(firstVisible(), seen);
+  EXPECT_EQ(C(ctl::rtfOut), box);  // no fresh box under the reader
+  EXPECT_FALSE(form_->LogShown());
+  EXPECT_NE(Status().find("   Log held at your place: "), std::string::npos) << Status();
+  EXPECT_NE(Status().find(" new lines below; End shows them."), std::string::npos) << Status();
+
+  // End: at the end, everything there, the note gone.
+  SetFocus(C(ctl::rtfOut));
+  PostMessageW(C(ctl::rtfOut), WM_KEYDOWN, VK_END, 1);
+  ASSERT_TRUE(WaitDone(120000)) << Status();
+  const std::string shown = Squeezed(BeforeTimeLine(Log()));
+  const std::string tail = Squeezed(SpewText(bytes).substr(bytes - 640));
+  ASSERT_GE(shown.size(), tail.size());
+  EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
 }
 
 TEST_F(LogTest, CopyAndSelectAllWorkOnTheLogAndOnANameField) {

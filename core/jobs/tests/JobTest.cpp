@@ -142,6 +142,21 @@ TEST(Job, TextsOfEachKind) {
     EXPECT_EQ(Job::StartText(c.Kind), c.StartText);
     EXPECT_EQ(Job::NotStartedLine(c.Kind), c.NotStarted);
   }
+  // The first line of a started job names what it works on; start-up has none.
+  struct Start {
+    JobKind Kind;
+    const char* Input;
+    const char* Output;
+    const char* Line;
+  };
+  const Start starts[] = {
+      {JobKind::Decompile, "level1.qb", "level1.txt", "2:05:09 PM Decompile level1.qb -> level1.txt"},
+      {JobKind::Decompile, "sub\\m\xC4\x81n.qb", "out.txt", "2:05:09 PM Decompile sub\\m\xC4\x81n.qb -> out.txt"},
+      {JobKind::Compile, "level1.txt", "", "2:05:09 PM Compile level1.txt"},
+      {JobKind::Unpack, "qb_scripts.prx", "", "2:05:09 PM Unpack qb_scripts.prx"},
+      {JobKind::Startup, "qarn.exe", "", ""},
+  };
+  for (const Start& s : starts) EXPECT_EQ(Job::StartLine(s.Kind, s.Input, s.Output, "2:05:09 PM"), s.Line);
   const Job job(JobKind::Decompile, "cmd", "level1.txt", ".tolvane-1-1.tmp");
   EXPECT_EQ(job.Kind(), JobKind::Decompile);
   EXPECT_EQ(job.CommandLine(), "cmd");

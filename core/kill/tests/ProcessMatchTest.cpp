@@ -148,3 +148,17 @@ TEST(EndedProcessesLine, SaysHowManyWereEnded) {
   EXPECT_EQ(EndedProcessesLine(1, 2), "Ended 1 of 2 processes.");
   EXPECT_EQ(EndedProcessesLine(0, 1), "Ended 0 of 1 process.");
 }
+
+TEST(NoProcessLine, NamesTheFileNameSearchedFor) {
+  struct Case {
+    const char* Field;
+    const char* Line;
+  };
+  const Case cases[] = {
+      {"qarn.exe", "No process named qarn.exe is running."},
+      {"C:\\Tools\\QARN", "No process named QARN is running."},
+      {"", "No process to look for: the tool name (\"Exe\" page) names no program."},
+      {"C:\\tools\\", "No process to look for: the tool name (\"Exe\" page) names no program."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NoProcessLine(c.Field), c.Line) << c.Field;
+}

@@ -56,7 +56,7 @@ TEST(LogFeed, ACharacterHeldBackComesBeforeTheProgramsLine) {
     std::string Text;  // what it becomes
   };
   const Case cases[] = {
-      {"UTF-8 cut in two", "done \xC3", "done \xC3\x83"},     // alone, not UTF-8: U+00C3
+      {"UTF-8 cut in two", "done \xC3", "done \xC3\x83"},      // alone, not UTF-8: U+00C3
       {"a lone lead byte", "done \x93", "done \xE3\x83\xBB"},  // U+30FB
   };
   for (const Case& c : cases) {
@@ -66,9 +66,48 @@ TEST(LogFeed, ACharacterHeldBackComesBeforeTheProgramsLine) {
     EXPECT_TRUE(feed.Tool("ok\r\n"));
     EXPECT_TRUE(feed.Tool(c.Read));
     feed.Message("12:00:00 complete.");
-    EXPECT_EQ(Stored(feed), "ok\r\n" + c.Text + "12:00:00 complete.\r\n");
-    EXPECT_EQ(BoxRuns(feed), (std::vector<std::string>{"T:ok\r" + c.Text, "M:12:00:00 complete.\r"}));
+    EXPECT_EQ(Stored(feed), "ok\r\n" + c.Text + "\r\n12:00:00 complete.\r\n");
+    EXPECT_EQ(BoxRuns(feed), (std::vector<std::string>{"T:ok\r" + c.Text + "\r", "M:12:00:00 complete.\r"}));
   }
+}
+
+// The saved log puts the program's line on a line of its own as the box
+// does, with a line end of the program's: CR LF, or the LF that completes a
+// CR the tool ended with.
+TEST(LogFeed, TheProgramsLineStartsOnANewLineInTheStore) {
+  struct Case {
+    std::vector<std::string> Before;  // the tool's reads, and "!" for a line of the program's
+    std::string Stored;
+  };
+  const Case cases[] = {
+      {{}, "10:21:59 PM stopped.\r\n"},
+      {{"Overwrite? [y/N] "}, "Overwrite? [y/N] \r\n10:21:59 PM stopped.\r\n"},
+      {{"done\r\n"}, "done\r\n10:21:59 PM stopped.\r\n"},
+      {{"done\n"}, "done\n10:21:59 PM stopped.\r\n"},
+      {{"50%\r"}, "50%\r\n10:21:59 PM stopped.\r\n"},
+      {{"!"}, "Ended 1 process.\r\n10:21:59 PM stopped.\r\n"},
+      {{"a", "!", "b"}, "a\r\nEnded 1 process.\r\nb\r\n10:21:59 PM stopped.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Before));
+    DoubleByte ansi;
+    LogFeed feed(ansi);
+    for (const std::string& read : c.Before) {
+      if (read == "!")
+        feed.Message("Ended 1 process.");
+      else
+        feed.Tool(read);
+    }
+    feed.Message("10:21:59 PM stopped.");
+    EXPECT_EQ(Stored(feed), c.Stored);
+  }
+  // After Clear the next line has nothing to end.
+  DoubleByte ansi;
+  LogFeed feed(ansi);
+  feed.Tool("unfinished");
+  feed.Clear();
+  feed.Message("first");
+  EXPECT_EQ(Stored(feed), "first\r\n");
 }
 
 // A read made only of the start of a character adds nothing yet; the next

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "FileNames.h"
+
 namespace {
 
 // A medium in memory that takes at most Room bytes (a disk that fills up).
@@ -102,6 +104,16 @@ TEST(LogStore, CopyStopsWhenTheSinkFails) {
   int calls = 0;
   EXPECT_FALSE(store.CopyTo([&](std::string_view) { return ++calls < 2; }));
   EXPECT_EQ(calls, 2);
+}
+
+TEST(SavedLogName, DateAndTimeAsAFileNameCanHoldThem) {
+  EXPECT_EQ(SavedLogName(2026, 12, 24, 23, 5, 9), "Tolvane 2026-12-24 23-05-09.log");
+  EXPECT_EQ(SavedLogName(2027, 1, 2, 0, 0, 0), "Tolvane 2027-01-02 00-00-00.log");
+  const std::string name = SavedLogName(2026, 7, 8, 14, 30, 59);
+  EXPECT_EQ(name.find_first_of("\\/:*?\"<>|"), std::string::npos) << name;
+  // Never one of the file list's scripts.
+  EXPECT_FALSE(MatchesPattern(name, "*.txt"));
+  EXPECT_FALSE(MatchesPattern(name, "*.qb"));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(LogView, LineEndsAreAConsoles) {
        "a\tb\xEF\xBF\xBD"
        "c"},
       {{std::string("a\0b\a\x7F", 5)}, "ab\xEF\xBF\xBD"},
-      {{"\xE6\x97\xA5\xE6\x9C\xAC!\r\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80!"},  // in UTF-16 units
+      {{"\xE6\x97\xA5\xE6\x9C\xAC!\r\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80\xE6\x9C\xAC!"},  // character for character
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -89,24 +89,34 @@ TEST(LogView, LineEndsAreAConsoles) {
   }
 }
 
-TEST(LogView, TheProgramsLinesGoOnAtTheEndAndNeverOverwrite) {
+TEST(LogView, TheProgramsLinesStandOnLinesOfTheirOwnAndNeverOverwrite) {
   Fixture f;
   f.Write("abc");
-  f.Write("12:00:00 complete.\r\n", LogInk::Message);
+  f.Write("12:00:00 complete.\r\n", LogInk::Message);  // after the tool's unfinished line
   f.Write("first\rX");
-  f.Write("failed!\r\n", LogInk::Message);  // at the end of "Xirst", not over it
+  f.Write("failed!\r\n", LogInk::Message);  // below "Xirst", not over it
   f.Write("progress\r");
   f.Write("second\r\n", LogInk::Message);  // the waiting CR ends the tool's line
   f.Write("\r");
   f.Write("third\r\n", LogInk::Message);  // an empty line stays one line
-  EXPECT_EQ(f.Box.Utf8(), "abc12:00:00 complete.\rXirstfailed!\rprogress\rsecond\rthird\r");
+  f.Write("Overwrite? [y/N] ");
+  f.Write("10:21:59 PM stopped.\r\n", LogInk::Message);
+  f.Write("fourth\r\n", LogInk::Message);  // two in a row are two lines
+  f.Write("next");                         // and what follows starts a new one
+  EXPECT_EQ(f.Box.Utf8(),
+            "abc\r12:00:00 complete.\rXirst\rfailed!\rprogress\rsecond\rthird\rOverwrite? [y/N] \r"
+            "10:21:59 PM stopped.\rfourth\rnext");
   const std::u16string& text = f.Box.Text;
   auto inkAt = [&](const char16_t* Part) { return f.Box.Inks[text.find(Part)]; };
   EXPECT_EQ(inkAt(u"abc"), LogInk::Tool);
+  EXPECT_EQ(inkAt(u"\r12:00"), LogInk::Tool);  // the tool's line end
   EXPECT_EQ(inkAt(u"12:00"), LogInk::Message);
   EXPECT_EQ(inkAt(u"Xirst"), LogInk::Tool);
   EXPECT_EQ(inkAt(u"failed"), LogInk::Message);
   EXPECT_EQ(inkAt(u"progress"), LogInk::Tool);
+  EXPECT_EQ(inkAt(u"Overwrite"), LogInk::Tool);
+  EXPECT_EQ(inkAt(u"10:21"), LogInk::Message);
+  EXPECT_EQ(inkAt(u"next"), LogInk::Tool);
 }
 
 TEST(LogView, ALongLineIsShownInPiecesOfTheWidth) {
@@ -121,6 +131,60 @@ TEST(LogView, ALongLineIsShownInPiecesOfTheWidth) {
   EXPECT_EQ(f.Box.Utf8(), "abcd\refgh\rXYZW\r1234");
   f.Write("\n");  // a line of exactly the width is one line
   EXPECT_EQ(f.Box.Utf8(), "abcd\refgh\rXYZW\r1234\r");
+}
+
+// Whether Text holds half a surrogate pair.
+bool HasLoneSurrogate(const std::u16string& Text) {
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const bool high = Text[i] >= 0xD800 && Text[i] <= 0xDBFF, low = Text[i] >= 0xDC00 && Text[i] <= 0xDFFF;
+    if (low) return true;
+    if (high && (i + 1 == Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] > 0xDFFF)) return true;
+    if (high) ++i;
+  }
+  return false;
+}
+
+// Characters beyond the BMP are two units in the box; a piece's break, an
+// overwrite and backspace treat them as one character.
+TEST(LogView, ASurrogatePairIsNeverSplit) {
+  const std::string smile = "\xF0\x9F\x98\x80", cat = "\xF0\x9F\x90\x88";  // U+1F600, U+1F408
+  struct Case {
+    std::vector<std::string> Writes;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {{"abc" + smile + "d"}, "abc" + smile + "\rd"},  // the piece ends after the pair
+      {{smile + smile + smile}, smile + smile + "\r" + smile},
+      {{"abc", smile, "de"}, "abc" + smile + "\rde"},
+      {{"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" + smile},
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" + smile},  // 3-byte UTF-8
+      {{smile + "bc\rX"}, "Xbc"},                        // a unit over a pair takes all of it
+      {{"abc\r" + smile}, smile + "bc"},                 // a pair over a unit
+      {{smile + "b\r" + cat}, cat + "b"},                // a pair over a pair
+      {{"a" + smile + "\bX"}, "aX"},                     // backspace steps over the whole pair
+      {{"a" + smile + "\b\bX"}, "X" + smile},
+  };
+  LogView::Limits bounds;
+  bounds.Width = 4;
+  for (const Case& c : cases) {
+    Fixture f(bounds);
+    for (const std::string& w : c.Writes) f.Write(w);
+    EXPECT_EQ(f.Box.Utf8(), c.Shown) << ::testing::PrintToString(c.Writes);
+  }
+
+  // Long lines of pairs, ASCII and CRs at random, broken at every width.
+  std::mt19937 random(5);
+  const std::string kinds[] = {smile, cat, "a", "\xC3\xA9", "\r", "\b", "\n"};
+  for (std::size_t width = 1; width <= 9; ++width) {
+    bounds.Width = width;
+    Fixture f(bounds);
+    for (int write = 0; write < 300; ++write) {
+      std::string text;
+      for (int n = random() % 9; n > 0; --n) text += kinds[random() % 7 < 4 ? random() % 4 : 4 + random() % 3];
+      f.Write(text);
+      ASSERT_FALSE(HasLoneSurrogate(f.View.Shown())) << "width " << width << " write " << write;
+    }
+  }
 }
 
 TEST(LogView, PastItsBoundTheBoxKeepsTheNewestWholeLinesUnderTheNote) {
@@ -237,6 +301,32 @@ TEST(LogView, TheBoxCatchesUpInStepsAndTrimmingKeepsAnExactTail) {
       ASSERT_LE(f.Box.Text.size() - note, bounds.MaxUnits + unfinished);
     }
   }
+}
+
+// A box that is not brought up to date (its reader is away from its end)
+// learns that a trim is due and how many lines wait for it.
+TEST(LogView, SaysWhenATrimIsDueAndHowManyLinesWait) {
+  LogView::Limits bounds;
+  bounds.MaxUnits = 100;
+  bounds.KeepUnits = 30;
+  Fixture f(bounds);
+  f.Write("line 1000\nline 1001\n");
+  EXPECT_EQ(f.View.LinesWaiting(), 0u);
+  for (int i = 2; i < 9; ++i) f.View.Write("line " + std::to_string(1000 + i) + "\n", LogInk::Tool);
+  EXPECT_FALSE(f.View.TrimDue());
+  EXPECT_EQ(f.View.LinesWaiting(), 7u);
+  for (int i = 9; i < 40; ++i) f.View.Write("line " + std::to_string(1000 + i) + "\n", LogInk::Tool);
+  f.View.Write("unfinished", LogInk::Tool);  // not a line yet
+  EXPECT_TRUE(f.View.TrimDue());
+  EXPECT_EQ(f.View.LinesWaiting(), 38u);
+  f.CatchUp(7);
+  EXPECT_FALSE(f.View.TrimDue());
+  EXPECT_EQ(f.View.LinesWaiting(), 0u);
+  // Clear is no trim: it empties the box whoever reads it.
+  f.View.Write("\n", LogInk::Tool);
+  f.View.Clear();
+  EXPECT_FALSE(f.View.TrimDue());
+  EXPECT_EQ(f.View.LinesWaiting(), 0u);
 }
 
 TEST(LogView, ClearEmptiesTheBoxAndForgetsAWaitingCr) {

@@ -138,7 +138,13 @@ TEST_P(SmartBufferTooLong, AppendThrowsAndLeavesTheContent) {
   SmartBuffer b = Prepared();
   const State before = StateOf(b);
   const std::string text = HollowString(GetParam() - static_cast<std::size_t>(before.length));
-  EXPECT_THROW(b.Append(text), std::length_error);
+  try {
+    b.Append(text);
+    ADD_FAILURE() << "no std::length_error";
+  } catch (const std::length_error& e) {
+    // The refusal names the buffer's real limit.
+    EXPECT_NE(std::string(e.what()).find(std::to_string(SmartBuffer::MaxLength)), std::string::npos) << e.what();
+  }
   EXPECT_TRUE(StateOf(b) == before);
   b.Append("\r");
   EXPECT_EQ(b.Length(), before.length + 1);

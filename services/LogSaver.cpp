@@ -1,0 +1,111 @@
+#include "LogSaver.h"
+
+#include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "Job.h"
+#include "SystemFunction.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
+
+namespace {
+
+// The user's Documents folder; empty when the system has none.
+std::wstring DocumentsFolder() {
+  PWSTR path = nullptr;
+  std::wstring folder;
+  // shell32 and comdlg32 from the system folder, when first needed (SystemFunction.h).
+  const auto known = SystemDllFunction<decltype(&SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+  if (known && SUCCEEDED(known(FOLDERID_Documents, 0, nullptr, &path))) folder = path;
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// Folder and Name as one path ("C:\" has its backslash already).
+std::wstring Joined(const std::wstring& Folder, const std::wstring& Name) {
+  if (Folder.empty()) return Name;
+  return Folder.back() == L'\\' || Folder.back() == L'/' ? Folder + Name : Folder + L"\\" + Name;
+}
+
+bool WriteAll(HANDLE File, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    DWORD written = 0;
+    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(Bytes.size(), 1u << 24));
+    if (!WriteFile(File, Bytes.data(), count, &written, nullptr) || written == 0) return false;
+    Bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// A new empty file beside Path, named by this process and a serial number
+// not in use yet, into Temporary; none when it cannot be made (the error is
+// the system's last).
+UniqueHandle CreateTemporaryBeside(const std::wstring& Path, std::wstring& Temporary) {
+  const std::size_t cut = Path.find_last_of(L"\\/:");
+  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : Path.substr(0, cut + 1);
+  // After ten thousand names something else is wrong.
+  for (std::uint32_t serial = 1; serial <= 10000; ++serial) {
+    Temporary = folder + Widen(tolvane::TemporaryFileBeside("", GetCurrentProcessId(), serial));
+    UniqueHandle file(
+        CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return UniqueHandle();
+}
+
+}  // namespace
+
+std::wstring LogSaver::Choose(HWND Owner) {
+  if (folder_.empty()) folder_ = DocumentsFolder();
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  // A path in the file name opens the dialog in its folder (an initial
+  // folder of its own would give way to the one the system remembers).
+  const std::wstring proposed =
+      Joined(folder_, Widen(SavedLogName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond)));
+  std::vector<wchar_t> file(32768, L'\0');
+  std::copy(proposed.begin(), proposed.end(), file.begin());
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = Owner;
+  dialog.lpstrFilter = L"Log files (*.log)\0*.log\0Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrTitle = L"Save Log As";
+  dialog.lpstrDefExt = L"log";
+  // The current directory is where the jobs run: the dialog leaves it alone.
+  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  const auto save = SystemDllFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+  if (!save || !save(&dialog)) return std::wstring();  // cancelled
+  std::wstring path(file.data());
+  if (dialog.nFileOffset > 0 && dialog.nFileOffset <= path.size()) {
+    folder_ = path.substr(0, dialog.nFileOffset);
+    if (folder_.size() > 1 && folder_.back() == L'\\' && folder_[folder_.size() - 2] != L':') folder_.pop_back();
+  }
+  return path;
+}
+
+DWORD LogSaver::Save(const LogStore& Store, const std::wstring& Path) {
+  std::wstring temporary;
+  UniqueHandle file = CreateTemporaryBeside(Path, temporary);
+  if (!file) {
+    const DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_FILE_EXISTS;
+  }
+  const bool written = WriteAll(file.get(), "\xEF\xBB\xBF") &&
+                       Store.CopyTo([&](std::string_view Piece) { return WriteAll(file.get(), Piece); }) &&
+                       FlushFileBuffers(file.get());
+  DWORD error = written ? 0 : GetLastError();
+  if (!written && error == 0) error = ERROR_WRITE_FAULT;
+  file.reset();
+  if (written && !MoveFileExW(temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error != 0) DeleteFileW(temporary.c_str());
+  return error;
+}
