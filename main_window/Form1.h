@@ -127,8 +127,12 @@ class Form1 : private ShellPipeEvents {
   void Command2_Click();
   void Command4_Click();
   void Command6_Click();
-  void StartJob(tolvane::JobKind Kind, const tolvane::JobCommand& Command,
+  std::string FindTool(const std::string& ToolText);
+  void RunToolAtStartup();
+  void SaveTool(const std::string& ToolText);
+  void StartJob(tolvane::JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
                 std::unique_ptr<PendingFile> Output = nullptr);
+  tolvane::JobOutcome ChildEndOutcome(const ShellPipe::ChildEnd& End);
   void EndJob(const tolvane::JobOutcome& Outcome);
   void UpdateJobControls();
   void DisableForJob();   // a job or a batch starts: the focus off a job button

@@ -33,10 +33,7 @@ void Form1::Form_Load() {
 
   SetText(ctl::Text4, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
 
-  // The tool once, without arguments: a job like the others, whose output
-  // and end come back through the pipe events. A failed (or refused) start
-  // is not reported.
-  StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(GetText(ctl::Text4)));
+  RunToolAtStartup();
   UpdateJobControls();  // the Job menu after the list's first reading
 }
 

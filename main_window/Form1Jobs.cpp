@@ -3,6 +3,12 @@
 // A job only starts the tool: its output, its end and any pipe error come
 // back later through the pipe events (Form1Log.cpp), which end it. One job
 // runs at a time (Job.h): the job buttons are disabled while it runs.
+//
+// Every job finds its tool the same way (ToolNames.h) before anything runs,
+// and starts what it found: a program itself, a batch file through cmd.exe
+// (CommandLine.h). A Decompile's tool writes its standard output straight
+// into the job's temporary file (by handle), so the exit code the job tells
+// is the tool's own, whatever a shell would make of it.
 #include "JFindProcID.h"
 
 #include "Form1.h"
@@ -14,8 +20,10 @@
 #include "ControlIds.h"
 #include "NameField.h"
 #include "ProcessMatch.h"
+#include "SystemError.h"
 #include "SystemPaths.h"
 #include "ToolNames.h"
+#include "WinText.h"
 
 using tolvane::Job;
 using tolvane::JobKind;
@@ -25,30 +33,110 @@ bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Resul
 
 using toolnames::NameUse;
 using toolnames::PassToTool;
-using toolnames::ToolLaunch;
+
+// The longest current folder a child can be started in: process creation
+// takes a current directory of at most MAX_PATH characters with its trailing
+// backslash and final null, and this program (not long-path aware) names its
+// files by paths of that size too.
+constexpr std::size_t kLongestJobFolder = MAX_PATH - 2;
+
+// The system's message for a start that failed, with the tool in the place
+// of its "%1" ("Bad EXE format for %1.").
+std::string StartFailure(uint32_t Error, const std::string& Tool) {
+  std::string text = SystemErrorText(Error);
+  const std::size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, Tool);
+  return text;
+}
+
+// The temporary file a Decompile's tool writes, opened for the tool's
+// standard output; shared for reading (the log panel may look) and deleting
+// (the file is renamed over NAME.txt while a process ended a moment ago may
+// still hold it).
+UniqueHandle OpenForTool(const std::string& File) {
+  const std::string full = FullPath(File);
+  return UniqueHandle(CreateFileW(Widen(full.empty() ? File : full).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 }  // namespace
 
+// The tool named by ToolText as the jobs start it, by full path; empty, after
+// a red line that says why, when it cannot be run: not found, or the current
+// folder is too long for any child to start in.
+std::string Form1::FindTool(const std::string& ToolText) {
+  const std::string folder = CurrentDirectory();
+  if (Widen(folder).size() > kLongestJobFolder) {
+    LogMessage("The folder " + folder + " is " + std::to_string(Widen(folder).size()) +
+               " characters long; a tool can be run only in a folder of at most " +
+               std::to_string(kLongestJobFolder) + " characters. Nothing was run.");
+    return std::string();
+  }
+  const std::string tool = toolnames::ToolPathText(ToolText);
+  const std::string path = toolnames::ResolveTool(tool);
+  if (path.empty()) LogMessage(toolnames::ToolNotFoundLine(tool, folder));
+  return path;
+}
+
+// The tool once, without arguments, when the window opens: a job like the
+// others, whose output and end come back through the pipe events.
+void Form1::RunToolAtStartup() {
+  const std::string tool = GetText(ctl::Text4);
+  const std::string path = FindTool(tool);
+  if (!path.empty()) StartJob(JobKind::Startup, tool, tolvane::StartupCommand(path, SystemDirectory()));
+}
+
+void Form1::SaveTool(const std::string& ToolText) {
+  settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolText);
+}
+
 // Runs a job's command line, or shows why it was refused, and reports the
-// start: the job's red line when no child could be started, its start text in
-// the status bar when one was. Start-up reports neither a refusal nor a
-// failure. Output, a Decompile's temporary file, goes with the job.
-void Form1::StartJob(JobKind Kind, const tolvane::JobCommand& Command, std::unique_ptr<PendingFile> Output) {
+// start: the job's red line with the system's reason when no child could be
+// started, its start text in the status bar when one was. Start-up reports
+// no refusal. Output, a Decompile's temporary file, goes with the job and
+// takes the tool's standard output. ToolText, the tool as the "Exe" field
+// gave it when the job began, is saved by a Compile or Unpack that runs (a
+// Decompile saves it on every path itself).
+void Form1::StartJob(JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
+                     std::unique_ptr<PendingFile> Output) {
   if (Command.Refused) {
     if (Kind != JobKind::Startup) Refuse(Command.Refusal);
     return;
   }
   if (!pipe_ || job_) return;
-  const int32_t result = pipe_->Run(Command.CommandLine);
+  ShellPipe::RunOptions options;
+  UniqueHandle outputFile;
+  if (Output) {
+    outputFile = OpenForTool(Output->Temporary());
+    if (!outputFile) {
+      LogMessage(Job::NotStartedLine(Kind, StartFailure(GetLastError(), Output->Temporary())));
+      return;
+    }
+    options.StdOutput = outputFile.get();
+  }
+  const int32_t result = pipe_->Run(Command.CommandLine, options);
+  outputFile.reset();  // the tool holds its own
   if (result != ShellPipe::RunStarted) {
-    if (RunFailed(result) && Kind != JobKind::Startup) LogMessage(Job::NotStartedLine(Kind));
+    if (RunFailed(result))
+      LogMessage(Job::NotStartedLine(Kind, StartFailure(pipe_->LastRunError(), toolnames::ToolPathText(ToolText))));
     return;
   }
   job_.emplace(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
                Output ? Output->Temporary() : std::string());
   jobOutput_ = std::move(Output);
+  if (Kind == JobKind::Compile || Kind == JobKind::Unpack) SaveTool(ToolText);
   const std::string startText = Job::StartText(Kind);
   if (!startText.empty()) SetStatusText(startText);
   DisableForJob();
+}
+
+// How the job's tool ended, as FinishChild found it: its exit code, an exit
+// code that could not be read (no success), or the kill button's work.
+tolvane::JobOutcome Form1::ChildEndOutcome(const ShellPipe::ChildEnd& End) {
+  if (!End.Held) return Job::Exited(ShellPipe::NothingHeld, TimeOfDay());
+  if (!End.CodeRead) return Job::CodeUnread(End.ReadError, TimeOfDay());
+  if (job_ && job_->KilledByButton()) return Job::Killed(End.ExitCode, TimeOfDay());
+  return Job::Exited(End.ExitCode, TimeOfDay());
 }
 
 // Ends the job the outcome belongs to: a Decompile's output replaces its
@@ -138,9 +226,12 @@ void Form1::Refuse(const std::string& Text) {
 // Decompile job (tab "Decompile").
 void Form1::Command1_Click() {
   if (JobRunning()) return;
+  // Read now: a refusal's message box may outlast the window, whose field
+  // then reads empty.
+  const std::string tool = GetText(ctl::Text4);
   StartDecompile(GetText(ctl::Text1), GetText(ctl::Text2));
   // On every path, the message box's included: start-up restores it.
-  settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, GetText(ctl::Text4));
+  SaveTool(tool);
 }
 
 // The Decompile of QbText into TxtText as the name fields would hold them,
@@ -154,14 +245,17 @@ void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText
   } else if (tolvane::NamesNoProgram(tool)) {
     Refuse(tolvane::kNoToolRefusal);
   } else if (!DeviceNameRefused(tolvane::kQbField, QbText) && !DeviceNameRefused(tolvane::kTxtField, TxtText)) {
-    // The tool reads the script by a name it can receive; cmd.exe itself
-    // writes a temporary file, and NAME.txt is replaced only on success.
-    const toolnames::PassedName qb = PassToTool(tool, ToolLaunch::ThroughCmd, qbName, ".qb", NameUse::ReadOnly);
+    const std::string path = FindTool(tool);
+    if (path.empty()) return;
+    // The tool reads the script by a name it can receive; its output goes
+    // into a temporary file, and NAME.txt is replaced only on success.
+    const toolnames::PassedName qb = PassToTool(path, qbName, ".qb", NameUse::ReadOnly);
     if (!NameRefused(qb)) {
+      const tolvane::JobCommand command =
+          tolvane::DecompileCommand(path, qb.Text, GetText(ctl::Combo1), txtName, SystemDirectory());
+      if (command.Refused) return Refuse(command.Refusal);
       auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText));
-      const tolvane::JobCommand command = tolvane::DecompileCommand(tool, qb.Text, GetText(ctl::Combo1), txtName,
-                                                                    SystemDirectory(), output->Temporary());
-      StartJob(JobKind::Decompile, command, std::move(output));
+      StartJob(JobKind::Decompile, tool, command, std::move(output));
     }
   }
 }
@@ -184,21 +278,24 @@ void Form1::StartCompile(const std::string& TxtText) {
   }
   if (DeviceNameRefused(tolvane::kCompileField, TxtText)) return;
   const std::string tool = GetText(ctl::Text4);
-  const toolnames::PassedName txt = PassToTool(tool, ToolLaunch::ThroughCmd, txtName, ".txt", NameUse::NamesOutput);
+  const std::string path = FindTool(tool);
+  if (path.empty()) return;
+  const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return;
-  StartJob(JobKind::Compile, tolvane::CompileCommand(tool, txt.Text, SystemDirectory()));
+  StartJob(JobKind::Compile, tool, tolvane::CompileCommand(path, txt.Text, SystemDirectory()));
 }
 
-// Unpack job (tab "UnPack"): the tool itself is the child; only a device
-// name is refused.
+// Unpack job (tab "UnPack"): only a device name is refused.
 void Form1::Command4_Click() {
   if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
   const std::string tool = GetText(ctl::Text4);
-  const toolnames::PassedName prx = PassToTool(tool, ToolLaunch::Direct, archive, "", NameUse::ReadOnly);
+  const std::string path = FindTool(tool);
+  if (path.empty()) return;
+  const toolnames::PassedName prx = PassToTool(path, archive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return;
-  StartJob(JobKind::Unpack, tolvane::UnpackCommand(tool, prx.Text));
+  StartJob(JobKind::Unpack, tool, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()));
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once
@@ -214,15 +311,18 @@ void Form1::stop_Click() {
 
 // Process killer, for a tool that hangs outside this window: the processes
 // the tool's name finds (JFindProcID.h) are listed in one question, and ended
-// only on Yes. A job whose child (or the tool under its cmd.exe) ends this
-// way finishes through the pipe's own polling, as a failure.
+// only on Yes. A job whose tool ends this way finishes through the pipe's own
+// polling, as a failure whose line says the kill button ended it.
 void Form1::Command6_Click() {
-  const std::vector<ToolProcess> found = FindToolProcesses(GetText(ctl::Text4));
+  const std::vector<ToolProcess> found = FindToolProcesses(toolnames::ToolPathText(GetText(ctl::Text4)));
   if (found.empty()) return;
   std::vector<ProcessMatch> listed;
   for (const ToolProcess& process : found) listed.push_back({process.Id, process.Name});
   if (!AskYesNo(EndProcessesQuestion(listed))) return;
+  const uint32_t jobTool = job_ && pipe_ ? pipe_->ChildProcessId() : 0;
   LogMessage(EndedProcessesLine(EndProcesses(found), found.size()));
+  for (const ToolProcess& process : found)
+    if (jobTool != 0 && process.Id == jobTool && job_) job_->MarkKilledByButton();
 }
 
 std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) { return ::JFindProcID(sExeName, bKillIt); }

@@ -9,6 +9,22 @@
 // the ANSI functions was converted from the system's code page when it was
 // stored, so it reads back right here too.
 
+namespace {
+
+// A REG_EXPAND_SZ value with its %NAME% references to the environment
+// filled in, as the system's own readers of such values do.
+std::wstring Expanded(const wchar_t* Value) {
+  std::vector<wchar_t> out(256);
+  for (;;) {
+    const DWORD n = ExpandEnvironmentStringsW(Value, out.data(), static_cast<DWORD>(out.size()));
+    if (n == 0) return Value;
+    if (n <= out.size()) return out.data();
+    out.resize(n);
+  }
+}
+
+}  // namespace
+
 std::string SettingsStore::KeyPath(const std::string& AppName, const std::string& Section) const {
   return root_ + "\\" + AppName + "\\" + Section;
 }
@@ -32,6 +48,7 @@ std::string SettingsStore::GetSetting(const std::string& AppName, const std::str
       ERROR_SUCCESS)
     return Default;
   data[size / sizeof(wchar_t)] = L'\0';
+  if (type == REG_EXPAND_SZ) return Narrow(Expanded(data.data()));
   return Narrow(data.data());  // stops at the terminating NUL
 }
 
