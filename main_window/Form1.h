@@ -127,6 +127,7 @@ class Form1 : private ShellPipeEvents {
   void Command2_Click();
   void Command4_Click();
   void Command6_Click();
+  void Command7_Click();
   std::string FindTool(const std::string& ToolText);
   void RunToolAtStartup();
   void SaveTool(const std::string& ToolText);

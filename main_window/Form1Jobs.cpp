@@ -13,6 +13,8 @@
 
 #include "Form1.h"
 
+#include <commdlg.h>
+
 #include <utility>
 #include <vector>
 
@@ -79,9 +81,11 @@ std::string Form1::FindTool(const std::string& ToolText) {
 }
 
 // The tool once, without arguments, when the window opens: a job like the
-// others, whose output and end come back through the pipe events.
+// others, whose output and end come back through the pipe events. An empty
+// tool field runs nothing and says nothing.
 void Form1::RunToolAtStartup() {
   const std::string tool = GetText(ctl::Text4);
+  if (tolvane::NamesNoProgram(tool)) return;
   const std::string path = FindTool(tool);
   if (!path.empty()) StartJob(JobKind::Startup, tool, tolvane::StartupCommand(path, SystemDirectory()));
 }
@@ -285,12 +289,13 @@ void Form1::StartCompile(const std::string& TxtText) {
   StartJob(JobKind::Compile, tool, tolvane::CompileCommand(path, txt.Text, SystemDirectory()));
 }
 
-// Unpack job (tab "UnPack"): only a device name is refused.
+// Unpack job (tab "UnPack"): any archive name but a device name.
 void Form1::Command4_Click() {
   if (JobRunning()) return;
   const std::string archive = GetText(ctl::Text5);
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
   const std::string tool = GetText(ctl::Text4);
+  if (tolvane::NamesNoProgram(tool)) return Refuse(tolvane::kNoToolRefusal);
   const std::string path = FindTool(tool);
   if (path.empty()) return;
   const toolnames::PassedName prx = PassToTool(path, archive, "", NameUse::ReadOnly);
@@ -323,6 +328,33 @@ void Form1::Command6_Click() {
   LogMessage(EndedProcessesLine(EndProcesses(found), found.size()));
   for (const ToolProcess& process : found)
     if (jobTool != 0 && process.Id == jobTool && job_) job_->MarkKilledByButton();
+}
+
+// "Browse..." (tab "Exe"): the system's open dialog for a program, starting
+// in the folder of the tool the field names now; the chosen path fills the
+// field (saved when a job runs it, as a typed one is).
+void Form1::Command7_Click() {
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::string current = toolnames::ResolveTool(toolnames::ToolPathText(GetText(ctl::Text4)));
+  std::wstring folder;
+  if (!current.empty()) {
+    const std::wstring path = Widen(current);
+    const std::size_t name = path.find_last_of(L"\\/");
+    folder = path.substr(0, name);
+    std::copy(path.begin() + static_cast<std::ptrdiff_t>(name + 1), path.end(), file.begin());
+  }
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFilter = L"Programs (*.exe;*.com;*.bat;*.cmd)\0*.exe;*.com;*.bat;*.cmd\0All files (*.*)\0*.*\0";
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = L"Choose the Script Tool";
+  // The current directory is where the jobs run: the dialog leaves it alone.
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return;  // cancelled
+  SetText(ctl::Text4, Narrow(file.data()));
 }
 
 std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) { return ::JFindProcID(sExeName, bKillIt); }

@@ -117,6 +117,11 @@ std::string AsLogParagraphs(const std::string& Text);
 // Chooses File > Save Log As... in Form's window and answers the save dialog
 // with Path (UTF-8); false when no dialog came.
 bool SaveLogAs(Form1& Form, const std::string& Path);
+// Sends the window Command (a menu's, or with From the button's), and
+// answers the file dialog titled Title that it opens with Path; false when
+// no such dialog showed.
+bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const std::string& Path,
+                      HWND From = nullptr);
 
 // Starts the program Exe (a copy of Tolvane.exe, or another) with Arguments,
 // in the folder Dir ("": this process's). The process, and its id into Id

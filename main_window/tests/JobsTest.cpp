@@ -891,3 +891,86 @@ TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool setting.
+
+// The saved tool is the text the job read when it began: a window closed
+// while a Decompile's refusal box is open saves it all the same (it saved
+// an empty string, read from the window being torn down).
+TEST_F(JobsTest, TheSavedToolIsWhatTheJobRead) {
+  Open();
+  ShowTab(1);
+  SetField(ctl::Text4, "my tool.exe");
+  SetField(ctl::Text1, "");
+  ForgetTool();
+  PostMessageA(form_->Hwnd(), WM_CLOSE, 0, 0);  // handled inside the box's own loop
+  Click(ctl::Command1);
+  ASSERT_EQ(boxes_.Seen().size(), 1u);  // gone with its window
+  EXPECT_EQ(form_->Hwnd(), nullptr);
+  EXPECT_EQ(SavedTool(), "my tool.exe");
+}
+
+// A value stored as REG_EXPAND_SZ (by hand, or by a deployment tool) is
+// read with its %NAME% filled in.
+TEST_F(JobsTest, AnExpandableToolSettingIsExpanded) {
+  SetEnvironmentVariableA("TOLVANE_TEST_TOOLS", "C:\\Tools");
+  const std::string key = root_ + "\\" + kAppName + "\\" + ToolSetting::Section;
+  const std::wstring value = L"%TOLVANE_TEST_TOOLS%\\qarn.exe";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, Widen(key).c_str(), L"Exe", REG_EXPAND_SZ, value.c_str(),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  EXPECT_EQ(SavedTool(), "C:\\Tools\\qarn.exe");
+  Form1Options options;
+  options.AppName = kAppName;
+  CreateForm(options);
+  EXPECT_EQ(Text(ctl::Text4), "C:\\Tools\\qarn.exe");
+  SetEnvironmentVariableA("TOLVANE_TEST_TOOLS", nullptr);
+}
+
+// "Browse..." fills the field with the program chosen in the open dialog,
+// and the jobs run it.
+TEST_F(JobsTest, BrowseFillsTheToolField) {
+  CopyDemo("qarn.exe");
+  CopyDemo("qb_scripts.prx");
+  Open();
+  ShowTab(0);
+  SetField(ctl::Text4, "nothing here.exe");
+  ASSERT_TRUE(IsWindowVisible(C(ctl::Command7)));
+  EXPECT_EQ(WindowText(C(ctl::Command7)), "Browse...");
+  ASSERT_TRUE(AnswerFileDialog(*form_, "Choose the Script Tool", ctl::Command7, dir_.File("qarn.exe"), C(ctl::Command7)));
+  EXPECT_EQ(Text(ctl::Text4), dir_.File("qarn.exe"));
+  ShowTab(3);
+  RunJob(ctl::Command4, " Running Unpacker query...");
+  EXPECT_TRUE(dir_.Exists("intro.qb"));
+  EXPECT_EQ(SavedTool(), dir_.File("qarn.exe"));
+}
+
+// A folder longer than a child's current folder can be: every job says so
+// and names the limit, and nothing runs.
+TEST_F(JobsTest, AFolderTooLongForAToolIsRefusedNamingTheLimit) {
+  Open();
+  std::wstring deep = L"\\\\?\\" + Widen(dir_.Path());
+  while (deep.size() < 4 + 310) {
+    deep += L"\\" + std::wstring(40, L'd');
+    CreateDirectoryW(deep.c_str(), nullptr);
+  }
+  const std::wstring folder = deep.substr(4);
+  if (!SetCurrentDirectoryW(folder.c_str())) GTEST_SKIP() << "the system refuses a current folder this long";
+  for (int tab : {1, 2, 3}) {
+    SCOPED_TRACE(tab);
+    SetField(ctl::Text4, "qarn.exe");
+    for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
+    ShowTab(tab);
+    Mark();
+    Click(tab == 1 ? ctl::Command1 : tab == 2 ? ctl::Command2 : ctl::Command4);
+    EXPECT_EQ(NewLog(), "The folder " + Narrow(folder) + " is " + std::to_string(folder.size()) +
+                            " characters long; a tool can be run only in a folder of at most 258 characters. "
+                            "Nothing was run.\r");
+    EXPECT_TRUE(NoChild());
+  }
+  SetCurrentDirectoryW(Widen(dir_.Path()).c_str());
+}
+
+}  // namespace
