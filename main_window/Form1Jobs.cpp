@@ -52,7 +52,7 @@ std::string StartFailure(uint32_t Error, const std::string& Tool) {
 }
 
 // The temporary file a Decompile's tool writes, opened for the tool's
-// standard output; shared for reading (the log panel may look) and deleting
+// standard output; shared for reading and deleting
 // (the file is renamed over NAME.txt while a process ended a moment ago may
 // still hold it).
 UniqueHandle OpenForTool(const std::string& File) {
