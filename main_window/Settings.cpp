@@ -25,6 +25,14 @@ std::wstring Expanded(const wchar_t* Value) {
 
 }  // namespace
 
+bool SettingsStore::StoredExpandable(const std::string& AppName, const std::string& Section,
+                                     const std::string& Key) const {
+  DWORD type = 0;
+  return RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(),
+                      RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+         type == REG_EXPAND_SZ;
+}
+
 std::string SettingsStore::KeyPath(const std::string& AppName, const std::string& Section) const {
   return root_ + "\\" + AppName + "\\" + Section;
 }
@@ -54,6 +62,9 @@ std::string SettingsStore::GetSetting(const std::string& AppName, const std::str
 
 void SettingsStore::SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                                 const std::string& Setting) const {
+  // A REG_EXPAND_SZ value that still gives this text is kept as it is, so
+  // that saving what was read does not fix its %NAME% to today's value.
+  if (StoredExpandable(AppName, Section, Key) && GetSetting(AppName, Section, Key, std::string()) == Setting) return;
   HKEY raw = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                       nullptr, &raw, nullptr) != ERROR_SUCCESS)

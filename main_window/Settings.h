@@ -27,7 +27,8 @@ class SettingsStore {
   // string is returned as it is).
   std::string GetSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                          const std::string& Default) const;
-  // Creates the key as needed; failures are not reported.
+  // Creates the key as needed; failures are not reported. A stored
+  // REG_EXPAND_SZ value that reads as Setting already is left as it is.
   void SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                    const std::string& Setting) const;
 
@@ -35,5 +36,6 @@ class SettingsStore {
 
  private:
   std::string KeyPath(const std::string& AppName, const std::string& Section) const;
+  bool StoredExpandable(const std::string& AppName, const std::string& Section, const std::string& Key) const;
   std::string root_;
 };

@@ -926,6 +926,20 @@ TEST_F(JobsTest, AnExpandableToolSettingIsExpanded) {
   options.AppName = kAppName;
   CreateForm(options);
   EXPECT_EQ(Text(ctl::Text4), "C:\\Tools\\qarn.exe");
+  // Saving what it reads keeps the variable; another tool replaces it.
+  const auto stored = [&] {
+    wchar_t data[256] = L"";
+    DWORD type = 0, size = sizeof data;
+    RegGetValueW(HKEY_CURRENT_USER, Widen(key).c_str(), L"Exe", RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size);
+    return std::make_pair(type, std::wstring(data));
+  };
+  ShowTab(1);
+  SetField(ctl::Text1, "");
+  Click(ctl::Command1);  // refused, and saved on that path too
+  EXPECT_EQ(stored(), std::make_pair(static_cast<DWORD>(REG_EXPAND_SZ), value));
+  SetField(ctl::Text4, "other.exe");
+  Click(ctl::Command1);
+  EXPECT_EQ(stored(), std::make_pair(static_cast<DWORD>(REG_SZ), std::wstring(L"other.exe")));
   SetEnvironmentVariableA("TOLVANE_TEST_TOOLS", nullptr);
 }
 
