@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -97,10 +98,13 @@ UniqueHandle MakeChildJob() {
 
 // The start-up record of a child that inherits exactly the handles given
 // (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), not every inheritable handle of the
-// host. Valid only while the object lives.
+// host. A handle given twice is listed once: the list must not repeat one.
+// Valid only while the object lives.
 class InheritOnly {
  public:
-  InheritOnly(HANDLE First, HANDLE Second) : handles_{First, Second} {
+  InheritOnly(std::initializer_list<HANDLE> Handles) {
+    for (HANDLE handle : Handles)
+      if (handle && std::find(handles_, handles_ + count_, handle) == handles_ + count_) handles_[count_++] = handle;
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     storage_.reset(new (std::nothrow) unsigned char[size]);
@@ -108,8 +112,8 @@ class InheritOnly {
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
     if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
     initialized_ = true;
-    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_, sizeof(handles_), nullptr,
-                                   nullptr))
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_, count_ * sizeof(HANDLE),
+                                   nullptr, nullptr))
       return;
     info.lpAttributeList = list;
   }
@@ -124,7 +128,9 @@ class InheritOnly {
   STARTUPINFOEXW info{};
 
  private:
-  HANDLE handles_[2];
+  static constexpr std::size_t kMost = 3;
+  HANDLE handles_[kMost] = {};
+  std::size_t count_ = 0;
   std::unique_ptr<unsigned char[]> storage_;
   bool initialized_ = false;
 };
@@ -170,6 +176,12 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   bool childClosed = true;
   bool childActive = false;
   bool stdinOpen = false;
+  DWORD childId = 0;
+  DWORD lastRunError = 0;
+  // When a tick first found the child ended (0: not yet), and whether what
+  // it left running has been ended with its job since.
+  ULONGLONG endSeenAt = 0;
+  bool treeEnded = false;
   // Counts successful starts, so a tick can tell that a handler started another child.
   uint64_t generation = 0;
 
@@ -235,8 +247,10 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     stdinOpen = false;
   }
 
-  int32_t FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
-    if (childClosed) return NothingHeld;
+  ChildEnd FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
+    ChildEnd end;
+    if (childClosed) return end;
+    end.Held = true;
     if (childActive) {
       if (WaitForSingleObject(process.get(), static_cast<DWORD>(WaitMs)) != WAIT_OBJECT_0) {
         EndChild(KillReturnCode);
@@ -252,9 +266,15 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     std::string().swap(readChunk);
     std::string().swap(writeChunk);
     DWORD exitCode = 0;
-    if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 0;
+    // An unreadable code is no code: taking it as 0 would make a success
+    // (and let a Decompile's output replace its text file).
+    end.CodeRead = GetExitCodeProcess(process.get(), &exitCode) != FALSE;
+    if (end.CodeRead)
+      end.ExitCode = static_cast<int32_t>(exitCode);
+    else
+      end.ReadError = GetLastError();
     ReleaseChild();
-    return static_cast<int32_t>(exitCode);
+    return end;
   }
 
   // Ends the child held (its whole job) with the default kill code and lets
@@ -285,6 +305,14 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     childActive = false;
     stdinOpen = false;
     childClosed = true;
+    childId = 0;
+  }
+
+  // The child has ended; what it left running in its job (and holding the
+  // pipe) ends now. The child's own exit code is not touched.
+  void EndTree() {
+    treeEnded = true;
+    if (job) TerminateJobObject(job.get(), static_cast<UINT>(DefaultKillReturnCode));
   }
 
   // Under load, Wine's process creation now and then fails with
@@ -305,13 +333,23 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     }
   }
 
-  int32_t Run(const std::string& CommandLine, const std::string& CurrentDir) {
+  int32_t Run(const std::string& CommandLine, const RunOptions& Options) {
+    const int32_t result = Start(CommandLine, Options);
+    if (result == RunStarted) lastRunError = 0;
+    return result;
+  }
+
+  // Run, leaving in lastRunError the system's reason for a failure.
+  int32_t Start(const std::string& CommandLine, const RunOptions& Options) {
     std::wstring commandLine = Widen(CommandLine);
-    const std::wstring currentDir = Widen(CurrentDir);
+    const std::wstring currentDir = Widen(Options.CurrentDir);
     // Process creation takes at most 32,767 characters with the final
     // null; Wine cuts a longer line short instead of refusing it, which
     // would run another command than the one asked for.
-    if (commandLine.size() > kMaxCommandLine) return RunNoProcess;
+    if (commandLine.size() > kMaxCommandLine) {
+      lastRunError = ERROR_FILENAME_EXCED_RANGE;
+      return RunNoProcess;
+    }
 
     SECURITY_ATTRIBUTES pipeSecurity{};
     pipeSecurity.nLength = sizeof(pipeSecurity);
@@ -321,33 +359,45 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     // Nothing of the child held so far is touched before the new one runs:
     // a failed start leaves it as it was.
     UniqueHandle outRead, outWrite, inRead, inWrite;
-    if (!CreatePipe(outRead.put(), outWrite.put(), &pipeSecurity, OutputPipeSize)) return RunNoPipes;
+    const auto failed = [this](int32_t Result) {
+      lastRunError = GetLastError();
+      return Result;
+    };
+    if (!CreatePipe(outRead.put(), outWrite.put(), &pipeSecurity, OutputPipeSize)) return failed(RunNoPipes);
     SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
-    if (!CreatePipe(inRead.put(), inWrite.put(), &pipeSecurity, 0)) return RunNoPipes;
+    if (!CreatePipe(inRead.put(), inWrite.put(), &pipeSecurity, 0)) return failed(RunNoPipes);
     SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
     // The user-interface thread must never block on a write.
     DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-    if (!SetNamedPipeHandleState(inWrite.get(), &mode, nullptr, nullptr)) return RunNoPipes;
+    if (!SetNamedPipeHandleState(inWrite.get(), &mode, nullptr, nullptr)) return failed(RunNoPipes);
+    // The host's output handle, as an inheritable copy for the child.
+    UniqueHandle fileOut;
+    if (Options.StdOutput &&
+        !DuplicateHandle(GetCurrentProcess(), static_cast<HANDLE>(Options.StdOutput), GetCurrentProcess(),
+                         fileOut.put(), 0, TRUE, DUPLICATE_SAME_ACCESS))
+      return failed(RunNoProcess);
+    HANDLE childOut = fileOut ? fileOut.get() : outWrite.get();
 
-    InheritOnly startup(inRead.get(), outWrite.get());
-    if (!startup) return RunNoProcess;
+    InheritOnly startup{inRead.get(), childOut, outWrite.get()};
+    if (!startup) return failed(RunNoProcess);
     STARTUPINFOW& si = startup.info.StartupInfo;
     si.cb = sizeof(startup.info);
     si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_HIDE;
     si.hStdInput = inRead.get();
-    si.hStdOutput = outWrite.get();
+    si.hStdOutput = childOut;
     si.hStdError = outWrite.get();
 
     // Without a job the child can still be started; only it alone can then be ended.
     UniqueHandle newJob = MakeChildJob();
 
     PROCESS_INFORMATION info{};
-    if (!CreateSuspended(commandLine, currentDir, startup.info, info)) return RunNoProcess;
+    if (!CreateSuspended(commandLine, currentDir, startup.info, info)) return failed(RunNoProcess);
     UniqueHandle newProcess(info.hProcess);
     UniqueHandle newThread(info.hThread);
     if (newJob && !AssignProcessToJobObject(newJob.get(), newProcess.get())) newJob.reset();
     if (ResumeThread(newThread.get()) == static_cast<DWORD>(-1)) {
+      lastRunError = GetLastError();
       TerminateProcess(newProcess.get(), 0);
       WaitForSingleObject(newProcess.get(), INFINITE);
       return RunNoProcess;
@@ -356,6 +406,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     // shows as a broken pipe to the reader.
     outWrite.reset();
     inRead.reset();
+    fileOut.reset();
 
     // An earlier child still held would run on with broken pipes and no
     // one to end it: it is ended with its job.
@@ -365,6 +416,9 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     process = std::move(newProcess);
     thread = std::move(newThread);
     job = std::move(newJob);
+    childId = info.dwProcessId;
+    endSeenAt = 0;
+    treeEnded = false;
 
     DWORD outSize = 0, inSize = 0;
     inputOfferMax = kDefaultInputOffer;
@@ -501,11 +555,17 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
       if (destroyed) return;
       WriteData();
     } else {
+      if (endSeenAt == 0) endSeenAt = GetTickCount64();
       const bool more = ReadData();
       if (destroyed) return;
       PumpPending();
-      // Output still waiting is read by the next ticks; the end comes after it.
-      if (destroyed || generation != child || more) return;
+      if (destroyed || generation != child) return;
+      // Output still waiting is read by the next ticks; the end comes after
+      // it. Past the grace, what the child left writing ends with its job.
+      if (more) {
+        if (!treeEnded && GetTickCount64() - endSeenAt >= static_cast<ULONGLONG>(TreeGraceMs)) EndTree();
+        return;
+      }
       SetTimerEnabled(false);
       if (events) events->ChildFinished();
     }
@@ -621,8 +681,16 @@ bool ShellPipe::Active() { return s_->Active(); }
 void ShellPipe::ClosePipe() { s_->ClosePipe(); }
 
 int32_t ShellPipe::FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
+  const ChildEnd end = s_->FinishChild(WaitMs, KillReturnCode);
+  if (!end.Held) return NothingHeld;
+  return end.CodeRead ? end.ExitCode : ExitCodeUnread;
+}
+
+ShellPipe::ChildEnd ShellPipe::FinishChildEnd(int32_t WaitMs, int32_t KillReturnCode) {
   return s_->FinishChild(WaitMs, KillReturnCode);
 }
+
+uint32_t ShellPipe::ChildProcessId() const { return s_->childClosed ? 0 : s_->childId; }
 
 std::string ShellPipe::GetData(int32_t MaxLen) { return s_->ReadBuffer().GetData(MaxLen); }
 std::string ShellPipe::GetLine() { return s_->ReadBuffer().GetLine(); }
@@ -633,8 +701,16 @@ void ShellPipe::Interrupt(bool Break) {
 }
 
 int32_t ShellPipe::Run(const std::string& CommandLine, const std::string& CurrentDir) {
-  return s_->Run(CommandLine, CurrentDir);
+  RunOptions options;
+  options.CurrentDir = CurrentDir;
+  return s_->Run(CommandLine, options);
 }
+
+int32_t ShellPipe::Run(const std::string& CommandLine, const RunOptions& Options) {
+  return s_->Run(CommandLine, Options);
+}
+
+uint32_t ShellPipe::LastRunError() const { return s_->lastRunError; }
 
 void ShellPipe::SendData(const std::string& Data) {
   const std::shared_ptr<State> keep = s_;
@@ -655,6 +731,12 @@ HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
 }
 
 void ShellPipeTestAccess::Tick(ShellPipe& Pipe) { Pipe.s_->TimerMessage(); }
+
+HANDLE ShellPipeTestAccess::SwapProcess(ShellPipe& Pipe, HANDLE Handle) {
+  HANDLE old = Pipe.s_->process.release();
+  Pipe.s_->process.reset(Handle);
+  return old;
+}
 
 bool ShellPipeTestAccess::TimerEnabled(const ShellPipe& Pipe) { return Pipe.s_->timerEnabled; }
 

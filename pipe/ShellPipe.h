@@ -90,9 +90,25 @@
 // whole job with KillReturnCode. If the job cannot be used
 // (AssignProcessToJobObject fails), only the child itself is ended.
 //
-// Inheritance. Handle inheritance is on, but limited to the child's two pipe
-// ends (PROC_THREAD_ATTRIBUTE_HANDLE_LIST): no other inheritable handle of
-// the host, from whatever part of it, reaches the child.
+// Inheritance. Handle inheritance is on, but limited to the child's pipe
+// ends and the output handle the host gave (PROC_THREAD_ATTRIBUTE_HANDLE_LIST):
+// no other inheritable handle of the host, from whatever part of it, reaches
+// the child.
+//
+// Output into a file. Run can give the child's standard output a handle of
+// the host's (RunOptions::StdOutput, a file opened for writing): the child
+// gets an inheritable copy of it, made for the moment of creation, and its
+// standard error stays on the pipe. No shell redirection is involved, so the
+// program the command line names is the child, and its exit code is the
+// child's own.
+//
+// The end of a child that left something running. The child's end is the
+// end of its run: once the tick has found the child ended, output that is
+// still coming (a grandchild that holds the pipe open and writes on) is read
+// for TreeGraceMs; then the rest of the child's job is ended and what is left
+// in the pipe is read, and ChildFinished follows. The exit code stays the
+// child's own. Without a job the grandchild cannot be ended, and the output
+// is read until it stops.
 //
 // Run while a child is held. A failed Run changes nothing of the child held
 // (it is still polled and its events come as before). A successful Run ends
@@ -196,6 +212,31 @@ class ShellPipe {
   static constexpr int32_t EofBrokenPipe = 109;
   // Size asked for the output pipe, in bytes.
   static constexpr int32_t OutputPipeSize = 384 * 1024;
+  // How long output of an ended child's leftovers is still read before they
+  // are ended with its job: a second reads what a tool printed just before
+  // its end (the pipe holds 384 KiB, which one tick reads), and is short
+  // beside the 30 s that a flooding grandchild kept a job open for good.
+  static constexpr int32_t TreeGraceMs = 1000;
+  // FinishChild's result when the child's exit code cannot be read (the
+  // system's error in ChildEnd::ReadError). A job takes it as no success.
+  static constexpr int32_t ExitCodeUnread = static_cast<int32_t>(0x80042B04u);
+
+  // How Run starts a child besides its command line.
+  struct RunOptions {
+    std::string CurrentDir;  // UTF-8; empty: the host's current directory
+    // A HANDLE open for writing (a file), the child's standard output in
+    // place of the pipe; the caller keeps it and may close it once Run has
+    // returned. Null: standard output shares the pipe with standard error.
+    void* StdOutput = nullptr;
+  };
+
+  // What FinishChild found of the child it let go of.
+  struct ChildEnd {
+    bool Held = false;      // a child's handles were held
+    bool CodeRead = false;  // its exit code could be read
+    int32_t ExitCode = 0;   // when CodeRead
+    uint32_t ReadError = 0; // when Held && !CodeRead: GetExitCodeProcess's error
+  };
 
   // Events may be null (no handler). SavedPollInterval is the host's saved
   // "PollInterval" property, if it has one; out of range it throws
@@ -228,8 +269,14 @@ class ShellPipe {
   void ClosePipe();
   // Ends the child if need be (waits WaitMs, -1 = without limit, then
   // terminates its job with KillReturnCode), empties both buffers, closes
-  // every handle and returns the exit code; NothingHeld when no child is held.
+  // every handle and returns the exit code; NothingHeld when no child is held,
+  // ExitCodeUnread when its exit code cannot be read.
   int32_t FinishChild(int32_t WaitMs = DefaultWaitMs, int32_t KillReturnCode = DefaultKillReturnCode);
+  // The same, telling an unreadable exit code apart from any code a child
+  // may end with.
+  ChildEnd FinishChildEnd(int32_t WaitMs = DefaultWaitMs, int32_t KillReturnCode = DefaultKillReturnCode);
+  // The process id of the child held, 0 when none.
+  uint32_t ChildProcessId() const;
   std::string GetData(int32_t MaxLen = -1);
   std::string GetLine();
   void Interrupt(bool Break = false);
@@ -238,6 +285,11 @@ class ShellPipe {
   // for a command line of more than 32,766 UTF-16 characters, which process
   // creation cannot take whole); raises no event.
   int32_t Run(const std::string& CommandLine, const std::string& CurrentDir = "");
+  int32_t Run(const std::string& CommandLine, const RunOptions& Options);
+  // The system's error code that made the last Run fail (process creation's
+  // last error, ERROR_FILENAME_EXCED_RANGE for a line too long); 0 after a
+  // successful Run.
+  uint32_t LastRunError() const;
   void SendData(const std::string& Data);
   void SendLine(const std::string& Line, bool UseLFs = true);
 

@@ -14,6 +14,9 @@ class ShellPipeTestAccess {
   // Replaces the read end of the output pipe with Handle; returns the handle
   // it held, which the caller then owns.
   static HANDLE SwapOutputRead(ShellPipe& Pipe, HANDLE Handle);
+  // Replaces the handle of the child's process with Handle (one with fewer
+  // rights, say); returns the handle it held, which the caller then owns.
+  static HANDLE SwapProcess(ShellPipe& Pipe, HANDLE Handle);
   // Runs one timer tick now, as a timer message would (only while the timer is enabled).
   static void Tick(ShellPipe& Pipe);
   // Whether the control's timer is enabled.

@@ -9,6 +9,30 @@
 // the ANSI functions was converted from the system's code page when it was
 // stored, so it reads back right here too.
 
+namespace {
+
+// A REG_EXPAND_SZ value with its %NAME% references to the environment
+// filled in, as the system's own readers of such values do.
+std::wstring Expanded(const wchar_t* Value) {
+  std::vector<wchar_t> out(256);
+  for (;;) {
+    const DWORD n = ExpandEnvironmentStringsW(Value, out.data(), static_cast<DWORD>(out.size()));
+    if (n == 0) return Value;
+    if (n <= out.size()) return out.data();
+    out.resize(n);
+  }
+}
+
+}  // namespace
+
+bool SettingsStore::StoredExpandable(const std::string& AppName, const std::string& Section,
+                                     const std::string& Key) const {
+  DWORD type = 0;
+  return RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(),
+                      RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+         type == REG_EXPAND_SZ;
+}
+
 std::string SettingsStore::KeyPath(const std::string& AppName, const std::string& Section) const {
   return root_ + "\\" + AppName + "\\" + Section;
 }
@@ -32,11 +56,15 @@ std::string SettingsStore::GetSetting(const std::string& AppName, const std::str
       ERROR_SUCCESS)
     return Default;
   data[size / sizeof(wchar_t)] = L'\0';
+  if (type == REG_EXPAND_SZ) return Narrow(Expanded(data.data()));
   return Narrow(data.data());  // stops at the terminating NUL
 }
 
 void SettingsStore::SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                                 const std::string& Setting) const {
+  // A REG_EXPAND_SZ value that still gives this text is kept as it is, so
+  // that saving what was read does not fix its %NAME% to today's value.
+  if (StoredExpandable(AppName, Section, Key) && GetSetting(AppName, Section, Key, std::string()) == Setting) return;
   HKEY raw = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                       nullptr, &raw, nullptr) != ERROR_SUCCESS)

@@ -1,7 +1,8 @@
 // The per-user settings store: one string per (application, section, key).
 //
 // Kept in the registry of the current user as
-//   HKEY_CURRENT_USER\<Root>\<application>\<section>   value <key> (REG_SZ)
+//   HKEY_CURRENT_USER\<Root>\<application>\<section>   value <key> (REG_SZ;
+//   a REG_EXPAND_SZ value written by hand is read with its %NAME% expanded)
 // Root is "Software" for the program, so its one entry lives at
 //   HKCU\Software\<application name>\QARN CMD, value "Exe".
 // Tests give a root of their own.
@@ -9,8 +10,9 @@
 
 #include <string>
 
-// The program's one entry: the script tool's executable name, written by the
-// Decompile job and read at start-up.
+// The program's one entry: the script tool's executable name, written by
+// every job that runs the tool (and by Decompile on every path) and read at
+// start-up.
 struct ToolSetting {
   static constexpr const char* Section = "QARN CMD";
   static constexpr const char* Key = "Exe";
@@ -25,7 +27,8 @@ class SettingsStore {
   // string is returned as it is).
   std::string GetSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                          const std::string& Default) const;
-  // Creates the key as needed; failures are not reported.
+  // Creates the key as needed; failures are not reported. A stored
+  // REG_EXPAND_SZ value that reads as Setting already is left as it is.
   void SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                    const std::string& Setting) const;
 
@@ -33,5 +36,6 @@ class SettingsStore {
 
  private:
   std::string KeyPath(const std::string& AppName, const std::string& Section) const;
+  bool StoredExpandable(const std::string& AppName, const std::string& Section, const std::string& Key) const;
   std::string root_;
 };

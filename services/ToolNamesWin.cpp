@@ -45,22 +45,16 @@ std::vector<std::wstring> Entries(const std::wstring& List) {
   return entries;
 }
 
-// The folders a start by Launch looks in, in its order.
-std::vector<std::wstring> SearchFolders(ToolLaunch Launch) {
-  std::vector<std::wstring> folders;
-  if (Launch == ToolLaunch::Direct) {
-    folders = {Widen(ModuleDirectory()), L".", Widen(SystemDirectory()), Widen(WindowsDirectory())};
-  } else {
-    folders = {L"."};
-  }
+// The folders a bare name is looked for in, in their order.
+std::vector<std::wstring> SearchFolders() {
+  std::vector<std::wstring> folders = {L".", Widen(ModuleDirectory())};
   for (std::wstring& folder : Entries(Environment(L"PATH"))) folders.push_back(std::move(folder));
   return folders;
 }
 
-// What a start by Launch adds to a name without extension, in its order:
-// CreateProcess ".exe", cmd.exe each extension of PATHEXT (".COM" first).
-std::vector<std::wstring> SearchExtensions(ToolLaunch Launch) {
-  if (Launch == ToolLaunch::Direct) return {L".exe"};
+// What is added to a name without extension, in its order: each extension
+// of PATHEXT (".COM" first).
+std::vector<std::wstring> SearchExtensions() {
   std::vector<std::wstring> extensions = Entries(Environment(L"PATHEXT"));
   if (extensions.empty()) extensions = {L".COM", L".EXE", L".BAT", L".CMD"};
   return extensions;
@@ -154,7 +148,7 @@ class SystemNames : public NameSystem {
 
 }  // namespace
 
-std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
+std::string ResolveTool(const std::string& Tool) {
   const std::wstring name = Widen(Tool);
   if (name.empty()) return std::string();
   // A name with a folder part is looked for there only, relative to the
@@ -162,8 +156,8 @@ std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
   const std::size_t lastPart = name.find_last_of(L"\\/:");
   const bool hasFolder = lastPart != std::wstring::npos;
   const bool hasExtension = name.find(L'.', hasFolder ? lastPart : 0) != std::wstring::npos;
-  const std::vector<std::wstring> folders = hasFolder ? std::vector<std::wstring>{L""} : SearchFolders(Launch);
-  const std::vector<std::wstring> extensions = hasExtension ? std::vector<std::wstring>{L""} : SearchExtensions(Launch);
+  const std::vector<std::wstring> folders = hasFolder ? std::vector<std::wstring>{L""} : SearchFolders();
+  const std::vector<std::wstring> extensions = hasExtension ? std::vector<std::wstring>{L""} : SearchExtensions();
   for (const std::wstring& folder : folders) {
     for (const std::wstring& extension : extensions) {
       const std::wstring candidate = (folder.empty() ? name : folder + L"\\" + name) + extension;
@@ -173,20 +167,19 @@ std::string ResolveTool(const std::string& Tool, ToolLaunch Launch) {
   return std::string();
 }
 
-unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch) {
+unsigned ToolCodePage(const std::string& Tool) {
   // This program declares no activeCodePage (Tolvane.manifest.in), so its own
   // ANSI code page is the system's.
   const unsigned system = GetACP();
-  const std::string path = ResolveTool(Tool, Launch);
+  const std::string path = ResolveTool(Tool);
   if (path.empty() || !SystemHonoursActiveCodePage()) return system;
   const std::optional<std::string> declared = manifest::ActiveCodePage(ManifestOf(Widen(path)));
   if (!declared) return system;
   return *declared == "UTF-8" ? CP_UTF8 : LegacyCodePage();
 }
 
-PassedName PassToTool(const std::string& Tool, ToolLaunch Launch, const std::string& Field, const std::string& Suffix,
-                      NameUse Use) {
-  return PassName(Field, Suffix, Use, SystemNames(ToolCodePage(Tool, Launch)));
+PassedName PassToTool(const std::string& Tool, const std::string& Field, const std::string& Suffix, NameUse Use) {
+  return PassName(Field, Suffix, Use, SystemNames(ToolCodePage(Tool)));
 }
 
 }  // namespace toolnames

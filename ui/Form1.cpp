@@ -35,9 +35,9 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
-const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2,  ctl::Command3, ctl::TabStrip1, ctl::Text4,
-                         ctl::Combo1,   ctl::Text1,   ctl::Text2,    ctl::Command1, ctl::Command6,  ctl::Text3,
-                         ctl::Command2, ctl::Text5,   ctl::Command4, ctl::rtfOut};
+const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
+                         ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
+                         ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut};
 
 const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
 
@@ -571,6 +571,9 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       break;
     case ctl::Command6:
       if (Code == BN_CLICKED) Command6_Click();
+      break;
+    case ctl::Command7:
+      if (Code == BN_CLICKED) Command7_Click();
       break;
     default:
       break;

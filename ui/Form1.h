@@ -142,9 +142,14 @@ class Form1 : private ShellPipeEvents {
   void Command2_Click();
   void Command4_Click();
   void Command6_Click();
-  void StartJob(tolvane::JobKind Kind, const tolvane::JobCommand& Command,
+  void Command7_Click();
+  std::string FindTool(const std::string& ToolText);
+  void RunToolAtStartup();
+  void SaveTool(const std::string& ToolText);
+  void StartJob(tolvane::JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
                 std::unique_ptr<PendingFile> Output = nullptr, std::unique_ptr<UnpackStaging> Staging = nullptr,
                 const std::string& Name = std::string());
+  tolvane::JobOutcome ChildEndOutcome(const ShellPipe::ChildEnd& End);
   void EndJob(const tolvane::JobOutcome& Outcome);
   // A single job whose files would change files the user has asks first
   // (Form1Replace.cpp), from the window's loop: never inside the pipe's tick

@@ -35,11 +35,7 @@ void Form1::Form_Load() {
 
   SetText(ctl::Text4, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
 
-  // The tool once, without arguments: a job like the others, whose output
-  // and end come back through the pipe events. A failed (or refused) start
-  // is not reported.
-  const std::string tool = GetText(ctl::Text4);
-  StartJob(tolvane::JobKind::Startup, tolvane::StartupCommand(tool), nullptr, nullptr, WantedExeName(tool));
+  RunToolAtStartup();
   if (job_) SetTimer(hwnd_, kStillRunningTimer, tolvane::Job::kStillRunningMs, nullptr);
   UpdateJobControls();  // the Job menu after the list's first reading
 }

@@ -68,8 +68,8 @@ void Form1::ShellPipe_DataArrival(int32_t /*CharsTotal*/) { LogPipeOutput(); }
 // error) only releases the child.
 void Form1::ShellPipe_ChildFinished() {
   LogPipeOutput();  // before FinishChild, which empties the buffers
-  const int32_t exitCode = pipe_ ? pipe_->FinishChild() : ShellPipe::NothingHeld;
-  if (job_) EndJob(job_->EndedWith(exitCode, TimeOfDay()));
+  const ShellPipe::ChildEnd end = pipe_ ? pipe_->FinishChildEnd() : ShellPipe::ChildEnd{};
+  if (job_) EndJob(ChildEndOutcome(end));
 }
 
 void Form1::ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {

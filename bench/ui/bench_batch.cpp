@@ -1,8 +1,9 @@
 // What Job > Decompile All Listed costs over the bare jobs it runs, and how
 // responsive the window stays meanwhile. In a folder of 300 small scripts
 // (copies of the demo's level1.qb) with the real qarn.exe:
-//   1. the baseline: the very cmd.exe command lines a Decompile runs, one
-//      after another from a plain program (CreateProcess and wait);
+//   1. the baseline: the very command lines a Decompile runs, one after
+//      another from a plain program (CreateProcess with the tool's standard
+//      output on NAME.txt, and wait);
 //   2. the real Form1 running Decompile All over the same folder, from the
 //      menu command to the status " Done.", while a second thread posts a
 //      click on Refresh every 100 ms: the batch's total, the ratio to 1, and
@@ -69,14 +70,20 @@ struct Folder {
 // each run to its end before the next.
 double Baseline(const Folder& Dir) {
   const double start = Now();
+  const std::string tool = Dir.path + "\\qarn.exe";
   for (int i = 0; i < Dir.count; ++i) {
-    const tolvane::JobCommand command =
-        tolvane::DecompileCommand("qarn.exe", Name(i), " ", Name(i), SystemDirectory(), std::string());
+    const tolvane::JobCommand command = tolvane::DecompileCommand(tool, Name(i), " ", Name(i), SystemDirectory());
     std::string line = command.CommandLine;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const UniqueHandle out(CreateFileA((Dir.path + "\\" + Name(i) + ".txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     STARTUPINFOA si{};
     si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out.get();
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, Dir.path.c_str(), &si,
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, Dir.path.c_str(), &si,
                         &pi)) {
       std::printf("cannot start %s\n", line.c_str());
       return 0;

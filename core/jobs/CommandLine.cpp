@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "FileNames.h"
+
 namespace tolvane {
 
 namespace {
@@ -10,16 +12,20 @@ const char kCmdPercent[] = "%%cd:~,%";
 
 const char kCmdSwitches[] = " /d /e:ON /v:OFF /s /c ";
 
+// What a batch file reads again when it uses an argument (see the header).
+const char kBatchUnsafe[] = "\"%!^&|<>()\r\n";
+
 // How a field is written into a line.
 enum class Use {
   Program,        // first word of a process: CreateProcess rules, no quote possible
   Argument,       // a tool argument, parsed by the tool's C runtime
-  CmdProgram,     // the tool path inside cmd.exe's command
-  CmdArgument,    // a tool argument inside cmd.exe's command
-  CmdRedirection  // the file cmd.exe redirects into
+  CmdProgram,     // the batch file's path inside cmd.exe's command
+  BatchArgument,  // a batch file's argument, quoted, inside cmd.exe's command
+  BatchOption,    // the decompile option, as it is, inside cmd.exe's command
+  FileName        // a file the job makes (checked only)
 };
 
-bool InsideCmd(Use use) { return use == Use::CmdProgram || use == Use::CmdArgument || use == Use::CmdRedirection; }
+bool ForBatch(Use use) { return use == Use::BatchArgument || use == Use::BatchOption; }
 
 std::string Describe(char c) {
   switch (c) {
@@ -35,9 +41,11 @@ std::string Describe(char c) {
 
 // The reason a character cannot be passed in this use, or empty.
 std::string RefusalReason(char c, Use use) {
+  if (ForBatch(use) && std::string_view(kBatchUnsafe).find(c) != std::string_view::npos)
+    return "which cannot be passed safely to a batch file";
   if (c == '"' && (use == Use::Program || use == Use::CmdProgram)) return "which a program path cannot contain";
-  if (c == '"' && use == Use::CmdRedirection) return "which a file name cannot contain";
-  if ((c == '\r' || c == '\n') && InsideCmd(use)) return "which cannot be passed through cmd.exe";
+  if ((c == '"' || c == '\r' || c == '\n') && use == Use::FileName) return "which a file name cannot contain";
+  if ((c == '\r' || c == '\n') && use == Use::CmdProgram) return "which cannot be passed through cmd.exe";
   return std::string();
 }
 
@@ -53,34 +61,32 @@ bool Append(std::string& Line, JobCommand& Job, const std::string& Field, const 
       return false;
     }
   }
-  if (use == Use::Argument) {
-    Line += QuoteArgument(Whole);
-    return true;
+  switch (use) {
+    case Use::Argument:
+    case Use::BatchArgument:
+      // No quote or "%" is left in a batch argument: the C runtime's rules
+      // (backslashes doubled before the closing quote) are what a program
+      // under the batch file reads from %*.
+      Line += QuoteArgument(Whole);
+      return true;
+    case Use::BatchOption:
+      Line += Whole;
+      return true;
+    case Use::FileName:
+      return true;
+    case Use::Program:
+    case Use::CmdProgram:
+      break;
   }
-  // No quote is left in a program path or a redirection target, and cmd.exe
-  // and CreateProcess take their backslashes literally: plain quotes do.
-  const bool CrtRules = use == Use::CmdArgument;
+  // No quote is left in a program path, and cmd.exe and CreateProcess take
+  // its backslashes literally: plain quotes do.
   Line += '"';
-  std::string::size_type Backslashes = 0;
   for (char c : Whole) {
-    if (c == '\\') {
-      ++Backslashes;
-      Line += c;
-      continue;
-    }
-    if (c == '"') {
-      // 2n backslashes and "" : n backslashes and one literal quote, while
-      // cmd.exe sees its quoting switched off and on again.
-      Line.append(Backslashes, '\\');
-      Line += "\"\"";
-    } else if (c == '%' && InsideCmd(use)) {
+    if (c == '%' && use == Use::CmdProgram)
       Line += kCmdPercent;
-    } else {
+    else
       Line += c;
-    }
-    Backslashes = 0;
   }
-  if (CrtRules) Line.append(Backslashes, '\\');
   Line += '"';
   return true;
 }
@@ -92,12 +98,45 @@ std::string Interpreter(const std::string& SystemDir) {
   return '"' + Path + "cmd.exe\"";
 }
 
-JobCommand ThroughCmd(const std::string& SystemDir, const std::string& Command, JobCommand Job) {
-  if (!Job.Refused) Job.CommandLine = Interpreter(SystemDir) + kCmdSwitches + '"' + Command + '"';
-  return Job;
-}
-
 const char kToolField[] = "tool name (\"Exe\" page)";
+
+// One job's line: the tool, then its arguments (a fixed word, or a field).
+class LineBuilder {
+ public:
+  LineBuilder(const std::string& Tool, const std::string& SystemDir)
+      : batch_(IsBatchFile(Tool)), systemDir_(SystemDir) {
+    Append(line_, job_, kToolField, Tool, "", batch_ ? Use::CmdProgram : Use::Program);
+  }
+  LineBuilder& Word(const char* Fixed) {
+    if (!job_.Refused) line_ += Fixed;
+    return *this;
+  }
+  LineBuilder& Field(const std::string& Name, const std::string& Text, const char* Suffix) {
+    if (!job_.Refused) Append(line_, job_, Name, Text, Suffix, batch_ ? Use::BatchArgument : Use::Argument);
+    return *this;
+  }
+  LineBuilder& Option(const std::string& Name, const std::string& Text) {
+    if (batch_)
+      Append(line_, job_, Name, Text, "", Use::BatchOption);
+    else if (!job_.Refused)
+      line_ += Text;
+    return *this;
+  }
+  LineBuilder& Checked(const std::string& Name, const std::string& Text, const char* Suffix) {
+    if (!job_.Refused) Append(line_, job_, Name, Text, Suffix, Use::FileName);
+    return *this;
+  }
+  JobCommand Done() {
+    if (!job_.Refused) job_.CommandLine = batch_ ? Interpreter(systemDir_) + kCmdSwitches + '"' + line_ + '"' : line_;
+    return job_;
+  }
+
+ private:
+  bool batch_;
+  std::string systemDir_;
+  std::string line_;
+  JobCommand job_;
+};
 
 }  // namespace
 
@@ -105,6 +144,8 @@ const char kQbField[] = "qb file name";
 const char kTxtField[] = "txt file name";
 const char kCompileField[] = "file name to compile";
 const char kArchiveField[] = "archive name";
+
+bool IsBatchFile(const std::string& Path) { return EndsWithIgnoringCase(Path, ".bat") || EndsWithIgnoringCase(Path, ".cmd"); }
 
 std::string QuoteArgument(const std::string& Arg) {
   std::string Out = "\"";
@@ -123,53 +164,27 @@ std::string QuoteArgument(const std::string& Arg) {
   return Out;
 }
 
-JobCommand DecompileCommand(const std::string& Text4, const std::string& Text1, const std::string& Combo1,
-                            const std::string& Text2, const std::string& SystemDir, const std::string& OutputFile) {
-  JobCommand Job;
-  std::string Command;
-  if (Append(Command, Job, kToolField, Text4, "", Use::CmdProgram)) {
-    Command += " -d ";
-    if (Append(Command, Job, kQbField, Text1, ".qb", Use::CmdArgument)) {
-      Command += " " + Combo1 + " > ";
-      std::string Target;
-      if (Append(Target, Job, kTxtField, Text2, ".txt", Use::CmdRedirection)) {
-        if (!OutputFile.empty()) {
-          Target.clear();
-          Append(Target, Job, "temporary output file", OutputFile, "", Use::CmdRedirection);
-        }
-        Command += Target;
-      }
-    }
-  }
-  return ThroughCmd(SystemDir, Command, Job);
+JobCommand DecompileCommand(const std::string& Tool, const std::string& Text1, const std::string& Combo1,
+                            const std::string& Text2, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir)
+      .Word(" -d ")
+      .Field(kQbField, Text1, ".qb")
+      .Word(" ")
+      .Option("decompile option", Combo1)
+      .Checked(kTxtField, Text2, ".txt")
+      .Done();
 }
 
-JobCommand CompileCommand(const std::string& Text4, const std::string& Text3, const std::string& SystemDir) {
-  JobCommand Job;
-  std::string Command;
-  if (Append(Command, Job, kToolField, Text4, "", Use::CmdProgram)) {
-    Command += " -c ";
-    Append(Command, Job, kCompileField, Text3, ".txt", Use::CmdArgument);
-  }
-  return ThroughCmd(SystemDir, Command, Job);
+JobCommand CompileCommand(const std::string& Tool, const std::string& Text3, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir).Word(" -c ").Field(kCompileField, Text3, ".txt").Done();
 }
 
-JobCommand UnpackCommand(const std::string& Text4, const std::string& Text5) {
-  JobCommand Job;
-  std::string Line;
-  if (Append(Line, Job, kToolField, Text4, "", Use::Program)) {
-    Line += " -p x ";
-    Append(Line, Job, kArchiveField, Text5, "", Use::Argument);
-  }
-  if (!Job.Refused) Job.CommandLine = Line;
-  return Job;
+JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir).Word(" -p x ").Field(kArchiveField, Text5, "").Done();
 }
 
-JobCommand StartupCommand(const std::string& Text4) {
-  JobCommand Job;
-  std::string Line;
-  if (Append(Line, Job, kToolField, Text4, "", Use::Program)) Job.CommandLine = Line;
-  return Job;
+JobCommand StartupCommand(const std::string& Tool, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir).Done();
 }
 
 }  // namespace tolvane

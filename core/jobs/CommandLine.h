@@ -2,33 +2,40 @@
 //
 // Every name field reaches the tool as exactly one argument holding exactly
 // the field's text (with the job's fixed extension), whatever characters it
-// holds: a file named "x & del *.txt.qb" is a name, never a second command.
+// holds: a file named "x & del *.txt.qb" is a name, never a second command
+// (a batch-file tool refuses the characters it cannot be given safely).
 //
-// Start-up and Unpack are started directly, so only process creation and the
-// tool's C runtime parse them: the tool path is quoted for CreateProcess's
-// first word (backslashes literal, no quote possible), every argument by the
-// Microsoft C runtime's rules (QuoteArgument).
+// Each job starts the tool it has found (ToolNames.h, by full path) in one
+// of two ways, chosen by the tool's extension:
 //
-// Decompile and Compile run through cmd.exe, which also parses the line:
-//   "<SystemDir>\cmd.exe" /d /e:ON /v:OFF /s /c "<command>"
+// A program (.exe, .com, anything but a batch file) is started directly, so
+// only process creation and the tool's C runtime parse the line: the tool
+// path is quoted for CreateProcess's first word (backslashes literal, no
+// quote possible), every argument by the Microsoft C runtime's rules
+// (QuoteArgument). The tool is the job's process, and its exit code is the
+// job's. A Decompile's output file is the tool's standard output by handle
+// (ShellPipe::RunOptions), not a redirection.
+//
+// A batch file (.bat, .cmd) can only run under cmd.exe (CreateProcess itself
+// starts one for it, with a line cmd.exe parses as it likes), so it is run
+// through cmd.exe by a line of its own:
+//   "<SystemDir>\cmd.exe" /d /e:ON /v:OFF /s /c ""<tool>" <arguments>"
 // /d skips AutoRun commands from the registry, /v:OFF turns delayed expansion
 // off (so "!" is an ordinary character even where the registry turns it on),
 // /s makes cmd strip exactly the outer pair of quotes and keep the rest as it
-// is. Inside <command> every field sits inside quotes, where cmd leaves
-// & | < > ( ) ^ @ ; , = alone. What cmd still acts on inside quotes:
-//   %   expanded even inside quotes; written as %%cd:~,% (a literal "%" and
-//       an empty substring of %cd%), so a name holding %PATH% stays %PATH%;
-//   "   would end cmd's quoting; inside a tool argument it is written as ""
-//       (cmd's quoting stays on; the C runtime reads "" inside quotes as one
-//       literal quote); in the tool path and the redirection target it is
-//       refused, since no program path or file name can hold it;
-//   CR, LF  end the command for cmd; refused.
+// is. The tool path sits inside quotes, where cmd leaves
+// & | < > ( ) ^ @ ; , = alone; a "%" in it is written as %%cd:~,% (a literal
+// "%" and an empty substring of %cd%). Every argument is quoted too, but a
+// batch file reads its arguments again each time it uses one (%~1 takes the
+// quotes off, CALL expands "%" once more), so no quoting keeps them safe
+// there: an argument holding any of " % ! ^ & | < > ( ) or a line break is
+// refused, naming the field and the character. The decompile option
+// (Combo1) is written as it is, as for a program, and checked the same way.
+//
 // A refused job names the field and the character, and nothing is run.
 //
 // An empty field becomes an empty quoted word "": the tool receives one
-// empty argument (Unpack with no archive name), and an empty tool name makes
-// cmd.exe or process creation look for a program named "" (cmd runs nothing,
-// CreateProcess fails, which Unpack reports as its usual failure).
+// empty argument (Unpack with no archive name).
 #pragma once
 
 #include <string>
@@ -48,21 +55,22 @@ extern const char kTxtField[];      // Text2: "txt file name"
 extern const char kCompileField[];  // Text3: "file name to compile"
 extern const char kArchiveField[];  // Text5: "archive name"
 
-// SystemDir: the system directory (GetSystemDirectoryA), so that cmd.exe is
-// run by its full path and never a cmd.exe lying in the current directory
-// (a folder of user files, which CreateProcess searches before the system
-// directory). Empty leaves "cmd.exe" to CreateProcess's search order.
+// Whether the tool at Path runs as a batch file: its extension is ".bat" or
+// ".cmd" (in any case).
+bool IsBatchFile(const std::string& Path);
+
+// Tool: the tool as the job starts it (found by ToolNames.h: a full path).
+// SystemDir: the system directory (GetSystemDirectoryA), so that cmd.exe,
+// for a batch file, is run by its full path and never a cmd.exe lying in the
+// current directory. Empty leaves "cmd.exe" to CreateProcess's search order.
 //
-// OutputFile: when not empty, the file cmd.exe redirects the tool's output
-// into, in place of Text2 + ".txt" (a Decompile writes a temporary file and
-// puts it in place of the text file only once the tool has succeeded). Text2
-// is checked all the same, as the name of the file that will be replaced.
-JobCommand DecompileCommand(const std::string& Text4, const std::string& Text1, const std::string& Combo1,
-                            const std::string& Text2, const std::string& SystemDir,
-                            const std::string& OutputFile = std::string());
-JobCommand CompileCommand(const std::string& Text4, const std::string& Text3, const std::string& SystemDir);
-JobCommand UnpackCommand(const std::string& Text4, const std::string& Text5);
-JobCommand StartupCommand(const std::string& Text4);
+// Decompile: Text2 is checked as the name of the file that will be replaced
+// (the tool's standard output goes into a temporary file beside it).
+JobCommand DecompileCommand(const std::string& Tool, const std::string& Text1, const std::string& Combo1,
+                            const std::string& Text2, const std::string& SystemDir);
+JobCommand CompileCommand(const std::string& Tool, const std::string& Text3, const std::string& SystemDir);
+JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir);
+JobCommand StartupCommand(const std::string& Tool, const std::string& SystemDir);
 
 // One argument quoted by the Microsoft C runtime's rules: always in quotes;
 // backslashes are doubled before a quote and before the closing quote, and a

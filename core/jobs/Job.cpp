@@ -46,7 +46,7 @@ std::string Job::NotStartedLine(JobKind Kind) {
     case JobKind::Unpack:
       return "Unpack failed!";
     case JobKind::Startup:
-      break;
+      return "The tool could not be started!";
   }
   return std::string();
 }
@@ -66,9 +66,72 @@ std::string Job::StartLine(JobKind Kind, const std::string& Input, const std::st
   return std::string();
 }
 
+std::string Job::NotStartedLine(JobKind Kind, const std::string& SystemMessage) {
+  const std::string line = NotStartedLine(Kind);
+  return SystemMessage.empty() ? line : line + " " + SystemMessage;
+}
+
+namespace {
+
+// The system statuses a tool most often ends with, by the names Windows'
+// ntstatus.h documents for them (a small table rather than ntdll's message
+// table: those texts carry inserts such as "The instruction at 0x%p
+// referenced memory at 0x%p", which a log line cannot fill in).
+struct Status {
+  uint32_t Code;
+  const char* Meaning;
+};
+const Status kStatuses[] = {
+    {0xC0000005u, "access violation"},
+    {0xC0000017u, "out of memory"},
+    {0xC000001Du, "illegal instruction"},
+    {0xC0000025u, "noncontinuable exception"},
+    {0xC000008Cu, "array bounds exceeded"},
+    {0xC000008Eu, "floating-point division by zero"},
+    {0xC0000094u, "integer division by zero"},
+    {0xC0000095u, "integer overflow"},
+    {0xC0000096u, "privileged instruction"},
+    {0xC00000FDu, "stack overflow"},
+    {0xC0000135u, "a DLL was not found"},
+    {0xC0000139u, "an entry point was not found"},
+    {0xC0000142u, "a DLL failed to initialize"},
+    {0xC000013Au, "ended by Ctrl+C"},
+    {0xC0000374u, "heap corruption"},
+    {0xC0000409u, "stack buffer overrun"},
+    {0xC0000417u, "invalid parameter passed to the C runtime"},
+};
+
+std::string Hex(uint32_t Code) {
+  const char digits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += digits[(Code >> shift) & 0xF];
+  return text;
+}
+
+}  // namespace
+
+std::string Job::ExitCodeText(int32_t ExitCode) {
+  const uint32_t code = static_cast<uint32_t>(ExitCode);
+  if (code < 0xC0000000u) return std::to_string(ExitCode);
+  for (const Status& status : kStatuses)
+    if (status.Code == code) return Hex(code) + " (" + status.Meaning + ")";
+  return Hex(code);
+}
+
 JobOutcome Job::Exited(int32_t ExitCode, const std::string& TimeOfDay) {
   if (ExitCode == 0) return {true, CompleteText(TimeOfDay), kDoneStatus};
-  return {false, TimeOfDay + " failed, exit code " + std::to_string(ExitCode) + ".", kFailedStatus};
+  return {false, TimeOfDay + " failed, exit code " + ExitCodeText(ExitCode) + ".", kFailedStatus};
+}
+
+JobOutcome Job::Killed(int32_t ExitCode, const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " ended by the kill button, exit code " + ExitCodeText(ExitCode) + ".", kFailedStatus};
+}
+
+JobOutcome Job::CodeUnread(uint32_t SystemError, const std::string& TimeOfDay) {
+  return {false,
+          TimeOfDay + " failed, the tool's exit code could not be read (system error " +
+              std::to_string(SystemError) + ").",
+          kFailedStatus};
 }
 
 JobOutcome Job::EndedWith(int32_t ExitCode, const std::string& TimeOfDay) const {

@@ -9,14 +9,17 @@
 // How a job ends is told honestly: exit code 0 is the only success. Any
 // other exit code is a failure, shown with the code in decimal as a signed
 // number, the way cmd.exe's %ERRORLEVEL% shows it (a tool's "exit(-1)" reads
-// -1, not 4294967295). A job ended by Stop, a pipe error or an exception
-// leaving the pipe's tick is no success either.
+// -1, not 4294967295), except a code from 0xC0000000 up: that is a system
+// status (a crash ends a process with its exception's code), shown in
+// hexadecimal with its meaning where the table in Job.cpp names it
+// ("0xC0000005 (access violation)"). A job ended by Stop, by the kill
+// button, a pipe error, an exception leaving the pipe's tick or an exit code
+// that could not be read is no success either.
 //
-// A Decompile does not let cmd.exe redirect into the user's NAME.txt: cmd
-// creates (and so empties) its target before the tool runs, and a tool that
-// then fails leaves the user's text script empty. It redirects into a
-// temporary file beside NAME.txt instead, which replaces NAME.txt only when
-// the job succeeds; every other end removes it.
+// A Decompile does not write the user's NAME.txt while the tool runs: a tool
+// that fails would leave it empty or cut short. The tool's output goes into
+// a temporary file beside NAME.txt instead, which replaces NAME.txt only
+// when the job succeeds; every other end removes it.
 #pragma once
 
 #include <cstddef>
@@ -54,12 +57,14 @@ class Job {
   const std::string& OutputFile() const { return outputFile_; }
   const std::string& TemporaryFile() const { return temporaryFile_; }
   const std::string& Name() const { return name_; }
+  // Whether the kill button has ended the job's tool.
+  bool KilledByButton() const { return killedByButton_; }
+  void MarkKilledByButton() { killedByButton_ = true; }
 
   // The status bar's text while the job runs; empty for start-up, which
   // leaves the bar as it is.
   static std::string StartText(JobKind Kind);
-  // The red line when the child could not be started; empty for start-up,
-  // whose failure is not reported.
+  // The red line when the child could not be started.
   static std::string NotStartedLine(JobKind Kind);
   // The red line that opens a started job's output, naming what it works on:
   // "14:05:09 Decompile level1.qb -> level1.txt", "14:05:09 Compile
@@ -86,6 +91,18 @@ class Job {
   static std::string StillRunningText(const std::string& Tool);
   static constexpr int kStillRunningMs = 3000;
 
+  // The same with the system's reason (its own message, e.g. "Access denied.").
+  static std::string NotStartedLine(JobKind Kind, const std::string& SystemMessage);
+
+  // The child ended by itself (or was ended from outside) with ExitCode.
+  static JobOutcome Exited(int32_t ExitCode, const std::string& TimeOfDay);
+  // The kill button (Form1::Command6_Click) ended the job's tool.
+  static JobOutcome Killed(int32_t ExitCode, const std::string& TimeOfDay);
+  // The child ended, but its exit code could not be read (SystemError: why).
+  static JobOutcome CodeUnread(uint32_t SystemError, const std::string& TimeOfDay);
+  // How an exit code reads in the red line: "-1", "259", "0xC0000005
+  // (access violation)".
+  static std::string ExitCodeText(int32_t ExitCode);
   // The user stopped the job.
   static JobOutcome Stopped(const std::string& TimeOfDay);
   // A pipe error or an exception ended the job; Reason is its red line.
@@ -112,6 +129,7 @@ class Job {
   std::string outputFile_;
   std::string temporaryFile_;
   std::string name_;
+  bool killedByButton_ = false;
 };
 
 // The question before the window closes while What runs ("Decompile level1",

@@ -19,8 +19,8 @@
 // ever runs on a different file.
 //
 // The tool's code page (ToolCodePage):
-//   UTF-8 (65001), when the tool's executable (found as the job's start will
-//   find it) declares <activeCodePage>UTF-8</activeCodePage> in its manifest
+//   UTF-8 (65001), when the tool's executable (found as the jobs find it)
+//   declares <activeCodePage>UTF-8</activeCodePage> in its manifest
 //   and the system honours that (Windows 10 1903, build 18362, or later;
 //   Wine 8 or later, measured with Wine 8.0, which honours it while it
 //   reports Windows 7);
@@ -31,6 +31,13 @@
 // takes the short-name path like any other. A tool that reads its command
 // line as UTF-16 would receive even that, but nothing in an executable says
 // so reliably; such a tool is treated by its code page, the safe side.
+//
+// Where the jobs find the tool (ResolveTool): every job alike, so that one
+// "Exe" text works for all of them. A name with a folder part is looked for
+// there only (relative to the current folder); a bare name in the current
+// folder, then in Tolvane's own folder, then in each folder of the PATH. A
+// name with an extension is taken as it is; one without gets each extension
+// of PATHEXT in turn (".COM" before ".EXE", as cmd.exe tries them).
 //
 // Portable apart from the last three functions (ToolNamesWin.cpp).
 #pragma once
@@ -70,20 +77,20 @@ struct PassedName {
 // again (short names are matched without regard to case).
 PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse Use, const NameSystem& System);
 
-// How a job starts the tool, which decides where the tool is looked for.
-enum class ToolLaunch {
-  Direct,      // CreateProcess: this program's folder, the current folder, the system folders, PATH; ".exe"
-  ThroughCmd,  // cmd.exe: the current folder, then PATH; the extensions of PATHEXT (".COM" before ".EXE")
-};
+// The tool's path as the "Exe" field gives it: one pair of double quotes
+// around the whole text taken off (Explorer's "Copy as path" adds them).
+std::string ToolPathText(const std::string& Text4);
 
-// Windows. The tool named by Text4 as the job's start will find it, by full
-// path; empty when it is not found. A name with a folder part is looked for
-// there only, and one with an extension gets none added.
-std::string ResolveTool(const std::string& Tool, ToolLaunch Launch);
+// The red line of a job whose tool cannot be found: Tool as given, Folder
+// the current folder.
+std::string ToolNotFoundLine(const std::string& Tool, const std::string& Folder);
+
+// Windows. The tool named by Tool as the jobs find it, by full path; empty
+// when it is not found.
+std::string ResolveTool(const std::string& Tool);
 // The code page in which that tool reads its command line (see above).
-unsigned ToolCodePage(const std::string& Tool, ToolLaunch Launch);
+unsigned ToolCodePage(const std::string& Tool);
 // PassName with the system's answers for Tool, relative to the current folder.
-PassedName PassToTool(const std::string& Tool, ToolLaunch Launch, const std::string& Field, const std::string& Suffix,
-                      NameUse Use);
+PassedName PassToTool(const std::string& Tool, const std::string& Field, const std::string& Suffix, NameUse Use);
 
 }  // namespace toolnames

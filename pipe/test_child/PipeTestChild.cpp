@@ -16,6 +16,9 @@
 //   crash           an access violation, left unhandled
 //   spawn:MS        start a grandchild (this program, "sleep:MS"), which
 //                   inherits nothing; write "grandchild=<id>\r\n"
+//   flood           write to stderr without end
+//   spawnflood      start a grandchild (this program, "flood") on this
+//                   process's standard handles; write "grandchild=<id>\r\n"
 //   note:ANY        nothing (carries text on the command line)
 //   exit:CODE       exit at once with CODE (the default end is exit code 0)
 #include "HandleProbe.h"
@@ -106,12 +109,19 @@ void Crash(const char* Address) {
   *target = 1;
 }
 
-void Spawn(const char* SleepMs) {
-  std::wstring commandLine = Widen("\"" + ModulePath() + "\" sleep:" + SleepMs);
+// Starts this program with Args; with Inherit, on this process's standard handles.
+void Spawn(const std::string& Args, bool Inherit) {
+  std::wstring commandLine = Widen("\"" + ModulePath() + "\" " + Args);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
+  if (Inherit) {
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, Inherit, CREATE_NO_WINDOW, nullptr, nullptr, &si,
                       &pi))
     ExitProcess(91);
   WriteText("grandchild=" + std::to_string(pi.dwProcessId) + "\r\n");
@@ -169,7 +179,13 @@ int main(int argc, char** argv) {
     else if (verb == "crash")
       Crash(value);
     else if (verb == "spawn")
-      Spawn(value);
+      Spawn(std::string("sleep:") + value, false);
+    else if (verb == "spawnflood")
+      Spawn("flood", true);
+    else if (verb == "flood") {
+      const std::string line(1000, 'f');
+      for (;;) WriteAll(GetStdHandle(STD_ERROR_HANDLE), line.data(), line.size());
+    }
     else if (verb == "note")
       continue;
     else if (verb == "exit")

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -519,4 +521,111 @@ TEST(ShellPipeLaunch, ACommandLineTooLongIsRefusedNotCut) {
       EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(pipe));
     }
   }
+}
+
+// The child's standard output on a file of the host's (as a Decompile's
+// tool writes its temporary file): the output lands in the file, the error
+// output on the pipe, and the child inherits exactly its three handles.
+TEST(ShellPipeLaunch, StandardOutputCanGoToAFileByHandle) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string path = std::string(temp) + "tolvane-pipe-out-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file);
+  Recorder events;
+  ShellPipe pipe(&events, kFast);
+  events.pipe = &pipe;
+  events.takeAll = true;
+  ShellPipe::RunOptions options;
+  options.StdOutput = file.get();
+  ASSERT_EQ(pipe.Run(Child("text:to-file etext:to-pipe handles exit:7"), options), ShellPipe::RunStarted);
+  file.reset();  // the child holds its own
+  EXPECT_NE(pipe.ChildProcessId(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return events.Finished(); }));
+  const ShellPipe::ChildEnd end = pipe.FinishChildEnd();
+  EXPECT_TRUE(end.Held && end.CodeRead);
+  EXPECT_EQ(end.ExitCode, 7);
+  EXPECT_EQ(pipe.ChildProcessId(), 0u);
+  EXPECT_EQ(events.received, "to-pipe");
+
+  std::string written(4096, '\0');
+  UniqueHandle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(in.get(), written.data(), static_cast<DWORD>(written.size()), &got, nullptr));
+  written.resize(got);
+  in.reset();
+  DeleteFileA(path.c_str());
+  ASSERT_EQ(written.compare(0, 7, "to-file"), 0) << written;
+  // inheritable=<list> std=<in>,<out>,<err>: three handles, all different.
+  const std::size_t list = written.find("inheritable=") + 12, std = written.find(" std=");
+  ASSERT_NE(std, std::string::npos) << written;
+  std::vector<std::string> inherited, standard;
+  for (const auto& [from, to, into] : {std::tuple{list, std, &inherited},
+                                       std::tuple{std + 5, written.find('\r', std), &standard}}) {
+    const std::string text = written.substr(from, to - from);
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t comma = std::min(text.find(',', at), text.size());
+      into->push_back(text.substr(at, comma - at));
+      at = comma + 1;
+    }
+  }
+  std::sort(inherited.begin(), inherited.end());
+  std::vector<std::string> expected = standard;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(inherited, expected) << written;
+  EXPECT_EQ(std::set<std::string>(standard.begin(), standard.end()).size(), 3u) << written;
+}
+
+// An exit code that cannot be read is told apart from any a child ends with
+// (it was taken as 0, a success).
+TEST(ShellPipeLaunch, AnExitCodeThatCannotBeReadIsNotZero) {
+  Recorder events;
+  ShellPipe pipe(&events, kFast);
+  ASSERT_EQ(pipe.Run(Child("exit:0")), ShellPipe::RunStarted);
+  // The process handle swapped for one that may only wait.
+  HANDLE limited = OpenProcess(SYNCHRONIZE, FALSE, pipe.ChildProcessId());
+  ASSERT_NE(limited, nullptr);
+  const UniqueHandle real(ShellPipeTestAccess::SwapProcess(pipe, limited));
+  ASSERT_TRUE(PumpUntil([&] { return events.Finished(); }));
+  const ShellPipe::ChildEnd end = pipe.FinishChildEnd();
+  EXPECT_TRUE(end.Held);
+  EXPECT_FALSE(end.CodeRead);
+  EXPECT_EQ(end.ReadError, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+
+  ASSERT_EQ(pipe.Run(Child("exit:0")), ShellPipe::RunStarted);
+  const UniqueHandle real2(
+      ShellPipeTestAccess::SwapProcess(pipe, OpenProcess(SYNCHRONIZE, FALSE, pipe.ChildProcessId())));
+  EXPECT_EQ(pipe.FinishChild(-1), ShellPipe::ExitCodeUnread);
+  EXPECT_EQ(pipe.FinishChild(), ShellPipe::NothingHeld);
+}
+
+// The system's reason for a failed start is kept until the next start.
+TEST(ShellPipeLaunch, AFailedStartKeepsTheSystemsReason) {
+  Recorder events;
+  ShellPipe pipe(&events, kFast);
+  EXPECT_EQ(pipe.Run("no_such_program_tolvane.exe"), ShellPipe::RunNoProcess);
+  EXPECT_EQ(pipe.LastRunError(), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(pipe.Run(std::string(40000, 'a')), ShellPipe::RunNoProcess);
+  EXPECT_EQ(pipe.LastRunError(), static_cast<uint32_t>(ERROR_FILENAME_EXCED_RANGE));
+  ASSERT_EQ(pipe.Run(Child("exit:0")), ShellPipe::RunStarted);
+  EXPECT_EQ(pipe.LastRunError(), 0u);
+  pipe.FinishChild(-1);
+}
+
+// The child's end is the end of its run: a grandchild that holds the pipe
+// open and writes without end is ended with the job a moment later, and the
+// exit code is the child's own.
+TEST(ShellPipeLaunch, AFloodingGrandchildDoesNotKeepTheRunOpen) {
+  Recorder events;
+  ShellPipe pipe(&events, kFast);
+  events.pipe = &pipe;
+  events.takeAll = true;
+  ASSERT_EQ(pipe.Run(Child("spawnflood sleep:200 exit:9")), ShellPipe::RunStarted);
+  ASSERT_TRUE(PumpUntil([&] { return events.Finished(); }, 20000)) << "the run never ended";
+  WatchedProcess grandchild(ValueAfter(events.received, "grandchild"));
+  ASSERT_TRUE(grandchild) << events.received.substr(0, 200);
+  EXPECT_NE(events.received.find("fffff"), std::string::npos);  // what it wrote in the grace was read
+  EXPECT_EQ(pipe.FinishChild(), 9);
+  EXPECT_TRUE(Ended(grandchild.get())) << "the grandchild outlived the child's run";
 }

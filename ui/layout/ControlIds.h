@@ -29,6 +29,7 @@ enum : int {
   rtfOut,
   Label7,
   StatusBar1,
+  Command7,  // "Browse..." on the Exe page: the tool by the system's open dialog
 };
 
 // The job buttons: Decompile, Compile, Unpack.

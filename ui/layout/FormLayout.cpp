@@ -21,6 +21,7 @@ const ControlEntry kFormLayout[] = {
     {ctl::TabStrip1, K::TabStrip, ctl::Form, 4080, 0, 4335, 3855, ""},
     {ctl::Frame3, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
     {ctl::Text4, K::TextBox, ctl::Frame3, 240, 480, 1695, 285, "qarn.exe"},
+    {ctl::Command7, K::Button, ctl::Frame3, 2040, 450, 1095, 345, "Browse..."},
     {ctl::Frame1, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
     {ctl::Combo1, K::DropDownList, ctl::Frame1, 120, 240, 1815, 315, ""},
     {ctl::Label8, K::Label, ctl::Frame1, 120, 600, 1815, 255, "qb file name:"},

@@ -142,7 +142,7 @@ TEST_F(BatchTest, TheQuestionCountsTheFilesThatWillBeReplaced) {
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 
-// Stop (Esc) in the middle: the running tool and its cmd.exe end, the names
+// Stop (Esc) in the middle: the running tool ends, the names
 // after it never run, no temporary file is left, the summary says stopped.
 TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   HANDLE ready = UseHangingTool();
@@ -154,10 +154,8 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   Choose(menu::decompileAll);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
-  DWORD cmdPid = 0, toolPid = 0;
-  FindJobProcesses(cmdPid, toolPid);
-  Watched cmd(cmdPid), tool(toolPid);
-  ASSERT_TRUE(cmd && tool);
+  Watched tool(JobTool());
+  ASSERT_TRUE(tool);
 
   // While it runs: its progress, nothing else can start, the folder is kept.
   EXPECT_EQ(Status(), " Decompiling 1 of 3: one");
@@ -172,10 +170,9 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
 
   PostMessageA(C(ctl::rtfOut), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped."));
-  EXPECT_EQ(cmd.ExitCode(5000), 666u);
   EXPECT_EQ(tool.ExitCode(5000), 666u);
   PumpFor(form_.get(), 300);
-  EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
+  EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
   EXPECT_EQ(ReadFileBytes(dir_.File("one.txt")), "kept\r\n");
   EXPECT_FALSE(dir_.Exists("two.txt"));
   EXPECT_FALSE(dir_.Exists("three.txt"));

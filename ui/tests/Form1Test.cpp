@@ -23,6 +23,7 @@
 #include "FormTestSupport.h"
 #include "FormText.h"
 #include "Settings.h"
+#include "ToolNames.h"
 #include "SystemPaths.h"
 #include "TolvaneVersion.h"
 #include "ShellPipeTestAccess.h"
@@ -218,18 +219,19 @@ TEST_F(Form1Test, AStartUpRunThatGoesOnSaysThatEscStopsIt) {
 
 TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   // A stored name is restored as it is, also one that names no program:
-  // start-up then reports nothing and the window stays usable.
+  // start-up then says in red where it looked, and the window stays usable.
   StoreTool("no such tool.exe");
   Open();
   EXPECT_EQ(Text(ctl::Text4), "no such tool.exe");
   PumpFor(form_.get(), 800);
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Log(), toolnames::ToolNotFoundLine("no such tool.exe", CurrentDirectory()) + "\r");
+  EXPECT_EQ(LogColourAt(C(ctl::rtfOut), 0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), "");
   ClickTab(C(ctl::TabStrip1), 2);
   EXPECT_EQ(VisiblePage(), 3);
   form_.reset();
 
-  // A stored empty string stays empty.
+  // A stored empty string stays empty, and start-up runs nothing.
   StoreTool("");
   Open();
   EXPECT_EQ(Text(ctl::Text4), "");

@@ -423,6 +423,11 @@ std::string AsLogParagraphs(const std::string& Text) {
 }
 
 bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed) {
+  return AnswerFileDialog(Form, "Save Log As", menu::saveLog, Path, nullptr, Proposed);
+}
+
+bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const std::string& Path, HWND From,
+                      SaveProposal* Proposed) {
   std::atomic<bool> answered{false};
   const DWORD pid = GetCurrentProcessId();
   std::thread answer([&] {
@@ -430,14 +435,15 @@ bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed) {
       Sleep(20);
       struct Search {
         DWORD Pid;
+        const std::string& Title;
         HWND Found;
-      } search{pid, nullptr};
+      } search{pid, Title, nullptr};
       EnumWindows(
           [](HWND Hwnd, LPARAM LParam) -> BOOL {
             auto* s = reinterpret_cast<Search*>(LParam);
             DWORD owner = 0;
             GetWindowThreadProcessId(Hwnd, &owner);
-            if (owner == s->Pid && IsWindowVisible(Hwnd) && WindowText(Hwnd) == "Save Log As") s->Found = Hwnd;
+            if (owner == s->Pid && IsWindowVisible(Hwnd) && WindowText(Hwnd) == s->Title) s->Found = Hwnd;
             return s->Found == nullptr;
           },
           reinterpret_cast<LPARAM>(&search));
@@ -456,8 +462,8 @@ bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed) {
       answered = true;
     }
   });
-  // Returns once the dialog is answered and the log written.
-  SendMessageW(Form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::saveLog, 0), 0);
+  // Returns once the dialog is answered and the command done.
+  SendMessageW(Form.Hwnd(), WM_COMMAND, MAKEWPARAM(Command, BN_CLICKED), reinterpret_cast<LPARAM>(From));
   const bool seen = answered;
   answered = true;
   answer.join();

@@ -140,6 +140,11 @@ struct SaveProposal {
 // with Path (UTF-8), after reading its proposal into Proposed when given;
 // false when no dialog came.
 bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed = nullptr);
+// Sends the window Command (a menu's, or with From the button's), and
+// answers the file dialog titled Title that it opens with Path, after reading
+// its proposal into Proposed when given; false when no such dialog showed.
+bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const std::string& Path,
+                      HWND From = nullptr, SaveProposal* Proposed = nullptr);
 
 // Starts the program Exe (a copy of Tolvane.exe, or another) with Arguments,
 // in the folder Dir ("": this process's). The process, and its id into Id

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -121,7 +122,8 @@ class JobsFixture : public FormFixture {
 
   void TearDown() override {
     FormFixture::TearDown();
-    for (const char* name : {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT"})
+    for (const char* name : {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT", "TOLVANE_HANG_CRASH",
+                             "TOLVANE_HANG_FLOOD"})
       SetEnvironmentVariableA(name, nullptr);
   }
 
@@ -232,9 +234,9 @@ class JobsFixture : public FormFixture {
     return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
   }
 
-  // A hanging Decompile of level1: the job's cmd.exe and the tool under it,
-  // watched, once the tool has written its lines.
-  void StartHangingDecompile(std::unique_ptr<Watched>& Cmd, std::unique_ptr<Watched>& Tool) {
+  // A hanging Decompile of level1: the job's tool (started by the window
+  // itself), watched, once it has written its lines.
+  void StartHangingDecompile(std::unique_ptr<Watched>& Tool) {
     CopyDemo("level1.qb");
     HANDLE ready = UseHangingTool();
     if (!form_) Open();
@@ -245,22 +247,17 @@ class JobsFixture : public FormFixture {
     ASSERT_EQ(Status(), " Running decompiler query...");
     ASSERT_TRUE(PumpUntil(
         form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
-    DWORD cmdPid = 0, toolPid = 0;
-    FindJobProcesses(cmdPid, toolPid);
-    Cmd = std::make_unique<Watched>(cmdPid);
-    Tool = std::make_unique<Watched>(toolPid);
-    ASSERT_TRUE(*Cmd && *Tool);
+    Tool = std::make_unique<Watched>(JobTool());
+    ASSERT_TRUE(*Tool);
   }
 
-  // The job's cmd.exe and the tool under it.
-  void FindJobProcesses(DWORD& Cmd, DWORD& Tool) {
-    Cmd = Tool = 0;
-    const std::vector<DWORD> cmds = ChildProcesses(GetCurrentProcessId(), "cmd.exe");
-    ASSERT_EQ(cmds.size(), 1u);
-    const std::vector<DWORD> tools = ChildProcesses(cmds[0], "qarn.exe");
-    ASSERT_EQ(tools.size(), 1u);
-    Cmd = cmds[0];
-    Tool = tools[0];
+  // The job's tool: the pipe's child, started directly (no cmd.exe).
+  DWORD JobTool() {
+    const DWORD tool = form_->Pipe()->ChildProcessId();
+    const std::vector<DWORD> tools = ChildProcesses(GetCurrentProcessId(), "qarn.exe");
+    EXPECT_NE(std::find(tools.begin(), tools.end(), tool), tools.end());
+    EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
+    return tool;
   }
 
   // A copy of the sleeper named Name, started by the test (not by the

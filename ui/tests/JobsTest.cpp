@@ -1,4 +1,4 @@
-// The three jobs in the real window under Wine: real ShellPipe, real cmd.exe,
+// The three jobs in the real window under Wine: real ShellPipe, real cmd.exe (for a batch-file tool),
 // the real qarn.exe on the demo folder's files, and a stand-in that hangs.
 #include <windows.h>
 
@@ -14,7 +14,9 @@
 #include "JobsFixture.h"
 #include "NameField.h"
 #include "ShellPipeTestAccess.h"
+#include "SystemError.h"
 #include "SystemPaths.h"
+#include "ToolNames.h"
 
 using namespace jobstest;
 
@@ -103,34 +105,44 @@ TEST_F(JobsTest, AnEmptyNameFieldGivesItsMessageBoxAndRunsNothing) {
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 2.")) << NewLog();
 }
 
+// A name a job cannot pass: the text file's name (no file holds a quote),
+// and through a batch-file tool every character a batch file would read as
+// a command, for all three jobs. The box names field and character, and
+// nothing runs (no file appears).
 TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
+  CopyDemo("qarn.exe");
+  dir_.Write("quiet.bat", "@qarn.exe %*\r\n");
   Open();
-  const std::string quoted = "q\"arn.exe";
+  const std::string batch = dir_.File("quiet.bat");
+  const std::string sys = SystemDirectory();
   struct Case {
     int Tab;
     int Button;
     const char* Tool;
+    std::string Name;  // Text1 and Text3 and Text5
     const char* Text2;
     std::string Refusal;
     bool Saves;
   };
+  const std::string injected = "x\" & echo INJECTED>pwned2.txt & rem \"";
+  const std::string amp = "x & echo INJECTED>pwned2.txt";
   const Case cases[] = {
-      {1, ctl::Command1, "qarn.exe", "out\"put",
-       tolvane::DecompileCommand("qarn.exe", "level1", " ", "out\"put", SystemDirectory()).Refusal, true},
-      {1, ctl::Command1, quoted.c_str(), "level1",
-       tolvane::DecompileCommand(quoted, "level1", " ", "level1", SystemDirectory()).Refusal, true},
-      {2, ctl::Command2, quoted.c_str(), "", tolvane::CompileCommand(quoted, "level1", SystemDirectory()).Refusal,
-       false},
-      {3, ctl::Command4, quoted.c_str(), "", tolvane::UnpackCommand(quoted, "qb_scripts.prx").Refusal, false},
+      {1, ctl::Command1, "qarn.exe", "level1", "out\"put",
+       tolvane::DecompileCommand(dir_.File("qarn.exe"), "level1", " ", "out\"put", sys).Refusal, true},
+      {1, ctl::Command1, "quiet.bat", amp, "level1", tolvane::DecompileCommand(batch, amp, " ", "level1", sys).Refusal,
+       true},
+      {2, ctl::Command2, "quiet.bat", "a|b", "", tolvane::CompileCommand(batch, "a|b", sys).Refusal, false},
+      {2, ctl::Command2, "quiet", "100%", "", tolvane::CompileCommand(batch, "100%", sys).Refusal, false},
+      {3, ctl::Command4, "quiet.bat", injected, "", tolvane::UnpackCommand(batch, injected, sys).Refusal, false},
+      {3, ctl::Command4, "\"quiet.bat\"", "(x)", "", tolvane::UnpackCommand(batch, "(x)", sys).Refusal, false},
   };
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text3, "level1");
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n++);
     ASSERT_FALSE(c.Refusal.empty());
     ShowTab(c.Tab);
     SetField(ctl::Text4, c.Tool);
+    for (int id : {ctl::Text1, ctl::Text3, ctl::Text5}) SetField(id, c.Name);
     SetField(ctl::Text2, c.Text2);
     ForgetTool();
     const std::string log = Log();
@@ -147,7 +159,38 @@ TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
     EXPECT_EQ(Status(), " Done.");
     EXPECT_EQ(SavedTool(), c.Saves ? std::string(c.Tool) : "<missing>");
     EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_FALSE(dir_.Exists("pwned2.txt"));
   }
+}
+
+// A tool that cannot be found: no command runs, one red line says where it
+// was looked for, and what the field names is saved only by Decompile.
+TEST_F(JobsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
+  CopyDemo("level1.qb");
+  Open();
+  for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
+  const std::string folder = CurrentDirectory();
+  for (const char* tool : {"nosuchtool.exe", "\"nosuchtool\"", ".\\qarn.exe"}) {
+    for (int tab : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(tool) + " tab " + std::to_string(tab));
+      const int button = tab == 1 ? ctl::Command1 : tab == 2 ? ctl::Command2 : ctl::Command4;
+      ShowTab(tab);
+      SetField(ctl::Text4, tool);
+      ForgetTool();
+      Mark();
+      Click(button);
+      EXPECT_EQ(NewLog(), toolnames::ToolNotFoundLine(toolnames::ToolPathText(tool), folder) + "\r");
+      EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
+      EXPECT_EQ(Status(), " Done.");
+      EXPECT_TRUE(NoChild());
+      EXPECT_EQ(SavedTool(), button == ctl::Command1 ? std::string(tool) : "<missing>");
+      EXPECT_TRUE(TemporaryFiles().empty());
+      EXPECT_FALSE(dir_.Exists("level1.txt"));
+    }
+  }
+  EXPECT_EQ(toolnames::ToolNotFoundLine("qarn.exe", "C:\\mods"),
+            "qarn.exe was not found in C:\\mods or on the PATH. Set the tool on the Exe page.");
+  EXPECT_TRUE(boxes_.Seen().empty());
 }
 
 // Names that make a command line longer than process creation takes (32,767
@@ -156,19 +199,23 @@ TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
 // temporary file.
 TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
   CopyDemo("level1.qb");
+  CopyDemo("qarn.exe");
+  dir_.Write("broken.exe", "not a program");
   Open();
-  const std::string huge(20000, 'a');
+  const std::string huge(40000, 'a');
+  std::string badFormat = SystemErrorText(ERROR_BAD_EXE_FORMAT);
+  if (badFormat.find("%1") != std::string::npos) badFormat.replace(badFormat.find("%1"), 2, "broken.exe");
   struct Case {
     int Tab;
     int Button;
     std::string Tool;
     std::string Name;
-    const char* Line;
+    std::string Line;
   };
   const Case cases[] = {
-      {1, ctl::Command1, huge, huge, "decompile failed!"},
-      {2, ctl::Command2, huge, huge, "compile failed!"},
-      {3, ctl::Command4, "nosuchtool.exe", "qb_scripts.prx", "Unpack failed!"},
+      {1, ctl::Command1, "qarn.exe", huge, "decompile failed! " + SystemErrorText(ERROR_FILENAME_EXCED_RANGE)},
+      {2, ctl::Command2, "qarn.exe", huge, "compile failed! " + SystemErrorText(ERROR_FILENAME_EXCED_RANGE)},
+      {3, ctl::Command4, "broken.exe", "qb_scripts.prx", "Unpack failed! " + badFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -179,7 +226,7 @@ TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
     ForgetTool();
     Mark();
     Click(c.Button);
-    EXPECT_EQ(NewLog(), std::string(c.Line) + "\r");
+    EXPECT_EQ(NewLog(), c.Line + "\r");
     EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
     EXPECT_EQ(Status(), " Done.");  // the text it had
     EXPECT_TRUE(NoChild());
@@ -191,7 +238,7 @@ TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
-TEST_F(JobsTest, OnlyDecompileSavesTheToolNameAndStartUpRestoresIt) {
+TEST_F(JobsTest, EveryJobThatRunsSavesTheToolNameAndStartUpRestoresIt) {
   CopyDemo("qarn.exe");
   CopyDemo("level1.qb");
   CopyDemo("qb_scripts.prx");
@@ -205,14 +252,16 @@ TEST_F(JobsTest, OnlyDecompileSavesTheToolNameAndStartUpRestoresIt) {
   RunJob(ctl::Command1, " Running decompiler query...");
   EXPECT_EQ(SavedTool(), "qarn.exe");
 
-  // Compile and Unpack run with another name and leave the entry alone.
+  // Compile and Unpack save the name they ran with too.
   SetField(ctl::Text4, ".\\qarn.exe");
   ShowTab(2);
   RunJob(ctl::Command2, " Running compiler query...");
+  EXPECT_EQ(SavedTool(), ".\\qarn.exe");
+  SetField(ctl::Text4, "\"qarn.exe\"");  // as Explorer's "Copy as path" gives it
   ShowTab(3);
   RunJob(ctl::Command4, " Running Unpacker query...");
   EXPECT_TRUE(dir_.Exists("intro.qb"));
-  EXPECT_EQ(SavedTool(), "qarn.exe");
+  EXPECT_EQ(SavedTool(), "\"qarn.exe\"");
 
   // An empty name runs nothing through cmd.exe (which would end with exit
   // code 0 and leave an empty level1.txt); it is saved as it is all the
@@ -233,7 +282,7 @@ TEST_F(JobsTest, OnlyDecompileSavesTheToolNameAndStartUpRestoresIt) {
   Click(ctl::Command2);
   ASSERT_EQ(boxes_.Seen().size(), 2u);
   EXPECT_EQ(boxes_.Seen().back().Text, tolvane::kNoToolRefusal);
-  EXPECT_EQ(SavedTool(), "");  // Compile saves nothing
+  EXPECT_EQ(SavedTool(), "");  // a Compile that runs nothing saves nothing
   SetField(ctl::Text4, "");
   form_.reset();
   form_ = std::make_unique<Form1>();
@@ -340,8 +389,14 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
 
 // Results as they are: exit code 0 is "complete.", any other code a
 // failure with its number; a tool that cannot be found is one too.
+// The exit code each job tells is its tool's own: started directly, the
+// tool's; under a batch file, cmd.exe's, which is the last command's code
+// (Wine's cmd.exe gives 0 for a tool's 259, Windows' passes it on: measured
+// in CmdInjection too). A crash reads in hexadecimal with its meaning. Only
+// 0 lets a Decompile's output replace NAME.txt.
 TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   CopyDemo("level1.qb");
+  dir_.Write("wrap.bat", "@qarn.exe %*\r\n");
   Open();
   for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
   struct Kind {
@@ -356,60 +411,96 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
       {2, ctl::Command2, " Running compiler query...", "-c level1.txt", true},
       {3, ctl::Command4, " Running Unpacker query...", "-p x qb_scripts.prx", true},  // no such file: as typed
   };
-  // The stand-in by path: Unpack starts it directly, and process creation
-  // would look in the test program's folder (which holds the real qarn.exe) first.
-  SetField(ctl::Text4, ".\\qarn.exe");
-  for (const Kind& kind : kinds) {
-    for (int code : {0, 1, 2, 3}) {
-      SCOPED_TRACE(std::string(kind.StartText) + " exit code " + std::to_string(code));
-      UseExitingTool(code);
-      ShowTab(kind.Tab);
-      RunJob(kind.Button, kind.StartText, code == 0 ? " Done." : " Failed.");
-      std::string output = "qarn: hanging on " + std::string(kind.Arguments) + "\r";
-      if (kind.OutputInLog) output += "partial output\r";
-      ExpectOutputThenTimeLine(
-          output, code == 0 ? std::string(" complete.") : " failed, exit code " + std::to_string(code) + ".");
-      EXPECT_EQ(JobButtons(), IdleButtons());
-      EXPECT_FALSE(MenuEnabled(menu::stop));
+  struct Code {
+    int Exit;  // -1: the tool crashes
+    std::string Ending;
+    std::string BatchEnding;  // through cmd.exe under Wine
+  };
+  const Code codes[] = {
+      {0, " complete.", " complete."},
+      {1, " failed, exit code 1.", " failed, exit code 1."},
+      {255, " failed, exit code 255.", " failed, exit code 255."},
+      {259, " failed, exit code 259.", " complete."},  // Wine's cmd.exe: 259 becomes 0
+      {260, " failed, exit code 260.", " failed, exit code 260."},
+      {-1, " failed, exit code 0xC0000005 (access violation).", " failed, exit code 0xC0000005 (access violation)."},
+  };
+  for (const char* tool : {"qarn.exe", "wrap.bat"}) {
+    SetField(ctl::Text4, tool);
+    const bool batch = std::string(tool) == "wrap.bat";
+    for (const Kind& kind : kinds) {
+      for (const Code& code : codes) {
+        SCOPED_TRACE(std::string(tool) + kind.StartText + " exit code " + std::to_string(code.Exit));
+        dir_.Write("level1.txt", "the user's text\r\n");
+        UseExitingTool(code.Exit < 0 ? 0 : code.Exit);
+        SetEnvironmentVariableA("TOLVANE_HANG_CRASH", code.Exit < 0 ? "1" : nullptr);
+        const std::string& ending = batch ? code.BatchEnding : code.Ending;
+        const bool success = ending == " complete.";
+        ShowTab(kind.Tab);
+        RunJob(kind.Button, kind.StartText, success ? " Done." : " Failed.");
+        std::string output = "qarn: hanging on " + std::string(kind.Arguments) + "\r";
+        if (kind.OutputInLog) output += "partial output\r";
+        if (code.Exit < 0) {
+          // Wine's own report of the crash may follow the tool's output.
+          EXPECT_EQ(NewLog().substr(0, output.size()), output);
+          EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), ending)) << NewLog();
+        } else {
+          ExpectOutputThenTimeLine(output, ending);
+        }
+        const bool replaced = success && kind.Button == ctl::Command1;
+        EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), replaced ? "partial output\r\n" : "the user's text\r\n");
+        EXPECT_TRUE(TemporaryFiles().empty());
+        EXPECT_EQ(JobButtons(), IdleButtons());
+        EXPECT_FALSE(MenuEnabled(menu::stop));
+      }
     }
   }
-
-  // A tool that cannot be found: cmd.exe says so and fails; Unpack cannot start it.
-  dir_.Remove("qarn.exe");
-  const std::string missing = "nosuchtool.exe";
-  SetField(ctl::Text4, missing);
-  struct Missing {
-    int Tab;
-    int Button;
-    const char* StartText;
-    std::string Line;
-  };
-  const Missing cases[] = {
-      {1, ctl::Command1, " Running decompiler query...",
-       tolvane::DecompileCommand(missing, "level1", " ", "level1", SystemDirectory()).CommandLine},
-      {2, ctl::Command2, " Running compiler query...",
-       tolvane::CompileCommand(missing, "level1", SystemDirectory()).CommandLine},
-  };
-  for (const Missing& c : cases) {
-    SCOPED_TRACE(c.StartText);
-    TempDir reference;
-    DWORD code = 0;
-    const std::string message = RunAndCapture(c.Line, reference.Path(), &code);
-    ASSERT_NE(message.find(missing), std::string::npos) << message;
-    ASSERT_NE(code, 0u);
-    ShowTab(c.Tab);
-    RunJob(c.Button, c.StartText, " Failed.");
-    ExpectOutputThenTimeLine(AsLogParagraphs(message), " failed, exit code " + std::to_string(code) + ".");
-  }
-  ShowTab(3);
-  Mark();
-  Click(ctl::Command4);
-  EXPECT_EQ(NewLog(), "Unpack failed!\r");
-  EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-  EXPECT_EQ(Status(), " Failed.");                                          // the text it had
-  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "partial output\r\n");  // from exit code 0 only
-  EXPECT_TRUE(TemporaryFiles().empty());
+  SetEnvironmentVariableA("TOLVANE_HANG_CRASH", nullptr);
   EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+// The job ends when its own tool has: a grandchild that keeps the pipe open
+// and floods it is ended with the job a moment later, and the result is the
+// tool's exit code (here 0, so the Decompile's output takes NAME.txt's place).
+TEST_F(JobsTest, AToolThatLeavesAFloodingGrandchildStillEndsItsJob) {
+  CopyDemo("level1.qb");
+  Open();
+  SetField(ctl::Text4, "qarn.exe");
+  SetField(ctl::Text1, "level1");
+  SetField(ctl::Text2, "level1");
+  UseExitingTool(0);
+  SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", "1");
+  ShowTab(1);
+  Mark();
+  Click(ctl::Command1);
+  EXPECT_TRUE(WaitStatus(" Done."));
+  SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", nullptr);
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " complete.")) << LastLine(NewLog());
+  EXPECT_NE(NewLog().find("fffff"), std::string::npos);  // the flood was read meanwhile
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "partial output\r\n");
+  EXPECT_TRUE(TemporaryFiles().empty());
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty(); }, 5000));
+  EXPECT_EQ(JobButtons(), IdleButtons());
+}
+
+// An exit code that cannot be read is no success: the Decompile fails and
+// NAME.txt stays as it was.
+TEST_F(JobsTest, AnExitCodeThatCannotBeReadIsAFailure) {
+  dir_.Write("level1.txt", "the user's text\r\n");
+  std::unique_ptr<Watched> tool;
+  StartHangingDecompile(tool);
+  // The pipe's process handle swapped for one that may only wait.
+  HANDLE limited = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), OpenProcess(SYNCHRONIZE, FALSE, tool->Pid()), GetCurrentProcess(),
+                              &limited, SYNCHRONIZE, FALSE, DUPLICATE_CLOSE_SOURCE));
+  const UniqueHandle real(ShellPipeTestAccess::SwapProcess(*form_->Pipe(), limited));
+  Mark();
+  tool->End(0);
+  ASSERT_TRUE(WaitStatus(" Failed."));
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, the tool's exit code could not be read (system error 5)."))
+      << NewLog();
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "the user's text\r\n");
+  EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 // However a Decompile ends short of success (the tool fails, the user stops
@@ -453,8 +544,8 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
       RunJob(ctl::Command1, " Running decompiler query...", " Failed.");
       EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 3.")) << NewLog();
     } else {
-      std::unique_ptr<Watched> cmd, tool;
-      StartHangingDecompile(cmd, tool);
+      std::unique_ptr<Watched> tool;
+      StartHangingDecompile(tool);
       ASSERT_FALSE(TemporaryFiles().empty());  // the job writes it meanwhile
       if (c.How == End::Stopped) {
         PostMessageA(GetFocus() ? GetFocus() : form_->Hwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
@@ -474,7 +565,6 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
         EXPECT_EQ(form_->Hwnd(), nullptr);
         form_.reset();
       }
-      EXPECT_NE(cmd->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
       EXPECT_NE(tool->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
       if (c.How != End::ToolEnded) {
         EXPECT_EQ(tool->ExitCode(0), 666u);
@@ -512,8 +602,8 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
   Open();
   EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
   EXPECT_FALSE(MenuEnabled(menu::stop));
-  std::unique_ptr<Watched> cmd, tool;
-  StartHangingDecompile(cmd, tool);
+  std::unique_ptr<Watched> tool;
+  StartHangingDecompile(tool);
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
   EXPECT_TRUE(MenuEnabled(menu::stop));
 
@@ -526,8 +616,7 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
   Click(ctl::Option2);
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
   PumpFor(form_.get(), 600);
-  EXPECT_EQ(ChildProcesses(GetCurrentProcessId(), "cmd.exe"), std::vector<DWORD>{cmd->Pid()});
-  EXPECT_EQ(ChildProcesses(cmd->Pid(), "qarn.exe"), std::vector<DWORD>{tool->Pid()});
+  EXPECT_EQ(ChildProcesses(GetCurrentProcessId(), "qarn.exe"), std::vector<DWORD>{tool->Pid()});
   EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(Status(), " Running decompiler query...");
   EXPECT_TRUE(boxes_.Seen().empty());
@@ -536,7 +625,6 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
   EXPECT_EQ(Status(), " Stopped.");
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, true, true}));  // ".txt for Compile" chosen meanwhile
   EXPECT_FALSE(MenuEnabled(menu::stop));
-  EXPECT_EQ(cmd->ExitCode(5000), 666u);
   EXPECT_EQ(tool->ExitCode(5000), 666u);
 }
 
@@ -546,8 +634,8 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
 TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   Outsider outsider("qarn.exe");
   ASSERT_NE(outsider.Pid(), 0u);
-  std::unique_ptr<Watched> cmd, tool;
-  StartHangingDecompile(cmd, tool);
+  std::unique_ptr<Watched> tool;
+  StartHangingDecompile(tool);
 
   HWND combo = C(ctl::Combo1);
   SetFocus(combo);
@@ -559,13 +647,12 @@ TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   EXPECT_TRUE(form_->JobRunning());
 
   PumpUntil(
-      form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+      form_.get(), [&] { return Log().find("hanging on") != std::string::npos; }, 2000);
   Mark();
   PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
   WaitStatus(" Stopped.");
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " stopped.")) << NewLog();
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-  EXPECT_EQ(cmd->ExitCode(5000), 666u);
   EXPECT_EQ(tool->ExitCode(5000), 666u);
   EXPECT_EQ(outsider.ExitCode(500), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(GetMenuState(GetMenu(form_->Hwnd()), menu::stop, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
@@ -706,11 +793,9 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   Click(ctl::Command1);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
-  DWORD cmdPid = 0, toolPid = 0;
-  FindJobProcesses(cmdPid, toolPid);
-  Watched cmd(cmdPid), tool(toolPid);
+  Watched tool(JobTool());
   PumpUntil(
-      form_.get(), [&] { return NewLog().find("hanging") != std::string::npos; }, 2000);
+      form_.get(), [&] { return NewLog().find("hanging on") != std::string::npos; }, 2000);
   Mark();
 
   // The output pipe's read end is replaced by a named pipe that nobody has
@@ -723,8 +808,7 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
       form_.get(), [&] { return !NewLog().empty(); }, 5000));
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-  EXPECT_EQ(cmd.ExitCode(5000), 666u);  // FinishChild ended the job
-  EXPECT_EQ(tool.ExitCode(5000), 666u);
+  EXPECT_EQ(tool.ExitCode(5000), 666u);  // FinishChild ended the job
   EXPECT_FALSE(form_->Pipe()->LastTickError());
 
   // The job has failed, and nothing more is told of it.
@@ -742,16 +826,15 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
 // An exception that leaves the pipe's tick (a handler's, say out of memory
 // while appending) is told in red and ends the job.
 TEST_F(JobsTest, AnExceptionLeavingATickIsLoggedInRedAndEndsTheJob) {
-  std::unique_ptr<Watched> cmd, tool;
-  StartHangingDecompile(cmd, tool);
+  std::unique_ptr<Watched> tool;
+  StartHangingDecompile(tool);
   PumpUntil(
-      form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+      form_.get(), [&] { return Log().find("hanging on") != std::string::npos; }, 2000);
   Mark();
   form_->PipeEvents().TickError(std::make_exception_ptr(std::runtime_error("out of memory while appending")));
   EXPECT_EQ(NewLog(), "out of memory while appending\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), " Failed.");
-  EXPECT_EQ(cmd->ExitCode(5000), 666u);
   EXPECT_EQ(tool->ExitCode(5000), 666u);
   EXPECT_EQ(JobButtons(), IdleButtons());
   EXPECT_FALSE(MenuEnabled(menu::stop));
@@ -797,8 +880,8 @@ LRESULT CALLBACK MenuTickProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LPa
 }
 
 TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
-  std::unique_ptr<Watched> cmd, tool;
-  StartHangingDecompile(cmd, tool);
+  std::unique_ptr<Watched> tool;
+  StartHangingDecompile(tool);
   gMenuTick = MenuTick{};
   gMenuTick.Pipe = form_->Pipe();
   gMenuTick.Original = reinterpret_cast<WNDPROC>(
@@ -817,6 +900,103 @@ TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
   EXPECT_TRUE(form_->JobRunning());
   EXPECT_EQ(Status(), " Running decompiler query...");
   EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
+}
+
+}  // namespace
+
+namespace {
+
+// The tool setting.
+
+// The saved tool is the text the job read when it began: a window closed
+// while a Decompile's refusal box is open saves it all the same (it saved
+// an empty string, read from the window being torn down).
+TEST_F(JobsTest, TheSavedToolIsWhatTheJobRead) {
+  Open();
+  ShowTab(1);
+  SetField(ctl::Text4, "my tool.exe");
+  SetField(ctl::Text1, "");
+  ForgetTool();
+  PostMessageA(form_->Hwnd(), WM_CLOSE, 0, 0);  // handled inside the box's own loop
+  Click(ctl::Command1);
+  ASSERT_EQ(boxes_.Seen().size(), 1u);  // gone with its window
+  EXPECT_EQ(form_->Hwnd(), nullptr);
+  EXPECT_EQ(SavedTool(), "my tool.exe");
+}
+
+// A value stored as REG_EXPAND_SZ (by hand, or by a deployment tool) is
+// read with its %NAME% filled in.
+TEST_F(JobsTest, AnExpandableToolSettingIsExpanded) {
+  SetEnvironmentVariableA("TOLVANE_TEST_TOOLS", "C:\\Tools");
+  const std::string key = root_ + "\\" + kAppName + "\\" + ToolSetting::Section;
+  const std::wstring value = L"%TOLVANE_TEST_TOOLS%\\qarn.exe";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, Widen(key).c_str(), L"Exe", REG_EXPAND_SZ, value.c_str(),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  EXPECT_EQ(SavedTool(), "C:\\Tools\\qarn.exe");
+  Form1Options options;
+  options.AppName = kAppName;
+  CreateForm(options);
+  EXPECT_EQ(Text(ctl::Text4), "C:\\Tools\\qarn.exe");
+  // Saving what it reads keeps the variable; another tool replaces it.
+  const auto stored = [&] {
+    wchar_t data[256] = L"";
+    DWORD type = 0, size = sizeof data;
+    RegGetValueW(HKEY_CURRENT_USER, Widen(key).c_str(), L"Exe", RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size);
+    return std::make_pair(type, std::wstring(data));
+  };
+  ShowTab(1);
+  SetField(ctl::Text1, "");
+  Click(ctl::Command1);  // refused, and saved on that path too
+  EXPECT_EQ(stored(), std::make_pair(static_cast<DWORD>(REG_EXPAND_SZ), value));
+  SetField(ctl::Text4, "other.exe");
+  Click(ctl::Command1);
+  EXPECT_EQ(stored(), std::make_pair(static_cast<DWORD>(REG_SZ), std::wstring(L"other.exe")));
+  SetEnvironmentVariableA("TOLVANE_TEST_TOOLS", nullptr);
+}
+
+// "Browse..." fills the field with the program chosen in the open dialog,
+// and the jobs run it.
+TEST_F(JobsTest, BrowseFillsTheToolField) {
+  CopyDemo("qarn.exe");
+  CopyDemo("qb_scripts.prx");
+  Open();
+  ShowTab(0);
+  SetField(ctl::Text4, "nothing here.exe");
+  ASSERT_TRUE(IsWindowVisible(C(ctl::Command7)));
+  EXPECT_EQ(WindowText(C(ctl::Command7)), "Browse...");
+  ASSERT_TRUE(AnswerFileDialog(*form_, "Choose the Script Tool", ctl::Command7, dir_.File("qarn.exe"), C(ctl::Command7)));
+  EXPECT_EQ(Text(ctl::Text4), dir_.File("qarn.exe"));
+  ShowTab(3);
+  RunJob(ctl::Command4, " Running Unpacker query...");
+  EXPECT_TRUE(dir_.Exists("intro.qb"));
+  EXPECT_EQ(SavedTool(), dir_.File("qarn.exe"));
+}
+
+// A folder longer than a child's current folder can be: every job says so
+// and names the limit, and nothing runs.
+TEST_F(JobsTest, AFolderTooLongForAToolIsRefusedNamingTheLimit) {
+  Open();
+  std::wstring deep = L"\\\\?\\" + Widen(dir_.Path());
+  while (deep.size() < 4 + 310) {
+    deep += L"\\" + std::wstring(40, L'd');
+    CreateDirectoryW(deep.c_str(), nullptr);
+  }
+  const std::wstring folder = deep.substr(4);
+  if (!SetCurrentDirectoryW(folder.c_str())) GTEST_SKIP() << "the system refuses a current folder this long";
+  for (int tab : {1, 2, 3}) {
+    SCOPED_TRACE(tab);
+    SetField(ctl::Text4, "qarn.exe");
+    for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
+    ShowTab(tab);
+    Mark();
+    Click(tab == 1 ? ctl::Command1 : tab == 2 ? ctl::Command2 : ctl::Command4);
+    EXPECT_EQ(NewLog(), "The folder " + Narrow(folder) + " is " + std::to_string(folder.size()) +
+                            " characters long; a tool can be run only in a folder of at most 258 characters. "
+                            "Nothing was run.\r");
+    EXPECT_TRUE(NoChild());
+  }
+  SetCurrentDirectoryW(Widen(dir_.Path()).c_str());
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   Outsider lower("qarn.exe"), upper("QARN.EXE"), view("qarnview.exe"), other("wingnut.exe");
   const std::string original = "the user's text script\r\n";
   dir_.Write("level1.txt", original);
-  std::unique_ptr<Watched> cmd, tool;
-  StartHangingDecompile(cmd, tool);
+  std::unique_ptr<Watched> tool;
+  StartHangingDecompile(tool);
   PumpUntil(
-      form_.get(), [&] { return Log().find("hanging") != std::string::npos; }, 2000);
+      form_.get(), [&] { return Log().find("hanging on") != std::string::npos; }, 2000);
 
   // A path in the tool field matches by its file name, without regard to case.
   SetField(ctl::Text4, "C:\\Tools\\QARN");
@@ -70,7 +70,7 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   EXPECT_TRUE(form_->JobRunning());
 
   // Yes: exactly those end, the log says how many, and the job under the
-  // window fails as any job whose tool is ended.
+  // window fails, its line saying the kill button ended its tool.
   boxes_.AnswerWith(IDYES);
   Click(ctl::Command6);
   seen = boxes_.Seen();
@@ -84,9 +84,8 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   EXPECT_EQ(NewLog().substr(0, 19), "Ended 4 processes.\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
   ASSERT_TRUE(WaitStatus(" Failed."));
-  EXPECT_EQ(cmd->ExitCode(0), 1u);
   const std::string log = NewLog();
-  EXPECT_TRUE(IsTimeLine(log.substr(19, log.size() - 20), " failed, exit code 1.")) << log;
+  EXPECT_TRUE(IsTimeLine(log.substr(19, log.size() - 20), " ended by the kill button, exit code 1.")) << log;
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), original);
   EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_EQ(form_->JFindProcID("qarn.exe"), 0);

@@ -225,7 +225,6 @@ TEST_F(UnicodeTest, TheToolSettingKeepsAnyNameAndReadsAnOlderBuildsValue) {
 
 // The rule's lookups against the real tools of the build.
 TEST_F(UnicodeTest, TheToolsCodePageComesFromItsManifest) {
-  using toolnames::ToolLaunch;
   struct Case {
     std::string Tool;
     unsigned CodePage;
@@ -235,34 +234,31 @@ TEST_F(UnicodeTest, TheToolsCodePageComesFromItsManifest) {
       {Tool("qarn.exe"), 65001u},      {Tool("qarn"), 65001u},  // ".exe" added
       {Tool("Tolvane.exe"), GetACP()}, {"no-such-tool.exe", GetACP()},
   };
-  for (const Case& c : cases)
-    for (ToolLaunch launch : {ToolLaunch::Direct, ToolLaunch::ThroughCmd})
-      EXPECT_EQ(toolnames::ToolCodePage(c.Tool, launch), c.CodePage) << c.Tool;
+  for (const Case& c : cases) EXPECT_EQ(toolnames::ToolCodePage(c.Tool), c.CodePage) << c.Tool;
 
-  // A bare name is looked for where the job's start looks: cmd.exe in the
-  // current folder first, CreateProcess in this program's folder first.
+  // A bare name is looked for where every job looks: the current folder
+  // first, then this program's folder.
+  EXPECT_EQ(toolnames::ResolveTool("arg_echo.exe"), Tool("arg_echo.exe"));
   CopyIn(Tool("ansi_echo.exe"), "arg_echo.exe");
-  EXPECT_EQ(toolnames::ResolveTool("arg_echo", ToolLaunch::ThroughCmd), dir_.File("arg_echo.exe"));
-  EXPECT_EQ(toolnames::ResolveTool("arg_echo.exe", ToolLaunch::Direct), Tool("arg_echo.exe"));
-  EXPECT_EQ(toolnames::ToolCodePage("arg_echo", ToolLaunch::ThroughCmd), GetACP());
-  EXPECT_EQ(toolnames::ToolCodePage("arg_echo", ToolLaunch::Direct), 65001u);
-  EXPECT_EQ(toolnames::ResolveTool(".\\arg_echo", ToolLaunch::Direct), dir_.File("arg_echo.exe"));
+  EXPECT_EQ(toolnames::ResolveTool("arg_echo"), dir_.File("arg_echo.exe"));
+  EXPECT_EQ(toolnames::ResolveTool("arg_echo.exe"), dir_.File("arg_echo.exe"));
+  EXPECT_EQ(toolnames::ToolCodePage("arg_echo"), GetACP());
+  EXPECT_EQ(toolnames::ResolveTool(".\\arg_echo"), dir_.File("arg_echo.exe"));
 
-  // cmd.exe tries the extensions of PATHEXT in order, ".COM" before ".EXE";
-  // CreateProcess adds only ".exe".
+  // The extensions of PATHEXT in order, ".COM" before ".EXE", a batch file too.
   CopyIn(Tool("ansi_echo.exe"), "tool.com");
   CopyIn(Tool("arg_echo.exe"), "tool.exe");
-  EXPECT_EQ(toolnames::ResolveTool("tool", ToolLaunch::ThroughCmd), dir_.File("tool.com"));
-  EXPECT_EQ(toolnames::ToolCodePage("tool", ToolLaunch::ThroughCmd), GetACP());
-  EXPECT_EQ(toolnames::ResolveTool("tool", ToolLaunch::Direct), dir_.File("tool.exe"));
-  EXPECT_EQ(toolnames::ToolCodePage("tool", ToolLaunch::Direct), 65001u);
-  EXPECT_EQ(toolnames::ResolveTool("tool.exe", ToolLaunch::ThroughCmd), dir_.File("tool.exe"));
-  EXPECT_EQ(toolnames::ResolveTool("nothing", ToolLaunch::ThroughCmd), "");
+  EXPECT_EQ(toolnames::ResolveTool("tool"), dir_.File("tool.com"));
+  EXPECT_EQ(toolnames::ToolCodePage("tool"), GetACP());
+  EXPECT_EQ(toolnames::ResolveTool("tool.exe"), dir_.File("tool.exe"));
+  EXPECT_EQ(toolnames::ToolCodePage("tool.exe"), 65001u);
+  dir_.Touch("wrap.bat");
+  EXPECT_EQ(toolnames::ResolveTool("wrap"), dir_.File("wrap.bat"));
+  EXPECT_EQ(toolnames::ResolveTool("nothing"), "");
 }
 
 TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
   using toolnames::NameUse;
-  using toolnames::ToolLaunch;
   dir_.Touch(u8"mān.qb");
   dir_.Touch(u8"man.qb");
   const std::string ansi = Tool("ansi_echo.exe"), unicode = Tool("arg_echo.exe");
@@ -287,7 +283,7 @@ TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
   };
   for (const Case& c : cases) {
     const toolnames::PassedName passed =
-        toolnames::PassToTool(c.ToolPath, ToolLaunch::ThroughCmd, c.Field, ".qb", NameUse::ReadOnly);
+        toolnames::PassToTool(c.ToolPath, c.Field, ".qb", NameUse::ReadOnly);
     EXPECT_EQ(passed.Refused ? std::string("<refused>") : passed.Text, c.Passed) << c.Field;
   }
 }

@@ -1,8 +1,10 @@
 // The jobs' command lines run for real: CreateProcessA, Wine's cmd.exe, and
-// arg_echo standing in for the tool, in a fresh folder per case whose file
-// names hold the characters that break a line built verbatim. The tool must
-// receive exactly the names, the redirection must go to exactly NAME.txt, and
-// no second command may run (the folder holds no file but the expected ones).
+// arg_echo standing in for the tool (started directly, or under a batch file
+// that hands it its arguments), in a fresh folder per case whose file names
+// hold the characters that break a line built verbatim. The tool must
+// receive exactly the names, a Decompile's output must go to exactly the
+// file given as its standard output, and no second command may run (the
+// folder holds no file but the expected ones).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +37,7 @@ struct Result {
 // Runs Line with both output streams on one pipe, as the window does: from
 // Dir as the current directory, which CreateProcess also searches for the
 // program it starts.
-Result RunLine(const std::string& Line, const std::string& Dir) {
+Result RunLine(const std::string& Line, const std::string& Dir, const std::string& OutputFile = "") {
   struct InDir {
     explicit InDir(const std::string& dir) { EXPECT_TRUE(SetCurrentDirectoryA(dir.c_str())) << dir; }
     ~InDir() {
@@ -52,12 +54,16 @@ Result RunLine(const std::string& Line, const std::string& Dir) {
   SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
   UniqueHandle nul(
       CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
+  // A Decompile's standard output: the file, by handle, as the window gives it.
+  UniqueHandle file;
+  if (!OutputFile.empty())
+    file.reset(CreateFileA(OutputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
   si.hStdInput = nul.get();
-  si.hStdOutput = wr;
+  si.hStdOutput = file ? file.get() : wr;
   si.hStdError = wr;
   PROCESS_INFORMATION pi{};
   std::string buffer = Line;
@@ -73,6 +79,7 @@ Result RunLine(const std::string& Line, const std::string& Dir) {
   r.started = true;
   UniqueHandle process(pi.hProcess), thread(pi.hThread);
   write.reset();
+  file.reset();
   char chunk[4096];
   DWORD got = 0;
   while (ReadFile(rd, chunk, sizeof chunk, &got, nullptr) && got) r.output.append(chunk, got);
@@ -122,14 +129,14 @@ std::string ReadFileText(const std::string& path) {
 bool HasArgEchoReport(const std::string& s) { return s.find("cmdline=[") != std::string::npos; }
 
 // RunLine for a line whose tool must run, reporting on its output or, for a
-// redirected Decompile, in ReportFile. Under parallel load Wine's cmd.exe now
-// and then creates the redirection's file and then fails to start the tool;
-// such a run is tried again (twice at most) and told on stderr. A line that is
+// Decompile, in ReportFile (its standard output). Under parallel load Wine's
+// cmd.exe now and then fails to start the tool under a batch file; such a
+// run is tried again (twice at most) and told on stderr. A line that is
 // wrong fails every time, so the checks below still see it.
 Result RunTool(const std::string& Line, const std::string& Dir, const std::string& ReportFile = "") {
   Result r;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    r = RunLine(Line, Dir);
+    r = RunLine(Line, Dir, ReportFile);
     if (!r.started || HasArgEchoReport(ReportFile.empty() ? r.output : ReadFileText(ReportFile))) break;
     std::fprintf(stderr, "the tool did not run (exit code %lu, printed [%s]): trying again\n",
                  static_cast<unsigned long>(r.exitCode), r.output.c_str());
@@ -214,24 +221,43 @@ class Folder {
   std::string dir_;
 };
 
-// The tool, as Text4 names it, and where it lies in the folder. The bare
-// name is one that the test's own folder does not hold: CreateProcess looks
-// in the starting program's folder before the current one, and the real
-// qarn.exe is built next to this test.
+// The tool as the job starts it (by the full path it found), where it lies
+// in the folder, and whether it is a batch file that hands its arguments to
+// the stand-in in the current folder.
 struct Tool {
-  std::string text4;     // relative names are the folder's; "*" stands for the folder's path
   std::string location;  // relative to the folder
+  bool batch = false;
 };
 
 const Tool kTools[] = {
-    {"qarn-echo.exe", "qarn-echo.exe"},
-    {"*\\my tools & (x86) %cd% !cd! ^;,=@\\q a%PATH%.exe", "my tools & (x86) %cd% !cd! ^;,=@\\q a%PATH%.exe"},
+    {"qarn-echo.exe"},
+    {"my tools & (x86) %cd% !cd! ^;,=@\\q a%PATH%.exe"},
+    {"quiet.bat", true},
+    {"my tools & (x86) %cd% !cd! ^;,=@\\Quiet.CMD", true},
 };
 
-std::string ToolText(const Tool& tool, const Folder& folder) {
-  std::string t = tool.text4;
-  if (!t.empty() && t[0] == '*') t = folder.Path() + t.substr(1);
-  return t;
+// A batch file as users write them: a program, every argument handed on.
+// (Not by %~dp0: Wine's cmd.exe expands a "%" in the folder that gives.)
+const char kBatchText[] = "@qarn-echo.exe %*\r\n";
+
+// Puts Tool into Folder: the stand-in, or the batch file and the stand-in
+// in the folder itself.
+template <typename F>
+void Place(F& folder, const Tool& tool);
+
+std::string ToolPath(const Tool& tool, const std::string& folder) { return folder + "\\" + tool.location; }
+
+// The files a tool leaves in its folder.
+std::set<std::string> ToolFiles(const Tool& tool) {
+  if (!tool.batch) return {tool.location};
+  return {tool.location, "qarn-echo.exe"};
+}
+
+// The first character of Name that a batch file cannot be given safely, or 0.
+char BatchUnsafe(const std::string& Name) {
+  for (char c : Name)
+    if (std::string("\"%!^&|<>()\r\n").find(c) != std::string::npos) return c;
+  return 0;
 }
 
 // Names that are file names on disk (Windows forbids < > " | : * ? in them).
@@ -278,82 +304,115 @@ std::string Show(const std::set<std::string>& files) {
   return s;
 }
 
+template <typename F>
+void Place(F& folder, const Tool& tool) {
+  if (!tool.batch) return folder.PlaceTool(tool.location);
+  folder.PlaceTool("qarn-echo.exe");
+  const std::size_t slash = tool.location.find_last_of('\\');
+  if (slash != std::string::npos) CreateDirectoryA((folder / tool.location.substr(0, slash)).c_str(), nullptr);
+  WriteFileText(folder / tool.location, kBatchText);
+}
+
 class CmdInjection : public ::testing::Test {
  protected:
   const std::string sys_ = SystemDirectory();
 };
 
-TEST_F(CmdInjection, DecompileRedirectsExactlyTheNamesIntoNameTxt) {
+// One job for one name with one tool: refused (naming the character a batch
+// file cannot take), or run with exactly the name and nothing else.
+struct JobCase {
+  const char* what;
+  JobCommand job;
+  std::vector<std::string> args;  // what the tool must receive
+  std::string output;             // a Decompile's output file, relative; empty: the pipe
+};
+
+void RunCase(const JobCase& c, const Tool& tool, const std::string& name, const Folder& folder,
+             const std::set<std::string>& files) {
+  SCOPED_TRACE(c.what);
+  const char unsafe = tool.batch ? BatchUnsafe(name) : 0;
+  if (unsafe) {
+    EXPECT_TRUE(c.job.Refused) << c.job.CommandLine;
+    const std::string named = unsafe == '"' ? std::string("double quote") : std::string("character ") + unsafe;
+    EXPECT_NE(c.job.Refusal.find(named), std::string::npos) << c.job.Refusal;
+    return;
+  }
+  ASSERT_FALSE(c.job.Refused) << c.job.Refusal;
+  const std::string report = c.output.empty() ? std::string() : folder / c.output;
+  const Result r = RunTool(c.job.CommandLine, folder.Path(), report);
+  ASSERT_TRUE(r.started) << c.job.CommandLine;
+  const std::string echoed = report.empty() ? r.output : ReadFileText(report);
+  EXPECT_EQ(EchoedArgs(echoed), c.args) << c.job.CommandLine << "\n" << echoed;
+  EXPECT_EQ(r.exitCode, 0u) << r.output;
+  EXPECT_EQ(r.output.find("\nINJECTED"), std::string::npos) << r.output;  // an echo that ran
+  std::set<std::string> expected = files;
+  if (!c.output.empty()) expected.insert(c.output);
+  EXPECT_EQ(folder.Files(), expected) << Show(folder.Files()) << "\n" << c.job.CommandLine;
+}
+
+// Every job, every tool, every name: a file on disk (Decompile and Compile
+// read it) and a name only a typed field holds.
+TEST_F(CmdInjection, EveryJobPassesExactlyTheNamesOrRefuses) {
   for (const Tool& tool : kTools) {
-    for (const std::string& name : kFileNames) {
-      for (const std::string& option : {std::string("-vivu1"), std::string(" ")}) {
-        SCOPED_TRACE("name [" + name + "] tool [" + tool.text4 + "] option [" + option + "]");
+    for (const auto* names : {&kFileNames, &kTypedNames}) {
+      for (const std::string& name : *names) {
+        SCOPED_TRACE("name [" + name + "] tool [" + tool.location + "]");
         Folder folder;
-        folder.PlaceTool(tool.location);
-        WriteFileText(folder / (name + ".qb"), "compiled\r\n");
-        JobCommand job = DecompileCommand(ToolText(tool, folder), name, option, name, sys_);
-        ASSERT_FALSE(job.Refused) << job.Refusal;
-        Result r = RunTool(job.CommandLine, folder.Path(), folder / (name + ".txt"));
-        ASSERT_TRUE(r.started) << job.CommandLine;
-        EXPECT_EQ(r.output, "") << job.CommandLine;
-        std::string report = ReadFileText(folder / (name + ".txt"));
-        std::vector<std::string> expected = {"-d", name + ".qb"};
-        if (option != " ") expected.push_back(option);
-        EXPECT_EQ(EchoedArgs(report), expected) << job.CommandLine << "\n" << report;
-        EXPECT_EQ(folder.Files(), (std::set<std::string>{tool.location, name + ".qb", name + ".txt"}))
-            << Show(folder.Files()) << "\n"
-            << job.CommandLine;
+        Place(folder, tool);
+        std::set<std::string> files = ToolFiles(tool);
+        if (names == &kFileNames) {
+          WriteFileText(folder / (name + ".qb"), "compiled\r\n");
+          WriteFileText(folder / (name + ".txt"), "script\r\n");
+          files.insert({name + ".qb", name + ".txt"});
+        }
+        const std::string path = ToolPath(tool, folder.Path());
+        const JobCase cases[] = {
+            {"Decompile", DecompileCommand(path, name, "-vivu1", "out", sys_), {"-d", name + ".qb", "-vivu1"},
+             ".tolvane-1-1.tmp"},
+            {"Decompile, blank option", DecompileCommand(path, name, " ", "out", sys_), {"-d", name + ".qb"},
+             ".tolvane-1-1.tmp"},
+            {"Compile", CompileCommand(path, name, sys_), {"-c", name + ".txt"}, ""},
+            {"Unpack", UnpackCommand(path, name, sys_), {"-p", "x", name}, ""},
+        };
+        for (const JobCase& c : cases) {
+          RunCase(c, tool, name, folder, files);
+          DeleteFileA((folder / ".tolvane-1-1.tmp").c_str());
+        }
       }
     }
   }
 }
 
-TEST_F(CmdInjection, DecompileAndCompilePassTypedNamesExactly) {
+// A program takes even what no file name holds; start-up gives no argument.
+TEST_F(CmdInjection, AProgramTakesAnyArchiveNameAndStartUpPassesNone) {
   for (const Tool& tool : kTools) {
-    for (const std::string& name : kTypedNames) {
-      SCOPED_TRACE("name [" + name + "] tool [" + tool.text4 + "]");
-      Folder folder;
-      folder.PlaceTool(tool.location);
-      JobCommand d = DecompileCommand(ToolText(tool, folder), name, "-vivu1", "out", sys_);
-      ASSERT_FALSE(d.Refused) << d.Refusal;
-      Result dr = RunTool(d.CommandLine, folder.Path(), folder / "out.txt");
-      ASSERT_TRUE(dr.started);
-      EXPECT_EQ(EchoedArgs(ReadFileText(folder / "out.txt")), (std::vector<std::string>{"-d", name + ".qb", "-vivu1"}))
-          << d.CommandLine << "\n"
-          << ReadFileText(folder / "out.txt");
-
-      JobCommand c = CompileCommand(ToolText(tool, folder), name, sys_);
-      ASSERT_FALSE(c.Refused) << c.Refusal;
-      Result cr = RunTool(c.CommandLine, folder.Path());
-      ASSERT_TRUE(cr.started);
-      EXPECT_EQ(EchoedArgs(cr.output), (std::vector<std::string>{"-c", name + ".txt"})) << c.CommandLine << "\n"
-                                                                                        << cr.output;
-      EXPECT_EQ(cr.output.find("\nINJECTED"), std::string::npos) << cr.output;
-      EXPECT_EQ(folder.Files(), (std::set<std::string>{tool.location, "out.txt"})) << Show(folder.Files());
+    SCOPED_TRACE(tool.location);
+    Folder folder;
+    Place(folder, tool);
+    const std::string path = ToolPath(tool, folder.Path());
+    if (!tool.batch) {
+      for (const char* name : {"trail\\", "trail\\\\", "\\\\server\\share\\", "line\r\nbreak", "\t", ""}) {
+        JobCommand u = UnpackCommand(path, name, sys_);
+        ASSERT_FALSE(u.Refused) << u.Refusal;
+        EXPECT_EQ(EchoedArgs(RunTool(u.CommandLine, folder.Path()).output),
+                  (std::vector<std::string>{"-p", "x", name}))
+            << u.CommandLine;
+      }
     }
+    JobCommand s = StartupCommand(path, sys_);
+    ASSERT_FALSE(s.Refused);
+    Result r = RunTool(s.CommandLine, folder.Path());
+    ASSERT_TRUE(r.started) << s.CommandLine;
+    EXPECT_TRUE(HasArgEchoReport(r.output)) << r.output;
+    EXPECT_EQ(EchoedArgs(r.output), std::vector<std::string>{}) << r.output;
+    EXPECT_EQ(folder.Files(), ToolFiles(tool));
   }
 }
 
-TEST_F(CmdInjection, CompilePassesFileNamesExactly) {
-  for (const Tool& tool : kTools) {
-    for (const std::string& name : kFileNames) {
-      SCOPED_TRACE("name [" + name + "] tool [" + tool.text4 + "]");
-      Folder folder;
-      folder.PlaceTool(tool.location);
-      WriteFileText(folder / (name + ".txt"), "script\r\n");
-      JobCommand c = CompileCommand(ToolText(tool, folder), name, sys_);
-      ASSERT_FALSE(c.Refused) << c.Refusal;
-      Result r = RunTool(c.CommandLine, folder.Path());
-      ASSERT_TRUE(r.started);
-      EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-c", name + ".txt"})) << c.CommandLine << "\n"
-                                                                                       << r.output;
-      EXPECT_EQ(folder.Files(), (std::set<std::string>{tool.location, name + ".txt"})) << Show(folder.Files());
-    }
-  }
-}
-
-// The fixture sees injection and expansion when they happen: the verbatim
-// line runs the second command, and delayed expansion changes a name.
+// The fixture sees injection when it happens: a verbatim line runs the
+// second command, and so does a batch file started by CreateProcess with an
+// argument quoted for a program (process creation runs a batch file under
+// cmd.exe, which knows no backslash escape).
 TEST_F(CmdInjection, VerbatimLinesWouldRunASecondCommand) {
   Folder folder;
   folder.PlaceTool("qarn-echo.exe");
@@ -361,65 +420,29 @@ TEST_F(CmdInjection, VerbatimLinesWouldRunASecondCommand) {
   ASSERT_TRUE(r.started);
   EXPECT_NE(ReadFileText(folder / "pwned.txt").find("INJECTED"), std::string::npos);
 
-  JobCommand safe = CompileCommand("qarn-echo.exe", "bang!cd!bang", sys_);
-  std::string delayed = safe.CommandLine;
-  delayed.replace(delayed.find("/v:OFF"), 6, "/v:ON");
-  const std::vector<std::string> exact = {"-c", "bang!cd!bang.txt"};
-  EXPECT_NE(EchoedArgs(RunTool(delayed, folder.Path()).output), exact);
-  EXPECT_EQ(EchoedArgs(RunTool(safe.CommandLine, folder.Path()).output), exact);
+  WriteFileText(folder / "quiet.bat", kBatchText);
+  const std::string archive = "x\" & echo INJECTED>pwned2.txt & rem \"";
+  RunLine("quiet.bat -p x " + tolvane::QuoteArgument(archive), folder.Path());
+  EXPECT_NE(ReadFileText(folder / "pwned2.txt").find("INJECTED"), std::string::npos);
+  DeleteFileA((folder / "pwned2.txt").c_str());
+  const JobCommand refused = UnpackCommand(folder / "quiet.bat", archive, sys_);
+  EXPECT_TRUE(refused.Refused);
+  EXPECT_NE(refused.Refusal.find("double quote"), std::string::npos) << refused.Refusal;
 }
 
-// cmd.exe by its full path: a cmd.exe among the user's files is not run,
-// though process creation would find it first by a bare name.
+// cmd.exe by its full path: a cmd.exe among the user's files is not run for
+// a batch file, though process creation would find it first by a bare name.
 TEST_F(CmdInjection, AnInterpreterInTheCurrentFolderIsNotRun) {
   Folder folder;
-  folder.PlaceTool("qarn-echo.exe");
+  Place(folder, kTools[2]);
   folder.PlaceTool("cmd.exe");
-  Result r = RunTool(CompileCommand("qarn-echo.exe", "level1", sys_).CommandLine, folder.Path());
+  const std::string batch = folder / "quiet.bat";
+  Result r = RunTool(CompileCommand(batch, "level1", sys_).CommandLine, folder.Path());
   EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-c", "level1.txt"})) << r.output;
-  EXPECT_EQ(r.output.find("cmdline=[\"qarn-echo.exe\""), 0u) << r.output;
+  EXPECT_EQ(r.output.find("cmdline=[qarn-echo.exe "), 0u) << r.output;
 
-  Result planted = RunTool(CompileCommand("qarn-echo.exe", "level1", "").CommandLine, folder.Path());
+  Result planted = RunTool(CompileCommand(batch, "level1", "").CommandLine, folder.Path());
   EXPECT_EQ(planted.output.find("cmdline=[cmd.exe /d"), 0u) << planted.output;
-}
-
-TEST_F(CmdInjection, UnpackAndStartupPassExactlyTheirArguments) {
-  std::vector<std::string> names = kFileNames;
-  names.insert(names.end(), kTypedNames.begin(), kTypedNames.end());
-  for (const char* s : {"trail\\", "trail\\\\", "\\\\server\\share\\", "line\r\nbreak", "\t"}) names.push_back(s);
-  for (const Tool& tool : kTools) {
-    Folder folder;
-    folder.PlaceTool(tool.location);
-    for (const std::string& name : names) {
-      SCOPED_TRACE("name [" + name + "] tool [" + tool.text4 + "]");
-      JobCommand u = UnpackCommand(ToolText(tool, folder), name);
-      ASSERT_FALSE(u.Refused) << u.Refusal;
-      Result r = RunTool(u.CommandLine, folder.Path());
-      ASSERT_TRUE(r.started) << u.CommandLine;
-      EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-p", "x", name})) << u.CommandLine << "\n" << r.output;
-    }
-    JobCommand s = StartupCommand(ToolText(tool, folder));
-    ASSERT_FALSE(s.Refused);
-    Result r = RunTool(s.CommandLine, folder.Path());
-    ASSERT_TRUE(r.started) << s.CommandLine;
-    EXPECT_TRUE(HasArgEchoReport(r.output)) << r.output;
-    EXPECT_EQ(EchoedArgs(r.output), std::vector<std::string>{}) << r.output;
-    EXPECT_EQ(folder.Files(), std::set<std::string>{tool.location});
-  }
-}
-
-// Empty fields: an empty tool name still runs cmd.exe (which finds nothing
-// to run) and fails process creation; an empty archive is one empty argument.
-TEST_F(CmdInjection, EmptyFieldsStillRun) {
-  Folder folder;
-  folder.PlaceTool("qarn-echo.exe");
-  Result d = RunLine(DecompileCommand("", "a", " ", "a", sys_).CommandLine, folder.Path());
-  EXPECT_TRUE(d.started);
-  EXPECT_FALSE(HasArgEchoReport(ReadFileText(folder / "a.txt")));
-  EXPECT_FALSE(RunLine(UnpackCommand("", "a").CommandLine, folder.Path()).started);
-  EXPECT_FALSE(RunLine(StartupCommand("").CommandLine, folder.Path()).started);
-  EXPECT_EQ(EchoedArgs(RunTool(UnpackCommand("qarn-echo.exe", "").CommandLine, folder.Path()).output),
-            (std::vector<std::string>{"-p", "x", ""}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Command lines of the jobs: exact lines for ordinary names, and round trips
 // of tricky names through reference parsers of the Microsoft C runtime and of
-// what cmd.exe does to a /s /c line.
+// what cmd.exe does to a /s /c line (a batch-file tool).
 #include "CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
+using tolvane::IsBatchFile;
 using tolvane::JobCommand;
 using tolvane::QuoteArgument;
 using tolvane::StartupCommand;
@@ -109,14 +110,12 @@ std::string ExpandPercent(const std::string& s) {
   return out;
 }
 
-// What the tool sees when cmd.exe runs a Decompile or Compile line: its
-// arguments and the redirection target. Fails when cmd.exe would see one of
-// its operators outside quotes anywhere but the one redirection.
+// What the batch file sees when cmd.exe runs a batch-file tool's line: its
+// path and its arguments (as a program under it reads them from %*). Fails
+// when cmd.exe would see one of its operators outside quotes.
 struct CmdRun {
   std::string program;
   std::vector<std::string> args;
-  std::string redirection;
-  bool redirected = false;
 };
 
 CmdRun RunThroughCmd(const std::string& line) {
@@ -129,29 +128,26 @@ CmdRun RunThroughCmd(const std::string& line) {
   EXPECT_EQ(command.back(), '"');
   command = command.substr(1, command.size() - 2);
   bool quoted = false;
-  size_t redirect = std::string::npos;
-  for (size_t i = 0; i < command.size(); ++i) {
-    char c = command[i];
+  for (char c : command) {
     EXPECT_TRUE(c != '\r' && c != '\n') << line;
-    if (c == '"') {
+    if (c == '"')
       quoted = !quoted;
-    } else if (!quoted && std::string("&|<>()^%!").find(c) != std::string::npos) {
-      EXPECT_TRUE(c == '>' && redirect == std::string::npos) << "cmd acts on " << c << " in " << line;
-      redirect = i;
-    }
+    else
+      EXPECT_TRUE(quoted || std::string("&|<>()^%!").find(c) == std::string::npos) << "cmd acts on " << c << " in "
+                                                                                     << line;
   }
   EXPECT_FALSE(quoted) << line;
-  std::string tool = command.substr(0, redirect);
-  if (redirect != std::string::npos) {
-    run.redirected = true;
-    std::string target = command.substr(redirect + 1);
-    while (!target.empty() && target[0] == ' ') target.erase(0, 1);
-    // cmd.exe drops every quote of a file name.
-    for (char c : target)
-      if (c != '"') run.redirection += c;
-  }
   std::string rest;
-  run.program = ProgramWord(tool, &rest);
+  run.program = ProgramWord(command, &rest);
+  run.args = CrtArguments(rest);
+  return run;
+}
+
+// A program started directly: its path and the arguments its C runtime reads.
+CmdRun RunDirectly(const std::string& line) {
+  CmdRun run;
+  std::string rest;
+  run.program = ProgramWord(line, &rest);
   run.args = CrtArguments(rest);
   return run;
 }
@@ -181,7 +177,17 @@ const std::vector<std::string> kTrickyNames = {
     "\"",
     "",
     " ",
+    "semi;comma,eq=at@tilde~",
 };
+
+// The first character of Name a batch file cannot be given safely, or 0.
+char BatchUnsafe(const std::string& Name) {
+  for (char c : Name)
+    if (std::string("\"%!^&|<>()\r\n").find(c) != std::string::npos) return c;
+  return 0;
+}
+
+const std::string kBatch = "C:\\Tools\\quiet.bat";
 
 TEST(CommandLine, OrdinaryNamesGiveTheJobsTheirLines) {
   struct Case {
@@ -189,23 +195,26 @@ TEST(CommandLine, OrdinaryNamesGiveTheJobsTheirLines) {
     std::string line;
   };
   const Case cases[] = {
-      {DecompileCommand("qarn.exe", "level1", "-vivu1", "level1", kSys),
-       kCmd + "\"\"qarn.exe\" -d \"level1.qb\" -vivu1 > \"level1.txt\"\""},
-      // The blank option: three blanks between the name and the ">".
-      {DecompileCommand("qarn.exe", "level1", " ", "out", kSys),
-       kCmd + "\"\"qarn.exe\" -d \"level1.qb\"   > \"out.txt\"\""},
-      {DecompileCommand("C:\\Tools\\qarn.exe", "a", " ", "b", "C:\\windows\\system32\\"),
-       kCmd + "\"\"C:\\Tools\\qarn.exe\" -d \"a.qb\"   > \"b.txt\"\""},
-      {DecompileCommand("qarn.exe", "level1", "-vivu1", "level1", ""),
-       "cmd.exe /d /e:ON /v:OFF /s /c \"\"qarn.exe\" -d \"level1.qb\" -vivu1 > \"level1.txt\"\""},
-      {CompileCommand("qarn.exe", "level1", kSys), kCmd + "\"\"qarn.exe\" -c \"level1.txt\"\""},
-      {UnpackCommand("qarn.exe", "qb_scripts.prx"), "\"qarn.exe\" -p x \"qb_scripts.prx\""},
-      {StartupCommand("qarn.exe"), "\"qarn.exe\""},
-      {StartupCommand("C:\\My Tools\\qarn.exe"), "\"C:\\My Tools\\qarn.exe\""},
-      // Empty fields become empty quoted words, and the lines still run.
-      {UnpackCommand("qarn.exe", ""), "\"qarn.exe\" -p x \"\""},
-      {DecompileCommand("", "a", " ", "b", kSys), kCmd + "\"\"\" -d \"a.qb\"   > \"b.txt\"\""},
-      {StartupCommand(""), "\"\""},
+      // A program: started directly, the found path first.
+      {DecompileCommand("C:\\mods\\qarn.exe", "level1", "-vivu1", "level1", kSys),
+       "\"C:\\mods\\qarn.exe\" -d \"level1.qb\" -vivu1"},
+      // The blank option: the name, then two blanks.
+      {DecompileCommand("C:\\mods\\qarn.exe", "level1", " ", "out", kSys), "\"C:\\mods\\qarn.exe\" -d \"level1.qb\"  "},
+      {CompileCommand("C:\\mods\\qarn.exe", "level1", kSys), "\"C:\\mods\\qarn.exe\" -c \"level1.txt\""},
+      {UnpackCommand("C:\\mods\\qarn.exe", "qb_scripts.prx", kSys), "\"C:\\mods\\qarn.exe\" -p x \"qb_scripts.prx\""},
+      {StartupCommand("C:\\My Tools\\qarn.com", kSys), "\"C:\\My Tools\\qarn.com\""},
+      // A batch file: through cmd.exe, by its full path.
+      {DecompileCommand(kBatch, "level1", "-vivu1", "level1", kSys),
+       kCmd + "\"\"C:\\Tools\\quiet.bat\" -d \"level1.qb\" -vivu1\""},
+      {DecompileCommand(kBatch, "level1", " ", "level1", "C:\\windows\\system32\\"),
+       kCmd + "\"\"C:\\Tools\\quiet.bat\" -d \"level1.qb\"  \""},
+      {CompileCommand("C:\\Tools\\Quiet.CMD", "level1", kSys), kCmd + "\"\"C:\\Tools\\Quiet.CMD\" -c \"level1.txt\"\""},
+      {UnpackCommand(kBatch, "qb_scripts.prx", kSys), kCmd + "\"\"C:\\Tools\\quiet.bat\" -p x \"qb_scripts.prx\"\""},
+      {StartupCommand(kBatch, kSys), kCmd + "\"\"C:\\Tools\\quiet.bat\"\""},
+      {UnpackCommand(kBatch, "a", ""), "cmd.exe /d /e:ON /v:OFF /s /c \"\"C:\\Tools\\quiet.bat\" -p x \"a\"\""},
+      // Empty fields become empty quoted words.
+      {UnpackCommand("C:\\mods\\qarn.exe", "", kSys), "\"C:\\mods\\qarn.exe\" -p x \"\""},
+      {UnpackCommand(kBatch, "", kSys), kCmd + "\"\"C:\\Tools\\quiet.bat\" -p x \"\"\""},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(c.job.Refused) << c.job.Refusal;
@@ -213,48 +222,28 @@ TEST(CommandLine, OrdinaryNamesGiveTheJobsTheirLines) {
   }
 }
 
-TEST(CommandLine, OrdinaryNamesReachTheToolAsTheSameWords) {
-  CmdRun d = RunThroughCmd(DecompileCommand("qarn.exe", "level1", "-vivu1", "level1", kSys).CommandLine);
-  EXPECT_EQ(d.program, "qarn.exe");
-  EXPECT_EQ(d.args, (std::vector<std::string>{"-d", "level1.qb", "-vivu1"}));
-  EXPECT_EQ(d.redirection, "level1.txt");
-  CmdRun blank = RunThroughCmd(DecompileCommand("qarn.exe", "level1", " ", "level1", kSys).CommandLine);
-  EXPECT_EQ(blank.args, (std::vector<std::string>{"-d", "level1.qb"}));
-  CmdRun c = RunThroughCmd(CompileCommand("qarn.exe", "level1", kSys).CommandLine);
-  EXPECT_EQ(c.args, (std::vector<std::string>{"-c", "level1.txt"}));
-  EXPECT_FALSE(c.redirected);
+TEST(CommandLine, BatchFilesAreToldByTheirExtension) {
+  for (const char* path : {"a.bat", "C:\\x\\A.BAT", "tool.cmd", "T.Cmd"}) EXPECT_TRUE(IsBatchFile(path)) << path;
+  for (const char* path : {"qarn.exe", "qarn.com", "bat", "x.bat.exe", "x.cmdx", "C:\\a.bat\\qarn.exe"})
+    EXPECT_FALSE(IsBatchFile(path)) << path;
 }
 
-// A Decompile that writes a temporary file: the same line, the same tool
-// arguments, only another redirection target; the text file's name is still
-// checked.
-TEST(CommandLine, DecompileIntoATemporaryFileChangesOnlyTheTarget) {
-  for (const std::string& name : kTrickyNames) {
-    if (name.find('"') != std::string::npos) continue;
-    SCOPED_TRACE("name [" + name + "]");
-    const std::string temporary = "sub dir\\" + std::string(".tolvane-12-1.tmp");
-    const JobCommand plain = DecompileCommand("qarn.exe", name, "-vivu1", name, kSys);
-    const JobCommand staged = DecompileCommand("qarn.exe", name, "-vivu1", name, kSys, temporary);
-    ASSERT_FALSE(staged.Refused) << staged.Refusal;
-    const CmdRun p = RunThroughCmd(plain.CommandLine), s = RunThroughCmd(staged.CommandLine);
-    EXPECT_EQ(s.program, p.program);
-    EXPECT_EQ(s.args, p.args);
-    EXPECT_EQ(s.redirection, temporary);
-    // Word for word the same line up to the target.
-    const std::string target = "> \"" + temporary + "\"\"";
-    ASSERT_GT(staged.CommandLine.size(), target.size());
-    const std::string before = staged.CommandLine.substr(0, staged.CommandLine.size() - target.size());
-    EXPECT_EQ(staged.CommandLine.substr(before.size()), target);
-    EXPECT_EQ(plain.CommandLine.substr(0, before.size() + 3), before + "> \"");
+TEST(CommandLine, OrdinaryNamesReachTheToolAsTheSameWords) {
+  for (const std::string& tool : {std::string("C:\\mods\\qarn.exe"), kBatch}) {
+    SCOPED_TRACE(tool);
+    const auto run = [&](const JobCommand& Job) {
+      return IsBatchFile(tool) ? RunThroughCmd(Job.CommandLine) : RunDirectly(Job.CommandLine);
+    };
+    CmdRun d = run(DecompileCommand(tool, "level1", "-vivu1", "level1", kSys));
+    EXPECT_EQ(d.program, tool);
+    EXPECT_EQ(d.args, (std::vector<std::string>{"-d", "level1.qb", "-vivu1"}));
+    EXPECT_EQ(run(DecompileCommand(tool, "level1", " ", "level1", kSys)).args,
+              (std::vector<std::string>{"-d", "level1.qb"}));
+    EXPECT_EQ(run(CompileCommand(tool, "level1", kSys)).args, (std::vector<std::string>{"-c", "level1.txt"}));
+    EXPECT_EQ(run(UnpackCommand(tool, "qb_scripts.prx", kSys)).args,
+              (std::vector<std::string>{"-p", "x", "qb_scripts.prx"}));
+    EXPECT_EQ(run(StartupCommand(tool, kSys)).args, std::vector<std::string>{});
   }
-  EXPECT_EQ(DecompileCommand("qarn.exe", "level1", " ", "level1", kSys, ".tolvane-9-2.tmp").CommandLine,
-            kCmd + "\"\"qarn.exe\" -d \"level1.qb\"   > \".tolvane-9-2.tmp\"\"");
-  // A folder holding "%" stays that folder.
-  EXPECT_EQ(RunThroughCmd(DecompileCommand("qarn.exe", "a", " ", "b", kSys, "100%\\.t.tmp").CommandLine).redirection,
-            "100%\\.t.tmp");
-  const JobCommand refused = DecompileCommand("qarn.exe", "a", " ", "b\"c", kSys, ".tolvane-9-2.tmp");
-  EXPECT_TRUE(refused.Refused);
-  EXPECT_NE(refused.Refusal.find("txt file name"), std::string::npos) << refused.Refusal;
 }
 
 TEST(CommandLine, QuoteArgumentRoundTripsThroughTheCRuntime) {
@@ -275,36 +264,60 @@ TEST(CommandLine, QuoteArgumentRoundTripsThroughTheCRuntime) {
   EXPECT_EQ(QuoteArgument(""), "\"\"");
 }
 
-TEST(CommandLine, UnpackPassesAnyArchiveNameExactly) {
-  for (const std::string& name : kTrickyNames) {
-    for (const std::string& tool : {std::string("qarn.exe"), std::string("C:\\My Tools (x86)\\q&a%OS%.exe")}) {
-      JobCommand job = UnpackCommand(tool, name);
-      ASSERT_FALSE(job.Refused) << job.Refusal;
-      std::string rest;
-      EXPECT_EQ(ProgramWord(job.CommandLine, &rest), tool);
-      EXPECT_EQ(CrtArguments(rest), (std::vector<std::string>{"-p", "x", name})) << job.CommandLine;
+// Started directly, a program gets every name exactly, line breaks included;
+// only the text file's name, which the job creates, must be a file name.
+TEST(CommandLine, AProgramGetsAnyNameExactly) {
+  std::vector<std::string> names = kTrickyNames;
+  names.push_back("line\r\nbreak");
+  for (const std::string& name : names) {
+    for (const std::string& tool : {std::string("C:\\mods\\qarn.exe"), std::string("C:\\My Tools (x86)\\q&a%OS%.exe")}) {
+      SCOPED_TRACE("name [" + name + "] tool [" + tool + "]");
+      const bool fileName = name.find_first_of("\"\r\n") == std::string::npos;
+      const JobCommand d = DecompileCommand(tool, name, "-vivu1", fileName ? name : "out", kSys);
+      const JobCommand c = CompileCommand(tool, name, kSys);
+      const JobCommand u = UnpackCommand(tool, name, kSys);
+      for (const JobCommand* job : {&d, &c, &u}) {
+        ASSERT_FALSE(job->Refused) << job->Refusal;
+        EXPECT_EQ(RunDirectly(job->CommandLine).program, tool);
+      }
+      EXPECT_EQ(RunDirectly(d.CommandLine).args, (std::vector<std::string>{"-d", name + ".qb", "-vivu1"}));
+      EXPECT_EQ(RunDirectly(c.CommandLine).args, (std::vector<std::string>{"-c", name + ".txt"}));
+      EXPECT_EQ(RunDirectly(u.CommandLine).args, (std::vector<std::string>{"-p", "x", name}));
     }
   }
 }
 
-TEST(CommandLine, TrickyNamesReachTheToolThroughCmdExactly) {
+// Through cmd.exe a batch file gets exactly the names it can be given
+// safely; any other is refused, naming the field and the character.
+TEST(CommandLine, ABatchFileGetsTheNamesItCanTakeSafelyAndRefusesTheRest) {
   for (const std::string& name : kTrickyNames) {
-    const bool hasQuote = name.find('"') != std::string::npos;
-    for (const std::string& tool : {std::string("qarn.exe"), std::string("C:\\My Tools\\q&a %OS% !x!.exe")}) {
+    for (const std::string& tool : {kBatch, std::string("C:\\My Tools\\q&a %OS% !x! (x86).cmd")}) {
       SCOPED_TRACE("name [" + name + "] tool [" + tool + "]");
-      JobCommand c = CompileCommand(tool, name, kSys);
-      ASSERT_FALSE(c.Refused) << c.Refusal;
-      CmdRun cr = RunThroughCmd(c.CommandLine);
-      EXPECT_EQ(cr.program, tool);
-      EXPECT_EQ(cr.args, (std::vector<std::string>{"-c", name + ".txt"})) << c.CommandLine;
-
-      // The txt name is a file cmd.exe creates: a quote is refused there.
-      JobCommand d = DecompileCommand(tool, name, "-vivu1", hasQuote ? "out" : name, kSys);
-      ASSERT_FALSE(d.Refused) << d.Refusal;
-      CmdRun dr = RunThroughCmd(d.CommandLine);
-      EXPECT_EQ(dr.program, tool);
-      EXPECT_EQ(dr.args, (std::vector<std::string>{"-d", name + ".qb", "-vivu1"})) << d.CommandLine;
-      EXPECT_EQ(dr.redirection, (hasQuote ? "out" : name) + ".txt");
+      const JobCommand d = DecompileCommand(tool, name, "-vivu1", "out", kSys);
+      const JobCommand c = CompileCommand(tool, name, kSys);
+      const JobCommand u = UnpackCommand(tool, name, kSys);
+      const char unsafe = BatchUnsafe(name);
+      if (unsafe) {
+        const std::pair<const JobCommand*, const char*> refused[] = {
+            {&d, "qb file name"}, {&c, "file name to compile"}, {&u, "archive name"}};
+        for (const auto& [job, field] : refused) {
+          EXPECT_TRUE(job->Refused) << job->CommandLine;
+          EXPECT_TRUE(job->CommandLine.empty());
+          EXPECT_NE(job->Refusal.find(field), std::string::npos) << job->Refusal;
+          EXPECT_NE(job->Refusal.find(unsafe == '"' ? std::string("double quote (\")") : std::string("character ") + unsafe),
+                    std::string::npos)
+              << job->Refusal;
+          EXPECT_NE(job->Refusal.find("cannot be passed safely to a batch file"), std::string::npos) << job->Refusal;
+        }
+        continue;
+      }
+      for (const JobCommand* job : {&d, &c, &u}) {
+        ASSERT_FALSE(job->Refused) << job->Refusal;
+        EXPECT_EQ(RunThroughCmd(job->CommandLine).program, tool);
+      }
+      EXPECT_EQ(RunThroughCmd(d.CommandLine).args, (std::vector<std::string>{"-d", name + ".qb", "-vivu1"}));
+      EXPECT_EQ(RunThroughCmd(c.CommandLine).args, (std::vector<std::string>{"-c", name + ".txt"}));
+      EXPECT_EQ(RunThroughCmd(u.CommandLine).args, (std::vector<std::string>{"-p", "x", name}));
     }
   }
 }
@@ -317,14 +330,17 @@ TEST(CommandLine, RefusesWhatCannotBePassedAndNamesFieldAndCharacter) {
   };
   const Case cases[] = {
       {DecompileCommand("q\"arn.exe", "a", " ", "b", kSys), "tool name", "double quote"},
-      {CompileCommand("qarn\".exe", "a", kSys), "tool name", "double quote"},
-      {UnpackCommand("\"qarn.exe\"", "a"), "tool name", "double quote"},
-      {StartupCommand("qarn.exe\""), "tool name", "double quote"},
-      {DecompileCommand("qarn.exe", "a\r\nb", " ", "b", kSys), "qb file name", "carriage return"},
+      {CompileCommand("qarn\".bat", "a", kSys), "tool name", "double quote"},
+      {UnpackCommand("\"qarn.exe\"", "a", kSys), "tool name", "double quote"},
+      {StartupCommand("qarn.exe\"", kSys), "tool name", "double quote"},
       {DecompileCommand("qarn.exe", "a", " ", "b\nc", kSys), "txt file name", "line feed"},
       {DecompileCommand("qarn.exe", "a", " ", "x\" & echo INJECTED > \"y", kSys), "txt file name", "double quote"},
-      {CompileCommand("qarn.exe", "a\necho INJECTED", kSys), "file name to compile", "line feed"},
-      {CompileCommand("qarn\r.exe", "a", kSys), "tool name", "carriage return"},
+      {DecompileCommand(kBatch, "a\r\nb", " ", "b", kSys), "qb file name", "carriage return"},
+      {CompileCommand(kBatch, "a\necho INJECTED", kSys), "file name to compile", "line feed"},
+      {UnpackCommand(kBatch, "x\" & echo INJECTED>pwned2.txt & rem \"", kSys), "archive name", "double quote"},
+      {UnpackCommand(kBatch, "x & echo INJECTED", kSys), "archive name", "character &"},
+      {DecompileCommand(kBatch, "a", "-x&y", "b", kSys), "decompile option", "character &"},
+      {CompileCommand("qarn\r.bat", "a", kSys), "tool name", "carriage return"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.job.Refused) << c.job.CommandLine;
@@ -332,11 +348,11 @@ TEST(CommandLine, RefusesWhatCannotBePassedAndNamesFieldAndCharacter) {
     EXPECT_NE(c.job.Refusal.find(c.field), std::string::npos) << c.job.Refusal;
     EXPECT_NE(c.job.Refusal.find(c.character), std::string::npos) << c.job.Refusal;
   }
-  EXPECT_EQ(StartupCommand("a\"b").Refusal,
+  EXPECT_EQ(StartupCommand("a\"b", kSys).Refusal,
             "The tool name (\"Exe\" page) holds a double quote (\"), which a program path cannot contain. "
             "Nothing was run.");
-  // Started without cmd.exe, line breaks are ordinary characters of an argument.
-  EXPECT_FALSE(UnpackCommand("qarn.exe", "a\r\nb").Refused);
+  EXPECT_EQ(UnpackCommand(kBatch, "a|b", kSys).Refusal,
+            "The archive name holds the character |, which cannot be passed safely to a batch file. Nothing was run.");
 }
 
 }  // namespace

@@ -27,8 +27,15 @@ TEST(JobOutcome, OnlyExitCodeZeroIsASuccess) {
       {2, "14:05:09 failed, exit code 2."},
       {3, "14:05:09 failed, exit code 3."},
       {9009, "14:05:09 failed, exit code 9009."},  // cmd.exe: the tool cannot be found
-      {-1, "14:05:09 failed, exit code -1."},
-      {static_cast<int32_t>(0xC0000005u), "14:05:09 failed, exit code -1073741819."},
+      {259, "14:05:09 failed, exit code 259."},  // STILL_ACTIVE, which a tool may end with too
+      {260, "14:05:09 failed, exit code 260."},
+      // From 0xC0000000 up a system status: hexadecimal, named where the table knows it.
+      {static_cast<int32_t>(0xBFFFFFFFu), "14:05:09 failed, exit code -1073741825."},
+      {static_cast<int32_t>(0xC0000005u), "14:05:09 failed, exit code 0xC0000005 (access violation)."},
+      {static_cast<int32_t>(0xC00000FDu), "14:05:09 failed, exit code 0xC00000FD (stack overflow)."},
+      {static_cast<int32_t>(0xC0000409u), "14:05:09 failed, exit code 0xC0000409 (stack buffer overrun)."},
+      {static_cast<int32_t>(0xC0000123u), "14:05:09 failed, exit code 0xC0000123."},
+      {-1, "14:05:09 failed, exit code 0xFFFFFFFF."},
       {std::numeric_limits<int32_t>::max(), "14:05:09 failed, exit code 2147483647."},
       {std::numeric_limits<int32_t>::min(), "14:05:09 failed, exit code -2147483648."},
   };
@@ -96,6 +103,18 @@ TEST(JobOutcome, StopPipeErrorsAndAFailedReplacementAreNoSuccess) {
   EXPECT_EQ(broken.Line, "ShellPipe error E8 in ShellPipe.WriteData");
   EXPECT_EQ(broken.Status, " Failed.");
 
+  const JobOutcome killed = Job::Killed(1, "14:05:09");
+  EXPECT_FALSE(killed.Succeeded);
+  EXPECT_EQ(killed.Line, "14:05:09 ended by the kill button, exit code 1.");
+  EXPECT_EQ(killed.Status, " Failed.");
+  EXPECT_FALSE(Job::Killed(0, "14:05:09").Succeeded);
+
+  const JobOutcome unread = Job::CodeUnread(5, "14:05:09");
+  EXPECT_FALSE(unread.Succeeded);
+  EXPECT_EQ(unread.Line, "14:05:09 failed, the tool's exit code could not be read (system error 5).");
+  EXPECT_EQ(unread.Status, " Failed.");
+
+
   // A file that did not take its place says why, in the system's words.
   struct Case {
     JobOutcome Outcome;
@@ -136,11 +155,13 @@ TEST(Job, TextsOfEachKind) {
       {JobKind::Decompile, " Running decompiler query...", "decompile failed!"},
       {JobKind::Compile, " Running compiler query...", "compile failed!"},
       {JobKind::Unpack, " Running Unpacker query...", "Unpack failed!"},
-      {JobKind::Startup, "", ""},  // start-up keeps the status bar and reports no failure
+      {JobKind::Startup, "", "The tool could not be started!"},  // start-up keeps the status bar
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Job::StartText(c.Kind), c.StartText);
     EXPECT_EQ(Job::NotStartedLine(c.Kind), c.NotStarted);
+    EXPECT_EQ(Job::NotStartedLine(c.Kind, "Access denied."), std::string(c.NotStarted) + " Access denied.");
+    EXPECT_EQ(Job::NotStartedLine(c.Kind, ""), c.NotStarted);
   }
   // The first line of a started job names what it works on; start-up has none.
   struct Start {

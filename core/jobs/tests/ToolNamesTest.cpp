@@ -118,3 +118,28 @@ TEST(PassName, TheRefusalNamesUtf8ByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Explorer's "Copy as path" puts the path in quotes: one pair around the
+// whole text goes, nothing else.
+TEST(ToolPathText, OnePairOfEnclosingQuotesIsTakenOff) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"C:\\My Tools\\qarn.exe\"", "C:\\My Tools\\qarn.exe"},
+      {"qarn.exe", "qarn.exe"},
+      {"\"\"qarn.exe\"\"", "\"qarn.exe\""},  // one pair only
+      {"\"qarn.exe", "\"qarn.exe"},          // unbalanced: kept, and refused later
+      {"qarn\".exe\"", "qarn\".exe\""},
+      {"\"\"", ""},
+      {"\"", "\""},
+      {"", ""},
+  };
+  for (const auto& [text, path] : cases) EXPECT_EQ(toolnames::ToolPathText(text), path) << text;
+}
+
+TEST(ToolNotFoundLine, NamesTheToolAndTheFolder) {
+  EXPECT_EQ(toolnames::ToolNotFoundLine("qarn.exe", "C:\\mods"),
+            "qarn.exe was not found in C:\\mods or on the PATH. Set the tool on the Exe page.");
+}
+
+}  // namespace
