@@ -1,6 +1,5 @@
 #include "LogSaver.h"
 
-#include <commdlg.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileDialog.h"
 #include "Job.h"
 #include "SystemFunction.h"
 #include "UniqueHandle.h"
@@ -69,23 +69,16 @@ std::wstring LogSaver::Choose(HWND Owner) {
   // folder of its own would give way to the one the system remembers).
   const std::wstring proposed =
       Joined(folder_, Widen(SavedLogName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond)));
-  std::vector<wchar_t> file(32768, L'\0');
-  std::copy(proposed.begin(), proposed.end(), file.begin());
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = Owner;
-  dialog.lpstrFilter = L"Log files (*.log)\0*.log\0Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrTitle = L"Save Log As";
-  dialog.lpstrDefExt = L"log";
-  // The current directory is where the jobs run: the dialog leaves it alone.
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  const auto save = SystemDllFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
-  if (!save || !save(&dialog)) return std::wstring();  // cancelled
-  std::wstring path(file.data());
-  if (dialog.nFileOffset > 0 && dialog.nFileOffset <= path.size()) {
-    folder_ = path.substr(0, dialog.nFileOffset);
+  FileDialogRequest request;
+  request.Title = L"Save Log As";
+  request.Filter = L"Log files (*.log)\0*.log\0Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+  request.DefaultExtension = L"log";
+  request.Initial = proposed;
+  const FileDialogAnswer answer = ChooseFileToSave(Owner, request);
+  const std::wstring& path = answer.Path;
+  if (path.empty()) return path;  // cancelled
+  if (answer.FolderLength > 0) {
+    folder_ = path.substr(0, answer.FolderLength);
     if (folder_.size() > 1 && folder_.back() == L'\\' && folder_[folder_.size() - 2] != L':') folder_.pop_back();
   }
   return path;

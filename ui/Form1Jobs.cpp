@@ -13,13 +13,12 @@
 
 #include "Form1.h"
 
-#include <commdlg.h>
-
 #include <utility>
 #include <vector>
 
 #include "CommandLine.h"
 #include "ControlIds.h"
+#include "FileDialog.h"
 #include "NameField.h"
 #include "ProcessMatch.h"
 #include "SystemError.h"
@@ -353,27 +352,18 @@ void Form1::Command6_Click() {
 // in the folder of the tool the field names now; the chosen path fills the
 // field (saved when a job runs it, as a typed one is).
 void Form1::Command7_Click() {
-  std::vector<wchar_t> file(32768, L'\0');
+  FileDialogRequest request;
+  request.Title = L"Choose the Script Tool";
+  request.Filter = L"Programs (*.exe;*.com;*.bat;*.cmd)\0*.exe;*.com;*.bat;*.cmd\0All files (*.*)\0*.*\0";
   const std::string current = toolnames::ResolveTool(toolnames::ToolPathText(GetText(ctl::Text4)));
-  std::wstring folder;
   if (!current.empty()) {
     const std::wstring path = Widen(current);
     const std::size_t name = path.find_last_of(L"\\/");
-    folder = path.substr(0, name);
-    std::copy(path.begin() + static_cast<std::ptrdiff_t>(name + 1), path.end(), file.begin());
+    request.Folder = path.substr(0, name);
+    request.Initial = path.substr(name + 1);
   }
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = hwnd_;
-  dialog.lpstrFilter = L"Programs (*.exe;*.com;*.bat;*.cmd)\0*.exe;*.com;*.bat;*.cmd\0All files (*.*)\0*.*\0";
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  dialog.lpstrTitle = L"Choose the Script Tool";
-  // The current directory is where the jobs run: the dialog leaves it alone.
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&dialog)) return;  // cancelled
-  SetText(ctl::Text4, Narrow(file.data()));
+  const FileDialogAnswer answer = ChooseFileToOpen(hwnd_, request);
+  if (!answer.Path.empty()) SetText(ctl::Text4, Narrow(answer.Path));
 }
 
 std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) { return ::JFindProcID(sExeName, bKillIt); }

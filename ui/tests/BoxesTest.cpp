@@ -189,8 +189,8 @@ TEST_F(BoxesTest, ClosingDuringAJobAsksFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    std::unique_ptr<Watched> cmd, tool;
-    StartHangingDecompile(cmd, tool);
+    std::unique_ptr<Watched> tool;
+    StartHangingDecompile(tool);
     const std::size_t before = boxes_.Seen().size();
     boxes_.AnswerWith(c.Answer);
     for (const Sent& m : c.Messages) SendMessageW(form_->Hwnd(), m.Message, m.WParam, 0);
@@ -203,7 +203,6 @@ TEST_F(BoxesTest, ClosingDuringAJobAsksFirst) {
     if (c.Closes) {
       EXPECT_EQ(form_->Hwnd(), nullptr);
       EXPECT_NE(tool->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
-      EXPECT_NE(cmd->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
       EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
       form_.reset();
     } else {
@@ -213,7 +212,6 @@ TEST_F(BoxesTest, ClosingDuringAJobAsksFirst) {
       EXPECT_EQ(Status(), " Running decompiler query...");
       SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
       EXPECT_NE(tool->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
-      EXPECT_NE(cmd->ExitCode(5000), static_cast<DWORD>(STILL_ACTIVE));
     }
   }
 }
@@ -227,9 +225,7 @@ TEST_F(BoxesTest, ClosingDuringABatchNamesItsPlace) {
   PostMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
-  DWORD cmdPid = 0, toolPid = 0;
-  FindJobProcesses(cmdPid, toolPid);
-  Watched tool(toolPid);
+  Watched tool(JobTool());
   const std::size_t before = boxes_.Seen().size();
   for (const int answer : {IDNO, IDYES}) {
     boxes_.AnswerWith(answer);
