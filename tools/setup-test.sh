@@ -193,10 +193,20 @@ case $case_name in
     # Tolvane still runs: the uninstall closes it.
     uninstall
     wait
-    # Decompile wrote level1.txt (and the setting), Compile level1.qb,
-    # Unpack the archive's five scripts; the rest was as installed.
-    want="Demo Demo/boss.qb Demo/credits.qb Demo/intro.qb Demo/level1.qb Demo/level1.txt Demo/level2.qb "
-    [ "$(listing "$inst")" = "$want" ] || fail "after the uninstall the program folder holds [$(listing "$inst")], not [$want]"
+    # Decompile wrote level1.txt (and the setting), Compile level1.qb, Unpack
+    # those of the archive's five scripts that differed from the folder's (an
+    # identical one is left alone); the rest was as installed, and goes.
+    left=$(listing "$inst")
+    case "$left" in
+      "Demo "*"Demo/level1.qb Demo/level1.txt "*) ;;
+      *) fail "after the uninstall the program folder holds [$left], not what the jobs wrote" ;;
+    esac
+    for file in $left; do
+      case "$file" in
+        Demo|Demo/boss.qb|Demo/credits.qb|Demo/intro.qb|Demo/level1.qb|Demo/level1.txt|Demo/level2.qb) ;;
+        *) fail "the uninstall left $file, which no job wrote" ;;
+      esac
+    done
     snapshot
     has_key "$uninst_key" && fail "the uninstall left its entry"
     [ -n "$(reg_value "$settings_key" Exe)" ] || fail "the uninstall took the setting Decompile wrote"

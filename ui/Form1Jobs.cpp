@@ -86,7 +86,9 @@ void Form1::RunToolAtStartup() {
   const std::string tool = GetText(ctl::Text4);
   if (tolvane::NamesNoProgram(tool)) return;
   const std::string path = FindTool(tool);
-  if (!path.empty()) StartJob(JobKind::Startup, tool, tolvane::StartupCommand(path, SystemDirectory()));
+  if (!path.empty())
+    StartJob(JobKind::Startup, tool, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
+             WantedExeName(toolnames::ToolPathText(tool)));
 }
 
 void Form1::SaveTool(const std::string& ToolText) {

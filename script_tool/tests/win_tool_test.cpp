@@ -342,6 +342,10 @@ TEST_F(QarnExe, EndedMidWriteLeavesNoTemporaryFile) {
   ASSERT_TRUE(TerminateProcess(qarn.process(), 9));
   EXPECT_EQ(qarn.Wait().code, 9u) << "qarn finished before it was ended";
 
+  // An ended process's handles close a moment after its end is signalled
+  // (under a loaded machine Wine took more than the test's next step), and
+  // with them goes the file deleted on close.
+  for (int i = 0; i < 200 && temporary_exists(); ++i) Sleep(10);
   EXPECT_FALSE(temporary_exists());
   EXPECT_EQ(Get("big.qb"), "old");
   EXPECT_EQ(Tree(dir_), (std::set<std::string>{"qarn.exe", "big.txt", "big.qb"}));

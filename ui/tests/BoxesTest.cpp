@@ -139,8 +139,9 @@ TEST_F(BoxesTest, AMessageAskedForInsideATickShowsAfterIt) {
   SetField(ctl::Text5, "sleep 300");
   Click(ctl::Command4);
   ASSERT_TRUE(form_->JobRunning());
-  // Removed from outside while it is the current directory.
-  std::string rmdir = "/bin/rmdir " + gone.UnixPath();
+  // Removed from outside while it is the current directory (with the
+  // Unpack's temporary folder, the tool's).
+  std::string rmdir = "/bin/rm -rf " + gone.UnixPath();
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

@@ -169,8 +169,9 @@ TEST_F(Form1Test, StartUpRunsTheToolOnceAndLogsItsOutput) {
 }
 
 // The start-up run has no arguments, and a real tool often answers with its
-// usage and exit code 1: the log tells the code in red, and the status bar
-// calls nothing a failure. Exit code 0 is " Done." as for a job.
+// usage and exit code 1: the log tells the code in red, on a line of its own
+// after the tool's unfinished one, and the status bar calls nothing a
+// failure. Exit code 0 is " Done." as for a job.
 TEST_F(Form1Test, TheStartUpRunTellsItsExitCodeWithoutCallingItAFailure) {
   struct Case {
     const char* Action;
@@ -191,10 +192,10 @@ TEST_F(Form1Test, TheStartUpRunTellsItsExitCodeWithoutCallingItAFailure) {
         form_.get(), [&] { return !form_->JobRunning() && form_->LogShown(); }, 20000));
     const std::string log = Log();
     const std::size_t out = std::string(c.Output).size();
-    ASSERT_GT(log.size(), out + 1);
-    EXPECT_EQ(log.substr(0, out), c.Output);
-    EXPECT_TRUE(IsTimeLine(log.substr(out, log.size() - out - 1), c.Ending)) << log;
-    EXPECT_EQ(LogColourAt(C(ctl::rtfOut), static_cast<LONG>(out)), RGB(255, 0, 0));
+    ASSERT_GT(log.size(), out + 2);
+    EXPECT_EQ(log.substr(0, out + 1), std::string(c.Output) + "\r");
+    EXPECT_TRUE(IsTimeLine(log.substr(out + 1, log.size() - out - 2), c.Ending)) << log;
+    EXPECT_EQ(LogColourAt(C(ctl::rtfOut), static_cast<LONG>(out + 1)), RGB(255, 0, 0));
     EXPECT_EQ(Status(), c.Status);
     form_.reset();
   }

@@ -393,11 +393,14 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
 // tool's; under a batch file, cmd.exe's, which is the last command's code
 // (Wine's cmd.exe gives 0 for a tool's 259, Windows' passes it on: measured
 // in CmdInjection too). A crash reads in hexadecimal with its meaning. Only
-// 0 lets a Decompile's output replace NAME.txt.
+// 0 lets a Decompile's output replace NAME.txt (asked first: it differs from
+// the user's text). An Unpack runs its tool in a temporary folder, so the
+// batch file names the program beside it by its own folder (%~dp0).
 TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   CopyDemo("level1.qb");
-  dir_.Write("wrap.bat", "@qarn.exe %*\r\n");
+  dir_.Write("wrap.bat", "@\"%~dp0qarn.exe\" %*\r\n");
   Open();
+  boxes_.AnswerWith(IDYES);
   for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
   struct Kind {
     int Tab;
@@ -455,7 +458,8 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
     }
   }
   SetEnvironmentVariableA("TOLVANE_HANG_CRASH", nullptr);
-  EXPECT_TRUE(boxes_.Seen().empty());
+  for (const SeenBox& box : boxes_.Seen())
+    EXPECT_EQ(box.Text, "level1.txt differs from what level1.qb decompiles to. Replace it?");
 }
 
 // The job ends when its own tool has: a grandchild that keeps the pipe open
