@@ -132,9 +132,7 @@ Form1::Form1() = default;
 
 Form1::~Form1() {
   if (hwnd_) DestroyWindow(hwnd_);
-  pipe_.reset();
-  jobOutput_.reset();
-  unpackStaging_.reset();
+  runner_.Close();
 }
 
 HWND Form1::Create(const Form1Options& Options) {
@@ -167,9 +165,7 @@ HWND Form1::Create(const Form1Options& Options) {
   headingFont_.reset(CreateHeadingFont(dpi_));
   CreateControls();
 
-  try {
-    pipe_ = std::make_unique<ShellPipe>(static_cast<ShellPipeEvents*>(this));
-  } catch (const std::exception&) {
+  if (!runner_.Open()) {
     DestroyWindow(hwnd);
     return nullptr;
   }
@@ -506,14 +502,14 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
 }
 
 // The pass over pending messages inside a tick filters as the program's loop
-// does. It only runs while no box of the window's is open (MayPumpPending).
+// does. It only runs while no box of the window's is open (MayInterrupt).
 bool Form1::FilterMessage(MSG& Msg) { return PreTranslateMessage(Msg); }
 
 // A box or dialog the window opened disables it for as long as it is open;
 // its own loop then reads the keyboard and mouse.
-bool Form1::MayPumpPending() { return hwnd_ && IsWindowEnabled(hwnd_); }
+bool Form1::MayInterrupt() { return hwnd_ && IsWindowEnabled(hwnd_); }
 
-bool Form1::InTick() const { return pipe_ && pipe_->Ticking(); }
+bool Form1::InTick() const { return runner_.Ticking(); }
 
 // Every handler that can open a box or a dialog (Save As, the folder picker,
 // About, the questions, the busy, refusal and error messages) is reached
@@ -626,18 +622,10 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_TIMER:
       if (WParam == kLogTimer) ShowLog();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
-      if (WParam == kStillRunningTimer) StartupStillRunning();
-      if (WParam == kAskReplaceTimer) AskReplace();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return OnCtlColor(Message, reinterpret_cast<HDC>(WParam), reinterpret_cast<HWND>(LParam));
-    case kRunBatchMessage:
-      RunBatch();
-      return 0;
-    case kAskReplaceMessage:
-      AskReplace();
-      return 0;
     case WM_DROPFILES:
       if (PutOffFromTick(Message, WParam, LParam)) return 0;
       Form_DragDrop(reinterpret_cast<HDROP>(WParam));
@@ -658,16 +646,11 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       OnDpiChanged(LOWORD(WParam), *reinterpret_cast<const RECT*>(LParam));
       return 0;
     case WM_DESTROY:
-      // Teardown of the pipe control: a running child gets its grace time,
-      // then its job is ended. A Decompile's temporary file then goes, and
-      // its NAME.txt stays as it was.
+      // Teardown of the runner: a running child gets its grace time, then
+      // its job is ended. A Decompile's temporary file then goes, and its
+      // NAME.txt stays as it was.
       deferred_.Clear();
-      pipe_.reset();
-      jobOutput_.reset();
-      unpackStaging_.reset();
-      heldOutcome_.reset();
-      job_.reset();
-      batch_.reset();
+      runner_.Close();
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;
     default:

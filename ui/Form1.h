@@ -4,7 +4,8 @@
 // Option1/Option2 and Command3 "Refresh". Right: the tab strip TabStrip1 with
 // four captionless pages (Frame3 "Exe", Frame1 "Decompile", Frame2 "Compile",
 // Frame4 "UnPack") lying over it. Bottom: the log rtfOut and StatusBar1. The
-// window owns the console pipe control ShellPipe for its whole life.
+// window runs its jobs through a JobRunner (JobRunner.h) for its whole life,
+// and shows what the runner tells it.
 //
 // Everything runs on the thread that calls Create(); the pipe's timer and
 // events arrive through that thread's ordinary message loop, which must pass
@@ -15,27 +16,20 @@
 #include <shellapi.h>
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "BatchQueue.h"
-#include "CommandLine.h"
 #include "DeferredCalls.h"
 #include "FollowingField.h"
-#include "Job.h"
-#include "PendingFile.h"
+#include "JobRunner.h"
 #include "OpenTarget.h"
 #include "LogBox.h"
 #include "LogFeed.h"
 #include "LogSaver.h"
 #include "LogView.h"
 #include "Settings.h"
-#include "ToolNames.h"
-#include "UnpackStaging.h"
-#include "ShellPipe.h"
 #include "SystemCodePage.h"
 #include "UniqueHandle.h"
 
@@ -55,7 +49,7 @@ struct Form1Options {
   LogView::Limits LogBounds;
 };
 
-class Form1 : private ShellPipeEvents {
+class Form1 : private JobRunnerListener {
  public:
   Form1();
   ~Form1() override;
@@ -78,7 +72,7 @@ class Form1 : private ShellPipeEvents {
 
   // Whether this window's job (a job button's, or the start-up run) runs,
   // or a batch of them does (also in the moment between two of its jobs).
-  bool JobRunning() const { return job_.has_value() || batch_.has_value(); }
+  bool JobRunning() const { return runner_.Busy(); }
 
   // Whether the log's box shows everything logged (it catches up in steps,
   // between which the window answers its user).
@@ -86,9 +80,10 @@ class Form1 : private ShellPipeEvents {
   // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
   std::uint64_t LoggedBytes() const { return log_.Store().Size(); }
 
-  // The pipe events as the pipe raises them (also the way tests raise them).
-  ShellPipeEvents& PipeEvents() { return *this; }
-  ShellPipe* Pipe() { return pipe_.get(); }
+  // The runner's pipe and its events as the pipe raises them (also the way
+  // tests raise them).
+  ShellPipeEvents& PipeEvents() { return runner_.PipeEvents(); }
+  ShellPipe* Pipe() { return runner_.Pipe(); }
 
   // The process killer (JFindProcID.h): the lowest id among the running
   // processes whose executable name begins with sExeName, 0 when none; with
@@ -108,8 +103,6 @@ class Form1 : private ShellPipeEvents {
   // asks first, and on Yes stops it as Stop does. Not asked while the
   // system's session ends. True when the window may close.
   bool CloseAllowed();
-  // The start-up run has gone on for Job::kStillRunningMs: the status bar says so.
-  void StartupStillRunning();
 
   // Choosing the folder: File > Open Folder, a drop, the program's argument.
   void OpenFolder_Click();
@@ -137,80 +130,52 @@ class Form1 : private ShellPipeEvents {
   void Text1_Change();
   void Text2_Change();
 
-  // The jobs (one at a time) and the process killer.
+  // The jobs (one at a time, run by runner_) and the process killer. The
+  // window asks for a job with the name fields' texts; the job's rules (the
+  // names it takes, the tool, its files) are the runner's.
   void Command1_Click();
   void Command2_Click();
   void Command4_Click();
   void Command6_Click();
   void Command7_Click();
-  std::string FindTool(const std::string& ToolText);
   void RunToolAtStartup();
   void SaveTool(const std::string& ToolText);
-  void StartJob(tolvane::JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
-                std::unique_ptr<PendingFile> Output = nullptr, std::unique_ptr<UnpackStaging> Staging = nullptr,
-                const std::string& Name = std::string());
-  tolvane::JobOutcome ChildEndOutcome(const ShellPipe::ChildEnd& End);
-  void EndJob(const tolvane::JobOutcome& Outcome);
-  // A single job whose files would change files the user has asks first
-  // (Form1Replace.cpp), from the window's loop: never inside the pipe's tick
-  // that told the job's end, which runs inside whatever loop dispatched it.
-  std::string ReplaceQuestion();
-  void AskReplace();
-  void CloseJob(tolvane::JobOutcome Told, bool Replace);
-  tolvane::JobOutcome PutOutputInPlace(const tolvane::JobOutcome& Told, bool Replace);
-  void NotWritable(const std::string& What, uint32_t SystemError);  // a job that cannot begin its files
-  static constexpr UINT kAskReplaceMessage = WM_APP + 2;
-  static constexpr UINT_PTR kAskReplaceTimer = 2;  // while a box of the window's own is open
-  static constexpr UINT kAskReplaceRetryMs = 100;
   void UpdateJobControls();
-  void DisableForJob();   // a job or a batch starts: the focus off a job button
-  void EnableAfterJob();  // it has ended: the buttons, the focus, the file list
+  void DisableForJob();   // a job starts: the focus off a job button
+  void EnableAfterJob();  // it or its batch has ended: the buttons, the focus, the file list
   void ClickJobButton(int Id);
-  bool DeviceNameRefused(const char* Field, const std::string& Text);
-  bool NameRefused(const toolnames::PassedName& Name);
   bool EscapeStopsTheJob() const;
-  void StartDecompile(const std::string& QbText, const std::string& TxtText);
-  void StartCompile(const std::string& TxtText);
-  void Refuse(const std::string& Text);
 
   // Job > Decompile All Listed, Compile All Listed (Form1Batch.cpp).
   void decompileAll_Click();
   void compileAll_Click();
   void StartBatch(BatchQueue::Kind What);
-  void RunBatch();
-  void BatchJobEnded(bool Succeeded);
-  void EndBatch();
   void UpdateBatchMenu(HMENU Menu);
-  // Posted when a batch's job has ended: the next one starts from the
-  // window's loop, not inside the pipe event that told the end.
-  static constexpr UINT kRunBatchMessage = WM_APP + 1;
 
-  // The log, its menus and the pipe events.
+  // The log, its menus and the jobs' output.
   void LogMessage(std::string Text);
-  void LogPipeOutput();
   void ShowLog();
   void saveLog_Click();
   void copy_Click();
   void selectAll_Click();
   void clearLog_Click();
   HWND EditTarget() const;
-  void ShellPipe_DataArrival(int32_t CharsTotal);
-  void ShellPipe_ChildFinished();
-  void ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay);
-  void ShellPipe_TickError(std::exception_ptr Error);
-  static std::string TimeOfDay();
 
-  // ShellPipeEvents
-  void DataArrival(int32_t CharsTotal) override;
-  void Eof(int32_t EOFType) override;
-  void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
-  void ChildFinished() override;
-  void TickError(std::exception_ptr Error) override;
+  // JobRunnerListener: what the runner tells, shown.
+  void JobStarted(JobId Id, const JobStart& Start) override;
+  void JobOutput(JobId Id, const std::string& Bytes) override;
+  void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) override;
+  void JobStillRunning(JobId Id, const std::string& Status) override;
+  bool ReplaceAllowed(JobId Id, const std::string& Question) override;
+  void JobRefused(const std::string& Text) override;
+  void RunnerLine(const std::string& Line, const std::string& Status) override;
+  void BatchProgress(const BatchQueue& Batch) override;
+  void BatchEnded(const BatchQueue& Batch, const std::string& Summary) override;
   // The pass over pending messages inside a tick filters as the program's
   // loop does: PreTranslateMessage.
   bool FilterMessage(MSG& Msg) override;
-  // No pass while a box or dialog of the window's is open.
-  bool MayPumpPending() override;
+  // No pass, and no question, while a box or dialog of the window's is open.
+  bool MayInterrupt() override;
 
   // Boxes and dialogs never open inside a tick (DeferredCalls.h): whether a
   // tick runs now, and a message put off until it has ended (true) when one
@@ -255,22 +220,13 @@ class Form1 : private ShellPipeEvents {
   Form1Options options_;
   SettingsStore settings_;
   std::string appName_;
-  std::unique_ptr<ShellPipe> pipe_;
-  // The running job, and a Decompile's temporary file beside its NAME.txt.
-  std::optional<tolvane::Job> job_;
-  std::unique_ptr<PendingFile> jobOutput_;
+  // The pipe, the running job with its files, and a batch.
+  JobRunner runner_{*this};
   // The listed files' own names: each entry's item data is its index here
   // (the entry's text is the name shown, DisplayName).
   std::vector<std::string> listedFiles_;
   // "txt file name" follows "qb file name" while the user leaves it alone.
   FollowingField txtName_{".qb", ".txt"};
-  // An Unpack's temporary folder, and a job's end held while its question
-  // waits to be asked.
-  std::unique_ptr<UnpackStaging> unpackStaging_;
-  std::optional<tolvane::JobOutcome> heldOutcome_;
-  // A batch of jobs, one for each listed script, while it runs.
-  std::optional<BatchQueue> batch_;
-  int32_t pollBeforeBatch_ = 0;    // the pipe's interval, given back when the batch ends
   HWND focusBeforeJob_ = nullptr;  // a job button that had the focus when it was disabled
   UniqueAccel shortcuts_;
   UniqueFont dialogFont_;
@@ -287,8 +243,6 @@ class Form1 : private ShellPipeEvents {
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{2};
-  // The start-up run's note that it still runs, after Job::kStillRunningMs.
-  static constexpr UINT_PTR kStillRunningTimer = 3;
   // The system's session is ending: closing asks nothing.
   bool sessionEnding_ = false;
   // The status bar's text, and the log's note after it while the box holds

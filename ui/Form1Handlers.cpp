@@ -36,15 +36,7 @@ void Form1::Form_Load() {
   SetText(ctl::Text4, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
 
   RunToolAtStartup();
-  if (job_) SetTimer(hwnd_, kStillRunningTimer, tolvane::Job::kStillRunningMs, nullptr);
   UpdateJobControls();  // the Job menu after the list's first reading
-}
-
-// A tool that waits for input, or hangs, when run without arguments would
-// otherwise leave the job buttons disabled without a word.
-void Form1::StartupStillRunning() {
-  KillTimer(hwnd_, kStillRunningTimer);
-  if (job_ && job_->Kind() == tolvane::JobKind::Startup) SetStatusText(tolvane::Job::StillRunningText(job_->Name()));
 }
 
 void Form1::TabStrip1_Click() {
@@ -79,7 +71,7 @@ void Form1::exit_Click() {
 // The start-up run is not the user's work: closing ends it without a word.
 bool Form1::CloseAllowed() {
   if (sessionEnding_) return true;
-  const std::string running = batch_ ? batch_->RunningText() : job_ ? job_->RunningText() : std::string();
+  const std::string running = runner_.RunningText();
   if (running.empty()) return true;
   if (!AskYesNo(tolvane::CloseQuestion(running))) return false;
   stop_Click();

@@ -1,176 +1,63 @@
 // Form1: the three jobs, Stop, and the process killer.
 //
-// A job only starts the tool: its output, its end and any pipe error come
-// back later through the pipe events (Form1Log.cpp), which end it. One job
-// runs at a time (Job.h): the job buttons are disabled while it runs.
-//
-// Every job finds its tool the same way (ToolNames.h) before anything runs,
-// and starts what it found: a program itself, a batch file through cmd.exe
-// (CommandLine.h). A Decompile's tool writes its standard output straight
-// into the job's temporary file (by handle), so the exit code the job tells
-// is the tool's own, whatever a shell would make of it.
+// The window asks its runner (JobRunner.h) for a job with the name fields'
+// texts, and shows what the runner tells: the start, the output (Form1Log.cpp),
+// the end, the question before the user's files are replaced. One job runs
+// at a time: the job buttons are disabled while it runs.
 #include "JFindProcID.h"
 
 #include "Form1.h"
 
-#include <utility>
 #include <vector>
 
-#include "CommandLine.h"
 #include "ControlIds.h"
 #include "FileDialog.h"
-#include "NameField.h"
 #include "ProcessMatch.h"
-#include "SystemError.h"
-#include "SystemPaths.h"
 #include "ToolNames.h"
 #include "WinText.h"
 
-using tolvane::Job;
 using tolvane::JobKind;
 
-namespace {
-bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Result == ShellPipe::RunNoProcess; }
-
-using toolnames::NameUse;
-using toolnames::PassToTool;
-
-// The longest current folder a child can be started in: process creation
-// takes a current directory of at most MAX_PATH characters with its trailing
-// backslash and final null, and this program (not long-path aware) names its
-// files by paths of that size too.
-constexpr std::size_t kLongestJobFolder = MAX_PATH - 2;
-
-// The system's message for a start that failed, with the tool in the place
-// of its "%1" ("Bad EXE format for %1.").
-std::string StartFailure(uint32_t Error, const std::string& Tool) {
-  std::string text = SystemErrorText(Error);
-  const std::size_t at = text.find("%1");
-  if (at != std::string::npos) text.replace(at, 2, Tool);
-  return text;
-}
-
-// The temporary file a Decompile's tool writes, opened for the tool's
-// standard output; shared for reading and deleting
-// (the file is renamed over NAME.txt while a process ended a moment ago may
-// still hold it).
-UniqueHandle OpenForTool(const std::string& File) {
-  const std::string full = FullPath(File);
-  return UniqueHandle(CreateFileW(Widen(full.empty() ? File : full).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-}  // namespace
-
-// The tool named by ToolText as the jobs start it, by full path; empty, after
-// a red line that says why, when it cannot be run: not found, or the current
-// folder is too long for any child to start in.
-std::string Form1::FindTool(const std::string& ToolText) {
-  const std::string folder = CurrentDirectory();
-  if (Widen(folder).size() > kLongestJobFolder) {
-    LogMessage("The folder " + folder + " is " + std::to_string(Widen(folder).size()) +
-               " characters long; a tool can be run only in a folder of at most " +
-               std::to_string(kLongestJobFolder) + " characters. Nothing was run.");
-    return std::string();
-  }
-  const std::string tool = toolnames::ToolPathText(ToolText);
-  const std::string path = toolnames::ResolveTool(tool);
-  if (path.empty()) LogMessage(toolnames::ToolNotFoundLine(tool, folder));
-  return path;
-}
-
 // The tool once, without arguments, when the window opens: a job like the
-// others, whose output and end come back through the pipe events. An empty
-// tool field runs nothing and says nothing.
-void Form1::RunToolAtStartup() {
-  const std::string tool = GetText(ctl::Text4);
-  if (tolvane::NamesNoProgram(tool)) return;
-  const std::string path = FindTool(tool);
-  if (!path.empty())
-    StartJob(JobKind::Startup, tool, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
-             WantedExeName(toolnames::ToolPathText(tool)));
-}
+// others, whose output and end come back through the runner.
+void Form1::RunToolAtStartup() { runner_.Start({JobKind::Startup, GetText(ctl::Text4)}); }
 
 void Form1::SaveTool(const std::string& ToolText) {
   settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolText);
 }
 
-// Runs a job's command line, or shows why it was refused, and reports the
-// start: the job's red line with the system's reason when no child could be
-// started, its start text in the status bar and its first red line, naming
-// the script or archive, when one was. Start-up reports no refusal. Output, a
-// Decompile's temporary file, goes with the job and takes the tool's standard
-// output; Staging, an Unpack's temporary folder, is the tool's current
-// directory; Name is what the job works on (the script's name, or the
-// archive). ToolText, the tool as the "Exe" field gave it when the job began,
-// is saved by a Compile or Unpack that runs (a Decompile saves it on every
-// path itself).
-void Form1::StartJob(JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
-                     std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
-                     const std::string& Name) {
-  if (Command.Refused) {
-    if (Kind != JobKind::Startup) Refuse(Command.Refusal);
-    return;
-  }
-  if (!pipe_ || job_) return;
-  ShellPipe::RunOptions options;
-  if (Staging) options.CurrentDir = Staging->Path();
-  UniqueHandle outputFile;
-  if (Output) {
-    outputFile = OpenForTool(Output->Temporary());
-    if (!outputFile) {
-      LogMessage(Job::NotStartedLine(Kind, StartFailure(GetLastError(), Output->Temporary())));
-      return;
-    }
-    options.StdOutput = outputFile.get();
-  }
-  const int32_t result = pipe_->Run(Command.CommandLine, options);
-  outputFile.reset();  // the tool holds its own
-  if (result != ShellPipe::RunStarted) {
-    if (RunFailed(result))
-      LogMessage(Job::NotStartedLine(Kind, StartFailure(pipe_->LastRunError(), toolnames::ToolPathText(ToolText))));
-    return;
-  }
-  job_.emplace(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
-               Output ? Output->Temporary() : std::string(), Name);
-  jobOutput_ = std::move(Output);
-  unpackStaging_ = std::move(Staging);
-  if (Kind != JobKind::Startup) {
-    const std::string input = Kind == JobKind::Decompile ? Name + ".qb" : Kind == JobKind::Compile ? Name + ".txt" : Name;
-    LogMessage(Job::StartLine(Kind, input, job_->OutputFile(), TimeOfDay()));
-  }
-  if (Kind == JobKind::Compile || Kind == JobKind::Unpack) SaveTool(ToolText);
-  const std::string startText = Job::StartText(Kind);
-  if (!startText.empty()) SetStatusText(startText);
+// A job has started: its first red line, naming the script or archive, its
+// start text in the status bar, the job buttons disabled. The tool, as the
+// "Exe" field gave it when the job began, is saved by a Compile or Unpack
+// (a Decompile saves it on every path itself, Command1_Click).
+void Form1::JobStarted(JobId /*Id*/, const JobStart& Start) {
+  if (!Start.Line.empty()) LogMessage(Start.Line);
+  if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
+  if (!Start.Status.empty()) SetStatusText(Start.Status);
   DisableForJob();
 }
 
-// How the job's tool ended, as FinishChild found it: its exit code, an exit
-// code that could not be read (no success), or the kill button's work.
-tolvane::JobOutcome Form1::ChildEndOutcome(const ShellPipe::ChildEnd& End) {
-  if (!End.Held) return Job::Exited(ShellPipe::NothingHeld, TimeOfDay());
-  if (!End.CodeRead) return Job::CodeUnread(End.ReadError, TimeOfDay());
-  if (job_ && job_->KilledByButton()) return Job::Killed(End.ExitCode, TimeOfDay());
-  // The start-up run's end is a report, not a failure (Job::EndedWith).
-  return job_ ? job_->EndedWith(End.ExitCode, TimeOfDay()) : Job::Exited(End.ExitCode, TimeOfDay());
+// A job has ended: the controls back and the list read again (a batch keeps
+// them as they are until its end: reading a folder of 300 scripts again
+// after each job would cost more than the jobs), then its red line and status.
+void Form1::JobEnded(JobId /*Id*/, const tolvane::JobOutcome& Outcome) {
+  if (!runner_.InBatch()) EnableAfterJob();
+  if (!Outcome.Line.empty()) LogMessage(Outcome.Line);
+  SetStatusText(Outcome.Status);
 }
 
-// Ends the job the outcome belongs to: a job's files take the place of the
-// user's only on success (else they go), the buttons come back, the list is
-// read again, and the outcome is told. A single job whose files would change
-// files the user has first asks, from the window's loop (Form1Replace.cpp):
-// the job goes on until then. With no job running (an error after the job's
-// end) only the red line is written.
-void Form1::EndJob(const tolvane::JobOutcome& Outcome) {
-  if (job_ && !batch_ && !heldOutcome_ && Outcome.Succeeded && !ReplaceQuestion().empty()) {
-    heldOutcome_ = Outcome;
-    PostMessageW(hwnd_, kAskReplaceMessage, 0, 0);
-    return;
-  }
-  CloseJob(Outcome, true);
-}
+// A tool that waits for input, or hangs, when run without arguments would
+// otherwise leave the job buttons disabled without a word.
+void Form1::JobStillRunning(JobId /*Id*/, const std::string& Status) { SetStatusText(Status); }
 
-// A job or a batch starts: the job buttons are disabled, and one that had
+// The runner asks from the loop, outside any tick, and never while a box of
+// the window's is open (MayInterrupt).
+bool Form1::ReplaceAllowed(JobId /*Id*/, const std::string& Question) { return AskYesNo(Question); }
+
+// Why a job the user asked for does not run: a message box.
+void Form1::JobRefused(const std::string& Text) { ShowMessage(Text, kTitle, 0); }
+
+// A job starts: the job buttons are disabled, and one that had
 // the focus would leave the keyboard nowhere: the log (where the output
 // arrives, and Esc stops) takes it.
 void Form1::DisableForJob() {
@@ -211,127 +98,32 @@ void Form1::ClickJobButton(int Id) {
     SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(Id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
-// A file the tool cannot be given by a name it reads exactly (ToolNames.h):
-// says so and runs nothing.
-bool Form1::NameRefused(const toolnames::PassedName& Name) {
-  if (!Name.Refused) return false;
-  Refuse(Name.Refusal);
-  return true;
-}
-
-// A name field holding a device name: says so and runs nothing.
-bool Form1::DeviceNameRefused(const char* Field, const std::string& Text) {
-  if (!tolvane::IsDeviceName(Text)) return false;
-  Refuse(tolvane::DeviceNameRefusal(Field, Text));
-  return true;
-}
-
-// Why a job does not run: a message box for a click; in a batch, which must
-// not wait for the user at each refused name, a red line in the log (the
-// name then counts as failed).
-void Form1::Refuse(const std::string& Text) {
-  if (batch_)
-    LogMessage(Text);
-  else
-    ShowMessage(Text, kTitle, 0);
-}
-
 // Decompile job (tab "Decompile").
 void Form1::Command1_Click() {
   if (JobRunning()) return;
   // Read now: a refusal's message box may outlast the window, whose field
   // then reads empty.
   const std::string tool = GetText(ctl::Text4);
-  StartDecompile(GetText(ctl::Text1), GetText(ctl::Text2));
+  runner_.Start({JobKind::Decompile, tool, GetText(ctl::Text1), GetText(ctl::Text2), GetText(ctl::Combo1)});
   // On every path, the message box's included: start-up restores it.
   SaveTool(tool);
-}
-
-// The Decompile of QbText into TxtText as the name fields would hold them,
-// for a click and for each name of a batch alike.
-void Form1::StartDecompile(const std::string& QbText, const std::string& TxtText) {
-  const std::string tool = GetText(ctl::Text4);
-  const std::string qbName = tolvane::NameAsTyped(QbText, ".qb");
-  const std::string txtName = tolvane::NameAsTyped(TxtText, ".txt");
-  if (qbName.empty() || txtName.empty()) {
-    Refuse("No file to DeCompile");
-  } else if (tolvane::NamesNoProgram(tool)) {
-    Refuse(tolvane::kNoToolRefusal);
-  } else if (!DeviceNameRefused(tolvane::kQbField, QbText) && !DeviceNameRefused(tolvane::kTxtField, TxtText)) {
-    const std::string path = FindTool(tool);
-    if (path.empty()) return;
-    // The tool reads the script by a name it can receive; its output goes
-    // into a temporary file, and NAME.txt is replaced only on success.
-    const toolnames::PassedName qb = PassToTool(path, qbName, ".qb", NameUse::ReadOnly);
-    if (!NameRefused(qb)) {
-      auto output = std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, TxtText), qbName + ".qb");
-      if (output->Error()) return NotWritable(output->Target(), output->Error());
-      const tolvane::JobCommand command =
-          tolvane::DecompileCommand(path, qb.Text, GetText(ctl::Combo1), txtName, SystemDirectory());
-      if (command.Refused) return Refuse(command.Refusal);
-      StartJob(JobKind::Decompile, tool, command, std::move(output), nullptr, qbName);
-    }
-  }
 }
 
 // Compile job (tab "Compile").
 void Form1::Command2_Click() {
   if (JobRunning()) return;
-  StartCompile(GetText(ctl::Text3));
+  runner_.Start({JobKind::Compile, GetText(ctl::Text4), GetText(ctl::Text3)});
 }
 
-void Form1::StartCompile(const std::string& TxtText) {
-  const std::string txtName = tolvane::NameAsTyped(TxtText, ".txt");
-  if (txtName.empty()) {
-    Refuse("No file to Compile");
-    return;
-  }
-  if (tolvane::NamesNoProgram(GetText(ctl::Text4))) {
-    Refuse(tolvane::kNoToolRefusal);
-    return;
-  }
-  if (DeviceNameRefused(tolvane::kCompileField, TxtText)) return;
-  const std::string tool = GetText(ctl::Text4);
-  const std::string path = FindTool(tool);
-  if (path.empty()) return;
-  const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
-  if (NameRefused(txt)) return;
-  StartJob(JobKind::Compile, tool, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr, nullptr,
-           txtName);
-}
-
-// Unpack job (tab "UnPack"): the tool itself is the child; only a device
-// name is refused. It extracts into a temporary folder (UnpackStaging.h),
-// its current directory, so it is given the archive by full path; a name
-// that names no file goes as typed, and the tool's message names it so.
+// Unpack job (tab "UnPack"): the archive named by Text5.
 void Form1::Command4_Click() {
   if (JobRunning()) return;
-  const std::string archive = GetText(ctl::Text5);
-  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return;
-  const std::string tool = GetText(ctl::Text4);
-  if (tolvane::NamesNoProgram(tool)) return Refuse(tolvane::kNoToolRefusal);
-  const std::string path = FindTool(tool);
-  if (path.empty()) return;
-  const bool found = !archive.empty() && GetFileAttributesW(Widen(archive).c_str()) != INVALID_FILE_ATTRIBUTES;
-  const std::string fullArchive = found ? FullPath(archive) : std::string();
-  const toolnames::PassedName prx = PassToTool(path, fullArchive.empty() ? archive : fullArchive, "", NameUse::ReadOnly);
-  if (NameRefused(prx)) return;
-  auto staging = std::make_unique<UnpackStaging>(CurrentDirectory());
-  if (staging->Error()) return NotWritable("the unpacked files", staging->Error());
-  StartJob(JobKind::Unpack, tool, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()), nullptr, std::move(staging),
-           archive);
+  runner_.Start({JobKind::Unpack, GetText(ctl::Text4), GetText(ctl::Text5)});
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once
 // (the pipe's job object), and nothing else; a batch ends with it.
-void Form1::stop_Click() {
-  if (batch_) batch_->Stop();
-  if (batch_ && !job_) return EndBatch();  // between two of its jobs
-  if (!job_ || !pipe_) return;
-  LogPipeOutput();  // what the tool wrote before it was stopped
-  pipe_->FinishChild(0);
-  EndJob(Job::Stopped(TimeOfDay()));
-}
+void Form1::stop_Click() { runner_.Stop(); }
 
 // Process killer, for a tool that hangs outside this window: the processes
 // the tool's name finds (JFindProcID.h) are listed in one question, and ended
@@ -344,10 +136,11 @@ void Form1::Command6_Click() {
   std::vector<ProcessMatch> listed;
   for (const ToolProcess& process : found) listed.push_back({process.Id, process.Name});
   if (!AskYesNo(EndProcessesQuestion(listed))) return;
-  const uint32_t jobTool = job_ && pipe_ ? pipe_->ChildProcessId() : 0;
-  LogMessage(EndedProcessesLine(EndProcesses(found), found.size()));
+  std::vector<JobId> jobs;  // whose tools are among them
   for (const ToolProcess& process : found)
-    if (jobTool != 0 && process.Id == jobTool && job_) job_->MarkKilledByButton();
+    if (const JobId job = runner_.JobOfProcess(process.Id)) jobs.push_back(job);
+  LogMessage(EndedProcessesLine(EndProcesses(found), found.size()));
+  for (const JobId job : jobs) runner_.MarkKilledByButton(job);
 }
 
 // "Browse..." (tab "Exe"): the system's open dialog for a program, starting

@@ -1,4 +1,4 @@
-// Form1: the log rtfOut, its menus, and the events of the pipe control.
+// Form1: the log rtfOut, its menus, and what the runner tells of the jobs.
 //
 // What is written to the log goes through LogFeed.h to its store and its
 // view; the box (LogBox.h) catches up with the view. The red lines are the
@@ -11,16 +11,9 @@
 #include <iterator>
 
 #include "ControlIds.h"
-#include "FormText.h"
 #include "SystemError.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
-
-std::string Form1::TimeOfDay() {
-  wchar_t text[128];
-  const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
-  return n > 0 ? Narrow(text) : std::string();
-}
 
 namespace {
 // The system's text for Error, or its number when the system has none.
@@ -56,48 +49,17 @@ void Form1::LogMessage(std::string Text) {
   ShowLog();
 }
 
-void Form1::LogPipeOutput() {
-  if (pipe_ && log_.Tool(pipe_->GetData())) ShowLog();
+// The tool's bytes, decoded into the log.
+void Form1::JobOutput(JobId /*Id*/, const std::string& Bytes) {
+  if (log_.Tool(Bytes)) ShowLog();
 }
 
-void Form1::ShellPipe_DataArrival(int32_t /*CharsTotal*/) { LogPipeOutput(); }
-
-// The job's result: exit code 0 is "complete.", anything else "failed"
-// with the code (the start-up run only tells the code, Job.h). A
-// ChildFinished after the job has already ended (stopped, or ended by an
-// error) only releases the child.
-void Form1::ShellPipe_ChildFinished() {
-  LogPipeOutput();  // before FinishChild, which empties the buffers
-  const ShellPipe::ChildEnd end = pipe_ ? pipe_->FinishChildEnd() : ShellPipe::ChildEnd{};
-  if (job_) EndJob(ChildEndOutcome(end));
+// The runner's own red lines: a job that did not run, an error after a
+// job's end.
+void Form1::RunnerLine(const std::string& Line, const std::string& Status) {
+  LogMessage(Line);
+  if (!Status.empty()) SetStatusText(Status);
 }
-
-void Form1::ShellPipe_Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
-  CancelDisplay = true;
-  if (pipe_) pipe_->FinishChild();
-  EndJob(tolvane::Job::Broken(PipeErrorText(Number, Source)));
-}
-
-// An exception that left the pipe's tick: its text in red, and the job ends.
-void Form1::ShellPipe_TickError(std::exception_ptr Error) {
-  std::string text = "unknown error";
-  try {
-    std::rethrow_exception(Error);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-  }
-  if (pipe_) pipe_->FinishChild();
-  EndJob(tolvane::Job::Broken(text));
-}
-
-void Form1::DataArrival(int32_t CharsTotal) { ShellPipe_DataArrival(CharsTotal); }
-void Form1::Eof(int32_t /*EOFType*/) {}
-void Form1::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
-  ShellPipe_Error(Number, Source, CancelDisplay);
-}
-void Form1::ChildFinished() { ShellPipe_ChildFinished(); }
-void Form1::TickError(std::exception_ptr Error) { ShellPipe_TickError(Error); }
 
 // File > Save Log As...: all of the log since the window opened or the last
 // Clear, also while a job runs (its output goes on into the log while the

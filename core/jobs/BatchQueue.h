@@ -1,7 +1,7 @@
 // A batch: one job for every listed script, one after another. Portable: no
 // Windows header.
 //
-// The window starts the job of Current(), and when that job has been
+// The runner starts the job of Current(), and when that job has been
 // reported finished it calls Finish with the job's result and starts the
 // next one at once, until Done(). Stop() ends the batch: the job it stopped
 // counts neither as succeeded nor as failed (Finish is then ignored), so the

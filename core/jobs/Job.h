@@ -1,6 +1,6 @@
 // The window's running job: one run of the script tool, from the moment its
 // child starts to the moment the window has told how it ended. Portable: no
-// Windows header; Form1 wires it to the pipe, the files and the controls.
+// Windows header; the job runner (JobRunner.h) wires it to the pipe and the files.
 //
 // A window runs one job at a time (the start-up run of the tool included):
 // while one runs, the three job buttons are disabled, and they get the states

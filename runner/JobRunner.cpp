@@ -1,0 +1,577 @@
+// JobRunner: the jobs' rules, their start, their end and the batch.
+//
+// A job only starts the tool: its output, its end and any pipe error come
+// back later through the pipe events, which end it. Every job finds its tool
+// the same way (ToolNames.h) before anything runs, and starts what it found:
+// a program itself, a batch file through cmd.exe (CommandLine.h). A
+// Decompile's tool writes its standard output straight into the job's
+// temporary file (by handle), so the exit code the job tells is the tool's
+// own, whatever a shell would make of it.
+//
+// A job's files take the place of the user's files only when the job has
+// succeeded, and a single job asks before it changes a file the user has: a
+// Decompile whose NAME.txt differs from the text it has made (an edited
+// script), an Unpack that would change existing scripts. A batch has asked
+// once, before it began. Identical files count as no change: nothing is
+// asked, nothing rewritten.
+#include "JobRunner.h"
+
+#include <iterator>
+#include <utility>
+
+#include "FileChange.h"
+#include "FormText.h"
+#include "NameField.h"
+#include "ProcessMatch.h"
+#include "SystemError.h"
+#include "SystemPaths.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
+
+using tolvane::Job;
+using tolvane::JobKind;
+using tolvane::JobOutcome;
+using toolnames::NameUse;
+using toolnames::PassToTool;
+
+namespace {
+const wchar_t kWindowClass[] = L"TolvaneJobRunner";
+
+// Posted when a batch's job has ended: the next one starts from the loop,
+// not inside the pipe event that told the end.
+constexpr UINT kRunBatchMessage = WM_APP + 1;
+// Posted when a single job that asks has ended; retried from a timer while a
+// tick runs or a box of the listener's is open.
+constexpr UINT kAskReplaceMessage = WM_APP + 2;
+constexpr UINT_PTR kAskReplaceTimer = 1;
+constexpr UINT kAskReplaceRetryMs = 100;
+// The start-up run's note that it still runs, after Job::kStillRunningMs.
+constexpr UINT_PTR kStillRunningTimer = 2;
+
+// A job's end is seen by the pipe's next poll. At the usual 250 ms that is
+// some 110 ms a job on average: 300 small Decompiles took 96 s against 63 s
+// for their bare command lines. A batch polls every 40 ms (an idle poll costs
+// next to nothing): then 67 s against 71 s for the bare lines in one run.
+constexpr int32_t kBatchPollMs = 40;
+
+// The longest current folder a child can be started in: process creation
+// takes a current directory of at most MAX_PATH characters with its trailing
+// backslash and final null, and this program (not long-path aware) names its
+// files by paths of that size too.
+constexpr std::size_t kLongestJobFolder = MAX_PATH - 2;
+
+std::string TimeOfDay() {
+  wchar_t text[128];
+  const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
+  return n > 0 ? Narrow(text) : std::string();
+}
+
+bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Result == ShellPipe::RunNoProcess; }
+
+bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The system's message for a start that failed, with the tool in the place
+// of its "%1" ("Bad EXE format for %1.").
+std::string StartFailure(uint32_t Error, const std::string& Tool) {
+  std::string text = SystemErrorText(Error);
+  const std::size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, Tool);
+  return text;
+}
+
+// The temporary file a Decompile's tool writes, opened for the tool's
+// standard output; shared for reading and deleting (the file is renamed over
+// NAME.txt while a process ended a moment ago may still hold it).
+UniqueHandle OpenForTool(const std::string& File) {
+  const std::string full = FullPath(File);
+  return UniqueHandle(CreateFileW(Widen(full.empty() ? File : full).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The name fields as a pick of File fills them (the window's FillNameFields):
+// the script's, and the one that names the file the job writes (Text2 for a
+// Decompile; a Compile's tool names its output after the script, Text3).
+struct PickedFields {
+  std::string Script;
+  std::string Output;
+};
+PickedFields FieldsFor(BatchQueue::Kind What, const std::string& File) {
+  if (What == BatchQueue::Kind::CompileAll) {
+    const std::string text = tolvane::FieldTextFrom(File, ".txt", ".txt");
+    return {text, text};
+  }
+  return {tolvane::FieldTextFrom(File, ".qb", ".qb"), tolvane::FieldTextFrom(File, ".qb", ".txt")};
+}
+}  // namespace
+
+JobRunner::JobRunner(JobRunnerListener& Listener) : listener_(Listener) {}
+
+JobRunner::~JobRunner() { Close(); }
+
+bool JobRunner::Open() {
+  if (pipe_) return true;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = StaticWindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = kWindowClass;
+  RegisterClassExW(&wc);  // fails harmlessly when already registered
+  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+  if (!window_) return false;
+  try {
+    pipe_ = std::make_unique<ShellPipe>(static_cast<ShellPipeEvents*>(this));
+  } catch (const std::exception&) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void JobRunner::Close() {
+  if (window_) DestroyWindow(window_);
+  window_ = nullptr;
+  pipe_.reset();
+  job_.reset();
+  batch_.reset();
+}
+
+std::string JobRunner::RunningText() const {
+  return batch_ ? batch_->RunningText() : job_ ? job_->Job.RunningText() : std::string();
+}
+
+JobId JobRunner::JobOfProcess(std::uint32_t ProcessId) const {
+  return job_ && pipe_ && ProcessId != 0 && pipe_->ChildProcessId() == ProcessId ? job_->Id : 0;
+}
+
+void JobRunner::MarkKilledByButton(JobId Id) {
+  if (job_ && job_->Id == Id) job_->Job.MarkKilledByButton();
+}
+
+// The job's start.
+
+JobId JobRunner::Start(const JobRequest& Request) { return Busy() ? 0 : StartJob(Request); }
+
+JobId JobRunner::StartJob(const JobRequest& Request) {
+  switch (Request.Kind) {
+    case JobKind::Decompile:
+      return StartDecompile(Request);
+    case JobKind::Compile:
+      return StartCompile(Request);
+    case JobKind::Unpack:
+      return StartUnpack(Request);
+    case JobKind::Startup:
+      break;
+  }
+  // The tool once, without arguments, when the window opens: a job like the
+  // others. An empty tool field runs nothing and says nothing.
+  if (tolvane::NamesNoProgram(Request.Tool)) return 0;
+  const std::string path = FindTool(Request.Tool);
+  if (path.empty()) return 0;
+  return Launch(JobKind::Startup, Request.Tool, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
+                WantedExeName(toolnames::ToolPathText(Request.Tool)));
+}
+
+// The Decompile of Script into Output as the name fields hold them.
+JobId JobRunner::StartDecompile(const JobRequest& Request) {
+  const std::string qbName = tolvane::NameAsTyped(Request.Script, ".qb");
+  const std::string txtName = tolvane::NameAsTyped(Request.Output, ".txt");
+  if (qbName.empty() || txtName.empty()) return Refuse("No file to DeCompile");
+  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
+  if (DeviceNameRefused(tolvane::kQbField, Request.Script) || DeviceNameRefused(tolvane::kTxtField, Request.Output))
+    return 0;
+  const std::string path = FindTool(Request.Tool);
+  if (path.empty()) return 0;
+  // The tool reads the script by a name it can receive; its output goes into
+  // a temporary file, and NAME.txt is replaced only on success.
+  const toolnames::PassedName qb = PassToTool(path, qbName, ".qb", NameUse::ReadOnly);
+  if (NameRefused(qb)) return 0;
+  auto output =
+      std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, Request.Output), qbName + ".qb");
+  if (output->Error()) return NotWritable(output->Target(), output->Error());
+  const tolvane::JobCommand command =
+      tolvane::DecompileCommand(path, qb.Text, Request.Options, txtName, SystemDirectory());
+  if (command.Refused) return Refuse(command.Refusal);
+  return Launch(JobKind::Decompile, Request.Tool, command, std::move(output), nullptr, qbName);
+}
+
+JobId JobRunner::StartCompile(const JobRequest& Request) {
+  const std::string txtName = tolvane::NameAsTyped(Request.Script, ".txt");
+  if (txtName.empty()) return Refuse("No file to Compile");
+  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
+  if (DeviceNameRefused(tolvane::kCompileField, Request.Script)) return 0;
+  const std::string path = FindTool(Request.Tool);
+  if (path.empty()) return 0;
+  const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
+  if (NameRefused(txt)) return 0;
+  return Launch(JobKind::Compile, Request.Tool, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
+                nullptr, txtName);
+}
+
+// Unpack: only a device name is refused. The tool extracts into a temporary
+// folder (UnpackStaging.h), its current directory, so it is given the
+// archive by full path; a name that names no file goes as typed, and the
+// tool's message names it so.
+JobId JobRunner::StartUnpack(const JobRequest& Request) {
+  const std::string& archive = Request.Script;
+  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
+  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
+  const std::string path = FindTool(Request.Tool);
+  if (path.empty()) return 0;
+  const std::string fullArchive = !archive.empty() && Exists(archive) ? FullPath(archive) : std::string();
+  const toolnames::PassedName prx =
+      PassToTool(path, fullArchive.empty() ? archive : fullArchive, "", NameUse::ReadOnly);
+  if (NameRefused(prx)) return 0;
+  auto staging = std::make_unique<UnpackStaging>(CurrentDirectory());
+  if (staging->Error()) return NotWritable("the unpacked files", staging->Error());
+  return Launch(JobKind::Unpack, Request.Tool, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()), nullptr,
+                std::move(staging), archive);
+}
+
+// The tool named by ToolText as the jobs start it, by full path; empty, after
+// a red line that says why, when it cannot be run: not found, or the current
+// folder is too long for any child to start in.
+std::string JobRunner::FindTool(const std::string& ToolText) {
+  const std::string folder = CurrentDirectory();
+  if (Widen(folder).size() > kLongestJobFolder) {
+    listener_.RunnerLine("The folder " + folder + " is " + std::to_string(Widen(folder).size()) +
+                             " characters long; a tool can be run only in a folder of at most " +
+                             std::to_string(kLongestJobFolder) + " characters. Nothing was run.",
+                         std::string());
+    return std::string();
+  }
+  const std::string tool = toolnames::ToolPathText(ToolText);
+  const std::string path = toolnames::ResolveTool(tool);
+  if (path.empty()) listener_.RunnerLine(toolnames::ToolNotFoundLine(tool, folder), std::string());
+  return path;
+}
+
+// A name field holding a device name: says so and runs nothing.
+bool JobRunner::DeviceNameRefused(const char* Field, const std::string& Text) {
+  if (!tolvane::IsDeviceName(Text)) return false;
+  Refuse(tolvane::DeviceNameRefusal(Field, Text));
+  return true;
+}
+
+// A file the tool cannot be given by a name it reads exactly (ToolNames.h).
+bool JobRunner::NameRefused(const toolnames::PassedName& Name) {
+  if (!Name.Refused) return false;
+  Refuse(Name.Refusal);
+  return true;
+}
+
+// Why a job does not run: the listener's to show for a job of its own; in a
+// batch a red line (the name then counts as failed).
+JobId JobRunner::Refuse(const std::string& Text) {
+  if (batch_)
+    listener_.RunnerLine(Text, std::string());
+  else
+    listener_.JobRefused(Text);
+  return 0;
+}
+
+// The temporary file or folder could not be made (a folder without write
+// access, a missing one): the job does not run, and the log says why.
+JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
+  const JobOutcome outcome = Job::NotWritable(What, SystemErrorSentence(SystemError), TimeOfDay());
+  listener_.RunnerLine(outcome.Line, batch_ ? std::string() : outcome.Status);
+  return 0;
+}
+
+// Runs a job's command line, or tells why it was refused, and reports the
+// start: the job's red line with the system's reason when no child could be
+// started, else JobStarted. Start-up reports no refusal. Output, a
+// Decompile's temporary file, goes with the job and takes the tool's standard
+// output; Staging, an Unpack's temporary folder, is the tool's current
+// directory; Name is what the job works on (the script's name, or the archive).
+JobId JobRunner::Launch(JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
+                        std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
+                        const std::string& Name) {
+  if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
+  if (!pipe_ || job_) return 0;
+  ShellPipe::RunOptions options;
+  if (Staging) options.CurrentDir = Staging->Path();
+  UniqueHandle outputFile;
+  if (Output) {
+    outputFile = OpenForTool(Output->Temporary());
+    if (!outputFile) {
+      listener_.RunnerLine(Job::NotStartedLine(Kind, StartFailure(GetLastError(), Output->Temporary())), std::string());
+      return 0;
+    }
+    options.StdOutput = outputFile.get();
+  }
+  const int32_t result = pipe_->Run(Command.CommandLine, options);
+  outputFile.reset();  // the tool holds its own
+  if (result != ShellPipe::RunStarted) {
+    if (RunFailed(result))
+      listener_.RunnerLine(
+          Job::NotStartedLine(Kind, StartFailure(pipe_->LastRunError(), toolnames::ToolPathText(ToolText))),
+          std::string());
+    return 0;
+  }
+  const JobId id = ++lastId_;
+  Job job(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
+          Output ? Output->Temporary() : std::string(), Name);
+  job_.emplace(Running{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt});
+  JobStart start{Kind, std::string(), Job::StartText(Kind), ToolText};
+  if (Kind != JobKind::Startup) {
+    const std::string input = Kind == JobKind::Decompile ? Name + ".qb" : Kind == JobKind::Compile ? Name + ".txt" : Name;
+    start.Line = Job::StartLine(Kind, input, job_->Job.OutputFile(), TimeOfDay());
+  }
+  // A tool that waits for input, or hangs, when run without arguments would
+  // otherwise leave the job buttons disabled without a word.
+  if (Kind == JobKind::Startup) SetTimer(window_, kStillRunningTimer, Job::kStillRunningMs, nullptr);
+  listener_.JobStarted(id, start);
+  return id;
+}
+
+// The job's end.
+
+void JobRunner::TakeOutput() {
+  if (!pipe_) return;
+  const std::string bytes = pipe_->GetData();
+  if (!bytes.empty()) listener_.JobOutput(job_ ? job_->Id : 0, bytes);
+}
+
+// How the job's tool ended, as FinishChild found it: its exit code, an exit
+// code that could not be read (no success), or the kill button's work.
+JobOutcome JobRunner::ChildEndOutcome(const ShellPipe::ChildEnd& End) const {
+  if (!End.Held) return Job::Exited(ShellPipe::NothingHeld, TimeOfDay());
+  if (!End.CodeRead) return Job::CodeUnread(End.ReadError, TimeOfDay());
+  if (job_ && job_->Job.KilledByButton()) return Job::Killed(End.ExitCode, TimeOfDay());
+  // The start-up run's end is a report, not a failure (Job::EndedWith).
+  return job_ ? job_->Job.EndedWith(End.ExitCode, TimeOfDay()) : Job::Exited(End.ExitCode, TimeOfDay());
+}
+
+// Ends the job the outcome belongs to. A single job whose files would change
+// files the user has first asks, from the runner's window (AskReplace): the
+// job goes on until then. With no job running (an error after the job's end)
+// only the red line is told.
+void JobRunner::EndJob(const JobOutcome& Outcome) {
+  if (job_ && !batch_ && !job_->Held && Outcome.Succeeded && !ReplaceQuestion().empty()) {
+    job_->Held = Outcome;
+    PostMessageW(window_, kAskReplaceMessage, 0, 0);
+    return;
+  }
+  CloseJob(Outcome, true);
+}
+
+// The question the running job's files call for; empty when they change
+// nothing the user has, or will be refused anyway (a read-only target).
+std::string JobRunner::ReplaceQuestion() const {
+  const PendingFile* output = job_ ? job_->Output.get() : nullptr;
+  if (output && output->Compare() == FileChange::Replaces && !IsReadOnlyFile(Widen(output->Target())))
+    return tolvane::ReplaceTextQuestion(output->Target(), output->Source());
+  if (UnpackStaging* staging = job_ ? job_->Staging.get() : nullptr) {
+    const UnpackStaging::Plan plan = staging->Scan();
+    if (plan.Replaced > 0 && plan.ReadOnly.empty()) return tolvane::UnpackReplaceQuestion(plan.Replaced);
+  }
+  return std::string();
+}
+
+// kAskReplaceMessage: the held job's question, then its end. A job stopped
+// or ended by an error meanwhile has already been closed. Any loop
+// dispatches a posted message, a tick's pass among them: inside a tick, or
+// while a box or dialog of the listener's is open, the question waits rather
+// than open inside it or over it.
+void JobRunner::AskReplace() {
+  KillTimer(window_, kAskReplaceTimer);
+  if (!job_ || !job_->Held) return;
+  if (Ticking() || !listener_.MayInterrupt()) {
+    SetTimer(window_, kAskReplaceTimer, kAskReplaceRetryMs, nullptr);
+    return;
+  }
+  const JobId id = job_->Id;
+  const std::string question = ReplaceQuestion();
+  const bool replace = question.empty() || listener_.ReplaceAllowed(id, question);
+  if (!job_ || job_->Id != id || !job_->Held) return;  // stopped, or closed, while the box showed
+  CloseJob(*job_->Held, replace);
+}
+
+// The job's files in place (or gone), then its outcome told.
+void JobRunner::CloseJob(JobOutcome Told, bool Replace) {
+  if (!job_) {
+    if (!Told.Line.empty()) listener_.RunnerLine(Told.Line, std::string());
+    return;
+  }
+  const JobId id = job_->Id;
+  Told = PutOutputInPlace(*job_, Told, Replace);
+  job_.reset();
+  listener_.JobEnded(id, Told);
+  if (batch_ && !job_) BatchJobEnded(Told.Succeeded);
+}
+
+// On success the job's files go in; whatever is not put in place is removed
+// with its owner here. Replace: whether files that differ may be replaced.
+JobOutcome JobRunner::PutOutputInPlace(Running& Ended, const JobOutcome& Told, bool Replace) {
+  const std::unique_ptr<PendingFile> output = std::move(Ended.Output);
+  const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
+  if (!Told.Succeeded) return Told;
+  if (output) {
+    const FileChange change = output->Compare();
+    if (change == FileChange::Same) return Told;
+    if (change == FileChange::Replaces && !Replace) return Job::Kept(output->Target(), TimeOfDay());
+    const uint32_t error = output->Commit();
+    if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(output->Target(), TimeOfDay());
+    if (error != 0) return Job::NotReplaced(output->Target(), SystemErrorSentence(error), TimeOfDay());
+  }
+  if (staging) {
+    const UnpackStaging::Plan plan = staging->Scan();
+    if (!plan.ReadOnly.empty()) return Job::ReadOnly(plan.ReadOnly, TimeOfDay());
+    if (plan.Replaced > 0 && !Replace) return Job::UnpackKept(TimeOfDay());
+    std::string failed;
+    if (const uint32_t error = staging->Commit(failed))
+      return Job::NotReplaced(failed, SystemErrorSentence(error), TimeOfDay());
+  }
+  return Told;
+}
+
+void JobRunner::Stop() {
+  if (batch_) batch_->Stop();
+  if (batch_ && !job_) return EndBatch();  // between two of its jobs
+  if (!job_ || !pipe_) return;
+  TakeOutput();  // what the tool wrote before it was stopped
+  pipe_->FinishChild(0);
+  EndJob(Job::Stopped(TimeOfDay()));
+}
+
+// The batch. Each listed file runs exactly the job a click on the page's
+// button would run after a pick of that file, with the texts a pick puts in
+// the name fields, so the name rules, the refusals and a Decompile's
+// temporary output apply alike; a refused name is told in the log and counts
+// as failed. When a job has been reported finished the next one is posted
+// at once rather than waiting for a timer.
+
+bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files, const std::string& Tool,
+                           const std::string& Options) {
+  if (Busy() || Files.empty()) return false;
+  if (tolvane::NamesNoProgram(Tool)) {
+    listener_.JobRefused(tolvane::kNoToolRefusal);
+    return false;
+  }
+  // Counted by the very file each job will replace (Job.h); a device name,
+  // which the system reports as existing, is refused by its job, and a
+  // Decompile never replaces a read-only NAME.txt.
+  const bool decompile = What == BatchQueue::Kind::DecompileAll;
+  const JobKind kind = decompile ? JobKind::Decompile : JobKind::Compile;
+  std::size_t existing = 0;
+  for (const std::string& file : Files) {
+    const PickedFields fields = FieldsFor(What, file);
+    const std::string replaced = tolvane::ReplacedFile(kind, fields.Output);
+    if (tolvane::IsDeviceName(fields.Script) || tolvane::IsDeviceName(fields.Output) || !Exists(replaced)) continue;
+    if (!decompile || !IsReadOnlyFile(Widen(replaced))) ++existing;
+  }
+  if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
+  if (Busy()) return false;  // something started while the question showed
+
+  batch_.emplace(What, std::move(Files));
+  batchJob_ = JobRequest{kind, Tool, std::string(), std::string(), Options};
+  if (pipe_) {
+    pollBeforeBatch_ = pipe_->PollInterval();
+    if (pollBeforeBatch_ > kBatchPollMs) pipe_->PollInterval(kBatchPollMs);
+  }
+  RunBatch();
+  return true;
+}
+
+// Starts the job of the batch's next file; a file whose job does not start
+// (refused, or no child) counts as failed and the one after it is tried.
+void JobRunner::RunBatch() {
+  while (batch_ && !batch_->Done() && !job_) {
+    const PickedFields fields = FieldsFor(batch_->What(), batch_->Current());
+    JobRequest request = batchJob_;
+    request.Script = fields.Script;
+    request.Output = fields.Output;
+    if (StartJob(request) != 0) {
+      if (batch_) listener_.BatchProgress(*batch_);
+      return;
+    }
+    if (batch_) batch_->Finish(false);
+  }
+  if (batch_ && !job_) EndBatch();
+}
+
+// A job of the batch has been told: the next one is posted, or the batch
+// ends. A stopped batch takes no result (BatchQueue::Finish).
+void JobRunner::BatchJobEnded(bool Succeeded) {
+  batch_->Finish(Succeeded);
+  if (batch_->Done())
+    EndBatch();
+  else
+    PostMessageW(window_, kRunBatchMessage, 0, 0);
+}
+
+void JobRunner::EndBatch() {
+  if (!batch_) return;
+  const BatchQueue done = std::move(*batch_);
+  batch_.reset();
+  if (pipe_ && pollBeforeBatch_ > 0) pipe_->PollInterval(pollBeforeBatch_);
+  listener_.BatchEnded(done, done.SummaryText(TimeOfDay()));
+}
+
+// The pipe's events.
+
+void JobRunner::DataArrival(int32_t /*CharsTotal*/) { TakeOutput(); }
+
+// The job's result: exit code 0 is "complete.", anything else "failed" with
+// the code (the start-up run only tells the code, Job.h). A ChildFinished
+// after the job has already ended (stopped, or ended by an error) only
+// releases the child.
+void JobRunner::ChildFinished() {
+  TakeOutput();  // before FinishChild, which empties the buffers
+  const ShellPipe::ChildEnd end = pipe_ ? pipe_->FinishChildEnd() : ShellPipe::ChildEnd{};
+  if (job_) EndJob(ChildEndOutcome(end));
+}
+
+void JobRunner::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
+  CancelDisplay = true;
+  if (pipe_) pipe_->FinishChild();
+  EndJob(Job::Broken(PipeErrorText(Number, Source)));
+}
+
+// An exception that left the pipe's tick: its text in red, and the job ends.
+void JobRunner::TickError(std::exception_ptr Error) {
+  std::string text = "unknown error";
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+  }
+  if (pipe_) pipe_->FinishChild();
+  EndJob(Job::Broken(text));
+}
+
+// The runner's window.
+
+LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
+  switch (Message) {
+    case kRunBatchMessage:
+      RunBatch();
+      return 0;
+    case kAskReplaceMessage:
+      AskReplace();
+      return 0;
+    case WM_TIMER:
+      if (WParam == kAskReplaceTimer) AskReplace();
+      if (WParam == kStillRunningTimer) {
+        KillTimer(window_, kStillRunningTimer);
+        if (job_ && job_->Job.Kind() == JobKind::Startup)
+          listener_.JobStillRunning(job_->Id, Job::StillRunningText(job_->Job.Name()));
+      }
+      return 0;
+    default:
+      return DefWindowProcW(window_, Message, WParam, LParam);
+  }
+}
+
+LRESULT CALLBACK JobRunner::StaticWindowProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == WM_NCCREATE) {
+    auto* self = static_cast<JobRunner*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+    SetWindowLongPtrW(Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<JobRunner*>(GetWindowLongPtrW(Hwnd, GWLP_USERDATA));
+  if (!self || Hwnd != self->window_) return DefWindowProcW(Hwnd, Message, WParam, LParam);
+  return self->WindowProc(Message, WParam, LParam);
+}

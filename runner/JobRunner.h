@@ -1,0 +1,201 @@
+// JobRunner: runs the script tool's jobs apart from any window. It owns the
+// console pipe, the running job, a Decompile's pending NAME.txt, an Unpack's
+// staging folder, a finished job's outcome held while its question waits,
+// and a batch; it tells a listener (the window) what happened.
+//
+// One way to run a job, alone or in a batch: Start for a job of the name
+// fields, StartBatch for one job of each listed file. The job rules live
+// here: the name checks and refusals, finding the tool (ToolNames.h), the
+// temporary file and folder, the red lines of a job's start and end, and that
+// a job's files take the place of the user's only on success. Each job gets
+// an id (1, 2, ... in the order jobs start) that the listener's calls name.
+// One job runs at a time; the interface does not assume it.
+//
+// A job's end is seen inside a pipe tick, which runs inside whatever loop
+// dispatched it (a menu's, a box's). Whatever must wait for the user (the
+// question before a job's files replace the user's, the next job of a batch)
+// comes back from the runner's own message window instead, once the tick has
+// ended: a question is never asked inside a tick, nor while a box of the
+// listener's own is open (MayInterrupt). Until it is answered the job counts
+// as running, so nothing else starts meanwhile.
+//
+// Everything runs on the thread that calls Open, whose message loop drives
+// the pipe and the runner's window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BatchQueue.h"
+#include "CommandLine.h"
+#include "Job.h"
+#include "PendingFile.h"
+#include "ShellPipe.h"
+#include "ToolNames.h"
+#include "UnpackStaging.h"
+
+using JobId = std::uint32_t;  // 0: no job
+
+// A job as the name fields ask for it, the texts as they read.
+struct JobRequest {
+  JobRequest() = default;
+  JobRequest(tolvane::JobKind What, std::string ToolText, std::string ScriptText = {}, std::string OutputText = {},
+             std::string OptionsText = {})
+      : Kind(What), Tool(std::move(ToolText)), Script(std::move(ScriptText)), Output(std::move(OutputText)),
+        Options(std::move(OptionsText)) {}
+
+  tolvane::JobKind Kind = tolvane::JobKind::Startup;
+  std::string Tool;     // the "Exe" field
+  std::string Script;   // what the job works on: "qb file name", Compile's "txt file name", the archive
+  std::string Output;   // a Decompile's "txt file name"
+  std::string Options;  // a Decompile's options (Combo1)
+};
+
+// A job that has started, as the window shows it.
+struct JobStart {
+  tolvane::JobKind Kind = tolvane::JobKind::Startup;
+  std::string Line;    // the red line that opens its output; empty for start-up
+  std::string Status;  // the status bar's text while it runs; empty: the bar stays as it is
+  std::string Tool;    // the "Exe" field the job was asked with
+};
+
+class JobRunnerListener {
+ public:
+  virtual ~JobRunnerListener() = default;
+
+  // Job Id's child runs (the runner already counts it as running).
+  virtual void JobStarted(JobId Id, const JobStart& Start) = 0;
+  // Bytes the tool wrote, as it wrote them (Id 0: after its job's end).
+  virtual void JobOutput(JobId Id, const std::string& Bytes) = 0;
+  // Job Id is over: its files are in place or gone, and it no longer runs.
+  virtual void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) = 0;
+  // The start-up run has gone on for Job::kStillRunningMs: Status says so.
+  virtual void JobStillRunning(JobId Id, const std::string& Status) = 0;
+  // The one question before files the user has are replaced: for job Id's
+  // files, or (Id 0) before a batch begins. Never asked inside a pipe tick;
+  // true replaces them.
+  virtual bool ReplaceAllowed(JobId Id, const std::string& Question) = 0;
+  // A job asked for by Start (or a batch) does not run, and Text says why.
+  // Inside a batch the reason is a RunnerLine instead: a batch does not wait
+  // for the user at each refused name.
+  virtual void JobRefused(const std::string& Text) = 0;
+  // A red line of the runner's that belongs to no running job (the tool not
+  // found, a child that could not start, an error after a job's end), and
+  // the status bar's text with it, empty for none.
+  virtual void RunnerLine(const std::string& Line, const std::string& Status) = 0;
+  // A job of the batch has started (Batch.StatusText()).
+  virtual void BatchProgress(const BatchQueue& Batch) = 0;
+  // The batch is over: Summary is its red line (Batch.FinalStatusText()).
+  virtual void BatchEnded(const BatchQueue& Batch, const std::string& Summary) = 0;
+
+  // The pipe's pass over pending messages inside a tick: true when the
+  // message was handled as the listener's own loop would (PreTranslateMessage).
+  virtual bool FilterMessage(MSG& /*Msg*/) { return false; }
+  // False while a box or dialog of the listener's own is open: its loop
+  // reads the input (a tick makes no pass), and a question waits for it.
+  virtual bool MayInterrupt() { return true; }
+};
+
+class JobRunner : private ShellPipeEvents {
+ public:
+  explicit JobRunner(JobRunnerListener& Listener);
+  ~JobRunner() override;
+  JobRunner(const JobRunner&) = delete;
+  JobRunner& operator=(const JobRunner&) = delete;
+
+  // Makes the pipe and the runner's window; false when they cannot be made.
+  bool Open();
+  // Teardown: a running child gets its grace time, then its job ends with
+  // everything it started; a Decompile's temporary file and an Unpack's
+  // folder go, the user's files stay as they were. Nothing more is told.
+  void Close();
+
+  // Starts a job, or tells why it does not run (JobRefused, RunnerLine);
+  // start-up's run with an empty tool runs nothing and says nothing. The id
+  // of the started job, 0 when none started (or one runs).
+  JobId Start(const JobRequest& Request);
+  // A batch of What over Files (the list's own file names), each job asked
+  // as a pick of the file fills the name fields, with Tool and Options; the
+  // files that would be replaced are counted and asked for once (from the
+  // caller: not inside a tick). False when it did not begin.
+  bool StartBatch(BatchQueue::Kind What, std::vector<std::string> Files, const std::string& Tool,
+                  const std::string& Options);
+  // Job > Stop: the running job and everything it started end at once, and
+  // nothing else; a batch ends with it.
+  void Stop();
+
+  // Whether a job runs, or a batch does (also between two of its jobs).
+  bool Busy() const { return job_.has_value() || batch_.has_value(); }
+  bool InBatch() const { return batch_.has_value(); }
+  // What runs, as the close question names it; empty for none or start-up.
+  std::string RunningText() const;
+  // The job whose tool is the process ProcessId, 0 when none; the kill
+  // button marks the jobs whose tools it ended (their end then says so).
+  JobId JobOfProcess(std::uint32_t ProcessId) const;
+  void MarkKilledByButton(JobId Id);
+
+  // Whether a pipe tick runs now (the listener keeps its boxes out of it).
+  bool Ticking() const { return pipe_ && pipe_->Ticking(); }
+  // The pipe, and its events as the pipe raises them (tests reach them here).
+  ShellPipe* Pipe() { return pipe_.get(); }
+  ShellPipeEvents& PipeEvents() { return *this; }
+
+ private:
+  struct Running {
+    JobId Id;
+    tolvane::Job Job;
+    std::unique_ptr<PendingFile> Output;     // a Decompile's NAME.txt in the making
+    std::unique_ptr<UnpackStaging> Staging;  // an Unpack's folder
+    std::optional<tolvane::JobOutcome> Held; // its end, while its question waits
+  };
+
+  JobId StartJob(const JobRequest& Request);
+  JobId StartDecompile(const JobRequest& Request);
+  JobId StartCompile(const JobRequest& Request);
+  JobId StartUnpack(const JobRequest& Request);
+  JobId Launch(tolvane::JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
+               std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name);
+  std::string FindTool(const std::string& ToolText);
+  bool DeviceNameRefused(const char* Field, const std::string& Text);
+  bool NameRefused(const toolnames::PassedName& Name);
+  JobId Refuse(const std::string& Text);
+  JobId NotWritable(const std::string& What, std::uint32_t SystemError);
+
+  void TakeOutput();
+  tolvane::JobOutcome ChildEndOutcome(const ShellPipe::ChildEnd& End) const;
+  void EndJob(const tolvane::JobOutcome& Outcome);
+  std::string ReplaceQuestion() const;
+  void AskReplace();
+  void CloseJob(tolvane::JobOutcome Told, bool Replace);
+  tolvane::JobOutcome PutOutputInPlace(Running& Job, const tolvane::JobOutcome& Told, bool Replace);
+
+  void RunBatch();
+  void BatchJobEnded(bool Succeeded);
+  void EndBatch();
+
+  // ShellPipeEvents
+  void DataArrival(int32_t CharsTotal) override;
+  void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
+  void ChildFinished() override;
+  void TickError(std::exception_ptr Error) override;
+  bool FilterMessage(MSG& Msg) override { return listener_.FilterMessage(Msg); }
+  bool MayPumpPending() override { return listener_.MayInterrupt(); }
+
+  LRESULT WindowProc(UINT Message, WPARAM WParam, LPARAM LParam);
+  static LRESULT CALLBACK StaticWindowProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
+
+  JobRunnerListener& listener_;
+  std::unique_ptr<ShellPipe> pipe_;
+  HWND window_ = nullptr;  // message-only: what waits for the tick's end comes back here
+  std::optional<Running> job_;
+  JobId lastId_ = 0;
+  std::optional<BatchQueue> batch_;
+  JobRequest batchJob_;          // the tool and options of the batch's jobs
+  int32_t pollBeforeBatch_ = 0;  // the pipe's interval, given back when the batch ends
+};

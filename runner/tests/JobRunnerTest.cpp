@@ -1,0 +1,385 @@
+// The job runner without a window: real tools (qarn.exe, the hanging
+// stand-in as qarn.exe, form_test_child) in a fresh folder, driven by a
+// plain message loop, and a listener that records what it is told.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "JobRunner.h"
+#include "NameField.h"
+#include "SystemPaths.h"
+#include "UniqueHandle.h"
+#include "WinText.h"
+
+namespace {
+
+using tolvane::JobKind;
+
+std::string ExeDir() { return ModuleDirectory(); }
+
+// Pumps the thread's messages as a program's loop does until Done() holds
+// or TimeoutMs passes; whether Done() held.
+bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 20000) {
+  const DWORD start = GetTickCount();
+  while (!Done()) {
+    if (GetTickCount() - start > TimeoutMs) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+void PumpFor(DWORD Ms) {
+  const DWORD start = GetTickCount();
+  PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
+}
+
+std::string ReadBytes(const std::string& Path) {
+  const UniqueHandle file(CreateFileW(Widen(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+  std::string bytes;
+  if (!file) return bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
+void WriteBytes(const std::string& Path, const std::string& Bytes) {
+  const UniqueHandle file(CreateFileW(Widen(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  ASSERT_TRUE(file && WriteFile(file.get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr));
+}
+
+// The processes whose parent is Parent.
+std::vector<DWORD> ChildrenOf(DWORD Parent) {
+  std::vector<DWORD> found;
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    if (entry.th32ParentProcessID == Parent) found.push_back(entry.th32ProcessID);
+  return found;
+}
+
+// A fresh folder as the current one, removed with its files at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static int serial = 0;
+    path_ = CurrentDirectory() + "\\runner-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(++serial);
+    CreateDirectoryW(Widen(path_).c_str(), nullptr);
+    previous_ = CurrentDirectory();
+    SetCurrentDirectoryW(Widen(path_).c_str());
+  }
+  ~ScratchFolder() {
+    SetCurrentDirectoryW(Widen(previous_).c_str());
+    RemoveTree(Widen(path_));
+  }
+  std::string File(const std::string& Name) const { return path_ + "\\" + Name; }
+  // Names in the folder, but the tools the test put there.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    const UniqueFind find(FindFirstFileW(Widen(File("*")).c_str(), &data));
+    if (find) do {
+        const std::string name = Narrow(data.cFileName);
+        if (name != "." && name != ".." && name != "qarn.exe") names.push_back(name);
+      } while (FindNextFileW(find.get(), &data));
+    return names;
+  }
+
+ private:
+  static void RemoveTree(const std::wstring& Folder) {
+    WIN32_FIND_DATAW data;
+    const UniqueFind find(FindFirstFileW((Folder + L"\\*").c_str(), &data));
+    if (find) do {
+        const std::wstring name = data.cFileName, path = Folder + L"\\" + name;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          RemoveTree(path);
+        else
+          DeleteFileW(path.c_str());
+      } while (FindNextFileW(find.get(), &data));
+    RemoveDirectoryW(Folder.c_str());
+  }
+  std::string path_;
+  std::string previous_;
+};
+
+// What the runner told, one line an event, and the answers it gets.
+class Recorder : public JobRunnerListener {
+ public:
+  JobRunner* Runner = nullptr;
+  std::vector<std::string> Told;
+  std::string Output;
+  bool Answer = true;           // to the replace question
+  bool Interruptible = true;    // MayInterrupt
+  bool AskedInsideTick = false;
+
+  void JobStarted(JobId Id, const JobStart& Start) override {
+    Told.push_back("started " + std::to_string(Id) + (Start.Line.empty() ? "" : " [" + Untimed(Start.Line) + "]") +
+                   Start.Status);
+  }
+  void JobOutput(JobId, const std::string& Bytes) override { Output += Bytes; }
+  void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) override {
+    Told.push_back("ended " + std::to_string(Id) + " [" + Untimed(Outcome.Line) + "]" + Outcome.Status);
+  }
+  void JobStillRunning(JobId Id, const std::string& Status) override {
+    Told.push_back("still " + std::to_string(Id) + Status);
+  }
+  bool ReplaceAllowed(JobId Id, const std::string& Question) override {
+    AskedInsideTick = AskedInsideTick || Runner->Ticking();
+    Told.push_back("asked " + std::to_string(Id) + " " + Question);
+    return Answer;
+  }
+  void JobRefused(const std::string& Text) override { Told.push_back("refused " + Text); }
+  void RunnerLine(const std::string& Line, const std::string& Status) override {
+    Told.push_back("line [" + Untimed(Line) + "]" + Status);
+  }
+  void BatchProgress(const BatchQueue& Batch) override { Told.push_back("batch" + Batch.StatusText()); }
+  void BatchEnded(const BatchQueue& Batch, const std::string& Summary) override {
+    Told.push_back("batch ended [" + Untimed(Summary) + "]" + Batch.FinalStatusText());
+  }
+  bool MayInterrupt() override { return Interruptible; }
+
+  // A red line without its leading time of day.
+  static std::string Untimed(const std::string& Line) {
+    return std::regex_replace(Line, std::regex(R"(^\S*\d{1,2}.\d{2}.\d{2}\S*( [AaPp]\.?[Mm]\.?)? )"), "");
+  }
+};
+
+class JobRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_.Runner = &runner_;
+    ASSERT_TRUE(runner_.Open());
+  }
+  void TearDown() override {
+    runner_.Close();
+    for (const char* name : {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT", "TOLVANE_HANG_FLOOD",
+                             "FORM_TEST_CHILD"})
+      SetEnvironmentVariableA(name, nullptr);
+  }
+
+  void Put(const std::string& From, const std::string& Name) {
+    ASSERT_TRUE(CopyFileW(Widen(From).c_str(), Widen(folder_.File(Name)).c_str(), FALSE)) << From;
+  }
+  void PutDemo(const std::string& Name) { Put(ExeDir() + "\\..\\demo\\" + Name, Name); }
+  void UseQarn() { Put(ExeDir() + "\\qarn.exe", "qarn.exe"); }
+  // The hanging stand-in as qarn.exe; it ends at once with ExitCode, or
+  // hangs (ExitCode empty) once it has set the event returned.
+  HANDLE UseStandIn(const char* ExitCode) {
+    Put(ExeDir() + "\\hang_tool.exe", "qarn.exe");
+    if (ExitCode) {
+      SetEnvironmentVariableA("TOLVANE_HANG_MS", "0");
+      SetEnvironmentVariableA("TOLVANE_HANG_EXIT", ExitCode);
+      return nullptr;
+    }
+    const std::string name = "tolvane-runner-hang-" + std::to_string(GetCurrentProcessId());
+    ready_.reset(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+    SetEnvironmentVariableA("TOLVANE_HANG_READY", name.c_str());
+    return ready_.get();
+  }
+  JobId Decompile(const std::string& Name) { return runner_.Start({JobKind::Decompile, "qarn.exe", Name, Name, " "}); }
+  bool WaitIdle() {
+    return PumpUntil([&] { return !runner_.Busy(); });
+  }
+  std::string Text(const std::string& Name) const { return ReadBytes(folder_.File(Name)); }
+
+  ScratchFolder folder_;
+  Recorder listener_;
+  JobRunner runner_{listener_};
+  UniqueHandle ready_;
+};
+
+// A Decompile's NAME.txt is replaced only on success, whatever the tool's
+// exit code; the code is told as cmd.exe would show it.
+TEST_F(JobRunnerTest, ADecompileReplacesItsTextOnlyOnSuccess) {
+  struct Case {
+    const char* ExitCode;
+    const char* Ending;
+    const char* Status;
+  };
+  const Case cases[] = {
+      {"0", "complete.", " Done."},
+      {"3", "failed, exit code 3.", " Failed."},
+      {"-1", "failed, exit code 0xFFFFFFFF.", " Failed."},
+  };
+  PutDemo("level1.qb");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ExitCode);
+    UseStandIn(c.ExitCode);
+    listener_.Told.clear();
+    listener_.Output.clear();
+    const JobId id = Decompile("level1");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(runner_.Busy());
+    ASSERT_TRUE(WaitIdle());
+    const std::string n = std::to_string(id);
+    EXPECT_EQ(listener_.Told, (std::vector<std::string>{
+                                  "started " + n + " [Decompile level1.qb -> level1.txt] Running decompiler query...",
+                                  "ended " + n + " [" + c.Ending + "]" + c.Status}));
+    EXPECT_EQ(listener_.Output, "qarn: hanging on -d level1.qb\r\n");  // standard error; standard output is the file's
+    // The first run made level1.txt; the failures leave it as it was.
+    EXPECT_EQ(Text("level1.txt"), "partial output\r\n");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"level1.qb", "level1.txt"}));
+    WriteBytes(folder_.File("level1.txt"), "partial output\r\n");
+  }
+}
+
+// A job that would replace a file the user changed asks first, from the
+// loop once the tick that saw the end is over, and not while a box of the
+// listener's is open; until then the job counts as running.
+TEST_F(JobRunnerTest, TheReplaceQuestionIsAskedFromTheLoopAndDecides) {
+  PutDemo("level1.qb");
+  UseStandIn("0");
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    WriteBytes(folder_.File("level1.txt"), "edited by the user\r\n");
+    listener_.Told.clear();
+    listener_.Answer = yes;
+    listener_.Interruptible = false;
+    const JobId id = Decompile("level1");
+    ASSERT_NE(id, 0u);
+    PumpFor(1500);  // the tool has ended; a box of the listener's is open
+    EXPECT_EQ(listener_.Told.size(), 1u);
+    EXPECT_TRUE(runner_.Busy());
+    listener_.Interruptible = true;
+    ASSERT_TRUE(WaitIdle());
+    const std::string n = std::to_string(id);
+    ASSERT_EQ(listener_.Told.size(), 3u);
+    EXPECT_EQ(listener_.Told[1], "asked " + n + " level1.txt differs from what level1.qb decompiles to. Replace it?");
+    EXPECT_EQ(listener_.Told[2], yes ? "ended " + n + " [complete.] Done."
+                                     : "ended " + n + " [level1.txt kept; the decompiled text was not written.] Done.");
+    EXPECT_EQ(Text("level1.txt"), yes ? "partial output\r\n" : "edited by the user\r\n");
+  }
+  EXPECT_FALSE(listener_.AskedInsideTick);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"level1.qb", "level1.txt"}));
+}
+
+// Stop ends the tool and what it started at once; NAME.txt stays as it was.
+TEST_F(JobRunnerTest, StopEndsTheTreeAndKeepsTheText) {
+  PutDemo("level1.qb");
+  HANDLE ready = UseStandIn(nullptr);
+  SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", "1");  // a grandchild that writes on
+  WriteBytes(folder_.File("level1.txt"), "the user's text\r\n");
+  const JobId id = Decompile("level1");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }));
+  const DWORD tool = runner_.Pipe()->ChildProcessId();
+  EXPECT_EQ(runner_.JobOfProcess(tool), id);
+  std::vector<DWORD> pids = ChildrenOf(tool);
+  ASSERT_EQ(pids.size(), 1u) << "the tool's grandchild";
+  pids.push_back(tool);
+  std::vector<UniqueHandle> tree;
+  for (const DWORD pid : pids) tree.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  ASSERT_TRUE(tree[0] && tree[1]);
+  EXPECT_EQ(runner_.RunningText(), "Decompile level1");
+
+  runner_.Stop();
+  EXPECT_FALSE(runner_.Busy());
+  EXPECT_EQ(listener_.Told.back(), "ended " + std::to_string(id) + " [stopped.] Stopped.");
+  for (const UniqueHandle& process : tree) EXPECT_EQ(WaitForSingleObject(process.get(), 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(Text("level1.txt"), "the user's text\r\n");
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"level1.qb", "level1.txt"}));
+}
+
+// What does not run says why: a box's text for a job asked alone, a red
+// line where the tool is missing; start-up without a tool says nothing.
+TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
+  struct Case {
+    JobRequest Request;
+    std::vector<std::string> Told;
+  };
+  UseQarn();
+  const Case cases[] = {
+      {{JobKind::Decompile, "qarn.exe", "", "level1"}, {"refused No file to DeCompile"}},
+      {{JobKind::Compile, " ", "level1"}, {std::string("refused ") + tolvane::kNoToolRefusal}},
+      {{JobKind::Unpack, "qarn.exe", "con"}, {"refused " + tolvane::DeviceNameRefusal("archive name", "con")}},
+      {{JobKind::Compile, "missing.exe", "level1"},
+       {"line [" + toolnames::ToolNotFoundLine("missing.exe", CurrentDirectory()) + "]"}},
+      {{JobKind::Startup, ""}, {}},
+  };
+  for (const Case& c : cases) {
+    listener_.Told.clear();
+    EXPECT_EQ(runner_.Start(c.Request), 0u);
+    EXPECT_FALSE(runner_.Busy());
+    EXPECT_EQ(listener_.Told, c.Told);
+  }
+}
+
+// The start-up run reports its tool's exit code without failing, and says
+// when it goes on for long.
+TEST_F(JobRunnerTest, TheStartupRunReportsItsEnd) {
+  SetEnvironmentVariableA("FORM_TEST_CHILD", "print hello sleep 3500 exit 3");
+  const JobId id = runner_.Start({JobKind::Startup, ExeDir() + "\\form_test_child.exe"});
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(runner_.RunningText(), "");  // closing ends it without a question
+  ASSERT_TRUE(WaitIdle());
+  const std::string n = std::to_string(id);
+  EXPECT_EQ(listener_.Told, (std::vector<std::string>{"started " + n, "still " + n + " form_test_child.exe is still running; Esc stops it.",
+                                                      "ended " + n + " [form_test_child.exe exited with code 3.]"}));
+  EXPECT_EQ(listener_.Output, "hello");
+}
+
+// A batch runs one job a file, from the loop; a refused name counts as
+// failed and is a red line, not a box; the files it replaces are asked for
+// once, before it begins.
+TEST_F(JobRunnerTest, ABatchRunsEachFileAndSumsUp) {
+  UseQarn();
+  PutDemo("level1.qb");
+  PutDemo("level2.qb");
+  WriteBytes(folder_.File("level2.txt"), "old text\r\n");
+  const std::vector<std::string> files{"level1.qb", "con.qb", "level2.qb", "broken.qb"};
+  WriteBytes(folder_.File("broken.qb"), "not a script");
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    listener_.Told.clear();
+    listener_.Answer = yes;
+    EXPECT_EQ(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "), yes);
+    if (!yes) {
+      EXPECT_EQ(listener_.Told,
+                std::vector<std::string>{"asked 0 Decompile All Listed replaces 1 existing .txt file. Replace it?"});
+      EXPECT_FALSE(runner_.Busy());
+      continue;
+    }
+    EXPECT_EQ(runner_.RunningText(), "Decompile All, 1 of 4");
+    ASSERT_TRUE(WaitIdle());
+    std::vector<std::string> told;  // without the job ids and the tool's lines
+    for (const std::string& line : listener_.Told)
+      told.push_back(std::regex_replace(line, std::regex(R"(^(started|ended) \d+)"), "$1"));
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "asked 0 Decompile All Listed replaces 1 existing .txt file. Replace it?",
+                        "started [Decompile level1.qb -> level1.txt] Running decompiler query...",
+                        "batch Decompiling 1 of 4: level1",
+                        "ended [complete.] Done.",
+                        "line [" + tolvane::DeviceNameRefusal("qb file name", "con") + "]",
+                        "started [Decompile level2.qb -> level2.txt] Running decompiler query...",
+                        "batch Decompiling 3 of 4: level2",
+                        "ended [complete.] Done.",
+                        "started [Decompile broken.qb -> broken.txt] Running decompiler query...",
+                        "batch Decompiling 4 of 4: broken",
+                        "ended [failed, exit code 3.] Failed.",
+                        "batch ended [Decompile All: 2 of 4 succeeded; failed: con, broken.] Failed.",
+                    }));
+  }
+  EXPECT_NE(Text("level2.txt"), "old text\r\n");
+  EXPECT_FALSE(Text("level2.txt").empty());
+  EXPECT_FALSE(listener_.AskedInsideTick);
+  EXPECT_EQ(runner_.Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"broken.qb", "level1.qb", "level1.txt", "level2.qb",
+                                                       "level2.txt"}));
+}
+
+}  // namespace
