@@ -231,10 +231,10 @@ TEST_F(JobRunnerTest, ADecompileReplacesItsTextOnlyOnSuccess) {
                                   "started " + n + " [Decompile level1.qb -> level1.txt] Running decompiler query...",
                                   "ended " + n + " [" + c.Ending + "]" + c.Status}));
     EXPECT_EQ(listener_.Output, "qarn: hanging on -d level1.qb\r\n");  // standard error; standard output is the file's
-    // The first run made level1.txt; the failures leave it as it was.
-    EXPECT_EQ(Text("level1.txt"), "partial output\r\n");
+    // The first run makes level1.txt; the failures leave it as the user wrote it.
+    EXPECT_EQ(Text("level1.txt"), c.ExitCode == std::string("0") ? "partial output\r\n" : "the user's text\r\n");
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"level1.qb", "level1.txt"}));
-    WriteBytes(folder_.File("level1.txt"), "partial output\r\n");
+    WriteBytes(folder_.File("level1.txt"), "the user's text\r\n");
   }
 }
 
@@ -249,13 +249,15 @@ TEST_F(JobRunnerTest, TheReplaceQuestionIsAskedFromTheLoopAndDecides) {
     WriteBytes(folder_.File("level1.txt"), "edited by the user\r\n");
     listener_.Told.clear();
     listener_.Answer = yes;
-    listener_.Interruptible = false;
+    listener_.Interruptible = yes;  // first with a box of the listener's open when the job ends
     const JobId id = Decompile("level1");
     ASSERT_NE(id, 0u);
-    PumpFor(1500);  // the tool has ended; a box of the listener's is open
-    EXPECT_EQ(listener_.Told.size(), 1u);
-    EXPECT_TRUE(runner_.Busy());
-    listener_.Interruptible = true;
+    if (!yes) {
+      PumpFor(1500);  // the tool has ended
+      EXPECT_EQ(listener_.Told.size(), 1u);
+      EXPECT_TRUE(runner_.Busy());
+      listener_.Interruptible = true;
+    }
     ASSERT_TRUE(WaitIdle());
     const std::string n = std::to_string(id);
     ASSERT_EQ(listener_.Told.size(), 3u);
