@@ -7,12 +7,11 @@
 // the option buttons give them back when it ends.
 //
 // How a job ends is told honestly: exit code 0 is the only success. Any
-// other exit code is a failure, shown with the code in decimal as a signed
-// number, the way cmd.exe's %ERRORLEVEL% shows it (a tool's "exit(-1)" reads
-// -1, not 4294967295), except a code from 0xC0000000 up: that is a system
-// status (a crash ends a process with its exception's code), shown in
-// hexadecimal with its meaning where the table in Job.cpp names it
-// ("0xC0000005 (access violation)"). A job ended by Stop, by the kill
+// other exit code is a failure, shown with the code in decimal ("259"),
+// except a code from 0xC0000000 up: that range holds the system's statuses
+// (a crash ends a process with its exception's code), shown in hexadecimal
+// with its meaning where the table in Job.cpp names it ("0xC0000005 (access
+// violation)"); a tool's "exit(-1)" is in that range and reads 0xFFFFFFFF. A job ended by Stop, by the kill
 // button, a pipe error, an exception leaving the pipe's tick or an exit code
 // that could not be read is no success either.
 //
@@ -98,8 +97,8 @@ class Job {
   static JobOutcome Killed(int32_t ExitCode, const std::string& TimeOfDay);
   // The child ended, but its exit code could not be read (SystemError: why).
   static JobOutcome CodeUnread(uint32_t SystemError, const std::string& TimeOfDay);
-  // How an exit code reads in the red line: "-1", "259", "0xC0000005
-  // (access violation)".
+  // How an exit code reads in the red line: "1", "259", "0xFFFFFFFF",
+  // "0xC0000005 (access violation)".
   static std::string ExitCodeText(int32_t ExitCode);
   // The user stopped the job.
   static JobOutcome Stopped(const std::string& TimeOfDay);
