@@ -1,4 +1,5 @@
-// Form1: window creation, the control table, message routing and keyboard use.
+// Form1: window creation, the control table, the parts' wiring, message
+// routing and keyboard use.
 #include "Form1.h"
 
 #include <commctrl.h>
@@ -11,10 +12,9 @@
 #include "FormFonts.h"
 #include "FormLayout.h"
 #include "FormText.h"
+#include "OpenTarget.h"
 #include "SystemFunction.h"
-#include "Leftovers.h"
 #include "SystemPaths.h"
-#include "TempLogFile.h"
 #include "WinDpi.h"
 #include "WinText.h"
 
@@ -149,8 +149,9 @@ HWND Form1::Create(const Form1Options& Options) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   CreateMenus();
-  // The store in memory if no file can be made.
-  log_ = LogFeed(ansi_, TempLogFile::Create(), options_.LogBounds);
+  logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
+                                      [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
+                                      [this](const std::string& Note) { statusBar_.SetNote(Note); }});
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);
@@ -166,6 +167,7 @@ HWND Form1::Create(const Form1Options& Options) {
   dialogFont_.reset(CreateDialogFont(dpi_));
   headingFont_.reset(CreateHeadingFont(dpi_));
   CreateControls();
+  WireParts();
 
   try {
     pipe_ = std::make_unique<ShellPipe>(static_cast<ShellPipeEvents*>(this));
@@ -177,16 +179,30 @@ HWND Form1::Create(const Form1Options& Options) {
   // The folder of the program's argument becomes current before start-up,
   // which lists it and runs the tool there; its file is picked afterwards.
   std::string startProblem;
-  const std::optional<OpenTarget> start = StartIn(options_.OpenPath, startProblem);
-  if (!start) RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
+  const std::optional<OpenTarget> start = fileList_.EnterStartFolder(options_.OpenPath, startProblem);
   Form_Load();
   if (hwnd_) {
     ShowWindow(hwnd_, options_.ShowCommand);
     UpdateWindow(hwnd_);
   }
   if (hwnd_ && !startProblem.empty()) ShowMessage(startProblem, kTitle, 0);
-  if (hwnd_ && start) PickTarget(*start, false);
+  if (hwnd_ && start) fileList_.PickTarget(*start, false);
   return hwnd_;
+}
+
+void Form1::WireParts() {
+  FileListPart::Wiring list;
+  list.FolderLocked = [this] { return JobRunning(); };
+  list.ShowMessage = [this](const std::string& Text) { ShowMessage(Text, kTitle, 0); };
+  list.ShowFolder = [this](const std::string& Folder) {
+    SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, Folder)).c_str());
+  };
+  list.ShowPage = [this](int Page) { SelectTab(Page); };
+  list.ListRead = [this] { UpdateJobControls(); };
+  list.ScriptPicked = [this](const std::string& File) { FillNameFields(File); };
+  list.ArchivePicked = [this](const std::string& File) { SetText(ctl::Text5, File); };
+  list.RunPageJob = [this] { RunPageJob(); };
+  fileList_.Attach(hwnd_, std::move(list));
 }
 
 void Form1::CreateMenus() {
@@ -217,12 +233,9 @@ void Form1::CreateMenus() {
 
 void Form1::OnInitMenuPopup(HMENU Menu) {
   // Also sent before a shortcut's command, which a greyed item does not get.
-  EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (FolderLocked() ? MF_GRAYED : MF_ENABLED));
-  // Clear Log waits for the job's end; Copy needs something selected.
-  EnableMenuItem(Menu, menu::clearLog, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
-  DWORD from = 0, to = 0;
-  SendMessageW(EditTarget(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-  EnableMenuItem(Menu, menu::copy, MF_BYCOMMAND | (from != to ? MF_ENABLED : MF_GRAYED));
+  // The folder stays as it is while a job's child runs in it.
+  EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
+  logPanel_.UpdateMenu(Menu);
   UpdateBatchMenu(Menu);
 }
 
@@ -300,10 +313,10 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       }
       break;
     case ControlKind::RichText:
-      logBox_.Attach(hwnd, dialogFont_.get(), [this] { SetTimer(hwnd_, kLogTimer, USER_TIMER_MINIMUM, nullptr); });
+      logPanel_.Attach(hwnd_, hwnd, dialogFont_.get());
       break;
     case ControlKind::StatusBar:
-      SendMessageW(hwnd, SB_SIMPLE, TRUE, 0);
+      statusBar_.Attach(hwnd);
       break;
     default:
       break;
@@ -315,8 +328,8 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
 void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
   const PixelRect r = WindowRectOf(Entry, dpi_);
   SetWindowPos(Hwnd, nullptr, r.Left, r.Top, r.Width, r.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (Entry.Id == ctl::rtfOut && logBox_.Box() == Hwnd) {
-    logBox_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
+  if (Entry.Id == ctl::rtfOut && logPanel_.Box() == Hwnd) {
+    logPanel_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
   } else {
     HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
     SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -396,12 +409,6 @@ std::string Form1::GetText(int Id) const {
 
 void Form1::SetText(int Id, const std::string& Text) { SetWindowTextW(Control(Id), Widen(Text).c_str()); }
 
-void Form1::SetStatusText(const std::string& Text) {
-  statusText_ = Text;
-  SendMessageW(Control(ctl::StatusBar1), SB_SETTEXTW, SB_SIMPLEID,
-               reinterpret_cast<LPARAM>(Widen(Text + logNote_).c_str()));
-}
-
 // A message asked for inside a tick (a pipe event's handler: the list read
 // again at a job's end may fail) shows once the tick has ended.
 void Form1::ShowMessage(const std::string& Text, const char* Title, UINT Icon) {
@@ -429,18 +436,6 @@ void Form1::SelectTab(int Tab) {
   if (SelectedTab() == Tab) return;
   SendMessageW(Control(ctl::TabStrip1), TCM_SETCURSEL, static_cast<WPARAM>(Tab - 1), 0);
   TabStrip1_Click();
-}
-
-bool Form1::IsOptionSelected(int Id) const { return SendMessageW(Control(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void Form1::SelectOption(int Id) {
-  if (IsOptionSelected(Id)) return;
-  SendMessageW(Control(ctl::Option1), BM_SETCHECK, Id == ctl::Option1 ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageW(Control(ctl::Option2), BM_SETCHECK, Id == ctl::Option2 ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (Id == ctl::Option1)
-    Option1_Click();
-  else
-    Option2_Click();
 }
 
 bool Form1::MoveFocus(bool Backwards) {
@@ -487,7 +482,7 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
       return true;
     }
     if (Msg.hwnd == Control(ctl::List1)) {  // as a double-click on the entry
-      List1_DblClick();
+      fileList_.OnListDoubleClicked();
       return true;
     }
   }
@@ -530,26 +525,26 @@ bool Form1::PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam) {
 
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
   if (!From) {  // menu, or its shortcut
-    if (Id == menu::openFolder) OpenFolder_Click();
+    if (Id == menu::openFolder) fileList_.OnOpenFolderClicked();
     if (Id == menu::exit) exit_Click();
     if (Id == menu::about) about_Click();
     if (Id == menu::stop) stop_Click();
-    if (Id == menu::saveLog) saveLog_Click();
-    if (Id == menu::copy) copy_Click();
-    if (Id == menu::selectAll) selectAll_Click();
-    if (Id == menu::clearLog) clearLog_Click();
+    if (Id == menu::saveLog) logPanel_.OnSaveLogClicked();
+    if (Id == menu::copy) logPanel_.OnCopyClicked();
+    if (Id == menu::selectAll) logPanel_.OnSelectAllClicked();
+    if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) decompileAll_Click();
     if (Id == menu::compileAll) compileAll_Click();
     return 0;
   }
   switch (Id) {
     case ctl::List1:
-      if (Code == LBN_SELCHANGE) List1_Click();
-      if (Code == LBN_DBLCLK) List1_DblClick();
+      if (Code == LBN_SELCHANGE) fileList_.OnListClicked();
+      if (Code == LBN_DBLCLK) fileList_.OnListDoubleClicked();
       break;
     case ctl::Option1:
     case ctl::Option2:
-      if (Code == BN_CLICKED) SelectOption(Id);
+      if (Code == BN_CLICKED) fileList_.SelectOption(Id);
       break;
     case ctl::Text1:
       if (Code == EN_CHANGE) Text1_Change();
@@ -564,7 +559,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       if (Code == BN_CLICKED) Command2_Click();
       break;
     case ctl::Command3:
-      if (Code == BN_CLICKED) Command3_Click();
+      if (Code == BN_CLICKED) fileList_.OnRefreshClicked();
       break;
     case ctl::Command4:
       if (Code == BN_CLICKED) Command4_Click();
@@ -624,7 +619,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       OnInitMenuPopup(reinterpret_cast<HMENU>(WParam));
       return 0;
     case WM_TIMER:
-      if (WParam == kLogTimer) ShowLog();
+      if (WParam == logPanel_.TimerId()) logPanel_.OnCatchUpTimer();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
       if (WParam == kStillRunningTimer) StartupStillRunning();
       if (WParam == kAskReplaceTimer) AskReplace();
@@ -640,7 +635,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_DROPFILES:
       if (PutOffFromTick(Message, WParam, LParam)) return 0;
-      Form_DragDrop(reinterpret_cast<HDROP>(WParam));
+      fileList_.OnFilesDropped(reinterpret_cast<HDROP>(WParam));
       return 0;
     case WM_NEXTDLGCTL:
       // Sent by the dialog manager (arrow keys in the option group).
