@@ -10,6 +10,7 @@
 
 #include "ControlIds.h"
 #include "FormFonts.h"
+#include "FormControls.h"
 #include "FormLayout.h"
 #include "FormText.h"
 #include "OpenTarget.h"
@@ -38,19 +39,6 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
                          ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
                          ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut};
-
-const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
-
-// Each page's default button: Enter in one of the page's fields presses it.
-struct PageDefault {
-  int Field;
-  int Button;
-};
-const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1},
-                                     {ctl::Text1, ctl::Command1},
-                                     {ctl::Text2, ctl::Command1},
-                                     {ctl::Text3, ctl::Command2},
-                                     {ctl::Text5, ctl::Command4}};
 
 // The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
@@ -197,12 +185,18 @@ void Form1::WireParts() {
   list.ShowFolder = [this](const std::string& Folder) {
     SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, Folder)).c_str());
   };
-  list.ShowPage = [this](int Page) { SelectTab(Page); };
+  list.ShowPage = [this](int Page) { pages_.SelectPage(Page); };
   list.ListRead = [this] { UpdateJobControls(); };
-  list.ScriptPicked = [this](const std::string& File) { FillNameFields(File); };
-  list.ArchivePicked = [this](const std::string& File) { SetText(ctl::Text5, File); };
-  list.RunPageJob = [this] { RunPageJob(); };
+  list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };
+  list.ArchivePicked = [this](const std::string& File) { pages_.SetArchive(File); };
+  list.RunPageJob = [this] { pages_.RunPageJob(); };
   fileList_.Attach(hwnd_, std::move(list));
+
+  JobPagesPart::Wiring pages;
+  pages.SelectOption = [this](int Id) { fileList_.SelectOption(Id); };
+  pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::Option2); };
+  pages.PressJobButton = [this](int Id) { ClickJobButton(Id); };
+  pages_.Attach(hwnd_, std::move(pages));
 }
 
 void Form1::CreateMenus() {
@@ -304,14 +298,6 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
     case ControlKind::OptionButton:
       if (Entry.Id == ctl::Option1) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
-    case ControlKind::TabStrip:
-      for (int i = 0; i < 4; ++i) {
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
-        SendMessageW(hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-      }
-      break;
     case ControlKind::RichText:
       logPanel_.Attach(hwnd_, hwnd, dialogFont_.get());
       break;
@@ -389,25 +375,11 @@ void Form1::CreateControls() {
   SetWindowPos(Control(ctl::Label7), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-HWND Form1::Control(int Id) const {
-  if (!hwnd_) return nullptr;
-  const ControlEntry* entry = FindControlEntry(Id);
-  if (!entry) return nullptr;
-  HWND parent = entry->ParentId == ctl::Form ? hwnd_ : Control(entry->ParentId);
-  return parent ? GetDlgItem(parent, Id) : nullptr;
-}
+HWND Form1::Control(int Id) const { return FormControl(hwnd_, Id); }
 
-std::string Form1::GetText(int Id) const {
-  HWND hwnd = Control(Id);
-  if (!hwnd) return {};
-  const int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return Narrow(text);
-}
+std::string Form1::GetText(int Id) const { return ControlText(Control(Id)); }
 
-void Form1::SetText(int Id, const std::string& Text) { SetWindowTextW(Control(Id), Widen(Text).c_str()); }
+void Form1::SetText(int Id, const std::string& Text) { SetControlText(Control(Id), Text); }
 
 // A message asked for inside a tick (a pipe event's handler: the list read
 // again at a job's end may fail) shows once the tick has ended.
@@ -425,17 +397,6 @@ void Form1::ShowMessage(const std::string& Text, const char* Title, UINT Icon) {
 bool Form1::AskYesNo(const std::string& Text) {
   return MessageBoxW(hwnd_, Widen(Text).c_str(), Widen(kTitle).c_str(),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_APPLMODAL) == IDYES;
-}
-
-int Form1::SelectedTab() const {
-  return static_cast<int>(SendMessageW(Control(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1;
-}
-
-void Form1::SelectTab(int Tab) {
-  // TCM_SETCURSEL sends no notification, so the change is handled here.
-  if (SelectedTab() == Tab) return;
-  SendMessageW(Control(ctl::TabStrip1), TCM_SETCURSEL, static_cast<WPARAM>(Tab - 1), 0);
-  TabStrip1_Click();
 }
 
 bool Form1::MoveFocus(bool Backwards) {
@@ -476,9 +437,8 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
     return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
       !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0)) {
-    for (const PageDefault& page : kPageDefaults) {
-      if (Msg.hwnd != Control(page.Field)) continue;
-      ClickJobButton(page.Button);
+    if (const int button = pages_.DefaultButtonOf(Msg.hwnd)) {
+      ClickJobButton(button);
       return true;
     }
     if (Msg.hwnd == Control(ctl::List1)) {  // as a double-click on the entry
@@ -489,7 +449,7 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (GetKeyState(VK_CONTROL) < 0) {
-      SelectTab((SelectedTab() - 1 + (shift ? 3 : 1)) % 4 + 1);
+      pages_.SelectPage((pages_.SelectedPage() - 1 + (shift ? 3 : 1)) % 4 + 1);
     } else {
       MoveFocus(shift);
     }
@@ -547,10 +507,10 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       if (Code == BN_CLICKED) fileList_.SelectOption(Id);
       break;
     case ctl::Text1:
-      if (Code == EN_CHANGE) Text1_Change();
+      if (Code == EN_CHANGE) pages_.OnQbNameChanged();
       break;
     case ctl::Text2:
-      if (Code == EN_CHANGE) Text2_Change();
+      if (Code == EN_CHANGE) pages_.OnTxtNameChanged();
       break;
     case ctl::Command1:
       if (Code == BN_CLICKED) Command1_Click();
@@ -580,9 +540,9 @@ LRESULT Form1::OnNotify(const NMHDR& Header) {
   if (Header.idFrom == static_cast<UINT_PTR>(ctl::TabStrip1) && Header.code == static_cast<UINT>(TCN_SELCHANGE)) {
     // The page's option lists its files, which may fail with a box.
     if (InTick())
-      deferred_.Add([this] { TabStrip1_Click(); });
+      deferred_.Add([this] { pages_.OnTabChanged(); });
     else
-      TabStrip1_Click();
+      pages_.OnTabChanged();
   }
   return 0;
 }

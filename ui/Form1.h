@@ -1,10 +1,10 @@
 // Form1: the program's only window, composed of parts.
 //
 // Left column: the file list part (FileListPart.h: the list, its options,
-// Refresh and the folder choice). Right: the tab strip TabStrip1 with four
-// captionless pages (Frame3 "Exe", Frame1 "Decompile", Frame2 "Compile",
-// Frame4 "UnPack") lying over it, and the jobs, which stay here. Bottom: the
-// log panel (LogPanel.h) and the status bar (StatusBarPart.h). The window
+// Refresh and the folder choice). Right: the job pages (JobPagesPart.h: the
+// tab strip, its four pages and the name fields); what their buttons do, the
+// jobs, stays here. Bottom: the log panel (LogPanel.h) and the status bar
+// (StatusBarPart.h). The window
 // makes every control from the layout table, routes their messages to the
 // part that owns them, moves the keyboard through them, lays them out again
 // at a new DPI and wires the parts to each other and to the jobs. It owns
@@ -27,9 +27,9 @@
 #include "BatchQueue.h"
 #include "CommandLine.h"
 #include "DeferredCalls.h"
-#include "FollowingField.h"
 #include "Job.h"
 #include "FileListPart.h"
+#include "JobPagesPart.h"
 #include "LogPanel.h"
 #include "LogView.h"
 #include "PendingFile.h"
@@ -99,9 +99,8 @@ class Form1 : private ShellPipeEvents {
   static const char* const kTitle;  // "Tolvane": caption and message box title
 
  private:
-  // Start-up, tabs and menus.
+  // Start-up, the menus' own commands, closing.
   void Form_Load();
-  void TabStrip1_Click();
   void about_Click();
   void exit_Click();
   void stop_Click();
@@ -120,13 +119,6 @@ class Form1 : private ShellPipeEvents {
   void RefreshFileList() { fileList_.Refresh(); }
   std::string ListItemFile(int Index) const { return fileList_.FileAt(Index); }
   bool IsOptionSelected(int Id) const { return fileList_.IsOptionSelected(Id); }
-
-  // The name fields a pick in the list fills, and the page job a
-  // double-click runs.
-  void FillNameFields(const std::string& FileName);
-  void RunPageJob();
-  void Text1_Change();
-  void Text2_Change();
 
   // The jobs (one at a time) and the process killer.
   void Command1_Click();
@@ -205,12 +197,6 @@ class Form1 : private ShellPipeEvents {
   bool InTick() const;
   bool PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam);
 
-  // Selecting by code runs the control's handler when the selection changes,
-  // and only then, so tab strip and option buttons (FileListPart) can select
-  // each other.
-  void SelectTab(int Tab);  // 1 to 4
-  int SelectedTab() const;  // 1 to 4
-
   // Control helpers.
   std::string GetText(int Id) const;
   void SetText(int Id, const std::string& Text);
@@ -245,8 +231,6 @@ class Form1 : private ShellPipeEvents {
   // The running job, and a Decompile's temporary file beside its NAME.txt.
   std::optional<tolvane::Job> job_;
   std::unique_ptr<PendingFile> jobOutput_;
-  // "txt file name" follows "qb file name" while the user leaves it alone.
-  FollowingField txtName_{".qb", ".txt"};
   // An Unpack's temporary folder, and a job's end held while its question
   // waits to be asked.
   std::unique_ptr<UnpackStaging> unpackStaging_;
@@ -262,6 +246,7 @@ class Form1 : private ShellPipeEvents {
 
   // The parts: each owns its controls, their handlers and their state.
   FileListPart fileList_;
+  JobPagesPart pages_;
   LogPanel logPanel_{1};  // its timer (the box catches up): 1
   StatusBarPart statusBar_;
 

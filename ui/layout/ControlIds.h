@@ -3,8 +3,9 @@
 
 namespace ctl {
 // Each control's id is the name it had in the original design; the comment
-// says which part owns it (ui/parts: FileListPart, LogPanel, StatusBarPart;
-// Form1 holds the job pages) and the role its handlers are named after.
+// says which part owns it (ui/parts: FileListPart, JobPagesPart, LogPanel,
+// StatusBarPart; Form1 holds what the job buttons do) and the role its
+// handlers are named after.
 enum : int {
   Form = 0,      // the window itself, as a parent in the layout table
   Label1 = 101,  // FileListPart: the list's heading
@@ -12,22 +13,22 @@ enum : int {
   Option1,       // FileListPart: ".qb for Decompile" (OnQbOptionChosen)
   Option2,       // FileListPart: ".txt for Compile" (OnTxtOptionChosen)
   Command3,      // FileListPart: "Refresh" (OnRefreshClicked)
-  TabStrip1,     // Form1: the job pages' tabs
-  Frame3,        // Form1: the "Exe" page
-  Text4,         // Form1: the tool's name
-  Frame1,        // Form1: the "Decompile" page
-  Combo1,        // Form1: the Decompile option
-  Label8,        // Form1: "qb file name:"
-  Label6,        // Form1: "txt file name:"
-  Text1,         // Form1: the qb file name
-  Text2,         // Form1: the txt file name, which follows Text1
-  Command1,      // Form1: "Decompile"
+  TabStrip1,     // JobPagesPart: the job pages' tabs (OnTabChanged)
+  Frame3,        // JobPagesPart: the "Exe" page
+  Text4,         // Form1 (the jobs read it): the tool's name, on the "Exe" page
+  Frame1,        // JobPagesPart: the "Decompile" page
+  Combo1,        // JobPagesPart: the Decompile option
+  Label8,        // JobPagesPart: "qb file name:"
+  Label6,        // JobPagesPart: "txt file name:"
+  Text1,         // JobPagesPart: the qb file name (OnQbNameChanged)
+  Text2,         // JobPagesPart: the txt file name, which follows Text1 (OnTxtNameChanged)
+  Command1,      // Form1: "Decompile" (its page's default button)
   Command6,      // Form1: the kill button
-  Frame2,        // Form1: the "Compile" page
-  Text3,         // Form1: the txt file name to compile
+  Frame2,        // JobPagesPart: the "Compile" page
+  Text3,         // JobPagesPart: the txt file name to compile
   Command2,      // Form1: "Compile"
-  Frame4,        // Form1: the "UnPack" page
-  Text5,         // Form1: the archive's name
+  Frame4,        // JobPagesPart: the "UnPack" page
+  Text5,         // JobPagesPart: the archive's name
   Command4,      // Form1: "Unpack"
   rtfOut,        // LogPanel: the log's box (LogBox)
   Label7,        // Form1: "LOG:", under the log's box

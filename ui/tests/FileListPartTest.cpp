@@ -1,6 +1,7 @@
-// The file list part on its own: in a bare window of the test's, wired to
-// nothing but recorders, it lists, picks and opens folders through its
-// wiring alone (what Form1 gives it), so it needs nothing else of the window.
+// The file list part on its own: in a bare window of the test's (BareForm.h),
+// wired to nothing but recorders, it lists, picks and opens folders through
+// its wiring alone (what Form1 gives it), so it needs nothing else of the
+// window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "BareForm.h"
 #include "ControlIds.h"
 #include "FileListPart.h"
 #include "FormTestSupport.h"
 #include "OpenTarget.h"
 #include "SystemPaths.h"
-#include "UniqueHandle.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ class FileListPartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cwd_ = std::make_unique<formtest::CurrentDir>(dir_.Path());
-    window_.reset(CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 300, 300, nullptr, nullptr, nullptr,
-                                  nullptr));
-    ASSERT_TRUE(window_);
-    Child(L"STATIC", ctl::Label1, 0);
-    Child(L"LISTBOX", ctl::List1, LBS_NOTIFY);
-    SendMessageW(Child(L"BUTTON", ctl::Option1, BS_RADIOBUTTON), BM_SETCHECK, BST_CHECKED, 0);
-    Child(L"BUTTON", ctl::Option2, BS_RADIOBUTTON);
+    ASSERT_TRUE(form_.Hwnd());
     FileListPart::Wiring wires;
     wires.FolderLocked = [this] { return locked_; };
     wires.ShowMessage = [this](const std::string& Text) { told_.Messages.push_back(Text); };
@@ -53,14 +48,10 @@ class FileListPartTest : public ::testing::Test {
     wires.ScriptPicked = [this](const std::string& File) { told_.Scripts.push_back(File); };
     wires.ArchivePicked = [this](const std::string& File) { told_.Archives.push_back(File); };
     wires.RunPageJob = [this] { ++told_.PageJobs; };
-    part_.Attach(window_.get(), std::move(wires));
+    part_.Attach(form_.Hwnd(), std::move(wires));
   }
 
-  HWND Child(const wchar_t* Class, int Id, DWORD Style) {
-    return CreateWindowExW(0, Class, L"", WS_CHILD | Style, 0, 0, 100, 20, window_.get(),
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)), nullptr, nullptr);
-  }
-  HWND List() const { return GetDlgItem(window_.get(), ctl::List1); }
+  HWND List() const { return form_.Control(ctl::List1); }
   void Drop(const std::vector<std::string>& Paths) {
     part_.OnFilesDropped(reinterpret_cast<HDROP>(formtest::DropBlock(Paths)));
   }
@@ -68,7 +59,7 @@ class FileListPartTest : public ::testing::Test {
   formtest::TempDir dir_;
   formtest::TempDir other_;
   std::unique_ptr<formtest::CurrentDir> cwd_;
-  UniqueWindow window_;
+  formtest::BareForm form_;
   FileListPart part_;
   bool locked_ = false;
   Told told_;
@@ -95,7 +86,7 @@ TEST_F(FileListPartTest, PicksTellTheListedFilesOwnNames) {
   EXPECT_EQ(ListItems(List()), std::vector<std::string>{"notes"});
   EXPECT_EQ(told_.Pages, (std::vector<int>{2, 3}));
   EXPECT_GE(told_.ListReads, 1);
-  EXPECT_EQ(formtest::WindowText(GetDlgItem(window_.get(), ctl::Label1)), "Choose File to Compile");
+  EXPECT_EQ(formtest::WindowText(form_.Control(ctl::Label1)), "Choose File to Compile");
 }
 
 // A drop opens the folder of what was dropped, by the part alone: the folder
