@@ -6,10 +6,12 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
 
 #include "ControlIds.h"
 #include "FormControls.h"
 #include "FormLayout.h"
+#include "SystemFunction.h"
 #include "UniqueHandle.h"
 
 namespace formtest {
@@ -19,6 +21,7 @@ class BareForm {
   BareForm() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
+    SystemDll(L"riched20.dll");
     window_.reset(
         CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr));
     for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
@@ -32,6 +35,7 @@ class BareForm {
         case ControlKind::TabStrip: cls = WC_TABCONTROLW; break;
         case ControlKind::TextBox: cls = L"EDIT"; style |= ES_AUTOHSCROLL; break;
         case ControlKind::DropDownList: cls = WC_COMBOBOXW; style |= CBS_DROPDOWNLIST; break;
+        case ControlKind::RichText: cls = RICHEDIT_CLASSW; style |= ES_MULTILINE | ES_READONLY; break;
         default: break;
       }
       HWND parent = entry.ParentId == ctl::Form ? window_.get() : Control(entry.ParentId);
