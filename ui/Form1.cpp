@@ -1,4 +1,5 @@
-// Form1: window creation, the control table, message routing and keyboard use.
+// Form1: window creation, the control table, the parts' wiring, message
+// routing and keyboard use.
 #include "Form1.h"
 
 #include <commctrl.h>
@@ -9,12 +10,12 @@
 
 #include "ControlIds.h"
 #include "FormFonts.h"
+#include "FormControls.h"
 #include "FormLayout.h"
 #include "FormText.h"
+#include "OpenTarget.h"
 #include "SystemFunction.h"
-#include "Leftovers.h"
 #include "SystemPaths.h"
-#include "TempLogFile.h"
 #include "WinDpi.h"
 #include "WinText.h"
 
@@ -38,19 +39,6 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
                          ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
                          ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut};
-
-const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
-
-// Each page's default button: Enter in one of the page's fields presses it.
-struct PageDefault {
-  int Field;
-  int Button;
-};
-const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1},
-                                     {ctl::Text1, ctl::Command1},
-                                     {ctl::Text2, ctl::Command1},
-                                     {ctl::Text3, ctl::Command2},
-                                     {ctl::Text5, ctl::Command4}};
 
 // The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
@@ -147,8 +135,9 @@ HWND Form1::Create(const Form1Options& Options) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   CreateMenus();
-  // The store in memory if no file can be made.
-  log_ = LogFeed(ansi_, TempLogFile::Create(), options_.LogBounds);
+  logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
+                                      [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
+                                      [this](const std::string& Note) { statusBar_.SetNote(Note); }});
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);
@@ -164,6 +153,7 @@ HWND Form1::Create(const Form1Options& Options) {
   dialogFont_.reset(CreateDialogFont(dpi_));
   headingFont_.reset(CreateHeadingFont(dpi_));
   CreateControls();
+  WireParts();
 
   if (!runner_.Open()) {
     DestroyWindow(hwnd);
@@ -173,16 +163,36 @@ HWND Form1::Create(const Form1Options& Options) {
   // The folder of the program's argument becomes current before start-up,
   // which lists it and runs the tool there; its file is picked afterwards.
   std::string startProblem;
-  const std::optional<OpenTarget> start = StartIn(options_.OpenPath, startProblem);
-  if (!start) RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
+  const std::optional<OpenTarget> start = fileList_.EnterStartFolder(options_.OpenPath, startProblem);
   Form_Load();
   if (hwnd_) {
     ShowWindow(hwnd_, options_.ShowCommand);
     UpdateWindow(hwnd_);
   }
   if (hwnd_ && !startProblem.empty()) ShowMessage(startProblem, kTitle, 0);
-  if (hwnd_ && start) PickTarget(*start, false);
+  if (hwnd_ && start) fileList_.PickTarget(*start, false);
   return hwnd_;
+}
+
+void Form1::WireParts() {
+  FileListPart::Wiring list;
+  list.FolderLocked = [this] { return JobRunning(); };
+  list.ShowMessage = [this](const std::string& Text) { ShowMessage(Text, kTitle, 0); };
+  list.ShowFolder = [this](const std::string& Folder) {
+    SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, Folder)).c_str());
+  };
+  list.ShowPage = [this](int Page) { pages_.SelectPage(Page); };
+  list.ListRead = [this] { UpdateJobControls(); };
+  list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };
+  list.ArchivePicked = [this](const std::string& File) { pages_.SetArchive(File); };
+  list.RunPageJob = [this] { pages_.RunPageJob(); };
+  fileList_.Attach(hwnd_, std::move(list));
+
+  JobPagesPart::Wiring pages;
+  pages.SelectOption = [this](int Id) { fileList_.SelectOption(Id); };
+  pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::Option2); };
+  pages.PressJobButton = [this](int Id) { ClickJobButton(Id); };
+  pages_.Attach(hwnd_, std::move(pages));
 }
 
 void Form1::CreateMenus() {
@@ -213,12 +223,9 @@ void Form1::CreateMenus() {
 
 void Form1::OnInitMenuPopup(HMENU Menu) {
   // Also sent before a shortcut's command, which a greyed item does not get.
-  EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (FolderLocked() ? MF_GRAYED : MF_ENABLED));
-  // Clear Log waits for the job's end; Copy needs something selected.
-  EnableMenuItem(Menu, menu::clearLog, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
-  DWORD from = 0, to = 0;
-  SendMessageW(EditTarget(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-  EnableMenuItem(Menu, menu::copy, MF_BYCOMMAND | (from != to ? MF_ENABLED : MF_GRAYED));
+  // The folder stays as it is while a job's child runs in it.
+  EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
+  logPanel_.UpdateMenu(Menu);
   UpdateBatchMenu(Menu);
 }
 
@@ -287,19 +294,11 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
     case ControlKind::OptionButton:
       if (Entry.Id == ctl::Option1) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
-    case ControlKind::TabStrip:
-      for (int i = 0; i < 4; ++i) {
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
-        SendMessageW(hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-      }
-      break;
     case ControlKind::RichText:
-      logBox_.Attach(hwnd, dialogFont_.get(), [this] { SetTimer(hwnd_, kLogTimer, USER_TIMER_MINIMUM, nullptr); });
+      logPanel_.Attach(hwnd_, hwnd, dialogFont_.get());
       break;
     case ControlKind::StatusBar:
-      SendMessageW(hwnd, SB_SIMPLE, TRUE, 0);
+      statusBar_.Attach(hwnd);
       break;
     default:
       break;
@@ -311,8 +310,8 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
 void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
   const PixelRect r = WindowRectOf(Entry, dpi_);
   SetWindowPos(Hwnd, nullptr, r.Left, r.Top, r.Width, r.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (Entry.Id == ctl::rtfOut && logBox_.Box() == Hwnd) {
-    logBox_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
+  if (Entry.Id == ctl::rtfOut && logPanel_.Box() == Hwnd) {
+    logPanel_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
   } else {
     HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
     SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -372,31 +371,11 @@ void Form1::CreateControls() {
   SetWindowPos(Control(ctl::Label7), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-HWND Form1::Control(int Id) const {
-  if (!hwnd_) return nullptr;
-  const ControlEntry* entry = FindControlEntry(Id);
-  if (!entry) return nullptr;
-  HWND parent = entry->ParentId == ctl::Form ? hwnd_ : Control(entry->ParentId);
-  return parent ? GetDlgItem(parent, Id) : nullptr;
-}
+HWND Form1::Control(int Id) const { return FormControl(hwnd_, Id); }
 
-std::string Form1::GetText(int Id) const {
-  HWND hwnd = Control(Id);
-  if (!hwnd) return {};
-  const int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return Narrow(text);
-}
+std::string Form1::GetText(int Id) const { return ControlText(Control(Id)); }
 
-void Form1::SetText(int Id, const std::string& Text) { SetWindowTextW(Control(Id), Widen(Text).c_str()); }
-
-void Form1::SetStatusText(const std::string& Text) {
-  statusText_ = Text;
-  SendMessageW(Control(ctl::StatusBar1), SB_SETTEXTW, SB_SIMPLEID,
-               reinterpret_cast<LPARAM>(Widen(Text + logNote_).c_str()));
-}
+void Form1::SetText(int Id, const std::string& Text) { SetControlText(Control(Id), Text); }
 
 // A message asked for inside a tick (a pipe event's handler: the list read
 // again at a job's end may fail) shows once the tick has ended.
@@ -414,29 +393,6 @@ void Form1::ShowMessage(const std::string& Text, const char* Title, UINT Icon) {
 bool Form1::AskYesNo(const std::string& Text) {
   return MessageBoxW(hwnd_, Widen(Text).c_str(), Widen(kTitle).c_str(),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_APPLMODAL) == IDYES;
-}
-
-int Form1::SelectedTab() const {
-  return static_cast<int>(SendMessageW(Control(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1;
-}
-
-void Form1::SelectTab(int Tab) {
-  // TCM_SETCURSEL sends no notification, so the change is handled here.
-  if (SelectedTab() == Tab) return;
-  SendMessageW(Control(ctl::TabStrip1), TCM_SETCURSEL, static_cast<WPARAM>(Tab - 1), 0);
-  TabStrip1_Click();
-}
-
-bool Form1::IsOptionSelected(int Id) const { return SendMessageW(Control(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void Form1::SelectOption(int Id) {
-  if (IsOptionSelected(Id)) return;
-  SendMessageW(Control(ctl::Option1), BM_SETCHECK, Id == ctl::Option1 ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageW(Control(ctl::Option2), BM_SETCHECK, Id == ctl::Option2 ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (Id == ctl::Option1)
-    Option1_Click();
-  else
-    Option2_Click();
 }
 
 bool Form1::MoveFocus(bool Backwards) {
@@ -477,20 +433,19 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
     return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
       !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0)) {
-    for (const PageDefault& page : kPageDefaults) {
-      if (Msg.hwnd != Control(page.Field)) continue;
-      ClickJobButton(page.Button);
+    if (const int button = pages_.DefaultButtonOf(Msg.hwnd)) {
+      ClickJobButton(button);
       return true;
     }
     if (Msg.hwnd == Control(ctl::List1)) {  // as a double-click on the entry
-      List1_DblClick();
+      fileList_.OnListDoubleClicked();
       return true;
     }
   }
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (GetKeyState(VK_CONTROL) < 0) {
-      SelectTab((SelectedTab() - 1 + (shift ? 3 : 1)) % 4 + 1);
+      pages_.SelectPage((pages_.SelectedPage() - 1 + (shift ? 3 : 1)) % 4 + 1);
     } else {
       MoveFocus(shift);
     }
@@ -526,32 +481,32 @@ bool Form1::PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam) {
 
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
   if (!From) {  // menu, or its shortcut
-    if (Id == menu::openFolder) OpenFolder_Click();
+    if (Id == menu::openFolder) fileList_.OnOpenFolderClicked();
     if (Id == menu::exit) exit_Click();
     if (Id == menu::about) about_Click();
     if (Id == menu::stop) stop_Click();
-    if (Id == menu::saveLog) saveLog_Click();
-    if (Id == menu::copy) copy_Click();
-    if (Id == menu::selectAll) selectAll_Click();
-    if (Id == menu::clearLog) clearLog_Click();
+    if (Id == menu::saveLog) logPanel_.OnSaveLogClicked();
+    if (Id == menu::copy) logPanel_.OnCopyClicked();
+    if (Id == menu::selectAll) logPanel_.OnSelectAllClicked();
+    if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) decompileAll_Click();
     if (Id == menu::compileAll) compileAll_Click();
     return 0;
   }
   switch (Id) {
     case ctl::List1:
-      if (Code == LBN_SELCHANGE) List1_Click();
-      if (Code == LBN_DBLCLK) List1_DblClick();
+      if (Code == LBN_SELCHANGE) fileList_.OnListClicked();
+      if (Code == LBN_DBLCLK) fileList_.OnListDoubleClicked();
       break;
     case ctl::Option1:
     case ctl::Option2:
-      if (Code == BN_CLICKED) SelectOption(Id);
+      if (Code == BN_CLICKED) fileList_.SelectOption(Id);
       break;
     case ctl::Text1:
-      if (Code == EN_CHANGE) Text1_Change();
+      if (Code == EN_CHANGE) pages_.OnQbNameChanged();
       break;
     case ctl::Text2:
-      if (Code == EN_CHANGE) Text2_Change();
+      if (Code == EN_CHANGE) pages_.OnTxtNameChanged();
       break;
     case ctl::Command1:
       if (Code == BN_CLICKED) Command1_Click();
@@ -560,7 +515,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       if (Code == BN_CLICKED) Command2_Click();
       break;
     case ctl::Command3:
-      if (Code == BN_CLICKED) Command3_Click();
+      if (Code == BN_CLICKED) fileList_.OnRefreshClicked();
       break;
     case ctl::Command4:
       if (Code == BN_CLICKED) Command4_Click();
@@ -581,9 +536,9 @@ LRESULT Form1::OnNotify(const NMHDR& Header) {
   if (Header.idFrom == static_cast<UINT_PTR>(ctl::TabStrip1) && Header.code == static_cast<UINT>(TCN_SELCHANGE)) {
     // The page's option lists its files, which may fail with a box.
     if (InTick())
-      deferred_.Add([this] { TabStrip1_Click(); });
+      deferred_.Add([this] { pages_.OnTabChanged(); });
     else
-      TabStrip1_Click();
+      pages_.OnTabChanged();
   }
   return 0;
 }
@@ -620,7 +575,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       OnInitMenuPopup(reinterpret_cast<HMENU>(WParam));
       return 0;
     case WM_TIMER:
-      if (WParam == kLogTimer) ShowLog();
+      if (WParam == logPanel_.TimerId()) logPanel_.OnCatchUpTimer();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
       return 0;
     case WM_CTLCOLORSTATIC:
@@ -628,7 +583,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return OnCtlColor(Message, reinterpret_cast<HDC>(WParam), reinterpret_cast<HWND>(LParam));
     case WM_DROPFILES:
       if (PutOffFromTick(Message, WParam, LParam)) return 0;
-      Form_DragDrop(reinterpret_cast<HDROP>(WParam));
+      fileList_.OnFilesDropped(reinterpret_cast<HDROP>(WParam));
       return 0;
     case WM_NEXTDLGCTL:
       // Sent by the dialog manager (arrow keys in the option group).

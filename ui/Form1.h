@@ -1,11 +1,14 @@
-// Form1: the program's only window.
+// Form1: the program's only window, composed of parts.
 //
-// Left column: heading Label1, the script file list List1, the option buttons
-// Option1/Option2 and Command3 "Refresh". Right: the tab strip TabStrip1 with
-// four captionless pages (Frame3 "Exe", Frame1 "Decompile", Frame2 "Compile",
-// Frame4 "UnPack") lying over it. Bottom: the log rtfOut and StatusBar1. The
-// window runs its jobs through a JobRunner (JobRunner.h) for its whole life,
-// and shows what the runner tells it.
+// Left column: the file list part (FileListPart.h: the list, its options,
+// Refresh and the folder choice). Right: the job pages (JobPagesPart.h: the
+// tab strip, its four pages and the name fields); what their buttons do
+// stays here. Bottom: the log panel (LogPanel.h) and the status bar
+// (StatusBarPart.h). The window makes every control from the layout table,
+// routes their messages to the part that owns them, moves the keyboard
+// through them, lays them out again at a new DPI and wires the parts to each
+// other and to the jobs. It runs its jobs through a JobRunner (JobRunner.h)
+// for its whole life, and shows what the runner tells it.
 //
 // Everything runs on the thread that calls Create(); the pipe's timer and
 // events arrive through that thread's ordinary message loop, which must pass
@@ -13,7 +16,6 @@
 #pragma once
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdint>
 #include <memory>
@@ -22,15 +24,16 @@
 #include <vector>
 
 #include "DeferredCalls.h"
-#include "FollowingField.h"
+#include "FileListPart.h"
+#include "JobPagesPart.h"
 #include "JobRunner.h"
+#include "LogPanel.h"
 #include "OpenTarget.h"
-#include "LogBox.h"
-#include "LogFeed.h"
-#include "LogSaver.h"
 #include "LogView.h"
+#include "PendingFile.h"
 #include "Settings.h"
-#include "SystemCodePage.h"
+#include "StatusBarPart.h"
+#include "ToolNames.h"
 #include "UniqueHandle.h"
 
 struct Form1Options {
@@ -76,9 +79,9 @@ class Form1 : private JobRunnerListener {
 
   // Whether the log's box shows everything logged (it catches up in steps,
   // between which the window answers its user).
-  bool LogShown() const { return log_.View().BoxCurrent(); }
+  bool LogShown() const { return logPanel_.Shown(); }
   // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
-  std::uint64_t LoggedBytes() const { return log_.Store().Size(); }
+  std::uint64_t LoggedBytes() const { return logPanel_.LoggedBytes(); }
 
   // The runner's pipe and its events as the pipe raises them (also the way
   // tests raise them).
@@ -93,9 +96,8 @@ class Form1 : private JobRunnerListener {
   static const char* const kTitle;  // "Tolvane": caption and message box title
 
  private:
-  // Start-up, tabs and menus.
+  // Start-up, the menus' own commands, closing.
   void Form_Load();
-  void TabStrip1_Click();
   void about_Click();
   void exit_Click();
   void stop_Click();
@@ -104,31 +106,14 @@ class Form1 : private JobRunnerListener {
   // system's session ends. True when the window may close.
   bool CloseAllowed();
 
-  // Choosing the folder: File > Open Folder, a drop, the program's argument.
-  void OpenFolder_Click();
-  void Form_DragDrop(HDROP Drop);
-  bool FolderLocked();  // while a job's child runs in the current folder
-  void OpenPath(const std::string& Path);
-  std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
-  std::string EnterFolder(const std::string& Folder);
-  void PickTarget(const OpenTarget& Target, bool Relist);
-  void PickScript(const std::string& FileName);
   void OnInitMenuPopup(HMENU Menu);
+  // The parts told of each other and of the jobs (the window's own half).
+  void WireParts();
 
-  // The script file list and the name fields it fills.
-  void LoadFileList(std::string Directory, const std::string& Pattern);
-  void ReadFileList();     // the folder's files of the option chosen
-  void RefreshFileList();  // the same, the pick kept
-  void Command3_Click();
-  void Option1_Click();
-  void Option2_Click();
-  void List1_Click();
-  void FillNameFields(const std::string& FileName);
-  void List1_DblClick();
-  std::string ListItemFile(int Index) const;
-  int ListedAt(const std::string& FileName) const;
-  void Text1_Change();
-  void Text2_Change();
+  // The file list part, as the jobs see it.
+  void RefreshFileList() { fileList_.Refresh(); }
+  std::string ListItemFile(int Index) const { return fileList_.FileAt(Index); }
+  bool IsOptionSelected(int Id) const { return fileList_.IsOptionSelected(Id); }
 
   // The jobs (one at a time, run by runner_) and the process killer. The
   // window asks for a job with the name fields' texts; the job's rules (the
@@ -152,14 +137,8 @@ class Form1 : private JobRunnerListener {
   void StartBatch(BatchQueue::Kind What);
   void UpdateBatchMenu(HMENU Menu);
 
-  // The log, its menus and the jobs' output.
-  void LogMessage(std::string Text);
-  void ShowLog();
-  void saveLog_Click();
-  void copy_Click();
-  void selectAll_Click();
-  void clearLog_Click();
-  HWND EditTarget() const;
+  // The log's way in.
+  void LogMessage(const std::string& Text) { logPanel_.Message(Text); }
 
   // JobRunnerListener: what the runner tells, shown.
   void JobStarted(JobId Id, const JobStart& Start) override;
@@ -183,17 +162,10 @@ class Form1 : private JobRunnerListener {
   bool InTick() const;
   bool PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam);
 
-  // Selecting by code runs the control's handler when the selection changes,
-  // and only then, so tab strip and option buttons can select each other.
-  void SelectTab(int Tab);  // 1 to 4
-  int SelectedTab() const;  // 1 to 4
-  void SelectOption(int Id);
-  bool IsOptionSelected(int Id) const;
-
   // Control helpers.
   std::string GetText(int Id) const;
   void SetText(int Id, const std::string& Text);
-  void SetStatusText(const std::string& Text);
+  void SetStatusText(const std::string& Text) { statusBar_.SetText(Text); }
   void ShowMessage(const std::string& Text, const char* Title, UINT Icon);
   bool AskYesNo(const std::string& Text);
 
@@ -222,31 +194,20 @@ class Form1 : private JobRunnerListener {
   std::string appName_;
   // The pipe, the running job with its files, and a batch.
   JobRunner runner_{*this};
-  // The listed files' own names: each entry's item data is its index here
-  // (the entry's text is the name shown, DisplayName).
-  std::vector<std::string> listedFiles_;
-  // "txt file name" follows "qb file name" while the user leaves it alone.
-  FollowingField txtName_{".qb", ".txt"};
   HWND focusBeforeJob_ = nullptr;  // a job button that had the focus when it was disabled
   UniqueAccel shortcuts_;
   UniqueFont dialogFont_;
   UniqueFont headingFont_;
   UniqueMenu menuBar_;  // owned until attached to the window
 
-  // The log: the tools' bytes as text, all of it kept for Save Log As...,
-  // and the newest part shown in the box.
-  SystemCodePage ansi_;
-  LogFeed log_{ansi_};
-  LogBox logBox_;
-  LogSaver logSaver_;
-  static constexpr UINT_PTR kLogTimer = 1;  // the box catches up
+  // The parts: each owns its controls, their handlers and their state.
+  FileListPart fileList_;
+  JobPagesPart pages_;
+  LogPanel logPanel_{1};  // its timer (the box catches up): 1
+  StatusBarPart statusBar_;
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{2};
   // The system's session is ending: closing asks nothing.
   bool sessionEnding_ = false;
-  // The status bar's text, and the log's note after it while the box holds
-  // its reader's place.
-  std::string statusText_;
-  std::string logNote_;
 };

@@ -2,34 +2,38 @@
 #pragma once
 
 namespace ctl {
+// Each control's id is the name it had in the original design; the comment
+// says which part owns it (ui/parts: FileListPart, JobPagesPart, LogPanel,
+// StatusBarPart; Form1 holds what the job buttons do) and the role its
+// handlers are named after.
 enum : int {
-  Form = 0,  // the window itself, as a parent in the layout table
-  Label1 = 101,
-  List1,
-  Option1,
-  Option2,
-  Command3,
-  TabStrip1,
-  Frame3,
-  Text4,
-  Frame1,
-  Combo1,
-  Label8,
-  Label6,
-  Text1,
-  Text2,
-  Command1,
-  Command6,
-  Frame2,
-  Text3,
-  Command2,
-  Frame4,
-  Text5,
-  Command4,
-  rtfOut,
-  Label7,
-  StatusBar1,
-  Command7,  // "Browse..." on the Exe page: the tool by the system's open dialog
+  Form = 0,      // the window itself, as a parent in the layout table
+  Label1 = 101,  // FileListPart: the list's heading
+  List1,         // FileListPart: the script file list (OnListClicked, OnListDoubleClicked)
+  Option1,       // FileListPart: ".qb for Decompile" (OnQbOptionChosen)
+  Option2,       // FileListPart: ".txt for Compile" (OnTxtOptionChosen)
+  Command3,      // FileListPart: "Refresh" (OnRefreshClicked)
+  TabStrip1,     // JobPagesPart: the job pages' tabs (OnTabChanged)
+  Frame3,        // JobPagesPart: the "Exe" page
+  Text4,         // Form1 (the jobs read it): the tool's name, on the "Exe" page
+  Frame1,        // JobPagesPart: the "Decompile" page
+  Combo1,        // JobPagesPart: the Decompile option
+  Label8,        // JobPagesPart: "qb file name:"
+  Label6,        // JobPagesPart: "txt file name:"
+  Text1,         // JobPagesPart: the qb file name (OnQbNameChanged)
+  Text2,         // JobPagesPart: the txt file name, which follows Text1 (OnTxtNameChanged)
+  Command1,      // Form1: "Decompile" (its page's default button)
+  Command6,      // Form1: the kill button
+  Frame2,        // JobPagesPart: the "Compile" page
+  Text3,         // JobPagesPart: the txt file name to compile
+  Command2,      // Form1: "Compile"
+  Frame4,        // JobPagesPart: the "UnPack" page
+  Text5,         // JobPagesPart: the archive's name
+  Command4,      // Form1: "Unpack"
+  rtfOut,        // LogPanel: the log's box (LogBox)
+  Label7,        // Form1: "LOG:", under the log's box
+  StatusBar1,    // StatusBarPart: the status bar
+  Command7,      // Form1: "Browse..." on the Exe page: the tool by the system's open dialog
 };
 
 // The job buttons: Decompile, Compile, Unpack.
@@ -40,7 +44,8 @@ namespace menu {
 enum : int {
   exit = 201,
   about = 202,
-  // The log's (210-219).
+  // The log's (210-219): LogPanel (OnSaveLogClicked, OnCopyClicked,
+  // OnSelectAllClicked, OnClearLogClicked).
   saveLog = 210,
   copy = 211,
   selectAll = 212,
@@ -49,7 +54,7 @@ enum : int {
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
-  // Choosing the folder: 230 to 239.
+  // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked).
   openFolder = 230,
 };
 }  // namespace menu

@@ -1,0 +1,104 @@
+// FileListPart: the script file list and the folder it lists.
+//
+// It owns the heading Label1, the list List1, the option buttons Option1
+// (".qb for Decompile") and Option2 (".txt for Compile"), Command3
+// "Refresh", the listed files' own names (each entry's item data is its
+// index among them; the entry's text is the name shown, DisplayName), and the
+// folder choice: File > Open Folder, a folder or file dropped on the window,
+// the program's argument. The chosen folder becomes the process's current
+// directory, which the listing and the jobs work in, and its leftovers of an
+// earlier run are removed when it opens.
+//
+// What it needs of the rest of the window comes through its Wiring: the job
+// pages (a pick fills their name fields, an option shows its page, a
+// double-click runs the page's job), whether the folder is locked by a job,
+// the window's message box and caption.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OpenTarget.h"
+
+class FileListPart {
+ public:
+  struct Wiring {
+    // While a job's child runs in the current folder, it stays as it is.
+    std::function<bool()> FolderLocked;
+    // A message in the window's box (put off while the pipe ticks).
+    std::function<void(const std::string& Text)> ShowMessage;
+    // The folder just entered, for the caption.
+    std::function<void(const std::string& Folder)> ShowFolder;
+    // The job page 1 to 4 (Exe, Decompile, Compile, UnPack) on show.
+    std::function<void(int Page)> ShowPage;
+    // The list has been read (the batch items follow its contents).
+    std::function<void()> ListRead;
+    // A script picked in the list, or by a drop or the argument: its file
+    // fills the name fields of the option's page.
+    std::function<void(const std::string& File)> ScriptPicked;
+    // An archive dropped or given: its name goes to the UnPack page.
+    std::function<void(const std::string& File)> ArchivePicked;
+    // A double-click on an entry (or Enter in the list), once it is picked:
+    // the job of the page on show.
+    std::function<void()> RunPageJob;
+  };
+
+  FileListPart() = default;
+  FileListPart(const FileListPart&) = delete;
+  FileListPart& operator=(const FileListPart&) = delete;
+
+  // After the window's controls are made from the layout table.
+  void Attach(HWND Window, Wiring Wires);
+
+  // Start-up: the folder of the program's argument (a folder, or a script's
+  // or archive's) entered, and what it names to pick once the window shows;
+  // nothing and the message when that cannot be done, nothing and no message
+  // without an argument. Either way the current folder's leftovers go.
+  std::optional<OpenTarget> EnterStartFolder(const std::string& Path, std::string& Problem);
+  // Start-up's first listing, of the option selected, on its page.
+  void ReadFirst();
+  // Picks the target's file (a script in the list, an archive on its page)
+  // and shows the page of its job; Relist: the new folder's files first.
+  void PickTarget(const OpenTarget& Target, bool Relist);
+
+  // The folder's files of the option chosen, read again.
+  void Read();
+  // The same, the list scrolled as it was and the pick kept while its file
+  // is still there (Refresh, and the end of a job, which may write scripts).
+  void Refresh();
+  // The file of the list's entry at Index, or "" when there is none.
+  std::string FileAt(int Index) const;
+
+  // Selecting by code or by a click runs the option's handler when the
+  // selection changes, and only then, so tab strip and option buttons can
+  // select each other. Id: ctl::Option1 or ctl::Option2.
+  void SelectOption(int Id);
+  bool IsOptionSelected(int Id) const;
+
+  void OnRefreshClicked() { Refresh(); }
+  void OnListClicked();
+  void OnListDoubleClicked();
+  void OnOpenFolderClicked();
+  void OnFilesDropped(HDROP Drop);
+
+ private:
+  HWND List() const;
+  void OnQbOptionChosen();
+  void OnTxtOptionChosen();
+  void Load(const std::string& Directory, const std::string& Pattern);
+  int ListedAt(const std::string& FileName) const;
+  void OpenPath(const std::string& Path);
+  std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
+  std::string EnterFolder(const std::string& Folder);
+  void PickScript(const std::string& FileName);
+  bool Locked() const { return wires_.FolderLocked && wires_.FolderLocked(); }
+
+  HWND window_ = nullptr;
+  Wiring wires_;
+  std::vector<std::string> listedFiles_;
+};

@@ -1,0 +1,14 @@
+// FormControls: a control of the window by its id (ControlIds.h), wherever
+// the layout table puts it (on the window, or on a page), and its text as
+// UTF-8. Shared by the window and the parts that reach their controls on the
+// pages.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Null when Form has no such control.
+HWND FormControl(HWND Form, int Id);
+std::string ControlText(HWND Control);
+void SetControlText(HWND Control, const std::string& Text);

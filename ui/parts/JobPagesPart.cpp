@@ -1,0 +1,111 @@
+#include "JobPagesPart.h"
+
+#include <commctrl.h>
+
+#include <optional>
+#include <utility>
+
+#include "ControlIds.h"
+#include "FormControls.h"
+#include "NameField.h"
+
+namespace {
+const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
+
+// The job button of each page, tabs 1 to 4 ("Exe" has none).
+const int kPageJobs[] = {0, ctl::Command1, ctl::Command2, ctl::Command4};
+
+// Each page's default button: Enter in one of the page's fields presses it.
+struct PageDefault {
+  int Field;
+  int Button;
+};
+const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1},
+                                     {ctl::Text1, ctl::Command1},
+                                     {ctl::Text2, ctl::Command1},
+                                     {ctl::Text3, ctl::Command2},
+                                     {ctl::Text5, ctl::Command4}};
+}  // namespace
+
+void JobPagesPart::Attach(HWND Window, Wiring Wires) {
+  window_ = Window;
+  wires_ = std::move(Wires);
+  HWND tabs = Control(ctl::TabStrip1);
+  for (int i = 0; i < 4; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
+    SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+  HWND combo = Control(ctl::Combo1);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"-vivu1"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L" "));
+  SendMessageW(combo, CB_SETCURSEL,
+               SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L" ")), 0);
+}
+
+HWND JobPagesPart::Control(int Id) const { return FormControl(window_, Id); }
+
+int JobPagesPart::SelectedPage() const {
+  return static_cast<int>(SendMessageW(Control(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1;
+}
+
+void JobPagesPart::SelectPage(int Page) {
+  // TCM_SETCURSEL sends no notification, so the change is handled here.
+  if (SelectedPage() == Page) return;
+  SendMessageW(Control(ctl::TabStrip1), TCM_SETCURSEL, static_cast<WPARAM>(Page - 1), 0);
+  OnTabChanged();
+}
+
+void JobPagesPart::OnTabChanged() {
+  const int tab = SelectedPage();
+  ShowWindow(Control(ctl::Frame3), tab == 1 ? SW_SHOW : SW_HIDE);
+  if (tab == 2) {
+    ShowWindow(Control(ctl::Frame1), SW_SHOW);
+    wires_.SelectOption(ctl::Option1);
+  } else {
+    ShowWindow(Control(ctl::Frame1), SW_HIDE);
+  }
+  if (tab == 3) {
+    ShowWindow(Control(ctl::Frame2), SW_SHOW);
+    wires_.SelectOption(ctl::Option2);
+  } else {
+    ShowWindow(Control(ctl::Frame2), SW_HIDE);
+  }
+  ShowWindow(Control(ctl::Frame4), tab == 4 ? SW_SHOW : SW_HIDE);
+}
+
+void JobPagesPart::RunPageJob() {
+  const int tab = SelectedPage();
+  if (tab >= 1 && tab <= 4 && kPageJobs[tab - 1]) wires_.PressJobButton(kPageJobs[tab - 1]);
+}
+
+int JobPagesPart::DefaultButtonOf(HWND Field) const {
+  for (const PageDefault& page : kPageDefaults)
+    if (Field == Control(page.Field)) return page.Button;
+  return 0;
+}
+
+// Each field gets the text the job reads back as exactly this file
+// (NameField.h: FieldTextFor): "level1" for level1.qb, but "a.qb.qb" for
+// a.qb.qb, whose Text2 reads "a.qb" (a.qb.txt).
+void JobPagesPart::FillNameFields(const std::string& FileName) {
+  if (wires_.CompileChosen()) {
+    SetControlText(Control(ctl::Text3), tolvane::FieldTextFrom(FileName, ".txt", ".txt"));
+  } else {
+    txtName_.Picked();
+    SetControlText(Control(ctl::Text1), tolvane::FieldTextFrom(FileName, ".qb", ".qb"));
+    OnQbNameChanged();  // also when the text was already there and no change was told
+  }
+}
+
+void JobPagesPart::SetArchive(const std::string& File) { SetControlText(Control(ctl::Text5), File); }
+
+// Typing in "qb file name" carries the name into "txt file name" while that
+// still holds what was put there (FollowingField.h).
+void JobPagesPart::OnQbNameChanged() {
+  if (const std::optional<std::string> follows = txtName_.LeadChanged(ControlText(Control(ctl::Text1))))
+    SetControlText(Control(ctl::Text2), *follows);
+}
+
+void JobPagesPart::OnTxtNameChanged() { txtName_.Changed(ControlText(Control(ctl::Text2))); }

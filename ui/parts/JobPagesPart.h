@@ -1,0 +1,67 @@
+// JobPagesPart: the tab strip TabStrip1 and its four captionless pages
+// (Frame3 "Exe", Frame1 "Decompile", Frame2 "Compile", Frame4 "UnPack"), the
+// Decompile option Combo1, and the name fields a pick fills: "qb file name"
+// Text1 with "txt file name" Text2 following it (FollowingField.h), Text3 on
+// the Compile page, the archive Text5 on the UnPack page.
+//
+// The job buttons, Browse... and the kill button lie on the pages, but what
+// they do belongs to the jobs, which the window runs; the part only knows
+// which button is each page's (Enter in a page's field, a double-click in
+// the list). What it needs of the rest comes through its Wiring.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "FollowingField.h"
+
+class JobPagesPart {
+ public:
+  struct Wiring {
+    // The page 2 (Decompile) or 3 (Compile) on show selects its option of
+    // the file list: ctl::Option1 or ctl::Option2.
+    std::function<void(int OptionId)> SelectOption;
+    // Whether the file list's option is ".txt for Compile".
+    std::function<bool()> CompileChosen;
+    // A job button pressed otherwise than by a click (as its click, when it
+    // is enabled).
+    std::function<void(int ButtonId)> PressJobButton;
+  };
+
+  JobPagesPart() = default;
+  JobPagesPart(const JobPagesPart&) = delete;
+  JobPagesPart& operator=(const JobPagesPart&) = delete;
+
+  // After the window's controls are made from the layout table: the tabs'
+  // captions and the option's choices.
+  void Attach(HWND Window, Wiring Wires);
+
+  // Selecting by code runs OnTabChanged when the selection changes, and only
+  // then, so tab strip and option buttons can select each other.
+  void SelectPage(int Page);  // 1 to 4
+  int SelectedPage() const;   // 1 to 4
+
+  // What a picked file fills: Text3 under ".txt for Compile", else Text1,
+  // and Text2 follows it.
+  void FillNameFields(const std::string& FileName);
+  void SetArchive(const std::string& File);
+  // The job of the page on show (the "Exe" page has none).
+  void RunPageJob();
+  // The button Enter in Field presses: its page's default; 0 for another
+  // window.
+  int DefaultButtonOf(HWND Field) const;
+
+  void OnTabChanged();
+  void OnQbNameChanged();
+  void OnTxtNameChanged();
+
+ private:
+  HWND Control(int Id) const;
+
+  HWND window_ = nullptr;
+  Wiring wires_;
+  // "txt file name" follows "qb file name" while the user leaves it alone.
+  FollowingField txtName_{".qb", ".txt"};
+};

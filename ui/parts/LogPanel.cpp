@@ -1,0 +1,106 @@
+// LogPanel: what is written to the log goes through LogFeed.h to its store
+// and its view; the box (LogBox.h) catches up with the view.
+#include "LogPanel.h"
+
+#include <iterator>
+#include <utility>
+
+#include "ControlIds.h"
+#include "SystemError.h"
+#include "TempLogFile.h"
+#include "WinText.h"
+
+namespace {
+// The system's text for Error, or its number when the system has none.
+std::string SystemMessage(DWORD Error) {
+  const std::string text = SystemErrorText(Error);
+  return text.empty() ? "error " + std::to_string(Error) : text;
+}
+
+// How long the box may take to catch up before the window answers its user
+// again (the aim: a click answered within half a second).
+constexpr double kLogCatchUp = 0.1;
+}  // namespace
+
+void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
+  wires_ = std::move(Wires);
+  // The store in memory if no file can be made.
+  feed_ = LogFeed(ansi_, TempLogFile::Create(), Bounds);
+}
+
+void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
+  window_ = Window;
+  box_.Attach(Box, Font, [this] { SetTimer(window_, timerId_, USER_TIMER_MINIMUM, nullptr); });
+}
+
+void LogPanel::Message(std::string_view Text) {
+  feed_.Message(Text);
+  Show();
+}
+
+void LogPanel::ToolOutput(std::string_view Bytes) {
+  if (feed_.Tool(Bytes)) Show();
+}
+
+// The box catches up now for a while, then from a timer, which yields to
+// input and painting. While it holds its reader's place the status bar says
+// how much waits, and the timer looks now and then whether they are back.
+void LogPanel::Show() {
+  const LogBox::Progress progress = box_.CatchUp(feed_.View(), kLogCatchUp);
+  const std::string note =
+      progress == LogBox::Progress::Held ? LogView::HeldNote(feed_.View().LinesWaiting()) : std::string();
+  if (note != note_) {
+    note_ = note;
+    if (wires_.ShowNote) wires_.ShowNote(note_);
+  }
+  if (progress == LogBox::Progress::Current)
+    KillTimer(window_, timerId_);
+  else
+    SetTimer(window_, timerId_, progress == LogBox::Progress::Held ? LogBox::kHeldPollMs : USER_TIMER_MINIMUM,
+             nullptr);
+}
+
+void LogPanel::UpdateMenu(HMENU Menu) const {
+  // Clear Log waits for the job's end; Copy needs something selected.
+  const bool running = wires_.JobRunning && wires_.JobRunning();
+  EnableMenuItem(Menu, menu::clearLog, MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED));
+  DWORD from = 0, to = 0;
+  SendMessageW(EditTarget(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EnableMenuItem(Menu, menu::copy, MF_BYCOMMAND | (from != to ? MF_ENABLED : MF_GRAYED));
+}
+
+// File > Save Log As...: all of the log since the window opened or the last
+// Clear, also while a job runs (its output goes on into the log while the
+// dialog is open).
+void LogPanel::OnSaveLogClicked() {
+  const std::wstring path = saver_.Choose(window_);
+  if (path.empty()) return;  // cancelled
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  const DWORD error = LogSaver::Save(feed_.Store(), path);
+  SetCursor(previous);
+  if (error != 0 && wires_.ShowError)
+    wires_.ShowError("The log could not be saved to " + Narrow(path) + ": " + SystemMessage(error), MB_ICONERROR);
+}
+
+// Copy and Select All act on the name field being edited, otherwise on the log.
+HWND LogPanel::EditTarget() const {
+  HWND focus = GetFocus();
+  wchar_t kind[32] = L"";
+  if (focus && IsChild(window_, focus)) GetClassNameW(focus, kind, static_cast<int>(std::size(kind)));
+  return _wcsicmp(kind, L"Edit") == 0 ? focus : box_.Box();
+}
+
+void LogPanel::OnCopyClicked() { SendMessageW(EditTarget(), WM_COPY, 0, 0); }
+
+void LogPanel::OnSelectAllClicked() {
+  HWND target = EditTarget();
+  if (target == box_.Box()) SetFocus(target);  // where the selection shows
+  SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+// Edit > Clear Log: the only way the log ever shrinks; not while a job runs.
+void LogPanel::OnClearLogClicked() {
+  if (wires_.JobRunning && wires_.JobRunning()) return;
+  feed_.Clear();
+  Show();
+}
