@@ -132,7 +132,8 @@ struct Discard : ShellPipeEvents {
 // Microseconds per tick, median of Rounds, with Waiting bytes in the output pipe before each.
 double TickCost(DWORD Waiting, int Rounds) {
   Discard events;
-  ShellPipe pipe(&events, ShellPipe::MaxPollInterval);  // no tick of its own during the run
+  ShellPipe pipe(&events);  // no tick of its own during the run
+  pipe.PollInterval(ShellPipe::MaxPollInterval);
   events.pipe = &pipe;
   pipe.Run(Child("hang"));
   // The control reads a pipe of the benchmark's own, filled between ticks.
@@ -163,7 +164,8 @@ struct InputCost {
 
 InputCost SendLineCost(int Lines, size_t LineBytes, int Rounds) {
   InputCost cost;
-  ShellPipe pipe(nullptr, ShellPipe::MaxPollInterval);
+  ShellPipe pipe(nullptr);
+  pipe.PollInterval(ShellPipe::MaxPollInterval);
   if (pipe.Run(Child("hang")) != ShellPipe::RunStarted) return cost;
   const std::string line(LineBytes, 'y');
   const double start = Now();
