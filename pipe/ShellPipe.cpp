@@ -191,10 +191,11 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   UniqueWindow window;
   bool timerEnabled = false;
   int32_t interval = DefaultPollInterval;
+  UINT armedMs = 0;       // the period the timer runs with now
+  bool flowing = false;   // the last tick read output
 
   bool ticking = false;
   bool tickMissed = false;  // a timer message met while a tick was running
-  bool catchingUp = false;  // the timer is armed for one tick as soon as possible
   bool destroyed = false;
   std::exception_ptr lastTickError;
 
@@ -218,18 +219,31 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
 
   void SetTimerEnabled(bool Enabled) {
     timerEnabled = Enabled;
-    catchingUp = false;
+    flowing = false;
+    armedMs = 0;
     if (!window.get()) return;
     if (Enabled)
-      SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
+      Arm(static_cast<UINT>(interval));
     else
       KillTimer(window.get(), kTimerId);
+  }
+
+  void Arm(UINT PeriodMs) {
+    if (PeriodMs == armedMs || !window.get()) return;
+    SetTimer(window.get(), kTimerId, PeriodMs, nullptr);
+    armedMs = PeriodMs;
+  }
+
+  // While output flows the next tick comes as soon as the thread is idle
+  // again; a tick that found nothing goes back to the interval.
+  UINT Period() const {
+    return static_cast<UINT>(flowing ? std::min(interval, FlowingPollInterval) : interval);
   }
 
   void SetInterval(int32_t PollMs) {
     CheckPollInterval(PollMs);
     interval = PollMs;
-    if (timerEnabled) SetTimerEnabled(true);
+    if (timerEnabled) Arm(Period());
   }
 
   bool Active() {
@@ -485,6 +499,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     }
     readChunk.resize(got);
     buffer.Append(readChunk);
+    flowing = true;
     if (!destroyed && events) events->DataArrival(buffer.Length());
     return got < waiting;
   }
@@ -518,11 +533,6 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     WriteData();
   }
 
-  void Interrupt(bool Break) {
-    if (!GenerateConsoleCtrlEvent(Break ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0))
-      RaiseError(GetLastError(), "ShellPipe.Interrupt", "ShellPipe.Interrupt error");
-  }
-
   // One pass over the thread's pending messages, each offered to the host
   // first. None inside a menu's loop, a move or size loop, or a modal box of
   // the host's: that loop reads its input itself. The pass stops short of a
@@ -548,6 +558,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
 
   void Tick() {
     const uint64_t child = generation;
+    flowing = false;
     if (Active()) {
       ReadData();
       if (destroyed) return;
@@ -575,17 +586,11 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   // message in its own pass, where it cannot run. Then the next tick comes
   // as soon as the thread is otherwise idle (a timer message yields to
   // input and painting) instead of a whole interval later, so slow handlers
-  // do not halve the polling rate; after it the interval applies again.
+  // do not halve the polling rate; after it the period applies again.
   void RearmAfterTick() {
     const bool missed = std::exchange(tickMissed, false);
     if (destroyed || !timerEnabled || !window.get()) return;
-    if (missed) {
-      SetTimer(window.get(), kTimerId, USER_TIMER_MINIMUM, nullptr);
-      catchingUp = true;
-    } else if (catchingUp) {
-      SetTimer(window.get(), kTimerId, static_cast<UINT>(interval), nullptr);
-      catchingUp = false;
-    }
+    Arm(missed ? USER_TIMER_MINIMUM : Period());
   }
 
   void TimerMessage() noexcept {
@@ -644,11 +649,9 @@ LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARA
 
 }  // namespace
 
-ShellPipe::ShellPipe(ShellPipeEvents* Events, std::optional<int32_t> SavedPollInterval) {
-  if (SavedPollInterval) CheckPollInterval(*SavedPollInterval);
+ShellPipe::ShellPipe(ShellPipeEvents* Events) {
   auto state = std::make_shared<State>();
   state->events = Events;
-  state->interval = SavedPollInterval.value_or(DefaultPollInterval);
   if (!RegisterTimerClass())
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer class");
   HWND window = CreateWindowExA(0, kTimerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), nullptr);
@@ -670,13 +673,7 @@ int32_t ShellPipe::PollInterval() const { return s_->interval; }
 bool ShellPipe::Ticking() const { return s_->ticking; }
 void ShellPipe::PollInterval(int32_t PollMs) { s_->SetInterval(PollMs); }
 
-std::optional<int32_t> ShellPipe::PollIntervalToSave() const {
-  if (s_->interval == DefaultPollInterval) return std::nullopt;
-  return s_->interval;
-}
-
 int32_t ShellPipe::Length() const { return s_->readBuffer ? s_->readBuffer->Length() : 0; }
-bool ShellPipe::HasLine() const { return s_->readBuffer && s_->readBuffer->HasLine(); }
 bool ShellPipe::Active() { return s_->Active(); }
 void ShellPipe::ClosePipe() { s_->ClosePipe(); }
 
@@ -692,19 +689,9 @@ ShellPipe::ChildEnd ShellPipe::FinishChildEnd(int32_t WaitMs, int32_t KillReturn
 
 uint32_t ShellPipe::ChildProcessId() const { return s_->childClosed ? 0 : s_->childId; }
 
-std::string ShellPipe::GetData(int32_t MaxLen) { return s_->ReadBuffer().GetData(MaxLen); }
-std::string ShellPipe::GetLine() { return s_->ReadBuffer().GetLine(); }
+std::string ShellPipe::GetData() { return s_->ReadBuffer().GetData(); }
 
-void ShellPipe::Interrupt(bool Break) {
-  const std::shared_ptr<State> keep = s_;
-  keep->Interrupt(Break);
-}
-
-int32_t ShellPipe::Run(const std::string& CommandLine, const std::string& CurrentDir) {
-  RunOptions options;
-  options.CurrentDir = CurrentDir;
-  return s_->Run(CommandLine, options);
-}
+int32_t ShellPipe::Run(const std::string& CommandLine) { return s_->Run(CommandLine, RunOptions()); }
 
 int32_t ShellPipe::Run(const std::string& CommandLine, const RunOptions& Options) {
   return s_->Run(CommandLine, Options);
@@ -720,7 +707,6 @@ void ShellPipe::SendData(const std::string& Data) {
 void ShellPipe::SendLine(const std::string& Line, bool UseLFs) { SendData(Line + (UseLFs ? "\r\n" : "\r")); }
 
 std::exception_ptr ShellPipe::LastTickError() const { return s_->lastTickError; }
-void ShellPipe::ClearTickError() { s_->lastTickError = nullptr; }
 
 #include "ShellPipeTestAccess.h"
 

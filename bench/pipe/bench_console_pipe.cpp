@@ -1,6 +1,7 @@
 // Figures of the console pipe control, printed as text:
-//   1. a child writing 8 MiB, read through ShellPipe at PollInterval 250,
-//      against a plain loop reading the same child's pipe as fast as it can;
+//   1. a child writing 8 MiB, read through ShellPipe at PollInterval 250
+//      (the next read comes at once while output flows), against a plain
+//      loop reading the same child's pipe as fast as it can;
 //   2. what one read per 250 ms tick can carry for a few output pipe sizes
 //      (how ShellPipe::OutputPipeSize was chosen);
 //   3. the cost of one tick with nothing waiting, and with 256 KiB waiting;
@@ -48,7 +49,7 @@ struct Taker : ShellPipeEvents {
 
 double ShellPipeThroughput() {
   Taker taker;
-  ShellPipe pipe(&taker);  // PollInterval 250
+  ShellPipe pipe(&taker);  // PollInterval 250, FlowingPollInterval while output flows
   taker.pipe = &pipe;
   const double start = Now();
   if (pipe.Run(Child("out:" + std::to_string(kTotal))) != ShellPipe::RunStarted) return 0;
@@ -132,7 +133,8 @@ struct Discard : ShellPipeEvents {
 // Microseconds per tick, median of Rounds, with Waiting bytes in the output pipe before each.
 double TickCost(DWORD Waiting, int Rounds) {
   Discard events;
-  ShellPipe pipe(&events, ShellPipe::MaxPollInterval);  // no tick of its own during the run
+  ShellPipe pipe(&events);  // no tick of its own during the run
+  pipe.PollInterval(ShellPipe::MaxPollInterval);
   events.pipe = &pipe;
   pipe.Run(Child("hang"));
   // The control reads a pipe of the benchmark's own, filled between ticks.
@@ -163,7 +165,8 @@ struct InputCost {
 
 InputCost SendLineCost(int Lines, size_t LineBytes, int Rounds) {
   InputCost cost;
-  ShellPipe pipe(nullptr, ShellPipe::MaxPollInterval);
+  ShellPipe pipe(nullptr);
+  pipe.PollInterval(ShellPipe::MaxPollInterval);
   if (pipe.Run(Child("hang")) != ShellPipe::RunStarted) return cost;
   const std::string line(LineBytes, 'y');
   const double start = Now();

@@ -36,40 +36,27 @@ void PerUnit(benchmark::State& state, int64_t units) {
       static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One buffer filled with N lines, then drained with GetLine; only the drain is timed.
-void BM_GetLineDrain(benchmark::State& state) {
+// One buffer filled with N lines, then drained in 80-character pieces: as
+// the write queue offers them (PeekData(80), DeleteData(80)) and by
+// DeleteData(80) alone; only the drain is timed.
+void BM_PeekDeleteDrain(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const std::string text = Lines(lines);
   for (auto _ : state) {
     SmartBuffer buffer;
     buffer.Append(text);
     const auto t0 = Clock::now();
-    int64_t taken = 0;
-    while (buffer.HasLine()) {
-      benchmark::DoNotOptimize(buffer.GetLine());
-      ++taken;
+    std::string offer;
+    while (buffer.Length() > 0) {
+      buffer.PeekData(offer, 80);
+      benchmark::DoNotOptimize(offer.data());
+      buffer.DeleteData(80);
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    if (taken != lines) state.SkipWithError("wrong line count");
   }
   PerUnit(state, lines);
 }
-BENCHMARK(BM_GetLineDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The same drain in 80-character pieces with GetData(80) and with DeleteData(80).
-void BM_GetDataDrain(benchmark::State& state) {
-  const int64_t lines = state.range(0);
-  const std::string text = Lines(lines);
-  for (auto _ : state) {
-    SmartBuffer buffer;
-    buffer.Append(text);
-    const auto t0 = Clock::now();
-    while (buffer.Length() > 0) benchmark::DoNotOptimize(buffer.GetData(80));
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  PerUnit(state, lines);
-}
-BENCHMARK(BM_GetDataDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeekDeleteDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DeleteDataDrain(benchmark::State& state) {
   const int64_t lines = state.range(0);
@@ -80,7 +67,7 @@ void BM_DeleteDataDrain(benchmark::State& state) {
     const auto t0 = Clock::now();
     while (buffer.Length() > 0) buffer.DeleteData(80);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    benchmark::DoNotOptimize(buffer.HasLine());
+    benchmark::DoNotOptimize(buffer.Length());
   }
   PerUnit(state, lines);
 }
@@ -131,26 +118,6 @@ void BM_QueueAppendDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueAppendDelete)->Arg(1000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The read buffer: a backlog of B bytes, then 200,000 rounds of Append of a
-// line and GetLine, per line.
-void BM_QueueAppendGetLine(benchmark::State& state) {
-  const int64_t backlog = state.range(0);
-  const int64_t rounds = 200000;
-  const std::string prefill = Lines(backlog / 80);
-  for (auto _ : state) {
-    SmartBuffer buffer;
-    buffer.Append(prefill);
-    const auto t0 = Clock::now();
-    for (int64_t i = 0; i < rounds; ++i) {
-      buffer.Append(Line());
-      benchmark::DoNotOptimize(buffer.GetLine());
-    }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  PerUnit(state, rounds);
-}
-BENCHMARK(BM_QueueAppendGetLine)->Arg(1000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 // Collects the time per unit (in ns) of every run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
@@ -183,10 +150,8 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nSummary (small | large | large/small per unit)\n");
-  reporter.Summary("GetLine drain 10k | 1M lines", "line", "BM_GetLineDrain/10000/manual_time",
-                   "BM_GetLineDrain/1000000/manual_time");
-  reporter.Summary("GetData(80) drain 10k | 1M", "line", "BM_GetDataDrain/10000/manual_time",
-                   "BM_GetDataDrain/1000000/manual_time");
+  reporter.Summary("PeekData+DeleteData(80) drain 10k | 1M", "line", "BM_PeekDeleteDrain/10000/manual_time",
+                   "BM_PeekDeleteDrain/1000000/manual_time");
   reporter.Summary("DeleteData(80) drain 10k | 1M", "line", "BM_DeleteDataDrain/10000/manual_time",
                    "BM_DeleteDataDrain/1000000/manual_time");
   reporter.Summary("one Append 10 kB | 10 MB", "byte", "BM_AppendOnce/10000", "BM_AppendOnce/10000000");
@@ -194,8 +159,6 @@ int main(int argc, char** argv) {
   reporter.Summary("10 MB: one Append | 80 B appends", "byte", "BM_AppendOnce/10000000", "BM_AppendSmall/10000000");
   reporter.Summary("queue Append+DeleteData 1k | 1M", "byte", "BM_QueueAppendDelete/1000/manual_time",
                    "BM_QueueAppendDelete/1000000/manual_time");
-  reporter.Summary("queue Append+GetLine 1k | 1M", "line", "BM_QueueAppendGetLine/1000/manual_time",
-                   "BM_QueueAppendGetLine/1000000/manual_time");
   benchmark::Shutdown();
   return 0;
 }

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   Collector events;
   // Deliberately never destroyed: the control's teardown must not run.
-  auto* pipe = new ShellPipe(&events, 10);
+  auto* pipe = new ShellPipe(&events);
+  pipe->PollInterval(10);
   events.pipe = pipe;
   if (pipe->Run(ChildCommandLine()) != ShellPipe::RunStarted) return 3;
   const DWORD start = GetTickCount();

@@ -15,6 +15,12 @@ std::string Child(const std::string& Args) {
   return "\"" + ProgramDir() + "\\pipe_test_child.exe\"" + (Args.empty() ? "" : " " + Args);
 }
 
+ShellPipe::RunOptions InDir(const std::string& Dir) {
+  ShellPipe::RunOptions options;
+  options.CurrentDir = Dir;
+  return options;
+}
+
 bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs, int* Quits) {
   const DWORD start = GetTickCount();
   for (;;) {

@@ -17,6 +17,9 @@ std::string Child(const std::string& Args);
 // The directory holding the test program, without a trailing backslash.
 std::string ProgramDir();
 
+// Run's options for a child started in Dir (UTF-8; empty: the test's own).
+ShellPipe::RunOptions InDir(const std::string& Dir);
+
 // Pumps the thread's messages until Done() holds or TimeoutMs passes;
 // returns whether Done() held. A WM_QUIT met is dropped, and counted in
 // *Quits when Quits is given.

@@ -40,10 +40,11 @@ struct RunResult {
 RunResult RunToEnd(const std::string& CommandLine, const std::string& CurrentDir = "", DWORD TimeoutMs = 10000) {
   RunResult result;
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   events.takeAll = true;
-  if (pipe.Run(CommandLine, CurrentDir) != ShellPipe::RunStarted) return result;
+  if (pipe.Run(CommandLine, InDir(CurrentDir)) != ShellPipe::RunStarted) return result;
   result.finished = PumpUntil([&] { return events.Finished(); }, TimeoutMs);
   result.exitCode = pipe.FinishChild();
   result.output = events.received;
@@ -70,9 +71,7 @@ TEST(ShellPipeLaunch, NothingHeldBeforeRunAndAfterFinish) {
   pipe.ClosePipe();
   EXPECT_NO_THROW(pipe.SendData("nobody reads this"));
   EXPECT_EQ(pipe.Length(), 0);
-  EXPECT_FALSE(pipe.HasLine());
   EXPECT_EQ(pipe.GetData(), "");
-  EXPECT_EQ(pipe.GetLine(), "");
 
   ASSERT_EQ(pipe.Run(Child("exit:3")), ShellPipe::RunStarted);
   ASSERT_TRUE(PumpUntil([&] { return !pipe.Active(); }));
@@ -85,7 +84,8 @@ TEST(ShellPipeLaunch, NothingHeldBeforeRunAndAfterFinish) {
 }
 
 TEST(ShellPipeLaunch, ActiveUntilTheChildEnds) {
-  ShellPipe pipe(nullptr, kFast);
+  ShellPipe pipe(nullptr);
+  pipe.PollInterval(kFast);
   ASSERT_EQ(pipe.Run(Child("sleep:300")), ShellPipe::RunStarted);
   EXPECT_TRUE(pipe.Active());
   ASSERT_TRUE(PumpUntil([&] { return !pipe.Active(); }));
@@ -111,7 +111,8 @@ TEST(ShellPipeLaunch, FinishChildWaitsThenTerminates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.args) + " wait " + std::to_string(c.waitMs));
     Recorder events;
-    ShellPipe pipe(&events, kFast);
+    ShellPipe pipe(&events);
+    pipe.PollInterval(kFast);
     ASSERT_EQ(pipe.Run(Child(c.args)), ShellPipe::RunStarted);
     const DWORD start = GetTickCount();
     EXPECT_EQ(static_cast<DWORD>(pipe.FinishChild(c.waitMs, c.killCode)), c.expected);
@@ -125,7 +126,8 @@ TEST(ShellPipeLaunch, FinishChildWaitsThenTerminates) {
 
 TEST(ShellPipeLaunch, FinishChildEmptiesBothBuffers) {
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   ASSERT_EQ(pipe.Run(Child("text:abc\\r\\n hang")), ShellPipe::RunStarted);
   ASSERT_TRUE(PumpUntil([&] { return pipe.Length() == 5; }));
@@ -154,12 +156,13 @@ TEST(ShellPipeLaunch, FailedStartsReportByResultAlone) {
       {Child("exit:1"), std::string(temp) + "no_such_dir_tolvane\\deeper"},
   };
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   pipe.Run("no_such_program_tolvane.exe");  // the first failure may load things for good
   const int before = SettledHandleCount();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine + " in " + c.currentDir);
-    EXPECT_EQ(pipe.Run(c.commandLine, c.currentDir), ShellPipe::RunNoProcess);
+    EXPECT_EQ(pipe.Run(c.commandLine, InDir(c.currentDir)), ShellPipe::RunNoProcess);
     EXPECT_FALSE(pipe.Active());
     EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(pipe));
     PumpFor(50);
@@ -214,15 +217,13 @@ TEST(ShellPipeLaunch, UnicodeProgramCommandLineAndDirectory) {
   RemoveDirectoryW(Widen(dir).c_str());
 }
 
-TEST(ShellPipeLaunch, PollIntervalRangeAndSavedValue) {
+TEST(ShellPipeLaunch, PollIntervalRange) {
   ShellPipe pipe(nullptr);
   EXPECT_EQ(pipe.PollInterval(), 250);
-  EXPECT_EQ(pipe.PollIntervalToSave(), std::nullopt);
   for (int32_t ok : {65535, 10, 250, 1000}) {
     pipe.PollInterval(ok);
     EXPECT_EQ(pipe.PollInterval(), ok);
   }
-  EXPECT_EQ(pipe.PollIntervalToSave(), 1000);
   for (int32_t bad : {65536, -1, 9, 0, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(bad);
     try {
@@ -235,19 +236,12 @@ TEST(ShellPipeLaunch, PollIntervalRangeAndSavedValue) {
     }
     EXPECT_EQ(pipe.PollInterval(), 1000);
   }
-  pipe.PollInterval(250);
-  EXPECT_EQ(pipe.PollIntervalToSave(), std::nullopt);
-
-  ShellPipe saved(nullptr, 40);
-  EXPECT_EQ(saved.PollInterval(), 40);
-  EXPECT_EQ(saved.PollIntervalToSave(), 40);
-  EXPECT_THROW(ShellPipe(nullptr, 70000), ShellPipeError);
-  EXPECT_THROW(ShellPipe(nullptr, -5), ShellPipeError);
 }
 
 TEST(ShellPipeLaunch, TeardownEndsTheChildAndItsGrandchild) {
   Recorder events;
-  auto pipe = std::make_unique<ShellPipe>(&events, kFast);
+  auto pipe = std::make_unique<ShellPipe>(&events);
+  pipe->PollInterval(kFast);
   events.pipe = pipe.get();
   events.takeAll = true;
   const DWORD grandchildId = RunAndGet(*pipe, events, "spawn:60000 pid hang", "pid");
@@ -267,7 +261,8 @@ TEST(ShellPipeLaunch, TeardownEndsTheChildAndItsGrandchild) {
 
 TEST(ShellPipeLaunch, TeardownLetsAChildEndWithinItsGrace) {
   Recorder events;
-  auto pipe = std::make_unique<ShellPipe>(&events, kFast);
+  auto pipe = std::make_unique<ShellPipe>(&events);
+  pipe->PollInterval(kFast);
   events.pipe = pipe.get();
   events.takeAll = true;
   RunAndGet(*pipe, events, "pid sleep:150 exit:5", "pid");
@@ -282,7 +277,8 @@ TEST(ShellPipeLaunch, TeardownLetsAChildEndWithinItsGrace) {
 
 TEST(ShellPipeLaunch, TerminationEndsTheToolUnderCmd) {
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   events.takeAll = true;
   ASSERT_EQ(pipe.Run("cmd /c \"" + Child("pid hang") + "\""), ShellPipe::RunStarted);
@@ -296,7 +292,8 @@ TEST(ShellPipeLaunch, TerminationEndsTheToolUnderCmd) {
 
 TEST(ShellPipeLaunch, RunWhileActiveEndsTheEarlierChildAndItsJob) {
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   const int before = SettledHandleCount();
   ASSERT_EQ(pipe.Run(Child("spawn:60000 pid sleep:200 text:left hang")), ShellPipe::RunStarted);
@@ -328,14 +325,15 @@ TEST(ShellPipeLaunch, AFailedRunLeavesTheRunningChildAlone) {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   events.takeAll = true;
   ASSERT_EQ(pipe.Run(Child("echo")), ShellPipe::RunStarted);
   pipe.SendLine("before");
   ASSERT_TRUE(PumpUntil([&] { return events.received == "before\r\n"; }));
   EXPECT_EQ(pipe.Run("no_such_program_tolvane.exe"), ShellPipe::RunNoProcess);
-  EXPECT_EQ(pipe.Run(Child("exit:1"), std::string(temp) + "no_such_dir_tolvane"), ShellPipe::RunNoProcess);
+  EXPECT_EQ(pipe.Run(Child("exit:1"), InDir(std::string(temp) + "no_such_dir_tolvane")), ShellPipe::RunNoProcess);
   // Still held and polled: its input, its output and its end work as before.
   EXPECT_TRUE(pipe.Active());
   EXPECT_TRUE(ShellPipeTestAccess::TimerEnabled(pipe));
@@ -352,7 +350,8 @@ TEST(ShellPipeLaunch, AFailedRunLeavesTheRunningChildAlone) {
 
 TEST(ShellPipeLaunch, FinishChildEndsWhatTheChildLeftRunning) {
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   events.takeAll = true;
   ASSERT_EQ(pipe.Run(Child("spawn:60000 exit:5")), ShellPipe::RunStarted);
@@ -458,7 +457,8 @@ TEST(ShellPipeLaunch, ACrashingChildEndsWithItsExceptionCode) {
 }
 
 TEST(ShellPipeLaunch, ManyRunFinishCyclesLeakNoHandle) {
-  ShellPipe pipe(nullptr, kFast);
+  ShellPipe pipe(nullptr);
+  pipe.PollInterval(kFast);
   ASSERT_EQ(pipe.Run(Child("")), ShellPipe::RunStarted);
   pipe.FinishChild(-1);
   const int before = SettledHandleCount();
@@ -516,7 +516,8 @@ TEST(ShellPipeLaunch, ACommandLineTooLongIsRefusedNotCut) {
       ASSERT_TRUE(run.finished);
       EXPECT_TRUE(run.output == c.commandLine + "\r\n") << run.output.size();
     } else {
-      ShellPipe pipe(nullptr, kFast);
+      ShellPipe pipe(nullptr);
+      pipe.PollInterval(kFast);
       EXPECT_EQ(pipe.Run(c.commandLine), ShellPipe::RunNoProcess);
       EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(pipe));
     }
@@ -534,7 +535,8 @@ TEST(ShellPipeLaunch, StandardOutputCanGoToAFileByHandle) {
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(file);
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   events.takeAll = true;
   ShellPipe::RunOptions options;
@@ -581,7 +583,8 @@ TEST(ShellPipeLaunch, StandardOutputCanGoToAFileByHandle) {
 // (it was taken as 0, a success).
 TEST(ShellPipeLaunch, AnExitCodeThatCannotBeReadIsNotZero) {
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   ASSERT_EQ(pipe.Run(Child("exit:0")), ShellPipe::RunStarted);
   // The process handle swapped for one that may only wait.
   HANDLE limited = OpenProcess(SYNCHRONIZE, FALSE, pipe.ChildProcessId());
@@ -603,7 +606,8 @@ TEST(ShellPipeLaunch, AnExitCodeThatCannotBeReadIsNotZero) {
 // The system's reason for a failed start is kept until the next start.
 TEST(ShellPipeLaunch, AFailedStartKeepsTheSystemsReason) {
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   EXPECT_EQ(pipe.Run("no_such_program_tolvane.exe"), ShellPipe::RunNoProcess);
   EXPECT_EQ(pipe.LastRunError(), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(pipe.Run(std::string(40000, 'a')), ShellPipe::RunNoProcess);
@@ -618,7 +622,8 @@ TEST(ShellPipeLaunch, AFailedStartKeepsTheSystemsReason) {
 // exit code is the child's own.
 TEST(ShellPipeLaunch, AFloodingGrandchildDoesNotKeepTheRunOpen) {
   Recorder events;
-  ShellPipe pipe(&events, kFast);
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
   events.pipe = &pipe;
   events.takeAll = true;
   ASSERT_EQ(pipe.Run(Child("spawnflood sleep:200 exit:9")), ShellPipe::RunStarted);

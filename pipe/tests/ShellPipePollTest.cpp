@@ -19,7 +19,8 @@ struct Rig {
   Recorder events;
   std::unique_ptr<ShellPipe> pipe;
   explicit Rig(int32_t PollMs = kFast, bool TakeAll = false) {
-    pipe = std::make_unique<ShellPipe>(&events, PollMs);
+    pipe = std::make_unique<ShellPipe>(&events);
+    pipe->PollInterval(PollMs);
     events.pipe = pipe.get();
     events.takeAll = TakeAll;
   }
@@ -76,8 +77,7 @@ TEST(ShellPipePoll, OutputAndExitBeforeTheFirstTick) {
   ASSERT_TRUE(rig.WaitFinished());
   const std::vector<E> expected = {{E::Data, 5, {}}, {E::Finished, 0, {}}};
   EXPECT_EQ(rig.events.events, expected) << Describe(rig.events.events);
-  EXPECT_TRUE(rig.pipe->HasLine());
-  EXPECT_EQ(rig.pipe->GetLine(), "abc");
+  EXPECT_EQ(rig.pipe->GetData(), "abc\r\n");
   EXPECT_EQ(rig.pipe->Length(), 0);
   PumpFor(600);
   EXPECT_EQ(rig.events.events.size(), 2u) << "nothing after ChildFinished: " << Describe(rig.events.events);
@@ -178,6 +178,33 @@ TEST(ShellPipePoll, OneLargeWriteArrivesInPiecesOfAtMostThePipeSize) {
   EXPECT_EQ(rig.pipe->FinishChild(), 0);
 }
 
+// While output flows the next tick comes at FlowingPollInterval, whatever
+// PollInterval says; a tick that finds nothing goes back to PollInterval.
+TEST(ShellPipePoll, FlowingOutputIsReadWithoutWaitingForTheInterval) {
+  Rig rig(ShellPipe::MaxPollInterval, true);
+  // 2 MB: more than five full pipes, each read by its own tick.
+  constexpr int32_t kBlock = 2000000;
+  rig.Start("block:" + std::to_string(kBlock));
+  for (int i = 0; i < 200 && rig.events.received.empty(); ++i) {
+    Sleep(20);
+    ShellPipeTestAccess::Tick(*rig.pipe);
+  }
+  ASSERT_TRUE(rig.WaitFinished(20000)) << rig.events.received.size() << " bytes read";
+  EXPECT_TRUE(rig.events.received == PatternBytes(0, kBlock)) << "bytes lost, doubled or out of order";
+
+  Rig idle(ShellPipe::MaxPollInterval, true);
+  idle.Start("text:a sleep:300 text:b hang");
+  for (int i = 0; i < 200 && idle.events.received.empty(); ++i) {
+    Sleep(20);
+    ShellPipeTestAccess::Tick(*idle.pipe);
+  }
+  ASSERT_EQ(idle.events.received, "a");
+  PumpFor(800);  // "b" is written meanwhile; no tick comes for it
+  EXPECT_EQ(idle.events.received, "a");
+  ShellPipeTestAccess::Tick(*idle.pipe);
+  EXPECT_EQ(idle.events.received, "ab");
+}
+
 TEST(ShellPipePoll, OutputPastTheReadLimitWaitsInThePipe) {
   Rig rig(kFast);
   ShellPipeTestAccess::SetReadLimit(*rig.pipe, 1000);
@@ -248,8 +275,6 @@ TEST(ShellPipePoll, WriteFailureInItsTwoStages) {
   ASSERT_TRUE(PumpUntil([&] { return rig.events.Count(E::TickError) >= 2; }));
   EXPECT_EQ(rig.events.events.back(), (E{E::TickError, ERROR_NO_DATA, "ShellPipe.WriteData error"}));
   ASSERT_TRUE(rig.pipe->LastTickError());
-  rig.pipe->ClearTickError();
-  EXPECT_FALSE(rig.pipe->LastTickError());
 
   // The main window's handler: cancel and finish. The timer stops, no ChildFinished follows.
   rig.events.events.clear();
@@ -266,8 +291,12 @@ TEST(ShellPipePoll, WriteFailureInItsTwoStages) {
 TEST(ShellPipePoll, PeekFailures) {
   Rig rig(kFast);
   rig.Start("pid readn:3 hang");
-  ASSERT_TRUE(PumpUntil([&] { return rig.pipe->HasLine(); }));
-  WatchedProcess child(ValueAfter(rig.pipe->GetData(), "pid"));
+  std::string output;
+  ASSERT_TRUE(PumpUntil([&] {
+    output += rig.pipe->GetData();
+    return HasValue(output, "pid");
+  }));
+  WatchedProcess child(ValueAfter(output, "pid"));
   ASSERT_TRUE(child);
   rig.events.events.clear();
 
@@ -571,24 +600,4 @@ TEST(ShellPipePoll, RealCmdExe) {
   EXPECT_EQ(std::string(buf, got), "into\r\nfile");
   f.reset();
   DeleteFileA(file.c_str());
-}
-
-TEST(ShellPipePoll, InterruptFailureIsReported) {
-  SetConsoleCtrlHandler(nullptr, TRUE);  // this program ignores the interrupt if it is sent
-  Recorder events;
-  ShellPipe pipe(&events);
-  pipe.Interrupt(true);
-  if (events.events.empty()) GTEST_SKIP() << "the console interrupt works here";
-  const int32_t number = events.events[0].value;
-  EXPECT_NE(number, 0);
-  EXPECT_EQ(events.events[0].source, "ShellPipe.Interrupt");
-  events.cancelErrors = false;
-  try {
-    pipe.Interrupt();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const ShellPipeError& e) {
-    EXPECT_EQ(e.Number, number);
-    EXPECT_EQ(e.Source, "ShellPipe.Interrupt error");
-  }
-  EXPECT_EQ(events.events.size(), 2u);
 }

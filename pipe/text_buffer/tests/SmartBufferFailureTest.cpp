@@ -54,16 +54,15 @@ class FailAllocationsFrom {
 struct State {
   std::string content;
   int32_t length;
-  bool hasLine;
   int32_t capacity;
   bool operator==(const State& o) const {
-    return content == o.content && length == o.length && hasLine == o.hasLine && capacity == o.capacity;
+    return content == o.content && length == o.length && capacity == o.capacity;
   }
 };
 
 State StateOf(const SmartBuffer& b) {
-  State s{{}, b.Length(), b.HasLine(), b.Capacity()};
-  b.PeekBuffer(s.content);
+  State s{{}, b.Length(), b.Capacity()};
+  b.PeekData(s.content, b.Length());
   return s;
 }
 
@@ -77,17 +76,16 @@ std::string HollowString(std::size_t size) {
 }
 #endif
 
-// The content before a failing Append: a line partly taken, so it does not
-// start at the front of the storage.
-SmartBuffer Prepared() {
-  SmartBuffer b;
+// The content before a failing Append: partly taken, so it does not start
+// at the front of the storage.
+void Prepare(SmartBuffer& b) {
   b.Append(std::string(900, 'x') + "\r\nrest");
-  b.GetData(100);
-  return b;
+  b.DeleteData(100);
 }
 
 TEST(SmartBufferFailure, OutOfMemoryWhileGrowingLeavesTheContent) {
-  SmartBuffer b = Prepared();
+  SmartBuffer b;
+  Prepare(b);
   const State before = StateOf(b);
   ASSERT_EQ(before.capacity, 1000);
   const std::string text(5000, '\r');
@@ -98,11 +96,12 @@ TEST(SmartBufferFailure, OutOfMemoryWhileGrowingLeavesTheContent) {
   EXPECT_TRUE(StateOf(b) == before);
   b.Append(text);
   EXPECT_EQ(b.Capacity(), 6000);
-  EXPECT_EQ(b.GetLine(), std::string(800, 'x'));
+  EXPECT_EQ(b.GetData(), std::string(800, 'x') + "\r\nrest" + text);
 }
 
 TEST(SmartBufferFailure, TextThatFitsTheCapacityNeedsNoMemory) {
-  SmartBuffer b = Prepared();
+  SmartBuffer b;
+  Prepare(b);
   const std::string text(190, 'y');
   State expected = StateOf(b);
   expected.content += text;
@@ -122,10 +121,9 @@ TEST(SmartBufferFailure, FlushWithoutMemoryStillEmpties) {
     b.Flush();
   }
   EXPECT_EQ(b.Length(), 0);
-  EXPECT_FALSE(b.HasLine());
   EXPECT_EQ(b.Capacity(), 10000);
   b.Append("ab\r");
-  EXPECT_EQ(b.GetLine(), "ab");
+  EXPECT_EQ(b.GetData(), "ab\r");
   EXPECT_EQ(b.Capacity(), 10000);
 }
 
@@ -135,7 +133,8 @@ TEST_P(SmartBufferTooLong, AppendThrowsAndLeavesTheContent) {
 #if !defined(__cpp_lib_string_resize_and_overwrite)
   GTEST_SKIP() << "needs std::string::resize_and_overwrite to build the text without filling it";
 #else
-  SmartBuffer b = Prepared();
+  SmartBuffer b;
+  Prepare(b);
   const State before = StateOf(b);
   const std::string text = HollowString(GetParam() - static_cast<std::size_t>(before.length));
   try {

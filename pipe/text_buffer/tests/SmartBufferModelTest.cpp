@@ -1,7 +1,7 @@
 // SmartBuffer against a plain model that follows the buffer's rules step by
 // step (a storage string that grows by 1000 spaces at a time, content at its
-// front, a rescan of the line flag after every take). Long random sequences of
-// every operation, from fixed random starts; every result and property is
+// front, moved down after every take). Long random sequences of every
+// operation, from fixed random starts; every result and property is
 // compared after each step.
 #include "SmartBuffer.h"
 
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -25,16 +24,6 @@ class ModelBuffer {
     while (length_ + n > static_cast<int32_t>(storage_.size())) storage_ += std::string(1000, ' ');
     storage_.replace(static_cast<size_t>(length_), text.size(), text);
     length_ += n;
-    if (text.find('\r') != std::string::npos) line_ = true;
-  }
-
-  int32_t Backspace(int32_t spaces) {
-    if (spaces > length_) spaces = length_;
-    if (spaces > 0) {
-      length_ -= spaces;
-      line_ = length_ > 0 && Content().rfind('\r') != std::string::npos;
-    }
-    return spaces;
   }
 
   void DeleteData(int32_t maxLen) {
@@ -44,35 +33,16 @@ class ModelBuffer {
   void Flush() {
     if (storage_.size() > 10000) storage_ = std::string(10000, ' ');
     length_ = 0;
-    line_ = false;
   }
 
-  std::string GetData(int32_t maxLen) {
-    if (maxLen < 0) {
-      std::string all = Content();
-      Flush();
-      return all;
-    }
-    if (maxLen == 0) return "";
-    const int32_t n = std::min(maxLen, length_);
-    std::string part = storage_.substr(0, static_cast<size_t>(n));
-    Consume(n);
-    return part;
-  }
-
-  std::string GetLine() {
-    if (!line_) return "";
-    if (storage_[0] == '\n') Consume(1);
-    const size_t p = Content().find('\r') + 1;
-    std::string line = storage_.substr(0, p - 1);
-    Consume(static_cast<int32_t>(p));
-    if (length_ > 0 && storage_[0] == '\n') Consume(1);
-    return line;
+  std::string GetData() {
+    std::string all = Content();
+    Flush();
+    return all;
   }
 
   std::string Content() const { return storage_.substr(0, static_cast<size_t>(length_)); }
   int32_t Length() const { return length_; }
-  bool HasLine() const { return line_; }
   int32_t Capacity() const { return static_cast<int32_t>(storage_.size()); }
 
  private:
@@ -80,12 +50,10 @@ class ModelBuffer {
     const std::string rest = storage_.substr(static_cast<size_t>(n), static_cast<size_t>(length_ - n));
     length_ = static_cast<int32_t>(rest.size());
     storage_.replace(0, rest.size(), rest);
-    line_ = rest.find('\r') != std::string::npos;
   }
 
   std::string storage_;
   int32_t length_ = 0;
-  bool line_ = false;
 };
 
 // Runs of operations favour filling, draining or queueing in turn, so the
@@ -103,7 +71,7 @@ class Sequence {
   std::string Text() {
     const int r = Below(100);
     const int n = r < 5 ? 0 : r < 75 ? Between(1, 12) : r < 95 ? Between(13, 300) : Between(301, 4000);
-    // Lines of varying density: sometimes none, sometimes mostly CRs and LFs.
+    // Line ends of varying density: sometimes none, sometimes mostly CRs and LFs.
     const int crOdds = Below(4) == 0 ? 0 : Between(1, 40);
     std::string text(static_cast<size_t>(n), 'a');
     for (char& c : text) {
@@ -127,10 +95,9 @@ class Sequence {
 
 void Check(const SmartBuffer& buffer, const ModelBuffer& model) {
   std::string content;
-  buffer.PeekBuffer(content);
+  buffer.PeekData(content, buffer.Length());
   ASSERT_EQ(content, model.Content());
   ASSERT_EQ(buffer.Length(), model.Length());
-  ASSERT_EQ(buffer.HasLine(), model.HasLine());
   ASSERT_EQ(buffer.Capacity(), model.Capacity());
 }
 
@@ -153,41 +120,24 @@ TEST_P(SmartBufferModel, RandomSequencesMatchTheModel) {
       model.Append(text);
     } else {
       r = seq.Below(100);
-      if (r < 30) {
-        what = "GetLine";
-        ASSERT_EQ(buffer.GetLine(), model.GetLine()) << "step " << step;
-      } else if (r < 50) {
-        const int32_t n = seq.Below(20) == 0 ? -1 : seq.Count(model.Length());
-        what = "GetData(" + std::to_string(n) + ")";
-        ASSERT_EQ(buffer.GetData(n), model.GetData(n)) << "step " << step << " " << what;
-      } else if (r < 75) {
+      if (r < 10) {
+        what = "GetData";
+        ASSERT_EQ(buffer.GetData(), model.GetData()) << "step " << step;
+      } else if (r < 55) {
         const int32_t n = seq.Count(model.Length());
         what = "DeleteData(" + std::to_string(n) + ")";
         buffer.DeleteData(n);
         model.DeleteData(n);
-      } else if (r < 88) {
-        const int32_t n = seq.Below(2) ? seq.Count(model.Length()) : seq.Between(-2, 3);
-        what = "Backspace(" + std::to_string(n) + ")";
-        ASSERT_EQ(buffer.Backspace(n), model.Backspace(n)) << "step " << step << " " << what;
-      } else if (r < 92) {
-        what = "PeekBuffer";
-        std::string a = "old";
-        buffer.PeekBuffer(a);
-        ASSERT_EQ(a, model.Content()) << "step " << step;
-      } else if (r < 96) {
+      } else if (r < 95) {
         const int32_t n = seq.Below(10) == 0 ? seq.Between(-3, 0) : seq.Count(model.Length());
         what = "PeekData(" + std::to_string(n) + ")";
         std::string a = "old";
         buffer.PeekData(a, n);
         ASSERT_EQ(a, model.Content().substr(0, static_cast<size_t>(std::max(n, 0)))) << "step " << step;
-      } else if (r < 98) {
+      } else {
         what = "Flush";
         buffer.Flush();
         model.Flush();
-      } else {
-        what = "copy";
-        SmartBuffer copy(buffer);
-        buffer = SmartBuffer(std::move(copy));
       }
     }
     SCOPED_TRACE("step " + std::to_string(step) + " " + what);
