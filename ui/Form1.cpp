@@ -482,15 +482,15 @@ bool Form1::PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam) {
 LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
   if (!From) {  // menu, or its shortcut
     if (Id == menu::openFolder) fileList_.OnOpenFolderClicked();
-    if (Id == menu::exit) exit_Click();
-    if (Id == menu::about) about_Click();
-    if (Id == menu::stop) stop_Click();
+    if (Id == menu::exit) OnExitClicked();
+    if (Id == menu::about) OnAboutClicked();
+    if (Id == menu::stop) OnStopClicked();
     if (Id == menu::saveLog) logPanel_.OnSaveLogClicked();
     if (Id == menu::copy) logPanel_.OnCopyClicked();
     if (Id == menu::selectAll) logPanel_.OnSelectAllClicked();
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
-    if (Id == menu::decompileAll) decompileAll_Click();
-    if (Id == menu::compileAll) compileAll_Click();
+    if (Id == menu::decompileAll) OnDecompileAllClicked();
+    if (Id == menu::compileAll) OnCompileAllClicked();
     return 0;
   }
   switch (Id) {
@@ -509,22 +509,22 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       if (Code == EN_CHANGE) pages_.OnTxtNameChanged();
       break;
     case ctl::Command1:
-      if (Code == BN_CLICKED) Command1_Click();
+      if (Code == BN_CLICKED) OnDecompileClicked();
       break;
     case ctl::Command2:
-      if (Code == BN_CLICKED) Command2_Click();
+      if (Code == BN_CLICKED) OnCompileClicked();
       break;
     case ctl::Command3:
       if (Code == BN_CLICKED) fileList_.OnRefreshClicked();
       break;
     case ctl::Command4:
-      if (Code == BN_CLICKED) Command4_Click();
+      if (Code == BN_CLICKED) OnUnpackClicked();
       break;
     case ctl::Command6:
-      if (Code == BN_CLICKED) Command6_Click();
+      if (Code == BN_CLICKED) OnKillClicked();
       break;
     case ctl::Command7:
-      if (Code == BN_CLICKED) Command7_Click();
+      if (Code == BN_CLICKED) OnBrowseClicked();
       break;
     default:
       break;

@@ -98,9 +98,9 @@ class Form1 : private JobRunnerListener {
  private:
   // Start-up, the menus' own commands, closing.
   void Form_Load();
-  void about_Click();
-  void exit_Click();
-  void stop_Click();
+  void OnAboutClicked();
+  void OnExitClicked();
+  void OnStopClicked();
   // Closing (the close box, File > Exit) while a job the user started runs:
   // asks first, and on Yes stops it as Stop does. Not asked while the
   // system's session ends. True when the window may close.
@@ -118,11 +118,11 @@ class Form1 : private JobRunnerListener {
   // The jobs (one at a time, run by runner_) and the process killer. The
   // window asks for a job with the name fields' texts; the job's rules (the
   // names it takes, the tool, its files) are the runner's.
-  void Command1_Click();
-  void Command2_Click();
-  void Command4_Click();
-  void Command6_Click();
-  void Command7_Click();
+  void OnDecompileClicked();
+  void OnCompileClicked();
+  void OnUnpackClicked();
+  void OnKillClicked();
+  void OnBrowseClicked();
   void RunToolAtStartup();
   void SaveTool(const std::string& ToolText);
   void UpdateJobControls();
@@ -132,8 +132,8 @@ class Form1 : private JobRunnerListener {
   bool EscapeStopsTheJob() const;
 
   // Job > Decompile All Listed, Compile All Listed (Form1Batch.cpp).
-  void decompileAll_Click();
-  void compileAll_Click();
+  void OnDecompileAllClicked();
+  void OnCompileAllClicked();
   void StartBatch(BatchQueue::Kind What);
   void UpdateBatchMenu(HMENU Menu);
 

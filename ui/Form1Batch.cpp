@@ -8,8 +8,8 @@
 
 #include "ControlIds.h"
 
-void Form1::decompileAll_Click() { StartBatch(BatchQueue::Kind::DecompileAll); }
-void Form1::compileAll_Click() { StartBatch(BatchQueue::Kind::CompileAll); }
+void Form1::OnDecompileAllClicked() { StartBatch(BatchQueue::Kind::DecompileAll); }
+void Form1::OnCompileAllClicked() { StartBatch(BatchQueue::Kind::CompileAll); }
 
 // The batch items: the one of the list's option, while nothing runs and the
 // list holds a name.

@@ -14,12 +14,12 @@ void Form1::Form_Load() {
   UpdateJobControls();  // the Job menu after the list's first reading
 }
 
-void Form1::about_Click() {
+void Form1::OnAboutClicked() {
   ShowMessage("Tolvane " TOLVANE_VERSION ", a front end for the qarn script tool, written by the Tolvane developers.",
               "About", MB_ICONINFORMATION);
 }
 
-void Form1::exit_Click() {
+void Form1::OnExitClicked() {
   // As the close box does: the window's teardown ends a running job (and
   // everything it started), and the program's loop ends with the window.
   if (CloseAllowed()) DestroyWindow(hwnd_);
@@ -31,6 +31,6 @@ bool Form1::CloseAllowed() {
   const std::string running = runner_.RunningText();
   if (running.empty()) return true;
   if (!AskYesNo(tolvane::CloseQuestion(running))) return false;
-  stop_Click();
+  OnStopClicked();
   return true;
 }

@@ -29,7 +29,7 @@ void Form1::SaveTool(const std::string& ToolText) {
 // A job has started: its first red line, naming the script or archive, its
 // start text in the status bar, the job buttons disabled. The tool, as the
 // "Exe" field gave it when the job began, is saved by a Compile or Unpack
-// (a Decompile saves it on every path itself, Command1_Click).
+// (a Decompile saves it on every path itself, OnDecompileClicked).
 void Form1::JobStarted(JobId /*Id*/, const JobStart& Start) {
   if (!Start.Line.empty()) LogMessage(Start.Line);
   if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
@@ -99,7 +99,7 @@ void Form1::ClickJobButton(int Id) {
 }
 
 // Decompile job (tab "Decompile").
-void Form1::Command1_Click() {
+void Form1::OnDecompileClicked() {
   if (JobRunning()) return;
   // Read now: a refusal's message box may outlast the window, whose field
   // then reads empty.
@@ -110,27 +110,27 @@ void Form1::Command1_Click() {
 }
 
 // Compile job (tab "Compile").
-void Form1::Command2_Click() {
+void Form1::OnCompileClicked() {
   if (JobRunning()) return;
   runner_.Start({JobKind::Compile, GetText(ctl::Text4), GetText(ctl::Text3)});
 }
 
 // Unpack job (tab "UnPack"): the archive named by Text5.
-void Form1::Command4_Click() {
+void Form1::OnUnpackClicked() {
   if (JobRunning()) return;
   runner_.Start({JobKind::Unpack, GetText(ctl::Text4), GetText(ctl::Text5)});
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once
 // (the pipe's job object), and nothing else; a batch ends with it.
-void Form1::stop_Click() { runner_.Stop(); }
+void Form1::OnStopClicked() { runner_.Stop(); }
 
 // Process killer, for a tool that hangs outside this window: the processes
 // the tool's name finds (JFindProcID.h) are listed in one question, and ended
 // only on Yes; when there are none, the log says so. A job whose tool ends
 // this way finishes through the pipe's own polling, as a failure whose line
 // says the kill button ended it.
-void Form1::Command6_Click() {
+void Form1::OnKillClicked() {
   const std::vector<ToolProcess> found = FindToolProcesses(toolnames::ToolPathText(GetText(ctl::Text4)));
   if (found.empty()) return LogMessage(NoProcessLine(toolnames::ToolPathText(GetText(ctl::Text4))));
   std::vector<ProcessMatch> listed;
@@ -146,7 +146,7 @@ void Form1::Command6_Click() {
 // "Browse..." (tab "Exe"): the system's open dialog for a program, starting
 // in the folder of the tool the field names now; the chosen path fills the
 // field (saved when a job runs it, as a typed one is).
-void Form1::Command7_Click() {
+void Form1::OnBrowseClicked() {
   FileDialogRequest request;
   request.Title = L"Choose the Script Tool";
   request.Filter = L"Programs (*.exe;*.com;*.bat;*.cmd)\0*.exe;*.com;*.bat;*.cmd\0All files (*.*)\0*.*\0";

@@ -22,18 +22,18 @@ enum : int {
   Label6,        // JobPagesPart: "txt file name:"
   Text1,         // JobPagesPart: the qb file name (OnQbNameChanged)
   Text2,         // JobPagesPart: the txt file name, which follows Text1 (OnTxtNameChanged)
-  Command1,      // Form1: "Decompile" (its page's default button)
-  Command6,      // Form1: the kill button
+  Command1,      // Form1: "Decompile", its page's default button (OnDecompileClicked)
+  Command6,      // Form1: the kill button (OnKillClicked)
   Frame2,        // JobPagesPart: the "Compile" page
   Text3,         // JobPagesPart: the txt file name to compile
-  Command2,      // Form1: "Compile"
+  Command2,      // Form1: "Compile" (OnCompileClicked)
   Frame4,        // JobPagesPart: the "UnPack" page
   Text5,         // JobPagesPart: the archive's name
-  Command4,      // Form1: "Unpack"
+  Command4,      // Form1: "Unpack" (OnUnpackClicked)
   rtfOut,        // LogPanel: the log's box (LogBox)
   Label7,        // Form1: "LOG:", under the log's box
   StatusBar1,    // StatusBarPart: the status bar
-  Command7,      // Form1: "Browse..." on the Exe page: the tool by the system's open dialog
+  Command7,      // Form1: "Browse..." on the Exe page: the tool by the system's open dialog (OnBrowseClicked)
 };
 
 // The job buttons: Decompile, Compile, Unpack.
@@ -42,15 +42,16 @@ constexpr bool IsJobButton(int Id) { return Id == Command1 || Id == Command2 || 
 
 namespace menu {
 enum : int {
-  exit = 201,
-  about = 202,
+  exit = 201,   // Form1 (OnExitClicked)
+  about = 202,  // Form1 (OnAboutClicked)
   // The log's (210-219): LogPanel (OnSaveLogClicked, OnCopyClicked,
   // OnSelectAllClicked, OnClearLogClicked).
   saveLog = 210,
   copy = 211,
   selectAll = 212,
   clearLog = 213,
-  // The Job menu: 220 to 229.
+  // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
+  // OnCompileAllClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
