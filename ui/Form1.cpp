@@ -147,7 +147,9 @@ HWND Form1::Create(const Form1Options& Options) {
 
   dpi_ = WindowDpi(hwnd);
   const SIZE size = WindowSizeForDpi(dpi_);
+  sizingItself_ = true;
   SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  sizingItself_ = false;
   FitClientArea();
 
   dialogFont_.reset(CreateDialogFont(dpi_));
@@ -330,16 +332,32 @@ void Form1::FitClientArea() {
   // A menu bar that wraps takes more height than the frame metrics say, and a
   // rectangle suggested for another DPI may be a little off; the client area
   // is the layout's, in twips, at the window's DPI.
+  sizingItself_ = true;
   for (int attempt = 0; attempt < 3; ++attempt) {
     RECT client, window;
     GetClientRect(hwnd_, &client);
     GetWindowRect(hwnd_, &window);
     const int wider = TwipsToPixels(kFormClientWidth, dpi_) - client.right;
     const int higher = TwipsToPixels(kFormClientHeight, dpi_) - client.bottom;
-    if (wider == 0 && higher == 0) return;
-    SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + wider, window.bottom - window.top + higher,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    fittedSize_ = {window.right - window.left + wider, window.bottom - window.top + higher};
+    if (wider == 0 && higher == 0) break;
+    SetWindowPos(hwnd_, nullptr, 0, 0, fittedSize_.cx, fittedSize_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  sizingItself_ = false;
+}
+
+// The window has a fixed size (no sizing border): a size it did not give
+// itself is not taken. Wine's X11 driver, without a window manager and under
+// load, now and then applied a stale size from the X server after the window
+// had fitted itself (the window came up at its minimum, 112 x 27 pixels, in
+// about one run of form1_tests in three on a loaded machine).
+void Form1::KeepFittedSize(WINDOWPOS& Pos) const {
+  // Minimising and restoring change the size with this flag (winuser.h
+  // leaves SWP_STATECHANGED out; Windows and Wine set 0x8000).
+  constexpr UINT kStateChanged = 0x8000;
+  if (sizingItself_ || fittedSize_.cx <= 0 || (Pos.flags & (SWP_NOSIZE | kStateChanged)) || IsIconic(hwnd_)) return;
+  Pos.cx = fittedSize_.cx;
+  Pos.cy = fittedSize_.cy;
 }
 
 void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
@@ -347,8 +365,10 @@ void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
   // the suggested rectangle, then every control and font made again for the
   // new DPI from the layout table, as a start at that DPI makes them.
   dpi_ = Dpi;
+  sizingItself_ = true;
   SetWindowPos(hwnd_, nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
                Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  sizingItself_ = false;
   FitClientArea();
   // The old fonts are deleted only once no control uses them.
   const UniqueFont oldDialog(dialogFont_.release()), oldHeading(headingFont_.release());
@@ -592,6 +612,9 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       else
         MoveFocus(WParam != 0);
       return 0;
+    case WM_WINDOWPOSCHANGING:
+      KeepFittedSize(*reinterpret_cast<WINDOWPOS*>(LParam));
+      return DefWindowProcW(hwnd_, Message, WParam, LParam);
     case WM_GETDPISCALEDSIZE:
       // Asked before a DPI change: the window's size at the new DPI, so the
       // rectangle the system then suggests holds the layout exactly.

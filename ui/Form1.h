@@ -189,6 +189,11 @@ class Form1 : private JobRunnerListener {
 
   HWND hwnd_ = nullptr;
   int dpi_ = 96;
+  // The window's size as the layout fits it (FitClientArea), while this
+  // window sizes itself, and the rule that keeps it (WM_WINDOWPOSCHANGING).
+  SIZE fittedSize_{0, 0};
+  bool sizingItself_ = false;
+  void KeepFittedSize(WINDOWPOS& Pos) const;
   Form1Options options_;
   SettingsStore settings_;
   std::string appName_;
