@@ -60,8 +60,8 @@ uint32_t UnpackStaging::Commit(std::string& Failed) {
 
 bool UnpackStaging::RemoveFolder(const std::wstring& Folder) {
   WIN32_FIND_DATAW data;
-  const std::wstring spec = Folder + L"\\*";
-  if (UniqueFind find(FindFirstFileExW(spec.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+  const std::wstring pattern = Folder + L"\\*";
+  if (UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
       find) {
     do {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // the tool makes none; "." and ".."
