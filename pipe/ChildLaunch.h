@@ -1,0 +1,29 @@
+// How the console pipe starts its child (used by ShellPipe only): the two
+// pipes, a start-up record that lets the child inherit exactly its three
+// handles, the job that ends the child's tree, the error mode that keeps a
+// hidden child from waiting on a box nobody sees.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "UniqueHandle.h"
+
+struct LaunchedChild {
+  UniqueHandle Process;
+  UniqueHandle Thread;
+  UniqueHandle Job;         // null when the system gave none: the child alone can be ended
+  UniqueHandle StdoutRead;  // the child's output and error output (only its error output with StdOutput)
+  UniqueHandle StdinWrite;  // non-blocking
+  DWORD Id = 0;
+  DWORD Error = 0;  // the system's reason for a start that failed
+};
+
+// Starts CommandLine hidden in CurrentDir (empty: the host's), its standard
+// input and error output on pipes and its standard output on StdOutput (a
+// file open for writing) or on the error pipe when null. ShellPipe::RunStarted,
+// or RunNoPipes / RunNoProcess with Child.Error set; a failure leaves nothing
+// behind.
+int32_t LaunchChild(std::wstring& CommandLine, const std::wstring& CurrentDir, HANDLE StdOutput, LaunchedChild& Child);
