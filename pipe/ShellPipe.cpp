@@ -1,6 +1,7 @@
 #include "ShellPipe.h"
 
 #include "ChildLaunch.h"
+#include "ShellPipeTestAccess.h"
 #include "SmartBuffer.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
@@ -571,7 +572,6 @@ void ShellPipe::SendLine(const std::string& Line, bool UseLFs) { SendData(Line +
 
 std::exception_ptr ShellPipe::LastTickError() const { return s_->lastTickError; }
 
-#include "ShellPipeTestAccess.h"
 
 HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
   HANDLE old = Pipe.s_->stdoutRead.release();

@@ -25,6 +25,7 @@
 #include "ProcessMatch.h"
 #include "SystemError.h"
 #include "SystemPaths.h"
+#include "ToolLookup.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 

@@ -5,7 +5,7 @@
 //
 // One way to run a job, alone or in a batch: Start for a job of the name
 // fields, StartBatch for one job of each listed file. The job rules live
-// here: the name checks and refusals, finding the tool (ToolNames.h), the
+// here: the name checks and refusals, finding the tool (ToolLookup.h), the
 // temporary file and folder, the red lines of a job's start and end, and that
 // a job's files take the place of the user's only on success. Each job gets
 // an id (1, 2, ... in the order jobs start) that the listener's calls name.

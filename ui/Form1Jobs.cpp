@@ -13,7 +13,7 @@
 #include "ControlIds.h"
 #include "FileDialog.h"
 #include "ProcessMatch.h"
-#include "ToolNames.h"
+#include "ToolLookup.h"
 #include "WinText.h"
 
 using tolvane::JobKind;

@@ -18,28 +18,8 @@
 // such a job is refused, as is one for a file without a short name. Nothing
 // ever runs on a different file.
 //
-// The tool's code page (ToolCodePage):
-//   UTF-8 (65001), when the tool's executable (found as the jobs find it)
-//   declares <activeCodePage>UTF-8</activeCodePage> in its manifest
-//   and the system honours that (Windows 10 1903, build 18362, or later;
-//   Wine 8 or later, measured with Wine 8.0, which honours it while it
-//   reports Windows 7);
-//   the system's legacy ANSI code page when the manifest declares another
-//   value (Windows 11's "Legacy");
-//   otherwise the system's ANSI code page, which may itself be UTF-8.
-// UTF-8 holds every name except one with an unpaired surrogate, which then
-// takes the short-name path like any other. A tool that reads its command
-// line as UTF-16 would receive even that, but nothing in an executable says
-// so reliably; such a tool is treated by its code page, the safe side.
-//
-// Where the jobs find the tool (ResolveTool): every job alike, so that one
-// "Exe" text works for all of them. A name with a folder part is looked for
-// there only (relative to the current folder); a bare name in the current
-// folder, then in Tolvane's own folder, then in each folder of the PATH. A
-// name with an extension is taken as it is; one without gets each extension
-// of PATHEXT in turn (".COM" before ".EXE", as cmd.exe tries them).
-//
-// Portable apart from the last three functions (ToolNamesWin.cpp).
+// Portable: the system's answers come through NameSystem (ToolLookup.h
+// gives the Windows ones).
 #pragma once
 
 #include <string>
@@ -84,13 +64,5 @@ std::string ToolPathText(const std::string& Text4);
 // The red line of a job whose tool cannot be found: Tool as given, Folder
 // the current folder.
 std::string ToolNotFoundLine(const std::string& Tool, const std::string& Folder);
-
-// Windows. The tool named by Tool as the jobs find it, by full path; empty
-// when it is not found.
-std::string ResolveTool(const std::string& Tool);
-// The code page in which that tool reads its command line (see above).
-unsigned ToolCodePage(const std::string& Tool);
-// PassName with the system's answers for Tool, relative to the current folder.
-PassedName PassToTool(const std::string& Tool, const std::string& Field, const std::string& Suffix, NameUse Use);
 
 }  // namespace toolnames

@@ -12,7 +12,7 @@
 
 #include "Settings.h"
 #include "SystemPaths.h"
-#include "ToolNames.h"
+#include "ToolLookup.h"
 #include "UnicodeFixture.h"
 
 using namespace unicodetest;

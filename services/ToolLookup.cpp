@@ -1,5 +1,4 @@
-// ToolNames: the system's side (where the tool is, its manifest, the code
-// pages, short names).
+// ToolLookup: where the tool is, its manifest, the code pages, short names.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 #include "SystemPaths.h"
 #include "SystemCodePage.h"
 #include "SystemFunction.h"
-#include "ToolNames.h"
+#include "ToolLookup.h"
 #include "UniqueHandle.h"
 #include "Utf8.h"
 #include "WinText.h"
