@@ -3,9 +3,9 @@
 //
 // A name is kept when it contains the filter's text, letter case ignored
 // (TextFold.h); an empty text keeps every name. The names are folded once,
-// when they are set, so a keystroke costs one search per name: 40,000 names
-// of 12 characters in about 1 ms (bench_file_list), far below what the list
-// box takes to show them.
+// when they are set, so a keystroke costs one search per name; the window's
+// whole update of a keystroke over 40,000 names took at most 64 ms under
+// Wine (bench_file_list), nearly all of it the list box filled again.
 #pragma once
 
 #include <cstddef>
