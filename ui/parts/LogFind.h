@@ -29,8 +29,8 @@
 class LogFind {
  public:
   struct Wiring {
-    std::function<HWND()> Box;                      // the log's box now (a trim makes it again)
-    std::function<const LogFeed&()> Feed;           // what is logged: the view and the saved log
+    std::function<HWND()> Box;                           // the log's box now (a trim makes it again)
+    std::function<const LogFeed&()> Feed;                // what is logged: the view and the saved log
     std::function<void(const std::string&)> ShowStatus;  // the status bar's text
   };
 

@@ -35,18 +35,8 @@ class ListFilterTest : public FormFixture {
     CreateForm();
     SetForegroundWindow(form_->Hwnd());
   }
-  // A key as pressed, through the window's loop; with Ctrl held when asked.
-  void Press(UINT Key, bool Control = false) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    BYTE pressed[256];
-    std::copy(keys, keys + 256, pressed);
-    pressed[VK_CONTROL] = Control ? 0x80 : 0;
-    SetKeyboardState(pressed);
-    PostMessageW(GetFocus(), WM_KEYDOWN, Key, 1);
-    PumpFor(form_.get(), 30);
-    SetKeyboardState(keys);
-  }
+  // A key as pressed where the focus is, through the window's loop.
+  void Press(UINT Key, bool Control = false) { PressKey(form_.get(), GetFocus(), Key, Control ? VK_CONTROL : 0, 30); }
   // Text typed where the focus is, one character after another.
   void Type(const std::string& Text) {
     for (wchar_t c : Widen(Text)) PostMessageW(GetFocus(), WM_CHAR, c, 1);
@@ -65,7 +55,7 @@ TEST_F(ListFilterTest, TypingKeepsTheNamesThatContainItWithACountAndThePick) {
   const std::vector<std::string> all = Sorted(ListItems(C(ctl::List1)));
   ASSERT_EQ(all.size(), 5u);
   ClickListItem(C(ctl::List1), static_cast<int>(SendMessageW(C(ctl::List1), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                                 reinterpret_cast<LPARAM>(L"Level2"))));
+                                                             reinterpret_cast<LPARAM>(L"Level2"))));
   ASSERT_EQ(Picked(), "Level2");
   Press('L', true);  // Ctrl+L
   ASSERT_EQ(GetFocus(), C(ctl::FilterText));

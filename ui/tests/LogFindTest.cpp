@@ -65,17 +65,7 @@ class LogFindTest : public LogFixture {
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   }
   // F3 or Shift+F3 as pressed in the log's box.
-  void PressF3(bool Shift) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    BYTE pressed[256];
-    std::copy(keys, keys + 256, pressed);
-    pressed[VK_SHIFT] = Shift ? 0x80 : 0;
-    SetKeyboardState(pressed);
-    PostMessageW(C(ctl::rtfOut), WM_KEYDOWN, VK_F3, 1);
-    PumpFor(form_.get(), 50);
-    SetKeyboardState(keys);
-  }
+  void PressF3(bool Shift) { PressKey(form_.get(), C(ctl::rtfOut), VK_F3, Shift ? VK_SHIFT : 0); }
   std::string Selected() const {
     HWND box = C(ctl::rtfOut);
     CHARRANGE range{};
@@ -138,7 +128,8 @@ TEST_F(LogFindTest, FindRunsThroughThePartNotShownAndTheBox) {
     else
       PressF3(s.Press == How::ShiftF3);
     if (s.HiddenSpewLine >= 0) {
-      EXPECT_EQ(Status(), LogFind::FoundHiddenText(wanted, static_cast<std::uint64_t>(linesBefore + 1 + s.HiddenSpewLine)));
+      EXPECT_EQ(Status(),
+                LogFind::FoundHiddenText(wanted, static_cast<std::uint64_t>(linesBefore + 1 + s.HiddenSpewLine)));
     } else if (s.Box) {
       EXPECT_EQ(Selected().substr(0, std::string(s.Box).size()), s.Box);
       EXPECT_TRUE(SelectionInView());
