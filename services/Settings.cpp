@@ -74,3 +74,37 @@ void SettingsStore::SaveSetting(const std::string& AppName, const std::string& S
   RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
+
+std::vector<std::string> SettingsStore::GetList(const std::string& AppName, const std::string& Section,
+                                                const std::string& Key) const {
+  const std::wstring path = Widen(KeyPath(AppName, Section)), name = Widen(Key);
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &size) !=
+      ERROR_SUCCESS)
+    return {};
+  // Two NULs more than the value may hold (one lacking at its end, an odd size).
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
+  size = static_cast<DWORD>((data.size() - 2) * sizeof(wchar_t));
+  if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_REG_MULTI_SZ, nullptr, data.data(), &size) !=
+      ERROR_SUCCESS)
+    return {};
+  std::vector<std::string> list;
+  for (const wchar_t* at = data.data(); at < data.data() + data.size() && *at; at += wcslen(at) + 1)
+    list.push_back(Narrow(at));
+  return list;
+}
+
+void SettingsStore::SaveList(const std::string& AppName, const std::string& Section, const std::string& Key,
+                             const std::vector<std::string>& List) const {
+  std::wstring value;
+  for (const std::string& entry : List)
+    if (!entry.empty()) value += Widen(entry) + L'\0';
+  value += L'\0';
+  HKEY raw = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &raw, nullptr) != ERROR_SUCCESS)
+    return;
+  UniqueRegKey key(raw);
+  RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                 static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+}

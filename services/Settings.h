@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The program's one entry: the script tool's executable name, written by
 // every job that runs the tool (and by Decompile on every path) and read at
@@ -17,6 +18,13 @@ struct ToolSetting {
   static constexpr const char* Section = "QARN CMD";
   static constexpr const char* Key = "Exe";
   static constexpr const char* Default = "qarn.exe";
+};
+
+// Beside it, File > Recent Folders: the folders opened last, the most recent
+// first (REG_MULTI_SZ; RecentFolders.h).
+struct RecentFoldersSetting {
+  static constexpr const char* Section = "QARN CMD";
+  static constexpr const char* Key = "RecentFolders";
 };
 
 class SettingsStore {
@@ -31,6 +39,13 @@ class SettingsStore {
   // REG_EXPAND_SZ value that reads as Setting already is left as it is.
   void SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                    const std::string& Setting) const;
+
+  // A list of strings (REG_MULTI_SZ); empty when the entry is missing or of
+  // another type. Empty strings cannot be stored in such a value and are left out.
+  std::vector<std::string> GetList(const std::string& AppName, const std::string& Section,
+                                   const std::string& Key) const;
+  void SaveList(const std::string& AppName, const std::string& Section, const std::string& Key,
+                const std::vector<std::string>& List) const;
 
   const std::string& Root() const { return root_; }
 

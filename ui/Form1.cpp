@@ -36,7 +36,7 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
-const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
+const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
                          ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
                          ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut};
 
@@ -49,6 +49,10 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY, VK_ESCAPE, menu::stop},
     {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
     {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
+    {FVIRTKEY | FCONTROL, 'F', menu::find},
+    {FVIRTKEY, VK_F3, menu::findNext},
+    {FVIRTKEY | FSHIFT, VK_F3, menu::findPrevious},
+    {FVIRTKEY | FCONTROL, 'L', menu::filterList},
 };
 
 bool InMenuLoop() {
@@ -59,7 +63,8 @@ bool InMenuLoop() {
 
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
-  return Id == ctl::Option1 || Id == ctl::Option2 || Id == ctl::Label6 || Id == ctl::Label7 || Id == ctl::Label8;
+  return Id == ctl::Option1 || Id == ctl::Option2 || Id == ctl::Label6 || Id == ctl::Label7 || Id == ctl::Label8 ||
+         Id == ctl::FilterCount;
 }
 
 void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
@@ -128,6 +133,7 @@ HWND Form1::Create(const Form1Options& Options) {
   options_ = Options;
   settings_ = SettingsStore(options_.SettingsRoot);
   appName_ = options_.AppName.empty() ? ApplicationName(ModulePath()) : options_.AppName;
+  recentFolders_.Attach(&settings_, appName_);
 
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
@@ -188,7 +194,14 @@ void Form1::WireParts() {
   list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };
   list.ArchivePicked = [this](const std::string& File) { pages_.SetArchive(File); };
   list.RunPageJob = [this] { pages_.RunPageJob(); };
+  list.FolderOpened = [this](const std::string& Folder) { recentFolders_.Add(Folder); };
   fileList_.Attach(hwnd_, std::move(list));
+
+  LogFind::Wiring find;
+  find.Box = [this] { return logPanel_.Box(); };
+  find.Feed = [this]() -> const LogFeed& { return logPanel_.Feed(); };
+  find.ShowStatus = [this](const std::string& Text) { SetStatusText(Text); };
+  find_.Attach(hwnd_, std::move(find));
 
   JobPagesPart::Wiring pages;
   pages.SelectOption = [this](int Id) { fileList_.SelectOption(Id); };
@@ -200,12 +213,18 @@ void Form1::WireParts() {
 void Form1::CreateMenus() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
+  AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentFolders_.Create()), L"&Recent Folders");
   AppendMenuW(file, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
   HMENU edit = CreatePopupMenu();
   AppendMenuW(edit, MF_STRING, menu::copy, L"&Copy\tCtrl+C");
   AppendMenuW(edit, MF_STRING, menu::selectAll, L"Select &All\tCtrl+A");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, menu::find, L"&Find...\tCtrl+F");
+  AppendMenuW(edit, MF_STRING, menu::findNext, L"Find &Next\tF3");
+  AppendMenuW(edit, MF_STRING, menu::findPrevious, L"Find &Previous\tShift+F3");
+  AppendMenuW(edit, MF_STRING, menu::filterList, L"Filter the &List\tCtrl+L");
   AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(edit, MF_STRING, menu::clearLog, L"Clea&r Log");
   HMENU job = CreatePopupMenu();
@@ -224,6 +243,7 @@ void Form1::CreateMenus() {
 }
 
 void Form1::OnInitMenuPopup(HMENU Menu) {
+  if (recentFolders_.Fill(Menu)) return;
   // Also sent before a shortcut's command, which a greyed item does not get.
   // The folder stays as it is while a job's child runs in it.
   EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
@@ -278,7 +298,9 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       break;
     case ControlKind::RichText:
       cls = RICHEDIT_CLASSW;
-      style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_SAVESEL;
+      // The selection shows also while the find box has the focus.
+      style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_SAVESEL |
+               ES_NOHIDESEL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::StatusBar:
@@ -306,6 +328,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       break;
   }
   if (Entry.Id == ctl::Command2) EnableWindow(hwnd, FALSE);
+  if (Entry.Id == ctl::FilterText) SendMessageW(hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter"));
   return hwnd;
 }
 
@@ -447,8 +470,10 @@ bool Form1::EscapeStopsTheJob() const {
 }
 
 bool Form1::PreTranslateMessage(MSG& Msg) {
+  if (find_.PreTranslateMessage(Msg)) return true;
   if (!hwnd_ || (Msg.hwnd != hwnd_ && !IsChild(hwnd_, Msg.hwnd))) return false;
   const bool escape = (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.wParam == VK_ESCAPE;
+  if (escape && Msg.message == WM_KEYDOWN && fileList_.OnFilterEscape(Msg.hwnd)) return true;
   if (shortcuts_ && (!escape || EscapeStopsTheJob()) && TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
     return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
@@ -511,6 +536,11 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) OnDecompileAllClicked();
     if (Id == menu::compileAll) OnCompileAllClicked();
+    if (Id == menu::find) find_.OnFindClicked();
+    if (Id == menu::findNext) find_.OnFindNextClicked(true);
+    if (Id == menu::findPrevious) find_.OnFindNextClicked(false);
+    if (Id == menu::filterList) fileList_.OnFilterListClicked();
+    if (const std::optional<std::string> folder = recentFolders_.FolderOf(Id)) fileList_.OnRecentFolderChosen(*folder);
     return 0;
   }
   switch (Id) {
@@ -521,6 +551,9 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     case ctl::Option1:
     case ctl::Option2:
       if (Code == BN_CLICKED) fileList_.SelectOption(Id);
+      break;
+    case ctl::FilterText:
+      if (Code == EN_CHANGE) fileList_.OnFilterChanged();
       break;
     case ctl::Text1:
       if (Code == EN_CHANGE) pages_.OnQbNameChanged();
@@ -632,6 +665,13 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;
     default:
+      if (Message != 0 && Message == find_.Message()) {
+        // The find box's Find Next: a search, whose box of not found is the status bar; put off
+        // like a command, as it may come in a tick's pass.
+        if (PutOffFromTick(Message, WParam, LParam)) return 0;
+        find_.OnFindMessage();
+        return 0;
+      }
       return DefWindowProcW(hwnd_, Message, WParam, LParam);
   }
 }

@@ -1,10 +1,11 @@
 // Form1: the program's only window, composed of parts.
 //
-// Left column: the file list part (FileListPart.h: the list, its options,
-// Refresh and the folder choice). Right: the job pages (JobPagesPart.h: the
+// Left column: the file list part (FileListPart.h: the filter line, the
+// list, its options, Refresh and the folder choice; File > Recent Folders:
+// RecentFoldersMenu.h). Right: the job pages (JobPagesPart.h: the
 // tab strip, its four pages and the name fields); what their buttons do
 // stays here. Bottom: the log panel (LogPanel.h) and the status bar
-// (StatusBarPart.h). The window makes every control from the layout table,
+// (StatusBarPart.h); Edit > Find... searches the log (LogFind.h). The window makes every control from the layout table,
 // routes their messages to the part that owns them, moves the keyboard
 // through them, lays them out again at a new DPI and wires the parts to each
 // other and to the jobs. It runs its jobs through a JobRunner (JobRunner.h)
@@ -27,10 +28,12 @@
 #include "FileListPart.h"
 #include "JobPagesPart.h"
 #include "JobRunner.h"
+#include "LogFind.h"
 #include "LogPanel.h"
 #include "OpenTarget.h"
 #include "LogView.h"
 #include "PendingFile.h"
+#include "RecentFoldersMenu.h"
 #include "Settings.h"
 #include "StatusBarPart.h"
 #include "ToolNames.h"
@@ -209,6 +212,8 @@ class Form1 : private JobRunnerListener {
   FileListPart fileList_;
   JobPagesPart pages_;
   LogPanel logPanel_{1};  // its timer (the box catches up): 1
+  LogFind find_;          // Edit > Find... in the log
+  RecentFoldersMenu recentFolders_;
   StatusBarPart statusBar_;
 
   // What a tick put off, run from the thread's loop once it has ended.

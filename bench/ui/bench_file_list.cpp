@@ -1,5 +1,7 @@
 // How long the file list takes for a folder of 40,000 matching scripts:
-// the system's enumeration alone, and Refresh into the real window's List1.
+// the system's enumeration alone, Refresh into the real window's List1, and
+// a keystroke in the filter line (the window's whole update: the text
+// changed, the list filled again and painted, the count shown).
 #include <windows.h>
 
 #include <algorithm>
@@ -97,7 +99,7 @@ int main() {
   FillFolder(dir, unixDir);
   SetCurrentDirectoryA(dir.c_str());
   std::printf("folder: %d files made in %.0f ms\n", kFiles, Ms(std::chrono::steady_clock::now() - t0));
-  std::vector<double> enumerate, refresh;
+  std::vector<double> enumerate, refresh, keystrokes;
   int enumerated = 0;
   for (int r = 0; r < kRounds; ++r) {
     t0 = std::chrono::steady_clock::now();
@@ -127,6 +129,24 @@ int main() {
       Pump(nullptr);
     }
     listed = SendMessageA(form.Control(ctl::List1), LB_GETCOUNT, 0, 0);
+
+    // Keystrokes typed one after another, then taken back: from every name
+    // kept to one, and back to all (after the filter's Esc).
+    HWND filter = form.Control(ctl::FilterText);
+    HWND list = form.Control(ctl::List1);
+    const char* const texts[] = {"s", "sc", "script_", "script_1", "script_12", "script_123", "script_1234",
+                                 "script_12345", "script_1234", "script_12", "script_", ""};
+    for (const char* text : texts) {
+      t0 = std::chrono::steady_clock::now();
+      SetWindowTextA(filter, text);
+      UpdateWindow(form.Hwnd());
+      UpdateWindow(list);
+      const double ms = Ms(std::chrono::steady_clock::now() - t0);
+      const LRESULT kept = SendMessageA(list, LB_GETCOUNT, 0, 0);
+      std::printf("filter \"%s\": %6.1f ms (%ld listed)\n", text, ms, static_cast<long>(kept));
+      keystrokes.push_back(ms);
+      Pump(nullptr);
+    }
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
 
@@ -137,6 +157,8 @@ int main() {
               static_cast<long>(listed), 1000.0 * l / kFiles);
   std::printf("start-up with the list: %6.1f ms (window, listing, tool started)\n", startUp);
   std::printf("list / enumeration:     %6.2f\n", l / e);
+  std::printf("filter keystroke:       %6.1f ms median, %.1f ms at most (aim: 100 ms)\n", Median(keystrokes),
+              *std::max_element(keystrokes.begin(), keystrokes.end()));
 
   std::fflush(stdout);
   SetCurrentDirectoryA(previous);

@@ -55,7 +55,9 @@ void LogView::Clear() {
   note_ = 0;
   base_ = 0;
   starts_.assign(1, 0);
+  afterLineEnd_.assign(1, false);
   linesBefore_ = 0;
+  linesHidden_ = 0;
   inks_.clear();
   column_ = 0;
   pendingCr_ = false;
@@ -129,7 +131,7 @@ void LogView::Put(char16_t Unit, LogInk Ink) {
 
   // The second half of a pair whose first half was just put.
   const bool secondHalf = IsLowSurrogate(Unit) && column_ > 0 && utf8::IsHighSurrogate(shown_[line + column_ - 1]);
-  if (column_ >= limits_.Width && !secondHalf) Break(Ink);  // the line goes on in a new piece
+  if (column_ >= limits_.Width && !secondHalf) Break(Ink, true);  // the line goes on in a new piece
   const std::size_t at = Index(starts_.back()) + column_;
   if (at >= shown_.size()) {
     Add(Unit, Ink);
@@ -154,9 +156,10 @@ void LogView::Add(char16_t Unit, LogInk Ink) {
   shown_.push_back(Unit);
 }
 
-void LogView::Break(LogInk Ink) {
+void LogView::Break(LogInk Ink, bool Piece) {
   Add(u'\r', Ink);
   starts_.push_back(End());
+  afterLineEnd_.push_back(!Piece);
   column_ = 0;
   if (shown_.size() - note_ > limits_.MaxUnits || starts_.size() > limits_.MaxLines) Trim();
 }
@@ -179,7 +182,9 @@ void LogView::Trim() {
   Rebuild(dropped, note_);
   base_ = cut;
   while (starts_.front() < cut) {
+    if (afterLineEnd_[1]) ++linesHidden_;  // the line that goes ended the saved log's
     starts_.pop_front();
+    afterLineEnd_.pop_front();
     ++linesBefore_;
   }
   // The ink in force at the cut moves to the cut.

@@ -116,6 +116,10 @@ class LogView {
   // The lines below the note, the unfinished last one included.
   std::size_t Lines() const { return starts_.size(); }
   bool Trimmed() const { return note_ > 0; }
+  // How many of the saved log's lines (LogStore.h: each ends with LF) were
+  // trimmed away: the box shows from the saved log's line LinesHidden() + 1
+  // on. A long line broken into pieces counts once, as the saved log has it.
+  std::uint64_t LinesHidden() const { return linesHidden_; }
 
  private:
   // Shown()[From, To) in runs of one ink.
@@ -125,7 +129,8 @@ class LogView {
   std::size_t LineLength() const { return shown_.size() - Index(starts_.back()); }
   void Put(char16_t Unit, LogInk Ink);
   void Add(char16_t Unit, LogInk Ink);
-  void Break(LogInk Ink);
+  // Piece: a long line goes on in a new piece (the saved log has no line end there).
+  void Break(LogInk Ink, bool Piece = false);
   void Trim();
   // The box's positions before are now Old - Dropped + Added.
   void Rebuild(std::size_t Dropped, std::size_t Added);
@@ -138,6 +143,10 @@ class LogView {
   // starts of the lines shown, and of the changes of ink.
   std::deque<std::uint64_t> starts_{0};
   std::deque<std::pair<std::uint64_t, LogInk>> inks_;
+  // For each of starts_: whether the line before it ended with a line end of
+  // the saved log (not a piece's break).
+  std::deque<bool> afterLineEnd_{false};
+  std::uint64_t linesHidden_ = 0;  // the saved log's lines ended before base_
   std::uint64_t linesBefore_ = 0;  // lines ended before base_ (trimmed away)
   std::uint64_t linesGiven_ = 0;   // lines ended in what the box was given
   std::size_t column_ = 0;         // where the next character goes in the current line

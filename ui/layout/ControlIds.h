@@ -34,6 +34,8 @@ enum : int {
   Label7,        // Form1: "LOG:", under the log's box
   StatusBar1,    // StatusBarPart: the status bar
   Command7,      // Form1: "Browse..." on the Exe page: the tool by the system's open dialog (OnBrowseClicked)
+  FilterText,    // FileListPart: the filter line above the list (OnFilterChanged)
+  FilterCount,   // FileListPart: how many of how many files are listed
 };
 
 // The job buttons: Decompile, Compile, Unpack.
@@ -50,12 +52,21 @@ enum : int {
   copy = 211,
   selectAll = 212,
   clearLog = 213,
+  // Edit > Find..., Find Next, Find Previous: LogFind (OnFindClicked, OnFindNextClicked).
+  find = 214,
+  findNext = 215,
+  findPrevious = 216,
   // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
   // OnCompileAllClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
-  // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked).
+  // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked),
+  // File > Recent Folders: RecentFoldersMenu, one for each of its eight
+  // (OnRecentFolderChosen).
   openFolder = 230,
+  recentFolder = 231,
+  // The list: 240 to 249; FileListPart (OnFilterListClicked).
+  filterList = 240,
 };
 }  // namespace menu

@@ -11,10 +11,13 @@ using K = ControlKind;
 // buttons needed up to 1608 and 1416 twips (at 120 DPI) where they had 1575
 // and 1335, and the one overlapped the other, so they share the row with a
 // narrower Refresh (which needs 625); the two name labels needed 984 where
-// they had 975 and take the width of their text boxes.
+// they had 975 and take the width of their text boxes. The filter line and
+// its count sit above the list, which lost their height at its top.
 const ControlEntry kFormLayout[] = {
     {ctl::Label1, K::Label, ctl::Form, 120, 0, 3855, 375, "Choose File to DeCompile"},
-    {ctl::List1, K::ListBox, ctl::Form, 0, 360, 4095, 2985, ""},
+    {ctl::FilterText, K::TextBox, ctl::Form, 0, 360, 2775, 285, ""},
+    {ctl::FilterCount, K::Label, ctl::Form, 2835, 375, 1260, 255, ""},
+    {ctl::List1, K::ListBox, ctl::Form, 0, 660, 4095, 2685, ""},
     {ctl::Option1, K::OptionButton, ctl::Form, 0, 3360, 1740, 375, ".qb for Decompile"},
     {ctl::Option2, K::OptionButton, ctl::Form, 1740, 3360, 1530, 375, ".txt for Compile"},
     {ctl::Command3, K::Button, ctl::Form, 3270, 3360, 825, 375, "Refresh"},

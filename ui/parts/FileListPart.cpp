@@ -1,8 +1,11 @@
 #include "FileListPart.h"
 
+#include <algorithm>
+
 #include "ControlIds.h"
 #include "FileNames.h"
 #include "FolderPicker.h"
+#include "FormControls.h"
 #include "Leftovers.h"
 #include "SystemError.h"
 #include "SystemFunction.h"
@@ -85,33 +88,87 @@ void FileListPart::ReadFirst() {
 // keeps the file's own name as its item data. The text shown is for the eye
 // only: "a.qb.qb" shows "a.qb", which is the name of another file.
 void FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
-  HWND list = List();
-  SendMessageW(list, LB_RESETCONTENT, 0, 0);
   listedFiles_.clear();
-
+  shownNames_.clear();
   WIN32_FIND_DATAW data;
   UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Directory, Pattern)).c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!find) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) wires_.ShowMessage("Drive not reading");
-    return;
+  } else {
+    do {
+      if (!IsOrdinaryFile(data)) continue;
+      std::string name = Narrow(data.cFileName);
+      if (!MatchesPattern(name, Pattern)) continue;
+      shownNames_.push_back(DisplayName(name));
+      listedFiles_.push_back(std::move(name));
+    } while (FindNextFileW(find.get(), &data));
+    // A later failure of the enumeration also ends the listing with what it has.
   }
+  filter_.SetNames(shownNames_);
+  SendMessageW(List(), LB_RESETCONTENT, 0, 0);  // the pick of the old listing is no pick of this one
+  ShowFiltered();
+}
 
+// 40,000 entries: the list box is emptied and filled again with its drawing
+// off and its storage made at once (bench_file_list: the whole update of a
+// keystroke that keeps every entry).
+void FileListPart::ShowFiltered() {
+  HWND list = List();
+  const LRESULT cursor = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  const LRESULT picked = cursor == LB_ERR ? LB_ERR : SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(cursor), 0);
+  const std::vector<std::size_t> kept = filter_.Matching(ControlText(GetDlgItem(window_, ctl::FilterText)));
+  std::vector<std::wstring> texts;
+  texts.reserve(kept.size());
+  std::size_t units = 0;
+  for (std::size_t index : kept) {
+    texts.push_back(Widen(shownNames_[index]));
+    units += texts.back().size() + 1;
+  }
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  do {
-    if (!IsOrdinaryFile(data)) continue;
-    std::string name = Narrow(data.cFileName);
-    if (!MatchesPattern(name, Pattern)) continue;
-    const LRESULT added =
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(DisplayName(name)).c_str()));
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  SendMessageW(list, LB_INITSTORAGE, kept.size(), units * sizeof(wchar_t));
+  std::size_t listed = 0;
+  for (; listed < kept.size(); ++listed) {
+    const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[listed].c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) break;  // out of memory: keep what is listed
-    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(added), static_cast<LPARAM>(listedFiles_.size()));
-    listedFiles_.push_back(std::move(name));
-  } while (FindNextFileW(find.get(), &data));
-  // A later failure of the enumeration also ends the listing with what it has.
+    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(added), static_cast<LPARAM>(kept[listed]));
+  }
+  // The entries are added in order: the pick's entry is its place among the kept.
+  const auto at = std::lower_bound(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(listed),
+                                   static_cast<std::size_t>(picked));
+  if (picked >= 0 && at != kept.begin() + static_cast<std::ptrdiff_t>(listed) &&
+      *at == static_cast<std::size_t>(picked))
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at - kept.begin()), 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
+  ShowCount(listed);
+}
+
+// The count while the filter holds a text; nothing while it lists everything.
+void FileListPart::ShowCount(std::size_t Listed) {
+  const bool filtered = GetWindowTextLengthW(GetDlgItem(window_, ctl::FilterText)) > 0;
+  SetControlText(GetDlgItem(window_, ctl::FilterCount),
+                 filtered ? tolvane::ListedCountText(Listed, listedFiles_.size()) : std::string());
+}
+
+void FileListPart::OnFilterChanged() {
+  ShowFiltered();
+  wires_.ListRead();
+}
+
+void FileListPart::OnFilterListClicked() {
+  HWND filter = GetDlgItem(window_, ctl::FilterText);
+  SetFocus(filter);
+  SendMessageW(filter, EM_SETSEL, 0, -1);
+}
+
+bool FileListPart::OnFilterEscape(HWND Target) {
+  HWND filter = GetDlgItem(window_, ctl::FilterText);
+  if (Target != filter || GetWindowTextLengthW(filter) == 0) return false;
+  SetWindowTextW(filter, L"");  // EN_CHANGE lists everything again
+  return true;
 }
 
 void FileListPart::Read() {
@@ -247,6 +304,7 @@ std::string FileListPart::EnterFolder(const std::string& Folder) {
     return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
   RemoveLeftovers(CurrentDirectory());
   wires_.ShowFolder(CurrentDirectory());
+  if (wires_.FolderOpened) wires_.FolderOpened(CurrentDirectory());
   return std::string();
 }
 

@@ -4,10 +4,16 @@
 // (".qb for Decompile") and Option2 (".txt for Compile"), Command3
 // "Refresh", the listed files' own names (each entry's item data is its
 // index among them; the entry's text is the name shown, DisplayName), and the
-// folder choice: File > Open Folder, a folder or file dropped on the window,
-// the program's argument. The chosen folder becomes the process's current
+// folder choice: File > Open Folder, File > Recent Folders, a folder or file
+// dropped on the window, the program's argument. The chosen folder becomes the process's current
 // directory, which the listing and the jobs work in, and its leftovers of an
 // earlier run are removed when it opens.
+//
+// The filter line FilterText above the list (Edit > Filter the List,
+// Ctrl+L) keeps the entries whose name shown contains its text, letter case
+// ignored (NameFilter.h), at each keystroke; FilterCount beside it says how
+// many of how many are listed ("12 of 40,000"). What is listed is what the
+// batch items run. The pick stays while its file is listed.
 //
 // What it needs of the rest of the window comes through its Wiring: the job
 // pages (a pick fills their name fields, an option shows its page, a
@@ -23,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "NameFilter.h"
 #include "OpenTarget.h"
 
 class FileListPart {
@@ -46,6 +53,9 @@ class FileListPart {
     // A double-click on an entry (or Enter in the list), once it is picked:
     // the job of the page on show.
     std::function<void()> RunPageJob;
+    // A folder opened (by the argument, the picker, a drop, the recent
+    // folders), as it became current. May be empty.
+    std::function<void(const std::string& Folder)> FolderOpened;
   };
 
   FileListPart() = default;
@@ -85,12 +95,26 @@ class FileListPart {
   void OnListDoubleClicked();
   void OnOpenFolderClicked();
   void OnFilesDropped(HDROP Drop);
+  // A folder chosen from File > Recent Folders: opened as Open Folder opens one.
+  void OnRecentFolderChosen(const std::string& Folder) { OpenPath(Folder); }
+
+  // The filter line's text changed: the list keeps what matches it.
+  void OnFilterChanged();
+  // Edit > Filter the List (Ctrl+L): the filter line, its text selected.
+  void OnFilterListClicked();
+  // Esc in the filter line clears it (true); when it is empty, or Esc is
+  // pressed elsewhere, it stays the window's (false).
+  bool OnFilterEscape(HWND Target);
 
  private:
   HWND List() const;
   void OnQbOptionChosen();
   void OnTxtOptionChosen();
   void Load(const std::string& Directory, const std::string& Pattern);
+  // The list box filled again with the files the filter keeps, the pick
+  // kept while it is listed.
+  void ShowFiltered();
+  void ShowCount(std::size_t Listed);
   int ListedAt(const std::string& FileName) const;
   void OpenPath(const std::string& Path);
   std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
@@ -100,5 +124,7 @@ class FileListPart {
 
   HWND window_ = nullptr;
   Wiring wires_;
-  std::vector<std::string> listedFiles_;
+  std::vector<std::string> listedFiles_;  // every file of the listing
+  std::vector<std::string> shownNames_;   // and its name as the list shows it
+  tolvane::NameFilter filter_;             // over shownNames_
 };

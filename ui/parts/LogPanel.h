@@ -57,6 +57,8 @@ class LogPanel {
   bool Shown() const { return feed_.View().BoxCurrent(); }
   // How much the log holds (all of it, shown or not), bytes of UTF-8.
   std::uint64_t LoggedBytes() const { return feed_.Store().Size(); }
+  // What is logged: the view the box shows and the saved log (Edit > Find...).
+  const LogFeed& Feed() const { return feed_; }
 
   UINT_PTR TimerId() const { return timerId_; }
   // The window's WM_TIMER for TimerId: the box catches up.

@@ -221,3 +221,24 @@ TEST_F(BatchTest, NoToTheQuestionAndAnEmptyListRunNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// "All Listed" is what the filter line lists: only those scripts are
+// decompiled, and the list stays filtered when it is read again at the end.
+TEST_F(BatchTest, DecompileAllRunsOnlyWhatTheFilterLists) {
+  CopyDemo("qarn.exe");
+  for (const char* name : {"alpha", "beta", "gamma", "delta"}) CopyIn(DemoDir() + "\\level1.qb", std::string(name) + ".qb");
+  Open();
+  SetWindowTextW(C(ctl::FilterText), L"TA");
+  ASSERT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"beta", "delta"}));
+  Choose(menu::decompileAll);
+  ASSERT_TRUE(WaitDone(60000));
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: 2 of 2 succeeded.")) << NewLog();
+  for (const char* name : {"beta", "delta"}) EXPECT_TRUE(dir_.Exists(std::string(name) + ".txt")) << name;
+  for (const char* name : {"alpha", "gamma"}) EXPECT_FALSE(dir_.Exists(std::string(name) + ".txt")) << name;
+  EXPECT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"beta", "delta"}));
+  EXPECT_EQ(WindowText(C(ctl::FilterCount)), "2 of 4");
+}
+
+}  // namespace

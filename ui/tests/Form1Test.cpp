@@ -535,7 +535,8 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
     return GetDlgCtrlID(GetFocus());
   };
   const int decompilePage[] = {ctl::Option1, ctl::Command3, ctl::TabStrip1, ctl::Combo1, ctl::Text1,
-                               ctl::Text2,   ctl::Command1, ctl::Command6,  ctl::rtfOut, ctl::List1};
+                               ctl::Text2,   ctl::Command1, ctl::Command6,  ctl::rtfOut, ctl::FilterText,
+                               ctl::List1};
   for (int id : decompilePage) EXPECT_EQ(pressTab(), id);
 
   // On the "UnPack" page, with ".txt for Compile" chosen, the stops change with the page.

@@ -335,3 +335,45 @@ TEST_F(OpenFolderTest, TheProgramStartsInTheFolderOfItsArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+// File > Recent Folders after a restart of the window (the same settings):
+// the folders opened, the most recent first and each once, one that has
+// gone greyed; choosing one opens it. The window still starts where it is
+// started.
+TEST_F(OpenFolderTest, RecentFoldersListsTheFoldersOpenedAfterARestart) {
+  const std::string gone = dir_.File(u8"gone café");
+  ASSERT_TRUE(CreateDirectoryW(Widen(gone).c_str(), nullptr));
+  Form1Options options;
+  options.OpenPath = gone;
+  OpenWithoutWaiting(options);
+  WaitDone();
+  for (const std::string& folder : {folder_, dir_.Path(), folder_}) Drop(form_->Hwnd(), {folder});
+  form_.reset();
+  ASSERT_TRUE(RemoveDirectoryW(Widen(gone).c_str()));
+  ASSERT_TRUE(SetCurrentDirectoryW(Widen(dir_.Path()).c_str()));
+
+  OpenWithoutWaiting();
+  ExpectUnchanged();
+  WaitDone();  // the folder stays as it is while start-up's run goes on
+  EXPECT_EQ(SettingsStore(root_).GetList(kAppName, RecentFoldersSetting::Section, RecentFoldersSetting::Key),
+            (std::vector<std::string>{folder_, dir_.Path(), gone}));
+  HMENU recent = GetSubMenu(GetSubMenu(GetMenu(form_->Hwnd()), 0), 1);
+  ASSERT_NE(recent, nullptr);
+  SendMessageW(form_->Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(recent), MAKELPARAM(1, FALSE));
+  std::vector<std::string> items;
+  for (int i = 0; i < GetMenuItemCount(recent); ++i) {
+    wchar_t text[300] = L"";
+    GetMenuStringW(recent, static_cast<UINT>(i), text, 300, MF_BYPOSITION);
+    items.push_back(Narrow(text) + ((GetMenuState(recent, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) ? " (greyed)" : ""));
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"&1 " + folder_, "&2 " + dir_.Path(), "&3 " + gone + " (greyed)"}));
+
+  SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::recentFolder, 0), 0);
+  ExpectInFolder();
+  EXPECT_EQ(List(), (std::vector<std::string>{"man", u8"mān"}));
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+}  // namespace

@@ -149,6 +149,19 @@ void Pump(Form1* Form) {
   }
 }
 
+void PressKey(Form1* Form, HWND Target, UINT Key, int Held, int Ms) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  BYTE pressed[256];
+  std::copy(keys, keys + 256, pressed);
+  pressed[VK_SHIFT] = pressed[VK_CONTROL] = 0;
+  if (Held) pressed[Held] = 0x80;
+  SetKeyboardState(pressed);
+  PostMessageW(Target, WM_KEYDOWN, Key, 1);
+  PumpFor(Form, Ms);
+  SetKeyboardState(keys);
+}
+
 void PumpFor(Form1* Form, int Ms) {
   PumpUntil(
       Form, [] { return false; }, Ms);

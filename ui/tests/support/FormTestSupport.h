@@ -116,6 +116,10 @@ COLORREF LogColourAt(HWND RichEdit, LONG Position);
 std::string LogFontProblem(HWND RichEdit, HFONT Other);
 RECT RectInParent(HWND Hwnd);
 
+// A key pressed in Target (WM_KEYDOWN posted, through Form's loop for Ms),
+// with the key Held (VK_SHIFT, VK_CONTROL; 0: none) held down meanwhile.
+void PressKey(Form1* Form, HWND Target, UINT Key, int Held = 0, int Ms = 50);
+
 // Real mouse input, sent to the control as a click would be.
 void ClickAt(HWND Hwnd, POINT Point);
 void ClickTab(HWND TabStrip, int Index);   // Index from 0

@@ -49,12 +49,13 @@ class LogFixture : public FormFixture {
     SetEnvironmentVariableA("FORM_TEST_CHILD", nullptr);
   }
 
-  // The window, its start-up run ended.
-  void Open() {
+  // The window, its start-up run ended; its box holds what Bounds let it.
+  void Open(const LogView::Limits& Bounds = LogView::Limits()) {
     SetEnvironmentVariableA("FORM_TEST_CHILD", "sleep 0");
     SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "form_test_child.exe");
     Form1Options options;
     options.AppName = kAppName;
+    options.LogBounds = Bounds;
     CreateForm(options);
     ASSERT_TRUE(WaitDone());
   }

@@ -1,0 +1,39 @@
+#include "RecentFolders.h"
+
+#include <algorithm>
+
+#include "TextFold.h"
+#include "Utf8.h"
+
+namespace tolvane {
+
+namespace {
+// A folder's name as compared: folded, without a trailing backslash (but a
+// drive's root, "C:\").
+std::u16string Key(const std::string& Folder) {
+  std::u16string key = Folded(utf8::ToUtf16(Folder));
+  if (key.size() > 3 && key.back() == u'\\') key.pop_back();
+  return key;
+}
+}  // namespace
+
+std::vector<std::string> WithRecentFolder(const std::vector<std::string>& List, const std::string& Folder) {
+  std::vector<std::string> result;
+  std::vector<std::u16string> keys;
+  auto add = [&](const std::string& Entry) {
+    if (Entry.empty() || result.size() >= kRecentFolders) return;
+    std::u16string key = Key(Entry);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+    keys.push_back(std::move(key));
+    result.push_back(Entry);
+  };
+  add(Folder);
+  for (const std::string& entry : List) add(entry);
+  return result;
+}
+
+std::vector<std::string> RecentFoldersOf(const std::vector<std::string>& Stored) {
+  return WithRecentFolder(Stored, std::string());
+}
+
+}  // namespace tolvane

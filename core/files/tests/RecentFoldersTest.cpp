@@ -1,0 +1,42 @@
+#include "RecentFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using tolvane::RecentFoldersOf;
+using tolvane::WithRecentFolder;
+
+namespace {
+
+using List = std::vector<std::string>;
+
+// A folder opened goes first; the same folder, however its letters are
+// written, is listed once; the oldest go beyond eight.
+TEST(RecentFolders, TheFolderOpenedGoesFirstOnceAndTheListKeepsEight) {
+  const List eight = {"C:\\1", "C:\\2", "C:\\3", "C:\\4", "C:\\5", "C:\\6", "C:\\7", "C:\\8"};
+  const struct {
+    List Before;
+    std::string Opened;
+    List After;
+  } cases[] = {
+      {{}, "C:\\mods", {"C:\\mods"}},
+      {{"C:\\a", "C:\\b"}, "C:\\b", {"C:\\b", "C:\\a"}},
+      {{"C:\\a", "C:\\Mods"}, "c:\\MODS", {"c:\\MODS", "C:\\a"}},
+      {{"C:\\Mods\\"}, "C:\\mods", {"C:\\mods"}},
+      {{"C:\\Café"}, "C:\\CAFÉ", {"C:\\CAFÉ"}},
+      {{"D:\\"}, "D:", {"D:", "D:\\"}},  // a drive's root and its current folder differ
+      {eight, "C:\\9", {"C:\\9", "C:\\1", "C:\\2", "C:\\3", "C:\\4", "C:\\5", "C:\\6", "C:\\7"}},
+      {eight, "C:\\5", {"C:\\5", "C:\\1", "C:\\2", "C:\\3", "C:\\4", "C:\\6", "C:\\7", "C:\\8"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithRecentFolder(c.Before, c.Opened), c.After) << c.Opened;
+}
+
+// A stored list edited by hand is read by the same rule.
+TEST(RecentFolders, AStoredListFollowsTheRule) {
+  const List stored = {"C:\\a", "", "C:\\A", "C:\\b", "C:\\c", "C:\\d", "C:\\e", "C:\\f", "C:\\g", "C:\\h", "C:\\i"};
+  EXPECT_EQ(RecentFoldersOf(stored), (List{"C:\\a", "C:\\b", "C:\\c", "C:\\d", "C:\\e", "C:\\f", "C:\\g", "C:\\h"}));
+}
+
+}  // namespace
