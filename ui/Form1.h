@@ -25,6 +25,7 @@
 
 #include "DeferredCalls.h"
 #include "FileListPart.h"
+#include "FormSizing.h"
 #include "JobPagesPart.h"
 #include "JobRunner.h"
 #include "LogPanel.h"
@@ -66,7 +67,7 @@ class Form1 : private JobRunnerListener {
   HWND Hwnd() const { return hwnd_; }
   // A control by its id (ControlIds.h), wherever it sits.
   HWND Control(int Id) const;
-  int Dpi() const { return dpi_; }
+  int Dpi() const { return sizing_.Dpi(); }
 
   // Keyboard navigation (Tab, Shift+Tab, Ctrl+Tab, arrows, menu keys), the
   // menus' shortcuts (Esc: Job > Stop) and Enter in a page's name field.
@@ -172,12 +173,13 @@ class Form1 : private JobRunnerListener {
   void CreateControls();
   void CreateMenus();
   HWND CreateControl(const struct ControlEntry& Entry);
-  // Place, size and font of a control at dpi_, from its layout table entry.
+  // Place, size and font of a control at the window's DPI, from its layout
+  // table entry and how it follows the window's growth (FormAnchors.h).
   void PlaceControl(HWND Hwnd, const struct ControlEntry& Entry);
-  // DPI: the window's size for the layout's client area, fitting the client
-  // area to it, and the change to another DPI (WM_DPICHANGED).
-  SIZE WindowSizeForDpi(int Dpi) const;
-  void FitClientArea();
+  void MoveControl(HWND Hwnd, const struct ControlEntry& Entry);
+  // The window's size changed: every control where its anchors put it.
+  void LayOut();
+  // The change to another DPI (WM_DPICHANGED).
   void OnDpiChanged(int Dpi, const RECT& Suggested);
   bool MoveFocus(bool Backwards);
   LRESULT OnCommand(int Id, int Code, HWND From);
@@ -188,12 +190,8 @@ class Form1 : private JobRunnerListener {
   static LRESULT CALLBACK FrameProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
 
   HWND hwnd_ = nullptr;
-  int dpi_ = 96;
-  // The window's size as the layout fits it (FitClientArea), while this
-  // window sizes itself, and the rule that keeps it (WM_WINDOWPOSCHANGING).
-  SIZE fittedSize_{0, 0};
-  bool sizingItself_ = false;
-  void KeepFittedSize(WINDOWPOS& Pos) const;
+  // The window's DPI, minimum, the sizes it takes and its place between runs.
+  tolvane::FormSizing sizing_;
   Form1Options options_;
   SettingsStore settings_;
   std::string appName_;

@@ -258,20 +258,6 @@ std::string LayoutOfAStartAt(int Dpi) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Tells the window it now shows at Dpi, as Windows does when it moves to a
-// monitor of another scale: first asks for the size at that DPI, then sends
-// the rectangle it suggests. Returns that rectangle.
-RECT MoveToDpi(Form1& Form, int Dpi) {
-  RECT window;
-  GetWindowRect(Form.Hwnd(), &window);
-  SIZE size{MulDiv(window.right - window.left, Dpi, Form.Dpi()), MulDiv(window.bottom - window.top, Dpi, Form.Dpi())};
-  SendMessageW(Form.Hwnd(), WM_GETDPISCALEDSIZE, static_cast<WPARAM>(Dpi), reinterpret_cast<LPARAM>(&size));
-  RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
-  SendMessageW(Form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&suggested));
-  PumpFor(&Form, 100);
-  return suggested;
-}
-
 class Form1Dpi : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
