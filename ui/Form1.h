@@ -6,9 +6,11 @@
 // stays here. Bottom: the log panel (LogPanel.h) and the status bar
 // (StatusBarPart.h). The window makes every control from the layout table,
 // routes their messages to the part that owns them, moves the keyboard
-// through them, lays them out again at a new DPI and wires the parts to each
-// other and to the jobs. It runs its jobs through a JobRunner (JobRunner.h)
-// for its whole life, and shows what the runner tells it.
+// through them, lays them out again as the window grows (FormAnchors.h) and
+// at a new DPI, leaves its size and place to FormSizing (FormSizing.h) and
+// wires the parts to each other and to the jobs. It runs its jobs through a
+// JobRunner (JobRunner.h) for its whole life, and shows what the runner tells
+// it.
 //
 // Everything runs on the thread that calls Create(); the pipe's timer and
 // events arrive through that thread's ordinary message loop, which must pass

@@ -116,7 +116,8 @@ TEST_P(Form1Grow, SizedAndMaximisedTheLogTakesTheRoomAndTheDesignIsTheMinimum) {
   EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_THICKFRAME);
   EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX);
 
-  auto larger = [&](int Wider, int Higher) { return [=] { Resize({design.cx + Wider, design.cy + Higher}); }; };
+  auto sized = [&](LONG Width, LONG Height) { return [=] { Resize({Width, Height}); }; };
+  auto larger = [&](LONG Wider, LONG Higher) { return sized(design.cx + Wider, design.cy + Higher); };
   const struct Step {
     const char* What;
     std::function<void()> Do;
@@ -128,25 +129,10 @@ TEST_P(Form1Grow, SizedAndMaximisedTheLogTakesTheRoomAndTheDesignIsTheMinimum) {
       {"maximised", [&] { EXPECT_TRUE(Maximise()); }, {1, 1}, true},
       {"restored", [&] { ShowWindow(hwnd, SW_RESTORE); }, {300, 200}, false},
       {"made smaller", larger(40, 10), {40, 10}, false},
-      {"a stale size below the minimum",
-       [&] {
-         Resize({112, 27});
-       },
-       {40, 10},
-       false},
-      {"narrower than the minimum, higher",
-       [&] {
-         Resize({100, design.cy + 80});
-       },
-       {40, 80},
-       false},
+      {"a stale size below the minimum", sized(112, 27), {40, 10}, false},
+      {"narrower than the minimum, higher", sized(100, design.cy + 80), {40, 80}, false},
       {"to the minimum", larger(0, 0), {0, 0}, false},
-      {"below the minimum from there",
-       [&] {
-         Resize({200, 200});
-       },
-       {0, 0},
-       false},
+      {"below the minimum from there", sized(200, 200), {0, 0}, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.What) + " at " + std::to_string(dpi) + " DPI");
