@@ -235,7 +235,8 @@ std::string LayoutOfAStartAt(int Dpi) {
   SetEnvironmentVariableA(kExpectVariable, std::to_string(Dpi).c_str());
   SetEnvironmentVariableA(kSnapshotVariable, snapshot.c_str());
   const std::wstring self = Widen(ModulePath());
-  std::wstring line = L"\"" + self + L"\" --gtest_filter=DpiChild.* --gtest_color=no";
+  // The window that grows (Form1GrowTest.cpp) is tried there too.
+  std::wstring line = L"\"" + self + L"\" --gtest_filter=DpiChild.*:Dpi/Form1Grow.* --gtest_color=no";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

@@ -1,11 +1,13 @@
 // The window that grows, with real windows under Wine: sized by the user,
 // maximised and restored, it lays its controls out by the anchors
-// (FormAnchors.h) at 96 and 144 DPI, never gets smaller than the design, and
+// (FormAnchors.h) at 96 and 144 DPI (moved there, and started there by
+// Form1Dpi's copy of this program), never gets smaller than the design, and
 // comes back where it was after a restart, on screen.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -104,8 +106,13 @@ class Form1Grow : public FormFixture, public ::testing::WithParamInterface<int> 
 // window size plus a number of pixels.
 TEST_P(Form1Grow, SizedAndMaximisedTheLogTakesTheRoomAndTheDesignIsTheMinimum) {
   const int dpi = GetParam();
+  // In the copy that Form1Dpi starts with the system at a DPI
+  // (Form1DpiTest.cpp), the window starts at that DPI: there only that DPI's
+  // case runs, with no move.
+  const char* startedAt = std::getenv("TOLVANE_EXPECT_DPI");
+  if (startedAt && std::atoi(startedAt) != dpi) GTEST_SKIP();
   Open();
-  if (dpi != 96) MoveToDpi(*form_, dpi);
+  if (form_->Dpi() != dpi) MoveToDpi(*form_, dpi);
   ASSERT_EQ(form_->Dpi(), dpi);
   HWND hwnd = form_->Hwnd();
   const SIZE design = SizeOf(WindowRect(hwnd));
