@@ -3,15 +3,15 @@
 // Kept in the registry of the current user as
 //   HKEY_CURRENT_USER\<Root>\<application>\<section>   value <key> (REG_SZ;
 //   a REG_EXPAND_SZ value written by hand is read with its %NAME% expanded)
-// Root is "Software" for the program, so its one entry lives at
-//   HKCU\Software\<application name>\QARN CMD, value "Exe".
+// Root is "Software" for the program, so its entries live at
+//   HKCU\Software\<application name>\QARN CMD, values "Exe" and "WindowPlacement".
 // Tests give a root of their own.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The program's one entry: the script tool's executable name, written by
+// The program's first entry: the script tool's executable name, written by
 // every job that runs the tool (and by Decompile on every path) and read at
 // start-up.
 struct ToolSetting {
@@ -25,6 +25,14 @@ struct ToolSetting {
 struct RecentFoldersSetting {
   static constexpr const char* Section = "QARN CMD";
   static constexpr const char* Key = "RecentFolders";
+};
+
+// The window's place and size (ui/layout/WindowPlacement.h: "LEFT TOP WIDTH
+// HEIGHT normal|maximised"), beside the tool's entry: written when the
+// window closes, read when it opens.
+struct PlacementSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "WindowPlacement";
 };
 
 class SettingsStore {

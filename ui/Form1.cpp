@@ -10,6 +10,7 @@
 
 #include "ControlIds.h"
 #include "FormFonts.h"
+#include "FormAnchors.h"
 #include "FormControls.h"
 #include "FormLayout.h"
 #include "FormText.h"
@@ -29,9 +30,11 @@ const wchar_t kFrameClass[] = L"TolvaneFrame";
 // Items that fit into Combo1's drop-down before it scrolls.
 constexpr int kComboDropItems = 8;
 
-// A fixed-size window: no sizing border, no maximise box. It takes dropped
-// folders and files (the style DragAcceptFiles sets, without loading shell32).
-constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// A window that can be sized and maximised (FormSizing.h, FormAnchors.h).
+// It takes dropped folders and files (the style DragAcceptFiles sets, without
+// loading shell32).
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
@@ -90,10 +93,11 @@ HMODULE RichEditLibrary() {
   return SystemDll(L"riched20.dll");
 }
 
-// Where Entry's control goes at Dpi. A drop-down list's window is as tall as
-// its open list; SetClosedComboHeight gives the closed box the table's height.
-PixelRect WindowRectOf(const ControlEntry& Entry, int Dpi) {
-  PixelRect r = ToPixels(Entry, Dpi);
+// Where Entry's control goes at Dpi in a window grown by Grown. A drop-down
+// list's window is as tall as its open list; SetClosedComboHeight gives the
+// closed box the table's height.
+PixelRect WindowRectOf(const ControlEntry& Entry, int Dpi, tolvane::FormGrowth Grown) {
+  PixelRect r = tolvane::GrownRect(Entry, Dpi, Grown);
   if (Entry.Kind == ControlKind::DropDownList) r.Height *= kComboDropItems + 1;
   return r;
 }
@@ -151,17 +155,16 @@ HWND Form1::Create(const Form1Options& Options) {
   menuBar_.release();  // the window destroys its menu
   deferred_.Attach(hwnd);
 
-  dpi_ = WindowDpi(hwnd);
-  const SIZE size = WindowSizeForDpi(dpi_);
-  sizingItself_ = true;
-  SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  sizingItself_ = false;
-  FitClientArea();
+  sizing_.Attach(hwnd, WindowDpi(hwnd));
+  sizing_.Fit({});
 
-  dialogFont_.reset(CreateDialogFont(dpi_));
-  headingFont_.reset(CreateHeadingFont(dpi_));
+  dialogFont_.reset(CreateDialogFont(Dpi()));
+  headingFont_.reset(CreateHeadingFont(Dpi()));
   CreateControls();
   WireParts();
+  // Where the user left it, and as large, before it shows.
+  const bool maximised =
+      sizing_.Restore(settings_.GetSetting(appName_, PlacementSetting::Section, PlacementSetting::Key, ""));
 
   if (!runner_.Open()) {
     DestroyWindow(hwnd);
@@ -174,7 +177,9 @@ HWND Form1::Create(const Form1Options& Options) {
   const std::optional<OpenTarget> start = fileList_.EnterStartFolder(options_.OpenPath, startProblem);
   Form_Load();
   if (hwnd_) {
-    ShowWindow(hwnd_, options_.ShowCommand);
+    const int show = options_.ShowCommand;
+    const bool plainShow = show == SW_SHOWNORMAL || show == SW_SHOW || show == SW_SHOWDEFAULT;
+    ShowWindow(hwnd_, maximised && plainShow ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(hwnd_);
   }
   if (hwnd_ && !startProblem.empty()) ShowMessage(startProblem, kTitle, 0);
@@ -253,7 +258,7 @@ void Form1::OnInitMenuPopup(HMENU Menu) {
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
   HWND parent = Entry.ParentId == ctl::Form ? hwnd_ : Control(Entry.ParentId);
-  const PixelRect r = WindowRectOf(Entry, dpi_);
+  const PixelRect r = WindowRectOf(Entry, Dpi(), sizing_.Growth());
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   const wchar_t* cls = L"STATIC";
   DWORD style = child;
@@ -332,9 +337,13 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
   return hwnd;
 }
 
-void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
-  const PixelRect r = WindowRectOf(Entry, dpi_);
+void Form1::MoveControl(HWND Hwnd, const ControlEntry& Entry) {
+  const PixelRect r = WindowRectOf(Entry, Dpi(), sizing_.Growth());
   SetWindowPos(Hwnd, nullptr, r.Left, r.Top, r.Width, r.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
+  MoveControl(Hwnd, Entry);
   if (Entry.Id == ctl::rtfOut && logPanel_.Box() == Hwnd) {
     logPanel_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
   } else {
@@ -342,61 +351,24 @@ void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
     SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   // The closed box's height follows the font; the table's is kept.
-  if (Entry.Kind == ControlKind::DropDownList) SetClosedComboHeight(Hwnd, ToPixels(Entry, dpi_).Height);
+  if (Entry.Kind == ControlKind::DropDownList) SetClosedComboHeight(Hwnd, ToPixels(Entry, Dpi()).Height);
 }
 
-SIZE Form1::WindowSizeForDpi(int Dpi) const {
-  RECT frame{0, 0, TwipsToPixels(kFormClientWidth, Dpi), TwipsToPixels(kFormClientHeight, Dpi)};
-  AdjustWindowRectForDpi(frame, kFormStyle, true, kFormExStyle, Dpi);
-  return {frame.right - frame.left, frame.bottom - frame.top};
-}
-
-void Form1::FitClientArea() {
-  // A menu bar that wraps takes more height than the frame metrics say, and a
-  // rectangle suggested for another DPI may be a little off; the client area
-  // is the layout's, in twips, at the window's DPI.
-  sizingItself_ = true;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    RECT client, window;
-    GetClientRect(hwnd_, &client);
-    GetWindowRect(hwnd_, &window);
-    const int wider = TwipsToPixels(kFormClientWidth, dpi_) - client.right;
-    const int higher = TwipsToPixels(kFormClientHeight, dpi_) - client.bottom;
-    fittedSize_ = {window.right - window.left + wider, window.bottom - window.top + higher};
-    if (wider == 0 && higher == 0) break;
-    SetWindowPos(hwnd_, nullptr, 0, 0, fittedSize_.cx, fittedSize_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  sizingItself_ = false;
-}
-
-// The window has a fixed size (no sizing border): a size it did not give
-// itself is not taken. Wine's X11 driver, without a window manager and under
-// load, now and then applied a stale size from the X server after the window
-// had fitted itself (the window came up at its minimum, 112 x 27 pixels, in
-// about one run of form1_tests in three on a loaded machine).
-void Form1::KeepFittedSize(WINDOWPOS& Pos) const {
-  // Minimising and restoring change the size with this flag (winuser.h
-  // leaves SWP_STATECHANGED out; Windows and Wine set 0x8000).
-  constexpr UINT kStateChanged = 0x8000;
-  if (sizingItself_ || fittedSize_.cx <= 0 || (Pos.flags & (SWP_NOSIZE | kStateChanged)) || IsIconic(hwnd_)) return;
-  Pos.cx = fittedSize_.cx;
-  Pos.cy = fittedSize_.cy;
+void Form1::LayOut() {
+  for (std::size_t i = 0; i < kFormLayoutCount; ++i)
+    if (HWND control = Control(kFormLayout[i].Id)) MoveControl(control, kFormLayout[i]);
 }
 
 void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
   // The window moved to a monitor of another scale (or the scale changed):
-  // the suggested rectangle, then every control and font made again for the
-  // new DPI from the layout table, as a start at that DPI makes them.
-  dpi_ = Dpi;
-  sizingItself_ = true;
-  SetWindowPos(hwnd_, nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
-               Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  sizingItself_ = false;
-  FitClientArea();
+  // the suggested rectangle with the growth scaled, then every control and
+  // font made again for the new DPI from the layout table, as a start at
+  // that DPI makes them.
+  sizing_.ChangeDpi(Dpi, Suggested);
   // The old fonts are deleted only once no control uses them.
   const UniqueFont oldDialog(dialogFont_.release()), oldHeading(headingFont_.release());
-  dialogFont_.reset(CreateDialogFont(dpi_));
-  headingFont_.reset(CreateHeadingFont(dpi_));
+  dialogFont_.reset(CreateDialogFont(Dpi));
+  headingFont_.reset(CreateHeadingFont(Dpi));
   for (std::size_t i = 0; i < kFormLayoutCount; ++i)
     if (HWND control = Control(kFormLayout[i].Id)) PlaceControl(control, kFormLayout[i]);
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -645,13 +617,22 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       else
         MoveFocus(WParam != 0);
       return 0;
+    case WM_GETMINMAXINFO:
+      sizing_.OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(LParam));
+      return 0;
     case WM_WINDOWPOSCHANGING:
-      KeepFittedSize(*reinterpret_cast<WINDOWPOS*>(LParam));
+      sizing_.OnWindowPosChanging(*reinterpret_cast<WINDOWPOS*>(LParam));
       return DefWindowProcW(hwnd_, Message, WParam, LParam);
+    case WM_WINDOWPOSCHANGED:
+      sizing_.OnWindowPosChanged();
+      return DefWindowProcW(hwnd_, Message, WParam, LParam);  // sends WM_SIZE and WM_MOVE
+    case WM_SIZE:
+      if (WParam != SIZE_MINIMIZED) LayOut();
+      return 0;
     case WM_GETDPISCALEDSIZE:
       // Asked before a DPI change: the window's size at the new DPI, so the
       // rectangle the system then suggests holds the layout exactly.
-      *reinterpret_cast<SIZE*>(LParam) = WindowSizeForDpi(static_cast<int>(WParam));
+      *reinterpret_cast<SIZE*>(LParam) = sizing_.ScaledSize(static_cast<int>(WParam));
       return TRUE;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(WParam), *reinterpret_cast<const RECT*>(LParam));
@@ -661,6 +642,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       // its job is ended. A Decompile's temporary file then goes, and its
       // NAME.txt stays as it was.
       deferred_.Clear();
+      settings_.SaveSetting(appName_, PlacementSetting::Section, PlacementSetting::Key, sizing_.Placement());
       runner_.Close();
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;

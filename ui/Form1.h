@@ -7,9 +7,11 @@
 // stays here. Bottom: the log panel (LogPanel.h) and the status bar
 // (StatusBarPart.h); Edit > Find... searches the log (LogFind.h). The window makes every control from the layout table,
 // routes their messages to the part that owns them, moves the keyboard
-// through them, lays them out again at a new DPI and wires the parts to each
-// other and to the jobs. It runs its jobs through a JobRunner (JobRunner.h)
-// for its whole life, and shows what the runner tells it.
+// through them, lays them out again as the window grows (FormAnchors.h) and
+// at a new DPI, leaves its size and place to FormSizing (FormSizing.h) and
+// wires the parts to each other and to the jobs. It runs its jobs through a
+// JobRunner (JobRunner.h) for its whole life, and shows what the runner tells
+// it.
 //
 // Everything runs on the thread that calls Create(); the pipe's timer and
 // events arrive through that thread's ordinary message loop, which must pass
@@ -26,6 +28,7 @@
 
 #include "DeferredCalls.h"
 #include "FileListPart.h"
+#include "FormSizing.h"
 #include "JobPagesPart.h"
 #include "JobRunner.h"
 #include "LogFind.h"
@@ -69,7 +72,7 @@ class Form1 : private JobRunnerListener {
   HWND Hwnd() const { return hwnd_; }
   // A control by its id (ControlIds.h), wherever it sits.
   HWND Control(int Id) const;
-  int Dpi() const { return dpi_; }
+  int Dpi() const { return sizing_.Dpi(); }
 
   // Keyboard navigation (Tab, Shift+Tab, Ctrl+Tab, arrows, menu keys), the
   // menus' shortcuts (Esc: Job > Stop) and Enter in a page's name field.
@@ -175,12 +178,13 @@ class Form1 : private JobRunnerListener {
   void CreateControls();
   void CreateMenus();
   HWND CreateControl(const struct ControlEntry& Entry);
-  // Place, size and font of a control at dpi_, from its layout table entry.
+  // Place, size and font of a control at the window's DPI, from its layout
+  // table entry and how it follows the window's growth (FormAnchors.h).
   void PlaceControl(HWND Hwnd, const struct ControlEntry& Entry);
-  // DPI: the window's size for the layout's client area, fitting the client
-  // area to it, and the change to another DPI (WM_DPICHANGED).
-  SIZE WindowSizeForDpi(int Dpi) const;
-  void FitClientArea();
+  void MoveControl(HWND Hwnd, const struct ControlEntry& Entry);
+  // The window's size changed: every control where its anchors put it.
+  void LayOut();
+  // The change to another DPI (WM_DPICHANGED).
   void OnDpiChanged(int Dpi, const RECT& Suggested);
   bool MoveFocus(bool Backwards);
   LRESULT OnCommand(int Id, int Code, HWND From);
@@ -191,12 +195,8 @@ class Form1 : private JobRunnerListener {
   static LRESULT CALLBACK FrameProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
 
   HWND hwnd_ = nullptr;
-  int dpi_ = 96;
-  // The window's size as the layout fits it (FitClientArea), while this
-  // window sizes itself, and the rule that keeps it (WM_WINDOWPOSCHANGING).
-  SIZE fittedSize_{0, 0};
-  bool sizingItself_ = false;
-  void KeepFittedSize(WINDOWPOS& Pos) const;
+  // The window's DPI, minimum, the sizes it takes and its place between runs.
+  tolvane::FormSizing sizing_;
   Form1Options options_;
   SettingsStore settings_;
   std::string appName_;

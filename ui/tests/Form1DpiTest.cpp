@@ -235,7 +235,8 @@ std::string LayoutOfAStartAt(int Dpi) {
   SetEnvironmentVariableA(kExpectVariable, std::to_string(Dpi).c_str());
   SetEnvironmentVariableA(kSnapshotVariable, snapshot.c_str());
   const std::wstring self = Widen(ModulePath());
-  std::wstring line = L"\"" + self + L"\" --gtest_filter=DpiChild.* --gtest_color=no";
+  // The window that grows (Form1GrowTest.cpp) is tried there too.
+  std::wstring line = L"\"" + self + L"\" --gtest_filter=DpiChild.*:Dpi/Form1Grow.* --gtest_color=no";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -256,20 +257,6 @@ std::string LayoutOfAStartAt(int Dpi) {
   EXPECT_EQ(code, 0u) << "the start at " << Dpi << " DPI failed its checks (its output is above)";
   std::ifstream in(snapshot);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Tells the window it now shows at Dpi, as Windows does when it moves to a
-// monitor of another scale: first asks for the size at that DPI, then sends
-// the rectangle it suggests. Returns that rectangle.
-RECT MoveToDpi(Form1& Form, int Dpi) {
-  RECT window;
-  GetWindowRect(Form.Hwnd(), &window);
-  SIZE size{MulDiv(window.right - window.left, Dpi, Form.Dpi()), MulDiv(window.bottom - window.top, Dpi, Form.Dpi())};
-  SendMessageW(Form.Hwnd(), WM_GETDPISCALEDSIZE, static_cast<WPARAM>(Dpi), reinterpret_cast<LPARAM>(&size));
-  RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
-  SendMessageW(Form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&suggested));
-  PumpFor(&Form, 100);
-  return suggested;
 }
 
 class Form1Dpi : public ::testing::TestWithParam<int> {

@@ -382,6 +382,17 @@ std::string LogFontProblem(HWND RichEdit, HFONT Other) {
   return "";
 }
 
+RECT MoveToDpi(Form1& Form, int Dpi) {
+  RECT window;
+  GetWindowRect(Form.Hwnd(), &window);
+  SIZE size{MulDiv(window.right - window.left, Dpi, Form.Dpi()), MulDiv(window.bottom - window.top, Dpi, Form.Dpi())};
+  SendMessageW(Form.Hwnd(), WM_GETDPISCALEDSIZE, static_cast<WPARAM>(Dpi), reinterpret_cast<LPARAM>(&size));
+  RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
+  SendMessageW(Form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&suggested));
+  PumpFor(&Form, 100);
+  return suggested;
+}
+
 RECT RectInParent(HWND Hwnd) {
   RECT rect;
   GetWindowRect(Hwnd, &rect);

@@ -104,6 +104,11 @@ class MessageBoxWatcher {
   std::thread thread_;
 };
 
+// Tells Form's window it now shows at Dpi, as Windows does when it moves to
+// a monitor of another scale: first asks for the size at that DPI, then
+// sends the rectangle it suggests. Returns that rectangle.
+RECT MoveToDpi(Form1& Form, int Dpi);
+
 // Control state, as UTF-8.
 std::string WindowText(HWND Hwnd);
 std::vector<std::string> ListItems(HWND List);
