@@ -12,9 +12,9 @@
 
 namespace {
 
-bool IsOrdinaryFile(const WIN32_FIND_DATAW& Data) {
-  return (Data.dwFileAttributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) == 0;
+bool IsOrdinaryFile(DWORD Attributes) {
+  return (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                        FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 bool MeansMissing(DWORD Error) {
@@ -76,18 +76,20 @@ std::optional<OpenTarget> FileListPart::EnterStartFolder(const std::string& Path
 }
 
 void FileListPart::ReadFirst() {
+  if (!Watching()) Watch();
   if (!IsOptionSelected(ctl::Option1)) return;
   Load(".", "*.qb");
   wires_.ShowPage(2);
 }
 
-// Each entry shows the file's name without its extension (DisplayName) and
-// keeps the file's own name as its item data. The text shown is for the eye
-// only: "a.qb.qb" shows "a.qb", which is the name of another file.
+// Each entry shows the file's name without its extension (DisplayName); the
+// part keeps the file's own name of each entry (listedFiles_). The text shown
+// is for the eye only: "a.qb.qb" shows "a.qb", which is the name of another
+// file.
 void FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
   HWND list = List();
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  listedFiles_.clear();
+  listedFiles_.Clear();
 
   WIN32_FIND_DATAW data;
   UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Directory, Pattern)).c_str(), FindExInfoBasic, &data,
@@ -97,21 +99,82 @@ void FileListPart::Load(const std::string& Directory, const std::string& Pattern
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) wires_.ShowMessage("Drive not reading");
     return;
   }
-
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  std::vector<std::string> names;
   do {
-    if (!IsOrdinaryFile(data)) continue;
+    if (!IsOrdinaryFile(data.dwFileAttributes)) continue;
     std::string name = Narrow(data.cFileName);
-    if (!MatchesPattern(name, Pattern)) continue;
-    const LRESULT added =
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(DisplayName(name)).c_str()));
-    if (added == LB_ERR || added == LB_ERRSPACE) break;  // out of memory: keep what is listed
-    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(added), static_cast<LPARAM>(listedFiles_.size()));
-    listedFiles_.push_back(std::move(name));
+    if (MatchesPattern(name, Pattern)) names.push_back(std::move(name));
   } while (FindNextFileW(find.get(), &data));
   // A later failure of the enumeration also ends the listing with what it has.
+  listedFiles_.Assign(std::move(names));
+
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_INITSTORAGE, listedFiles_.Count(), 0);
+  for (std::size_t i = 0; i < listedFiles_.Count(); ++i) {
+    const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0,
+                                       reinterpret_cast<LPARAM>(Widen(DisplayName(listedFiles_.At(i))).c_str()));
+    if (added == LB_ERR || added == LB_ERRSPACE) {  // out of memory: keep what is listed
+      std::vector<std::string> kept;
+      for (std::size_t k = 0; k < i; ++k) kept.push_back(listedFiles_.At(k));
+      listedFiles_.Assign(std::move(kept));
+      break;
+    }
+  }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
+}
+
+const char* FileListPart::Pattern() const {
+  return IsOptionSelected(ctl::Option1) ? "*.qb" : IsOptionSelected(ctl::Option2) ? "*.txt" : nullptr;
+}
+
+// The current folder's changes from now on; a folder whose changes are not
+// reported stays as read (Refresh).
+void FileListPart::Watch() {
+  watchedFolder_ = CurrentDirectory();
+  watch_.Start(watchedFolder_, [this](const tolvane::FolderReport& Report) { OnFolderChanged(Report); });
+}
+
+// Each name the watch reports is looked at as it is now: listed when it is a
+// file of the option's pattern the list shows, gone otherwise. So the order
+// of a gather's changes (a file made and renamed, deleted and made again)
+// does not matter, and the list is updated once for the gather.
+void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
+  if (Report.Lost) {
+    Refresh();
+  } else if (const char* pattern = Pattern()) {
+    HWND list = List();
+    const std::string picked = FileAt(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    const std::string top = FileAt(static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)));
+    bool changed = false;
+    for (const tolvane::FolderChange& change : Report.Changes) {
+      if (!MatchesPattern(change.Name, pattern)) continue;
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      const bool present =
+          GetFileAttributesExW(Widen(watchedFolder_ + "\\" + change.Name).c_str(), GetFileExInfoStandard, &data) &&
+          IsOrdinaryFile(data.dwFileAttributes);
+      if (present == (listedFiles_.Find(change.Name) >= 0)) continue;
+      if (!changed) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+      changed = true;
+      if (present) {
+        const int at = listedFiles_.Insert(change.Name);
+        SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(at),
+                     reinterpret_cast<LPARAM>(Widen(DisplayName(change.Name)).c_str()));
+      } else {
+        SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(listedFiles_.Remove(change.Name)), 0);
+      }
+    }
+    if (changed) {
+      // The pick stays on its file, and the first entry in view stays first
+      // while it is there (after the pick, which would scroll it into view).
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(ListedAt(picked)), 0);
+      if (const int at = ListedAt(top); at >= 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
+      SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(list, nullptr, TRUE);
+      wires_.ListRead();
+    }
+  }
+  if (wires_.FolderChanged) wires_.FolderChanged(Report);
 }
 
 void FileListPart::Read() {
@@ -132,20 +195,14 @@ void FileListPart::Refresh() {
 }
 
 std::string FileListPart::FileAt(int Index) const {
-  if (Index < 0) return std::string();
-  const LRESULT data = SendMessageW(List(), LB_GETITEMDATA, static_cast<WPARAM>(Index), 0);
-  if (data == LB_ERR || data < 0 || static_cast<std::size_t>(data) >= listedFiles_.size()) return std::string();
-  return listedFiles_[static_cast<std::size_t>(data)];
+  if (Index < 0 || static_cast<std::size_t>(Index) >= listedFiles_.Count()) return std::string();
+  return listedFiles_.At(static_cast<std::size_t>(Index));
 }
 
 // The entry of the file FileName, compared exactly (the list's own search
 // ignores case); -1 when none.
 int FileListPart::ListedAt(const std::string& FileName) const {
-  if (FileName.empty()) return -1;
-  const int count = static_cast<int>(SendMessageW(List(), LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i)
-    if (FileAt(i) == FileName) return i;
-  return -1;
+  return FileName.empty() ? -1 : listedFiles_.Find(FileName);
 }
 
 bool FileListPart::IsOptionSelected(int Id) const {
@@ -246,7 +303,9 @@ std::string FileListPart::EnterFolder(const std::string& Folder) {
   if (!SetCurrentDirectoryW(Widen(Folder).c_str()))
     return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
   RemoveLeftovers(CurrentDirectory());
+  Watch();
   wires_.ShowFolder(CurrentDirectory());
+  if (wires_.FolderEntered) wires_.FolderEntered(CurrentDirectory());
   return std::string();
 }
 

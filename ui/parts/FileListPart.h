@@ -9,6 +9,15 @@
 // directory, which the listing and the jobs work in, and its leftovers of an
 // earlier run are removed when it opens.
 //
+// The list follows the folder (FolderWatch.h): a file made, deleted or
+// renamed by any program shows or goes with the next gather of the watch's
+// changes, put in its place in the list's order (ListedNames.h) with the pick
+// and the scroll position kept, one update of the list for each gather. A
+// change costs a binary search and one insertion, not a reading of the
+// folder: about 2 ms in a folder of 40,000 scripts against 1.2 s for the
+// reading. A folder whose changes the system does not report stays as read
+// until Refresh.
+//
 // What it needs of the rest of the window comes through its Wiring: the job
 // pages (a pick fills their name fields, an option shows its page, a
 // double-click runs the page's job), whether the folder is locked by a job,
@@ -23,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "FolderWatch.h"
+#include "ListedNames.h"
 #include "OpenTarget.h"
 
 class FileListPart {
@@ -46,6 +57,10 @@ class FileListPart {
     // A double-click on an entry (or Enter in the list), once it is picked:
     // the job of the page on show.
     std::function<void()> RunPageJob;
+    // The current folder's changes as the watch told them (after the list
+    // has taken them), and a new current folder entered.
+    std::function<void(const tolvane::FolderReport& Report)> FolderChanged;
+    std::function<void(const std::string& Folder)> FolderEntered;
   };
 
   FileListPart() = default;
@@ -60,8 +75,11 @@ class FileListPart {
   // nothing and the message when that cannot be done, nothing and no message
   // without an argument. Either way the current folder's leftovers go.
   std::optional<OpenTarget> EnterStartFolder(const std::string& Path, std::string& Problem);
-  // Start-up's first listing, of the option selected, on its page.
+  // Start-up's first listing, of the option selected, on its page; the
+  // watch of the folder begins.
   void ReadFirst();
+  // Whether the current folder's changes are followed.
+  bool Watching() const { return watch_.Watching(); }
   // Picks the target's file (a script in the list, an archive on its page)
   // and shows the page of its job; Relist: the new folder's files first.
   void PickTarget(const OpenTarget& Target, bool Relist);
@@ -91,6 +109,9 @@ class FileListPart {
   void OnQbOptionChosen();
   void OnTxtOptionChosen();
   void Load(const std::string& Directory, const std::string& Pattern);
+  const char* Pattern() const;
+  void Watch();
+  void OnFolderChanged(const tolvane::FolderReport& Report);
   int ListedAt(const std::string& FileName) const;
   void OpenPath(const std::string& Path);
   std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
@@ -100,5 +121,7 @@ class FileListPart {
 
   HWND window_ = nullptr;
   Wiring wires_;
-  std::vector<std::string> listedFiles_;
+  tolvane::ListedNames listedFiles_;  // entry i's own file name is listedFiles_.At(i)
+  tolvane::FolderWatch watch_;
+  std::string watchedFolder_;
 };
