@@ -74,3 +74,21 @@ void SettingsStore::SaveSetting(const std::string& AppName, const std::string& S
   RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
+
+bool SettingsStore::GetFlag(const std::string& AppName, const std::string& Section, const std::string& Key) const {
+  DWORD value = 0, size = sizeof value;
+  return RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(), RRF_RT_REG_DWORD,
+                      nullptr, &value, &size) == ERROR_SUCCESS &&
+         value != 0;
+}
+
+void SettingsStore::SaveFlag(const std::string& AppName, const std::string& Section, const std::string& Key,
+                             bool On) const {
+  HKEY raw = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &raw, nullptr) != ERROR_SUCCESS)
+    return;
+  UniqueRegKey key(raw);
+  const DWORD value = On ? 1 : 0;
+  RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}

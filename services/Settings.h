@@ -19,6 +19,13 @@ struct ToolSetting {
   static constexpr const char* Default = "qarn.exe";
 };
 
+// Job > Compile on Save, on (1) or off (0, also when missing): a DWORD beside
+// the tool's entry.
+struct CompileOnSaveSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "CompileOnSave";
+};
+
 class SettingsStore {
  public:
   explicit SettingsStore(std::string Root = "Software") : root_(std::move(Root)) {}
@@ -31,6 +38,11 @@ class SettingsStore {
   // REG_EXPAND_SZ value that reads as Setting already is left as it is.
   void SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                    const std::string& Setting) const;
+
+  // A DWORD value's being non-zero; false when it is missing or of another type.
+  bool GetFlag(const std::string& AppName, const std::string& Section, const std::string& Key) const;
+  // Writes it as a DWORD, 1 or 0; failures are not reported.
+  void SaveFlag(const std::string& AppName, const std::string& Section, const std::string& Key, bool On) const;
 
   const std::string& Root() const { return root_; }
 

@@ -49,6 +49,7 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY, VK_ESCAPE, menu::stop},
     {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
     {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'W', menu::compileOnSave},
 };
 
 bool InMenuLoop() {
@@ -188,7 +189,19 @@ void Form1::WireParts() {
   list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };
   list.ArchivePicked = [this](const std::string& File) { pages_.SetArchive(File); };
   list.RunPageJob = [this] { pages_.RunPageJob(); };
+  list.FolderChanged = [this](const tolvane::FolderReport& Report) { compileOnSave_.OnFolderChanged(Report); };
+  list.FolderEntered = [this](const std::string&) { compileOnSave_.OnFolderEntered(); };
   fileList_.Attach(hwnd_, std::move(list));
+
+  CompileOnSave::Wiring save;
+  save.JobRunning = [this] { return JobRunning(); };
+  save.InTick = [this] { return InTick(); };
+  save.Compile = [this](const std::string& File, const std::string& Cause) {
+    JobRequest request(tolvane::JobKind::Compile, GetText(ctl::Text4), File);
+    request.Cause = Cause;
+    runner_.Start(request);
+  };
+  compileOnSave_.Attach(hwnd_, std::move(save));
 
   JobPagesPart::Wiring pages;
   pages.SelectOption = [this](int Id) { fileList_.SelectOption(Id); };
@@ -211,6 +224,7 @@ void Form1::CreateMenus() {
   HMENU job = CreatePopupMenu();
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   HMENU help = CreatePopupMenu();
@@ -376,6 +390,7 @@ void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
   headingFont_.reset(CreateHeadingFont(dpi_));
   for (std::size_t i = 0; i < kFormLayoutCount; ++i)
     if (HWND control = Control(kFormLayout[i].Id)) PlaceControl(control, kFormLayout[i]);
+  statusBar_.Relayout();  // the mark's pane at the new size
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -511,6 +526,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) OnDecompileAllClicked();
     if (Id == menu::compileAll) OnCompileAllClicked();
+    if (Id == menu::compileOnSave) OnCompileOnSaveClicked();
     return 0;
   }
   switch (Id) {
@@ -597,6 +613,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_TIMER:
       if (WParam == logPanel_.TimerId()) logPanel_.OnCatchUpTimer();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
+      if (WParam == compileOnSave_.TimerId()) compileOnSave_.OnTimer();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -628,6 +645,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       // its job is ended. A Decompile's temporary file then goes, and its
       // NAME.txt stays as it was.
       deferred_.Clear();
+      compileOnSave_.SetOn(false);  // the window's end ends the watch
       runner_.Close();
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;

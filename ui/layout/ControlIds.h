@@ -51,10 +51,11 @@ enum : int {
   selectAll = 212,
   clearLog = 213,
   // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
-  // OnCompileAllClicked).
+  // OnCompileAllClicked, OnCompileOnSaveClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
+  compileOnSave = 223,
   // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked).
   openFolder = 230,
 };
