@@ -13,10 +13,11 @@
 // renamed by any program shows or goes with the next gather of the watch's
 // changes, put in its place in the list's order (ListedNames.h) with the pick
 // and the scroll position kept, one update of the list for each gather. A
-// change costs a binary search and one insertion, not a reading of the
-// folder: about 2 ms in a folder of 40,000 scripts against 1.2 s for the
-// reading. A folder whose changes the system does not report stays as read
-// until Refresh.
+// change costs a look at that file, a binary search and one insertion, not a
+// reading of the folder: 17 ms in a folder of 40,000 scripts under Wine
+// (mostly the look, which Wine matches against the whole folder) against
+// 274 ms for Refresh (bench_file_list). A folder whose changes the system
+// does not report stays as read until Refresh.
 //
 // What it needs of the rest of the window comes through its Wiring: the job
 // pages (a pick fills their name fields, an option shows its page, a
