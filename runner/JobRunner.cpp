@@ -205,8 +205,8 @@ JobId JobRunner::StartCompile(const JobRequest& Request) {
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
-  return Launch(JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
-                nullptr, txtName);
+  return Launch(JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr, nullptr,
+                txtName);
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary

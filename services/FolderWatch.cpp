@@ -43,7 +43,10 @@ FolderChange::Kind KindOf(DWORD Action) {
 class FolderWatch::Worker {
  public:
   Worker(HWND Window, UniqueHandle Folder, UniqueHandle Done, UniqueHandle Stop)
-      : window_(Window), folder_(std::move(Folder)), done_(std::move(Done)), stop_(std::move(Stop)),
+      : window_(Window),
+        folder_(std::move(Folder)),
+        done_(std::move(Done)),
+        stop_(std::move(Stop)),
         buffer_(kBufferWords) {
     overlapped_.hEvent = done_.get();
   }
@@ -182,7 +185,8 @@ void FolderWatch::OnWoken() {
   for (FolderChange& change : read.Changes) gathered_.Changes.push_back(std::move(change));
   // Told once the changes pause for kGatherMs, and at most kMaxGatherMs after the first.
   const std::uint64_t left = kMaxGatherMs - std::min<std::uint64_t>(kMaxGatherMs, now - firstGathered_);
-  SetTimer(window_, kGatherTimer, static_cast<UINT>(std::max<std::uint64_t>(USER_TIMER_MINIMUM, std::min<std::uint64_t>(kGatherMs, left))),
+  SetTimer(window_, kGatherTimer,
+           static_cast<UINT>(std::max<std::uint64_t>(USER_TIMER_MINIMUM, std::min<std::uint64_t>(kGatherMs, left))),
            nullptr);
 }
 

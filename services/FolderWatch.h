@@ -30,8 +30,8 @@ namespace tolvane {
 
 struct FolderChange {
   enum Kind { Added, Removed, Modified, RenamedFrom, RenamedTo } What = Modified;
-  std::string Name;         // the file's name in the folder, UTF-8
-  std::uint64_t Tick = 0;   // GetTickCount64 when it was read
+  std::string Name;        // the file's name in the folder, UTF-8
+  std::uint64_t Tick = 0;  // GetTickCount64 when it was read
 };
 
 struct FolderReport {

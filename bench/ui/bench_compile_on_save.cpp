@@ -95,8 +95,9 @@ int main() {
 
   std::vector<double> sorted = latency;
   std::sort(sorted.begin(), sorted.end());
-  std::printf("end of an outside write to the start of its compile: median %.0f ms, min %.0f, max %.0f of %d "
-              "(the settle rule's quiet time: 300 ms)\n",
-              sorted[sorted.size() / 2], sorted.front(), sorted.back(), kRounds);
+  std::printf(
+      "end of an outside write to the start of its compile: median %.0f ms, min %.0f, max %.0f of %d "
+      "(the settle rule's quiet time: 300 ms)\n",
+      sorted[sorted.size() / 2], sorted.front(), sorted.back(), kRounds);
   return sorted.front() < 0 ? 1 : 0;
 }

@@ -188,9 +188,10 @@ int main() {
   std::printf("start-up with the list: %6.1f ms (window, listing, tool started)\n", startUp);
   std::printf("list / enumeration:     %6.2f\n", l / e);
   const double c = Median(changes);
-  std::printf("one file made or deleted by another program: the window's update %.1f ms median of %d (max %.1f), "
-              "Refresh / update %.0f\n",
-              c, static_cast<int>(changes.size()), *std::max_element(changes.begin(), changes.end()), l / c);
+  std::printf(
+      "one file made or deleted by another program: the window's update %.1f ms median of %d (max %.1f), "
+      "Refresh / update %.0f\n",
+      c, static_cast<int>(changes.size()), *std::max_element(changes.begin(), changes.end()), l / c);
 
   std::fflush(stdout);
   SetCurrentDirectoryA(previous);

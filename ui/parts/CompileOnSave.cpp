@@ -12,8 +12,8 @@ using tolvane::SaveSettler;
 
 bool IsScript(const std::string& Name, const WIN32_FILE_ATTRIBUTE_DATA& Data) {
   return MatchesPattern(Name, "*.txt") &&
-         (Data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                   FILE_ATTRIBUTE_DEVICE)) == 0;
+         (Data.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 FileStamp StampOf(const WIN32_FILE_ATTRIBUTE_DATA& Data) {
@@ -101,7 +101,8 @@ void CompileOnSave::OnTimer() {
   if (!on_) return;
   if (wires_.InTick && wires_.InTick()) return Arm(true);
   const bool running = wires_.JobRunning && wires_.JobRunning();
-  if (const std::optional<std::string> file = settler_.Take(Now(), running, LookAt)) wires_.Compile(*file, *file + " saved");
+  if (const std::optional<std::string> file = settler_.Take(Now(), running, LookAt))
+    wires_.Compile(*file, *file + " saved");
   Arm(false);
 }
 

@@ -13,8 +13,8 @@
 namespace {
 
 bool IsOrdinaryFile(DWORD Attributes) {
-  return (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                        FILE_ATTRIBUTE_DEVICE)) == 0;
+  return (Attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 bool MeansMissing(DWORD Error) {
@@ -111,8 +111,8 @@ void FileListPart::Load(const std::string& Directory, const std::string& Pattern
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_INITSTORAGE, listedFiles_.Count(), 0);
   for (std::size_t i = 0; i < listedFiles_.Count(); ++i) {
-    const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(Widen(DisplayName(listedFiles_.At(i))).c_str()));
+    const LRESULT added =
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(DisplayName(listedFiles_.At(i))).c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) {  // out of memory: keep what is listed
       std::vector<std::string> kept;
       for (std::size_t k = 0; k < i; ++k) kept.push_back(listedFiles_.At(k));

@@ -77,7 +77,8 @@ class CompileOnSaveTest : public JobsFixture {
     file.reset();
     UniqueHandle process(pi.hProcess), thread(pi.hThread);
     // The window goes on meanwhile: its watch and its jobs run from its loop.
-    ASSERT_TRUE(PumpUntil(form_.get(), [&] { return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0; }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        form_.get(), [&] { return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0; }, 20000));
   }
 
   // How many compiles Compile on Save has started for Name, as the log says.
@@ -90,7 +91,8 @@ class CompileOnSaveTest : public JobsFixture {
   // Waits for Count compiles of Name to have ended, then a while longer for
   // one too many (the settle time twice over).
   void ExpectCompiles(const std::string& Name, std::size_t Count) {
-    EXPECT_TRUE(PumpUntil(form_.get(), [&] { return CompilesOf(Name) >= Count && !form_->JobRunning(); }, 20000))
+    EXPECT_TRUE(PumpUntil(
+        form_.get(), [&] { return CompilesOf(Name) >= Count && !form_->JobRunning(); }, 20000))
         << Log();
     PumpFor(form_.get(), 700);
     EXPECT_EQ(CompilesOf(Name), Count) << Log();

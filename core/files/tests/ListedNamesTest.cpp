@@ -32,9 +32,9 @@ TEST(ListedNames, ChangesGoWhereAFreshReadingPutsThem) {
     int At;  // the entry told, -1 for none
   };
   const Change changes[] = {
-      {true, "m.txt", 1},  {true, "a.txt", 0},   {true, "z.txt", 3},   {true, "m.txt", -1},
-      {true, "M.txt", 2},  {false, "x.txt", -1}, {false, "m.txt", 3},  {false, "a.txt", 0},
-      {true, "m.TXT", 2},  {false, "M.txt", 1},  {false, "m.TXT", 1},  {false, "m.TXT", -1},
+      {true, "m.txt", 1}, {true, "a.txt", 0},   {true, "z.txt", 3},  {true, "m.txt", -1},
+      {true, "M.txt", 2}, {false, "x.txt", -1}, {false, "m.txt", 3}, {false, "a.txt", 0},
+      {true, "m.TXT", 2}, {false, "M.txt", 1},  {false, "m.TXT", 1}, {false, "m.TXT", -1},
   };
   ListedNames names;
   names.Assign({"c.txt"});
