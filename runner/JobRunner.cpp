@@ -170,7 +170,7 @@ JobId JobRunner::StartJob(const JobRequest& Request) {
   if (tolvane::NamesNoProgram(Request.Tool)) return 0;
   const std::string path = FindTool(Request.Tool);
   if (path.empty()) return 0;
-  return Launch(JobKind::Startup, Request.Tool, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
+  return Launch(JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
                 WantedExeName(toolnames::ToolPathText(Request.Tool)));
 }
 
@@ -194,7 +194,7 @@ JobId JobRunner::StartDecompile(const JobRequest& Request) {
   const tolvane::JobCommand command =
       tolvane::DecompileCommand(path, qb.Text, Request.Options, txtName, SystemDirectory());
   if (command.Refused) return Refuse(command.Refusal);
-  return Launch(JobKind::Decompile, Request.Tool, command, std::move(output), nullptr, qbName);
+  return Launch(JobKind::Decompile, Request, command, std::move(output), nullptr, qbName);
 }
 
 JobId JobRunner::StartCompile(const JobRequest& Request) {
@@ -206,8 +206,8 @@ JobId JobRunner::StartCompile(const JobRequest& Request) {
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
-  return Launch(JobKind::Compile, Request.Tool, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
-                nullptr, txtName);
+  return Launch(JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr, nullptr,
+                txtName);
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary
@@ -226,7 +226,7 @@ JobId JobRunner::StartUnpack(const JobRequest& Request) {
   if (NameRefused(prx)) return 0;
   auto staging = std::make_unique<UnpackStaging>(CurrentDirectory());
   if (staging->Error()) return NotWritable("the unpacked files", staging->Error());
-  return Launch(JobKind::Unpack, Request.Tool, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()), nullptr,
+  return Launch(JobKind::Unpack, Request, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()), nullptr,
                 std::move(staging), archive);
 }
 
@@ -286,7 +286,7 @@ JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
 // Decompile's temporary file, goes with the job and takes the tool's standard
 // output; Staging, an Unpack's temporary folder, is the tool's current
 // directory; Name is what the job works on (the script's name, or the archive).
-JobId JobRunner::Launch(JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
+JobId JobRunner::Launch(JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                         std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
                         const std::string& Name) {
   if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
@@ -307,7 +307,7 @@ JobId JobRunner::Launch(JobKind Kind, const std::string& ToolText, const tolvane
   if (result != ShellPipe::RunStarted) {
     if (RunFailed(result))
       listener_.RunnerLine(
-          Job::NotStartedLine(Kind, StartFailure(pipe_->LastRunError(), toolnames::ToolPathText(ToolText))),
+          Job::NotStartedLine(Kind, StartFailure(pipe_->LastRunError(), toolnames::ToolPathText(Request.Tool))),
           std::string());
     return 0;
   }
@@ -315,10 +315,10 @@ JobId JobRunner::Launch(JobKind Kind, const std::string& ToolText, const tolvane
   Job job(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
           Output ? Output->Temporary() : std::string(), Name);
   job_.emplace(Running{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt});
-  JobStart start{Kind, std::string(), Job::StartText(Kind), ToolText};
+  JobStart start{Kind, std::string(), Job::StartText(Kind), Request.Tool, job_->Job.OutputFile()};
   if (Kind != JobKind::Startup) {
     const std::string input = Kind == JobKind::Decompile ? Name + ".qb" : Kind == JobKind::Compile ? Name + ".txt" : Name;
-    start.Line = Job::StartLine(Kind, input, job_->Job.OutputFile(), TimeOfDay());
+    start.Line = Job::StartLine(Kind, input, job_->Job.OutputFile(), TimeOfDay(), Request.Cause);
   }
   // A tool that waits for input, or hangs, when run without arguments would
   // otherwise leave the job buttons disabled without a word.

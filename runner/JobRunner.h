@@ -55,6 +55,9 @@ struct JobRequest {
   std::string Script;   // what the job works on: "qb file name", Compile's "txt file name", the archive
   std::string Output;   // a Decompile's "txt file name"
   std::string Options;  // a Decompile's options (Combo1)
+  // Why the job runs when the user did not press its button ("level1.txt
+  // saved"): its first red line says so after the time.
+  std::string Cause;
 };
 
 // A job that has started, as the window shows it.
@@ -63,6 +66,7 @@ struct JobStart {
   std::string Line;    // the red line that opens its output; empty for start-up
   std::string Status;  // the status bar's text while it runs; empty: the bar stays as it is
   std::string Tool;    // the "Exe" field the job was asked with
+  std::string Writes;  // the script the job puts in place when it succeeds (a Decompile's NAME.txt)
 };
 
 class JobRunnerListener {
@@ -159,7 +163,7 @@ class JobRunner : private ShellPipeEvents {
   JobId StartDecompile(const JobRequest& Request);
   JobId StartCompile(const JobRequest& Request);
   JobId StartUnpack(const JobRequest& Request);
-  JobId Launch(tolvane::JobKind Kind, const std::string& ToolText, const tolvane::JobCommand& Command,
+  JobId Launch(tolvane::JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name);
   std::string FindTool(const std::string& ToolText);
   bool DeviceNameRefused(const char* Field, const std::string& Text);

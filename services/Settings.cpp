@@ -65,14 +65,8 @@ void SettingsStore::SaveSetting(const std::string& AppName, const std::string& S
   // A REG_EXPAND_SZ value that still gives this text is kept as it is, so
   // that saving what was read does not fix its %NAME% to today's value.
   if (StoredExpandable(AppName, Section, Key) && GetSetting(AppName, Section, Key, std::string()) == Setting) return;
-  HKEY raw = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                      nullptr, &raw, nullptr) != ERROR_SUCCESS)
-    return;
-  UniqueRegKey key(raw);
   const std::wstring value = Widen(Setting);
-  RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  WriteValue(AppName, Section, Key, REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 std::vector<std::string> SettingsStore::GetList(const std::string& AppName, const std::string& Section,
@@ -100,11 +94,28 @@ void SettingsStore::SaveList(const std::string& AppName, const std::string& Sect
   for (const std::string& entry : List)
     if (!entry.empty()) value += Widen(entry) + L'\0';
   value += L'\0';
+  WriteValue(AppName, Section, Key, REG_MULTI_SZ, value.data(), static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+}
+
+bool SettingsStore::GetFlag(const std::string& AppName, const std::string& Section, const std::string& Key) const {
+  DWORD value = 0, size = sizeof value;
+  return RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(), RRF_RT_REG_DWORD,
+                      nullptr, &value, &size) == ERROR_SUCCESS &&
+         value != 0;
+}
+
+void SettingsStore::SaveFlag(const std::string& AppName, const std::string& Section, const std::string& Key,
+                             bool On) const {
+  const DWORD value = On ? 1 : 0;
+  WriteValue(AppName, Section, Key, REG_DWORD, &value, sizeof value);
+}
+
+void SettingsStore::WriteValue(const std::string& AppName, const std::string& Section, const std::string& Key,
+                               DWORD Type, const void* Data, DWORD Size) const {
   HKEY raw = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                       nullptr, &raw, nullptr) != ERROR_SUCCESS)
     return;
   UniqueRegKey key(raw);
-  RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
-                 static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+  RegSetValueExW(key.get(), Widen(Key).c_str(), 0, Type, static_cast<const BYTE*>(Data), Size);
 }

@@ -35,6 +35,13 @@ struct PlacementSetting {
   static constexpr const char* Key = "WindowPlacement";
 };
 
+// Job > Compile on Save, on (1) or off (0, also when missing): a DWORD beside
+// the tool's entry.
+struct CompileOnSaveSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "CompileOnSave";
+};
+
 class SettingsStore {
  public:
   explicit SettingsStore(std::string Root = "Software") : root_(std::move(Root)) {}
@@ -54,11 +61,18 @@ class SettingsStore {
                                    const std::string& Key) const;
   void SaveList(const std::string& AppName, const std::string& Section, const std::string& Key,
                 const std::vector<std::string>& List) const;
+  // A DWORD value's being non-zero; false when it is missing or of another type.
+  bool GetFlag(const std::string& AppName, const std::string& Section, const std::string& Key) const;
+  // Writes it as a DWORD, 1 or 0; failures are not reported.
+  void SaveFlag(const std::string& AppName, const std::string& Section, const std::string& Key, bool On) const;
 
   const std::string& Root() const { return root_; }
 
  private:
   std::string KeyPath(const std::string& AppName, const std::string& Section) const;
   bool StoredExpandable(const std::string& AppName, const std::string& Section, const std::string& Key) const;
+  // Creates the key as needed and writes the value; failures are not reported.
+  void WriteValue(const std::string& AppName, const std::string& Section, const std::string& Key, unsigned long Type,
+                  const void* Data, unsigned long Size) const;
   std::string root_;
 };

@@ -56,6 +56,7 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY, VK_F3, menu::findNext},
     {FVIRTKEY | FSHIFT, VK_F3, menu::findPrevious},
     {FVIRTKEY | FCONTROL, 'L', menu::filterList},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'W', menu::compileOnSave},
 };
 
 bool InMenuLoop() {
@@ -199,7 +200,11 @@ void Form1::WireParts() {
   list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };
   list.ArchivePicked = [this](const std::string& File) { pages_.SetArchive(File); };
   list.RunPageJob = [this] { pages_.RunPageJob(); };
-  list.FolderOpened = [this](const std::string& Folder) { recentFolders_.Add(Folder); };
+  list.FolderOpened = [this](const std::string& Folder) {
+    recentFolders_.Add(Folder);
+    compileOnSave_.OnFolderEntered();
+  };
+  list.FolderChanged = [this](const tolvane::FolderReport& Report) { compileOnSave_.OnFolderChanged(Report); };
   fileList_.Attach(hwnd_, std::move(list));
 
   LogFind::Wiring find;
@@ -207,6 +212,16 @@ void Form1::WireParts() {
   find.Feed = [this]() -> const LogFeed& { return logPanel_.Feed(); };
   find.ShowStatus = [this](const std::string& Text) { SetStatusText(Text); };
   find_.Attach(hwnd_, std::move(find));
+
+  CompileOnSave::Wiring save;
+  save.JobRunning = [this] { return JobRunning(); };
+  save.InTick = [this] { return InTick(); };
+  save.Compile = [this](const std::string& File, const std::string& Cause) {
+    JobRequest request(tolvane::JobKind::Compile, GetText(ctl::Text4), File);
+    request.Cause = Cause;
+    runner_.Start(request);
+  };
+  compileOnSave_.Attach(hwnd_, std::move(save));
 
   JobPagesPart::Wiring pages;
   pages.SelectOption = [this](int Id) { fileList_.SelectOption(Id); };
@@ -235,6 +250,7 @@ void Form1::CreateMenus() {
   HMENU job = CreatePopupMenu();
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   HMENU help = CreatePopupMenu();
@@ -371,6 +387,7 @@ void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
   headingFont_.reset(CreateHeadingFont(Dpi));
   for (std::size_t i = 0; i < kFormLayoutCount; ++i)
     if (HWND control = Control(kFormLayout[i].Id)) PlaceControl(control, kFormLayout[i]);
+  statusBar_.Relayout();  // the mark's pane at the new size
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -513,6 +530,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::findPrevious) find_.OnFindNextClicked(false);
     if (Id == menu::filterList) fileList_.OnFilterListClicked();
     if (const std::optional<std::string> folder = recentFolders_.FolderOf(Id)) fileList_.OnRecentFolderChosen(*folder);
+    if (Id == menu::compileOnSave) OnCompileOnSaveClicked();
     return 0;
   }
   switch (Id) {
@@ -602,6 +620,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_TIMER:
       if (WParam == logPanel_.TimerId()) logPanel_.OnCatchUpTimer();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
+      if (WParam == compileOnSave_.TimerId()) compileOnSave_.OnTimer();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -643,6 +662,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       // NAME.txt stays as it was.
       deferred_.Clear();
       settings_.SaveSetting(appName_, PlacementSetting::Section, PlacementSetting::Key, sizing_.Placement());
+      compileOnSave_.SetOn(false);  // the window's end ends the watch
       runner_.Close();
       if (options_.QuitOnDestroy) PostQuitMessage(0);
       return 0;

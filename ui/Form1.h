@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "CompileOnSave.h"
 #include "DeferredCalls.h"
 #include "FileListPart.h"
 #include "FormSizing.h"
@@ -143,6 +144,11 @@ class Form1 : private JobRunnerListener {
   void StartBatch(BatchQueue::Kind What);
   void UpdateBatchMenu(HMENU Menu);
 
+  // Job > Compile on Save (Form1Jobs.cpp): the setting, its check mark and
+  // the status bar's mark; the rule is compileOnSave_'s.
+  void OnCompileOnSaveClicked();
+  void ShowCompileOnSave(bool On);
+
   // The log's way in.
   void LogMessage(const std::string& Text) { logPanel_.Message(Text); }
 
@@ -218,6 +224,8 @@ class Form1 : private JobRunnerListener {
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{2};
+  // Job > Compile on Save: its timer 3.
+  CompileOnSave compileOnSave_{3};
   // The system's session is ending: closing asks nothing.
   bool sessionEnding_ = false;
 };

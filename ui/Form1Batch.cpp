@@ -42,4 +42,5 @@ void Form1::BatchEnded(const BatchQueue& Batch, const std::string& Summary) {
   EnableAfterJob();
   LogMessage(Summary);
   SetStatusText(Batch.FinalStatusText());
+  compileOnSave_.OnBatchEnded();
 }

@@ -9,6 +9,7 @@ void Form1::Form_Load() {
   fileList_.ReadFirst();
 
   SetText(ctl::Text4, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
+  ShowCompileOnSave(settings_.GetFlag(appName_, CompileOnSaveSetting::Section, CompileOnSaveSetting::Key));
 
   RunToolAtStartup();
   UpdateJobControls();  // the Job menu after the list's first reading

@@ -30,7 +30,8 @@ void Form1::SaveTool(const std::string& ToolText) {
 // start text in the status bar, the job buttons disabled. The tool, as the
 // "Exe" field gave it when the job began, is saved by a Compile or Unpack
 // (a Decompile saves it on every path itself, OnDecompileClicked).
-void Form1::JobStarted(JobId /*Id*/, const JobStart& Start) {
+void Form1::JobStarted(JobId Id, const JobStart& Start) {
+  compileOnSave_.OnJobStarted(Id, Start);
   if (!Start.Line.empty()) LogMessage(Start.Line);
   if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
   if (!Start.Status.empty()) SetStatusText(Start.Status);
@@ -40,10 +41,11 @@ void Form1::JobStarted(JobId /*Id*/, const JobStart& Start) {
 // A job has ended: the controls back and the list read again (a batch keeps
 // them as they are until its end: reading a folder of 300 scripts again
 // after each job would cost more than the jobs), then its red line and status.
-void Form1::JobEnded(JobId /*Id*/, const tolvane::JobOutcome& Outcome) {
+void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
   if (!runner_.InBatch()) EnableAfterJob();
   if (!Outcome.Line.empty()) LogMessage(Outcome.Line);
   SetStatusText(Outcome.Status);
+  compileOnSave_.OnJobEnded(Id);  // a script saved meanwhile compiles now
 }
 
 // A tool that waits for input, or hangs, when run without arguments would
@@ -162,3 +164,18 @@ void Form1::OnBrowseClicked() {
 }
 
 std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) { return ::JFindProcID(sExeName, bKillIt); }
+
+// Job > Compile on Save (Ctrl+Shift+W): on or off, kept per user.
+void Form1::OnCompileOnSaveClicked() {
+  const bool on = !compileOnSave_.On();
+  settings_.SaveFlag(appName_, CompileOnSaveSetting::Section, CompileOnSaveSetting::Key, on);
+  ShowCompileOnSave(on);
+}
+
+// The rule on or off, the menu's check mark and the status bar's mark.
+void Form1::ShowCompileOnSave(bool On) {
+  compileOnSave_.SetOn(On);
+  if (HMENU bar = GetMenu(hwnd_))
+    CheckMenuItem(bar, menu::compileOnSave, MF_BYCOMMAND | (On ? MF_CHECKED : MF_UNCHECKED));
+  statusBar_.SetMark(On ? "Compile on Save" : "");
+}

@@ -1,7 +1,10 @@
 // How long the file list takes for a folder of 40,000 matching scripts:
-// the system's enumeration alone, Refresh into the real window's List1, and
+// the system's enumeration alone, Refresh into the real window's List1,
 // a keystroke in the filter line (the window's whole update: the text
-// changed, the list filled again and painted, the count shown).
+// changed, the list filled again and painted, the count shown), and
+// one file made or deleted by another program, which the list follows: the
+// window's time for that update (the longest message it handled while the
+// change came in) against Refresh's full reading.
 #include <windows.h>
 
 #include <algorithm>
@@ -84,6 +87,47 @@ void RemoveFolder(const std::string& Dir, const std::string& UnixDir) {
   RemoveDirectoryA(Dir.c_str());
 }
 
+// Handles pending messages as the program's loop does, and returns the
+// longest time one of them took the window (ms).
+double PumpTimed(Form1& Form) {
+  double longest = 0;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!Form.PreTranslateMessage(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    longest = std::max(longest, Ms(std::chrono::steady_clock::now() - t0));
+  }
+  return longest;
+}
+
+// Makes (or deletes) one script from another process (the Unix shell, as the
+// folder was filled), then runs the loop until the list shows it; the
+// longest message handled meanwhile is the update's cost to the window. A
+// negative figure: the list did not follow within 5 s.
+double OneChange(Form1& Form, const std::string& UnixDir, const std::string& Name, bool Make) {
+  HWND list = Form.Control(ctl::List1);
+  const LRESULT before = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  std::string line = "/bin/sh -c \"cd '" + UnixDir + "' && " + (Make ? "touch '" : "rm '") + Name + "'\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  double longest = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (SendMessageA(list, LB_GETCOUNT, 0, 0) == before) {
+    if (Ms(std::chrono::steady_clock::now() - start) > 5000) return -1;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    longest = std::max(longest, PumpTimed(Form));
+  }
+  return longest;
+}
+
 }  // namespace
 
 int main() {
@@ -110,6 +154,7 @@ int main() {
   const std::string root = "Software\\TolvaneBench\\files-" + std::to_string(GetCurrentProcessId());
   LRESULT listed = 0;
   double startUp = 0;
+  std::vector<double> changes;
   {
     Form1 form;
     Form1Options options;
@@ -147,6 +192,11 @@ int main() {
       keystrokes.push_back(ms);
       Pump(nullptr);
     }
+    for (int r = 0; r < kRounds; ++r) {
+      const std::string name = "script_new_" + std::to_string(r) + ".qb";
+      changes.push_back(OneChange(form, unixDir, name, true));
+      changes.push_back(OneChange(form, unixDir, name, false));
+    }
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
 
@@ -159,6 +209,11 @@ int main() {
   std::printf("list / enumeration:     %6.2f\n", l / e);
   std::printf("filter keystroke:       %6.1f ms median, %.1f ms at most (aim: 100 ms)\n", Median(keystrokes),
               *std::max_element(keystrokes.begin(), keystrokes.end()));
+  const double c = Median(changes);
+  std::printf(
+      "one file made or deleted by another program: the window's update %.1f ms median of %d (max %.1f), "
+      "Refresh / update %.0f\n",
+      c, static_cast<int>(changes.size()), *std::max_element(changes.begin(), changes.end()), l / c);
 
   std::fflush(stdout);
   SetCurrentDirectoryA(previous);

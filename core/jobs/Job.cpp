@@ -52,14 +52,15 @@ std::string Job::NotStartedLine(JobKind Kind) {
 }
 
 std::string Job::StartLine(JobKind Kind, const std::string& Input, const std::string& Output,
-                           const std::string& TimeOfDay) {
+                           const std::string& TimeOfDay, const std::string& Cause) {
+  const std::string opening = Cause.empty() ? TimeOfDay + " " : TimeOfDay + " " + Cause + ": ";
   switch (Kind) {
     case JobKind::Decompile:
-      return TimeOfDay + " Decompile " + Input + " -> " + Output;
+      return opening + "Decompile " + Input + " -> " + Output;
     case JobKind::Compile:
-      return TimeOfDay + " Compile " + Input;
+      return opening + "Compile " + Input;
     case JobKind::Unpack:
-      return TimeOfDay + " Unpack " + Input;
+      return opening + "Unpack " + Input;
     case JobKind::Startup:
       break;
   }

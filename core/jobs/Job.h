@@ -69,9 +69,11 @@ class Job {
   // "14:05:09 Decompile level1.qb -> level1.txt", "14:05:09 Compile
   // level1.txt", "14:05:09 Unpack qb_scripts.prx" (Input: the script or
   // archive; Output: a Decompile's text file). Empty for start-up, whose run
-  // only shows what the tool says of itself.
+  // only shows what the tool says of itself. A job the user did not start
+  // by its button says why after the time: "14:05:09 level1.txt saved:
+  // Compile level1.txt" (Cause "level1.txt saved").
   static std::string StartLine(JobKind Kind, const std::string& Input, const std::string& Output,
-                               const std::string& TimeOfDay);
+                               const std::string& TimeOfDay, const std::string& Cause = std::string());
 
   // The child ended by itself (or was ended from outside) with ExitCode.
   static JobOutcome Exited(int32_t ExitCode, const std::string& TimeOfDay);

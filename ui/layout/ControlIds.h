@@ -57,10 +57,11 @@ enum : int {
   findNext = 215,
   findPrevious = 216,
   // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
-  // OnCompileAllClicked).
+  // OnCompileAllClicked, OnCompileOnSaveClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
+  compileOnSave = 223,
   // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked),
   // File > Recent Folders: RecentFoldersMenu, one for each of its eight
   // (OnRecentFolderChosen).

@@ -15,8 +15,8 @@
 
 namespace {
 
-bool IsOrdinaryFile(const WIN32_FIND_DATAW& Data) {
-  return (Data.dwFileAttributes &
+bool IsOrdinaryFile(DWORD Attributes) {
+  return (Attributes &
           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
@@ -79,17 +79,18 @@ std::optional<OpenTarget> FileListPart::EnterStartFolder(const std::string& Path
 }
 
 void FileListPart::ReadFirst() {
+  if (!Watching()) Watch();
   if (!IsOptionSelected(ctl::Option1)) return;
   Load(".", "*.qb");
   wires_.ShowPage(2);
 }
 
-// Each entry shows the file's name without its extension (DisplayName) and
-// keeps the file's own name as its item data. The text shown is for the eye
-// only: "a.qb.qb" shows "a.qb", which is the name of another file.
+// Each entry shows the file's name without its extension (DisplayName); the
+// part keeps the file's own name of each entry (listedFiles_). The text shown
+// is for the eye only: "a.qb.qb" shows "a.qb", which is the name of another
+// file.
 void FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
-  listedFiles_.clear();
-  shownNames_.clear();
+  listedFiles_.Clear();
   WIN32_FIND_DATAW data;
   UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Directory, Pattern)).c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
@@ -97,18 +98,31 @@ void FileListPart::Load(const std::string& Directory, const std::string& Pattern
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) wires_.ShowMessage("Drive not reading");
   } else {
+    std::vector<std::string> names;
     do {
-      if (!IsOrdinaryFile(data)) continue;
+      if (!IsOrdinaryFile(data.dwFileAttributes)) continue;
       std::string name = Narrow(data.cFileName);
-      if (!MatchesPattern(name, Pattern)) continue;
-      shownNames_.push_back(DisplayName(name));
-      listedFiles_.push_back(std::move(name));
+      if (MatchesPattern(name, Pattern)) names.push_back(std::move(name));
     } while (FindNextFileW(find.get(), &data));
     // A later failure of the enumeration also ends the listing with what it has.
+    listedFiles_.Assign(std::move(names));
   }
-  filter_.SetNames(shownNames_);
+  filterCurrent_ = false;
   SendMessageW(List(), LB_RESETCONTENT, 0, 0);  // the pick of the old listing is no pick of this one
   ShowFiltered();
+}
+
+bool FileListPart::Filtering() const { return GetWindowTextLengthW(GetDlgItem(window_, ctl::FilterText)) > 0; }
+
+// The filter's names follow the listing; a change the watch put in place
+// while nothing was filtered makes them stale until the filter is used.
+void FileListPart::KeepFilterCurrent() {
+  if (filterCurrent_) return;
+  std::vector<std::string> shown;
+  shown.reserve(listedFiles_.Count());
+  for (std::size_t i = 0; i < listedFiles_.Count(); ++i) shown.push_back(DisplayName(listedFiles_.At(i)));
+  filter_.SetNames(shown);
+  filterCurrent_ = true;
 }
 
 // 40,000 entries: the list box is emptied and filled again with its drawing
@@ -116,31 +130,40 @@ void FileListPart::Load(const std::string& Directory, const std::string& Pattern
 // keystroke that keeps every entry).
 void FileListPart::ShowFiltered() {
   HWND list = List();
-  const LRESULT cursor = SendMessageW(list, LB_GETCURSEL, 0, 0);
-  const LRESULT picked = cursor == LB_ERR ? LB_ERR : SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(cursor), 0);
-  const std::vector<std::size_t> kept = filter_.Matching(ControlText(GetDlgItem(window_, ctl::FilterText)));
+  const std::string picked = FileAt(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+  shown_.clear();
+  const bool filtering = Filtering();
+  if (filtering) {
+    KeepFilterCurrent();
+    shown_ = filter_.Matching(ControlText(GetDlgItem(window_, ctl::FilterText)));
+  }
+  const std::size_t count = filtering ? shown_.size() : listedFiles_.Count();
   std::vector<std::wstring> texts;
-  texts.reserve(kept.size());
+  texts.reserve(count);
   std::size_t units = 0;
-  for (std::size_t index : kept) {
-    texts.push_back(Widen(shownNames_[index]));
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.push_back(Widen(DisplayName(listedFiles_.At(filtering ? shown_[i] : i))));
     units += texts.back().size() + 1;
   }
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  SendMessageW(list, LB_INITSTORAGE, kept.size(), units * sizeof(wchar_t));
+  SendMessageW(list, LB_INITSTORAGE, count, units * sizeof(wchar_t));
   std::size_t listed = 0;
-  for (; listed < kept.size(); ++listed) {
+  for (; listed < count; ++listed) {
     const LRESULT added = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[listed].c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) break;  // out of memory: keep what is listed
-    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(added), static_cast<LPARAM>(kept[listed]));
   }
-  // The entries are added in order: the pick's entry is its place among the kept.
-  const auto at = std::lower_bound(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(listed),
-                                   static_cast<std::size_t>(picked));
-  if (picked >= 0 && at != kept.begin() + static_cast<std::ptrdiff_t>(listed) &&
-      *at == static_cast<std::size_t>(picked))
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at - kept.begin()), 0);
+  if (listed < count) {
+    if (filtering) {
+      shown_.resize(listed);
+    } else {
+      std::vector<std::string> kept;
+      for (std::size_t k = 0; k < listed; ++k) kept.push_back(listedFiles_.At(k));
+      listedFiles_.Assign(std::move(kept));
+      filterCurrent_ = false;
+    }
+  }
+  if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   ShowCount(listed);
@@ -148,9 +171,8 @@ void FileListPart::ShowFiltered() {
 
 // The count while the filter holds a text; nothing while it lists everything.
 void FileListPart::ShowCount(std::size_t Listed) {
-  const bool filtered = GetWindowTextLengthW(GetDlgItem(window_, ctl::FilterText)) > 0;
   SetControlText(GetDlgItem(window_, ctl::FilterCount),
-                 filtered ? tolvane::ListedCountText(Listed, listedFiles_.size()) : std::string());
+                 Filtering() ? tolvane::ListedCountText(Listed, listedFiles_.Count()) : std::string());
 }
 
 void FileListPart::OnFilterChanged() {
@@ -171,6 +193,74 @@ bool FileListPart::OnFilterEscape(HWND Target) {
   return true;
 }
 
+const char* FileListPart::Pattern() const {
+  return IsOptionSelected(ctl::Option1) ? "*.qb" : IsOptionSelected(ctl::Option2) ? "*.txt" : nullptr;
+}
+
+// The current folder's changes from now on; a folder whose changes are not
+// reported stays as read (Refresh).
+void FileListPart::Watch() {
+  watchedFolder_ = CurrentDirectory();
+  watch_.Start(watchedFolder_, [this](const tolvane::FolderReport& Report) { OnFolderChanged(Report); });
+}
+
+// Each name the watch reports is looked at as it is now: listed when it is a
+// file of the option's pattern the list shows, gone otherwise. So the order
+// of a gather's changes (a file made and renamed, deleted and made again)
+// does not matter, and the list is updated once for the gather.
+void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
+  if (Report.Lost) {
+    Refresh();
+  } else if (const char* pattern = Pattern()) {
+    HWND list = List();
+    const std::string picked = FileAt(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    const std::string top = FileAt(static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)));
+    // While the filter holds a text, the listing takes the changes and the
+    // entries it keeps are shown again (a filtered list is short, or the
+    // keystroke's whole update, 64 ms at most for 40,000 entries).
+    const bool filtering = Filtering();
+    bool changed = false;
+    for (const tolvane::FolderChange& change : Report.Changes) {
+      if (!MatchesPattern(change.Name, pattern)) continue;
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      const bool present =
+          GetFileAttributesExW(Widen(watchedFolder_ + "\\" + change.Name).c_str(), GetFileExInfoStandard, &data) &&
+          IsOrdinaryFile(data.dwFileAttributes);
+      if (present == (listedFiles_.Find(change.Name) >= 0)) continue;
+      if (!changed) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+      changed = true;
+      filterCurrent_ = false;
+      if (filtering) {
+        if (present)
+          listedFiles_.Insert(change.Name);
+        else
+          listedFiles_.Remove(change.Name);
+      } else if (present) {
+        const int at = listedFiles_.Insert(change.Name);
+        SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(at),
+                     reinterpret_cast<LPARAM>(Widen(DisplayName(change.Name)).c_str()));
+      } else {
+        SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(listedFiles_.Remove(change.Name)), 0);
+      }
+    }
+    if (changed && filtering) {
+      shown_.clear();  // stale: the listing's entries moved
+      ShowFiltered();  // keeps the pick by its file
+      if (const int at = ListedAt(top); at >= 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
+      wires_.ListRead();
+    } else if (changed) {
+      // The pick stays on its file, and the first entry in view stays first
+      // while it is there (after the pick, which would scroll it into view).
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(ListedAt(picked)), 0);
+      if (const int at = ListedAt(top); at >= 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
+      SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(list, nullptr, TRUE);
+      wires_.ListRead();
+    }
+  }
+  if (wires_.FolderChanged) wires_.FolderChanged(Report);
+}
+
 void FileListPart::Read() {
   if (IsOptionSelected(ctl::Option1))
     Load(".", "*.qb");
@@ -188,21 +278,23 @@ void FileListPart::Refresh() {
   if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
+// Entry i of the list is the listing's i, or while the filter holds a text
+// the listing's shown_[i].
 std::string FileListPart::FileAt(int Index) const {
   if (Index < 0) return std::string();
-  const LRESULT data = SendMessageW(List(), LB_GETITEMDATA, static_cast<WPARAM>(Index), 0);
-  if (data == LB_ERR || data < 0 || static_cast<std::size_t>(data) >= listedFiles_.size()) return std::string();
-  return listedFiles_[static_cast<std::size_t>(data)];
+  const std::size_t index = static_cast<std::size_t>(Index);
+  if (Filtering()) return index < shown_.size() ? listedFiles_.At(shown_[index]) : std::string();
+  return index < listedFiles_.Count() ? listedFiles_.At(index) : std::string();
 }
 
 // The entry of the file FileName, compared exactly (the list's own search
 // ignores case); -1 when none.
 int FileListPart::ListedAt(const std::string& FileName) const {
   if (FileName.empty()) return -1;
-  const int count = static_cast<int>(SendMessageW(List(), LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i)
-    if (FileAt(i) == FileName) return i;
-  return -1;
+  const int listed = listedFiles_.Find(FileName);
+  if (listed < 0 || !Filtering()) return listed;
+  const auto at = std::lower_bound(shown_.begin(), shown_.end(), static_cast<std::size_t>(listed));
+  return at != shown_.end() && *at == static_cast<std::size_t>(listed) ? static_cast<int>(at - shown_.begin()) : -1;
 }
 
 bool FileListPart::IsOptionSelected(int Id) const {
@@ -303,6 +395,7 @@ std::string FileListPart::EnterFolder(const std::string& Folder) {
   if (!SetCurrentDirectoryW(Widen(Folder).c_str()))
     return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
   RemoveLeftovers(CurrentDirectory());
+  Watch();
   wires_.ShowFolder(CurrentDirectory());
   if (wires_.FolderOpened) wires_.FolderOpened(CurrentDirectory());
   return std::string();

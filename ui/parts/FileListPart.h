@@ -2,9 +2,8 @@
 //
 // It owns the heading Label1, the list List1, the option buttons Option1
 // (".qb for Decompile") and Option2 (".txt for Compile"), Command3
-// "Refresh", the listed files' own names (each entry's item data is its
-// index among them; the entry's text is the name shown, DisplayName), and the
-// folder choice: File > Open Folder, File > Recent Folders, a folder or file
+// "Refresh", the listed files' own names (the entry's text is the name
+// shown, DisplayName), and the folder choice: File > Open Folder, File > Recent Folders, a folder or file
 // dropped on the window, the program's argument. The chosen folder becomes the process's current
 // directory, which the listing and the jobs work in, and its leftovers of an
 // earlier run are removed when it opens.
@@ -14,6 +13,16 @@
 // ignored (NameFilter.h), at each keystroke; FilterCount beside it says how
 // many of how many are listed ("12 of 40,000"). What is listed is what the
 // batch items run. The pick stays while its file is listed.
+//
+// The list follows the folder (FolderWatch.h): a file made, deleted or
+// renamed by any program shows or goes with the next gather of the watch's
+// changes, put in its place in the list's order (ListedNames.h) with the pick
+// and the scroll position kept, one update of the list for each gather. A
+// change costs a look at that file, a binary search and one insertion, not a
+// reading of the folder: 17 ms in a folder of 40,000 scripts under Wine
+// (mostly the look, which Wine matches against the whole folder) against
+// 274 ms for Refresh (bench_file_list). A folder whose changes the system
+// does not report stays as read until Refresh.
 //
 // What it needs of the rest of the window comes through its Wiring: the job
 // pages (a pick fills their name fields, an option shows its page, a
@@ -29,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "FolderWatch.h"
+#include "ListedNames.h"
 #include "NameFilter.h"
 #include "OpenTarget.h"
 
@@ -56,6 +67,9 @@ class FileListPart {
     // A folder opened (by the argument, the picker, a drop, the recent
     // folders), as it became current. May be empty.
     std::function<void(const std::string& Folder)> FolderOpened;
+    // The current folder's changes as the watch told them (after the list
+    // has taken them).
+    std::function<void(const tolvane::FolderReport& Report)> FolderChanged;
   };
 
   FileListPart() = default;
@@ -70,8 +84,11 @@ class FileListPart {
   // nothing and the message when that cannot be done, nothing and no message
   // without an argument. Either way the current folder's leftovers go.
   std::optional<OpenTarget> EnterStartFolder(const std::string& Path, std::string& Problem);
-  // Start-up's first listing, of the option selected, on its page.
+  // Start-up's first listing, of the option selected, on its page; the
+  // watch of the folder begins.
   void ReadFirst();
+  // Whether the current folder's changes are followed.
+  bool Watching() const { return watch_.Watching(); }
   // Picks the target's file (a script in the list, an archive on its page)
   // and shows the page of its job; Relist: the new folder's files first.
   void PickTarget(const OpenTarget& Target, bool Relist);
@@ -111,10 +128,15 @@ class FileListPart {
   void OnQbOptionChosen();
   void OnTxtOptionChosen();
   void Load(const std::string& Directory, const std::string& Pattern);
-  // The list box filled again with the files the filter keeps, the pick
-  // kept while it is listed.
+  // The list box filled again with the files the filter keeps (all of them
+  // while it is empty), the pick kept while it is listed.
   void ShowFiltered();
   void ShowCount(std::size_t Listed);
+  bool Filtering() const;
+  void KeepFilterCurrent();
+  const char* Pattern() const;
+  void Watch();
+  void OnFolderChanged(const tolvane::FolderReport& Report);
   int ListedAt(const std::string& FileName) const;
   void OpenPath(const std::string& Path);
   std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
@@ -124,7 +146,12 @@ class FileListPart {
 
   HWND window_ = nullptr;
   Wiring wires_;
-  std::vector<std::string> listedFiles_;  // every file of the listing
-  std::vector<std::string> shownNames_;   // and its name as the list shows it
-  tolvane::NameFilter filter_;             // over shownNames_
+  tolvane::ListedNames listedFiles_;  // every file of the listing, in the list's order
+  // While the filter holds a text: the listing's entries it keeps, in order
+  // (entry i of the list is listedFiles_.At(shown_[i])).
+  std::vector<std::size_t> shown_;
+  tolvane::NameFilter filter_;  // over the names the listing shows
+  bool filterCurrent_ = false;  // filter_ has the listing's names as they are now
+  tolvane::FolderWatch watch_;
+  std::string watchedFolder_;
 };

@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "WinText.h"
 
 void StatusBarPart::Attach(HWND Bar) {
   bar_ = Bar;
-  SendMessageW(bar_, SB_SIMPLE, TRUE, 0);
+  Show();
 }
 
 void StatusBarPart::SetText(const std::string& Text) {
@@ -20,6 +22,36 @@ void StatusBarPart::SetNote(const std::string& Note) {
   Show();
 }
 
+void StatusBarPart::SetMark(const std::string& Mark) {
+  if (Mark == mark_) return;
+  mark_ = Mark;
+  Show();
+}
+
+// Without a mark the bar is one simple pane; with one, part 0 holds the text
+// and the note as that pane did, and part 1 the mark.
 void StatusBarPart::Show() {
-  SendMessageW(bar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Widen(text_ + note_).c_str()));
+  if (!bar_) return;
+  const std::wstring text = Widen(text_ + note_);
+  if (mark_.empty()) {
+    SendMessageW(bar_, SB_SIMPLE, TRUE, 0);
+    SendMessageW(bar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+    return;
+  }
+  const std::wstring mark = Widen(mark_);
+  RECT client;
+  GetClientRect(bar_, &client);
+  SIZE extent{0, 0};
+  if (HDC dc = GetDC(bar_)) {
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar_, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc, mark.c_str(), static_cast<int>(mark.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(bar_, dc);
+  }
+  // The text's width, the pane's borders and about a character's room either side.
+  const int parts[2] = {std::max<int>(0, client.right - extent.cx - 2 * extent.cy), -1};
+  SendMessageW(bar_, SB_SIMPLE, FALSE, 0);
+  SendMessageW(bar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  SendMessageW(bar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(bar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(mark.c_str()));
 }

@@ -1,7 +1,8 @@
-// StatusBarPart: the status bar StatusBar1, one simple pane. It shows the
+// StatusBarPart: the status bar StatusBar1. Its first pane shows the
 // window's text (a job's start, its end, a batch's progress) and after it the
 // log's note while the log's box holds its reader's place; either may change
-// without the other.
+// without the other. A mark (Compile on Save being on) takes a pane of its
+// own at the right, as wide as its text, while there is one.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,10 @@ class StatusBarPart {
   void SetText(const std::string& Text);
   // The log's note ("" when there is none); the text stays before it.
   void SetNote(const std::string& Note);
+  // The mark at the right ("" for none).
+  void SetMark(const std::string& Mark);
+  // The panes again for the bar's size (after a DPI change).
+  void Relayout() { Show(); }
 
  private:
   void Show();
@@ -23,4 +28,5 @@ class StatusBarPart {
   HWND bar_ = nullptr;
   std::string text_;
   std::string note_;
+  std::string mark_;
 };

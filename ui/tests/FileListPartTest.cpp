@@ -52,6 +52,17 @@ class FileListPartTest : public ::testing::Test {
   }
 
   HWND List() const { return form_.Control(ctl::List1); }
+  // Runs Commands with the system's cmd.exe in the test's folder: another
+  // program changes the folder.
+  void InCmd(const std::string& Commands) {
+    DWORD code = 1;
+    formtest::RunAndCapture("cmd.exe /d /c " + Commands, dir_.Path(), &code);
+    ASSERT_EQ(code, 0u) << Commands;
+  }
+  // Pumps until the list shows Wanted (in any order); false after 5 s.
+  bool ListShows(const std::vector<std::string>& Wanted) {
+    return formtest::PumpUntil(nullptr, [&] { return Sorted(ListItems(List())) == Sorted(Wanted); }, 5000);
+  }
   void Drop(const std::vector<std::string>& Paths) {
     part_.OnFilesDropped(reinterpret_cast<HDROP>(formtest::DropBlock(Paths)));
   }
@@ -111,6 +122,63 @@ TEST_F(FileListPartTest, DropsOpenThroughTheWiringUnlessTheFolderIsLocked) {
   Drop({dir_.Path(), other_.Path()});
   EXPECT_EQ(told_.Messages.back(), SeveralDroppedText());
   EXPECT_EQ(CurrentDirectory(), other_.Path());
+}
+
+// The list follows the folder without Refresh: what another program makes,
+// deletes or renames shows or goes; only the option's own files are listed.
+TEST_F(FileListPartTest, FollowsFilesOtherProgramsMakeDeleteAndRename) {
+  struct Step {
+    const char* Commands;
+    std::vector<std::string> Listed;
+  };
+  const Step steps[] = {
+      {"echo x> level1.qb", {"level1"}},
+      {"echo x> b.qb && echo x> notes.txt && echo x> c.qbx", {"b", "level1"}},
+      {"ren b.qb d.qb", {"d", "level1"}},
+      {"ren d.qb d.txt", {"level1"}},
+      {"ren notes.txt notes.qb", {"level1", "notes"}},
+      {"del level1.qb", {"notes"}},
+      {"mkdir sub.qb && echo x> e.qb && attrib +h e.qb", {"notes"}},
+      {"attrib -h e.qb", {"e", "notes"}},
+  };
+  part_.ReadFirst();
+  ASSERT_TRUE(part_.Watching());
+  for (const Step& step : steps) {
+    InCmd(step.Commands);
+    EXPECT_TRUE(ListShows(step.Listed)) << step.Commands << ": " << ::testing::PrintToString(ListItems(List()));
+  }
+  // In the order a fresh reading gives.
+  const std::vector<std::string> followed = ListItems(List());
+  part_.Refresh();
+  EXPECT_EQ(ListItems(List()), followed);
+}
+
+// A change keeps the pick on its file and the first entry in view at the top.
+TEST_F(FileListPartTest, AChangeKeepsThePickAndTheScrollPosition) {
+  dir_.Fill("s", ".qb", 200);
+  part_.ReadFirst();
+  ASSERT_EQ(SendMessageW(List(), LB_GETCOUNT, 0, 0), 200);
+  SetWindowPos(List(), nullptr, 0, 0, 150, 200, SWP_NOMOVE | SWP_NOZORDER);  // room for a few entries
+  SendMessageW(List(), LB_SETCURSEL, 102, 0);
+  SendMessageW(List(), LB_SETTOPINDEX, 100, 0);
+  const LRESULT top = SendMessageW(List(), LB_GETTOPINDEX, 0, 0);
+  ASSERT_EQ(top, 100);
+  const std::string picked = part_.FileAt(static_cast<int>(top + 2)), first = part_.FileAt(static_cast<int>(top));
+  InCmd("echo x> a.qb && del s00001.qb && del " + part_.FileAt(static_cast<int>(top + 1)));
+  ASSERT_TRUE(formtest::PumpUntil(nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 199; }, 5000));
+  EXPECT_EQ(part_.FileAt(static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0))), picked);
+  EXPECT_EQ(part_.FileAt(static_cast<int>(SendMessageW(List(), LB_GETTOPINDEX, 0, 0))), first);
+}
+
+// A burst of changes (an Unpack of 500 scripts) is one update of the list,
+// told once (the batch items follow it).
+TEST_F(FileListPartTest, ABurstOfChangesIsOneUpdate) {
+  part_.ReadFirst();
+  const int readsBefore = told_.ListReads;
+  dir_.Fill("u", ".qb", 500);
+  ASSERT_TRUE(formtest::PumpUntil(nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 500; }, 5000));
+  formtest::PumpFor(nullptr, 3 * tolvane::FolderWatch::kGatherMs);
+  EXPECT_EQ(told_.ListReads - readsBefore, 1);
 }
 
 }  // namespace

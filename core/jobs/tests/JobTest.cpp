@@ -169,6 +169,7 @@ TEST(Job, TextsOfEachKind) {
     const char* Input;
     const char* Output;
     const char* Line;
+    const char* Cause = "";  // a job the user did not start by its button
   };
   const Start starts[] = {
       {JobKind::Decompile, "level1.qb", "level1.txt", "2:05:09 PM Decompile level1.qb -> level1.txt"},
@@ -176,8 +177,10 @@ TEST(Job, TextsOfEachKind) {
       {JobKind::Compile, "level1.txt", "", "2:05:09 PM Compile level1.txt"},
       {JobKind::Unpack, "qb_scripts.prx", "", "2:05:09 PM Unpack qb_scripts.prx"},
       {JobKind::Startup, "qarn.exe", "", ""},
+      {JobKind::Compile, "level1.txt", "", "2:05:09 PM level1.txt saved: Compile level1.txt", "level1.txt saved"},
   };
-  for (const Start& s : starts) EXPECT_EQ(Job::StartLine(s.Kind, s.Input, s.Output, "2:05:09 PM"), s.Line);
+  for (const Start& s : starts)
+    EXPECT_EQ(Job::StartLine(s.Kind, s.Input, s.Output, "2:05:09 PM", s.Cause), s.Line) << s.Line;
   const Job job(JobKind::Decompile, "cmd", "level1.txt", ".tolvane-1-1.tmp");
   EXPECT_EQ(job.Kind(), JobKind::Decompile);
   EXPECT_EQ(job.CommandLine(), "cmd");

@@ -1,0 +1,57 @@
+#include "SaveSettler.h"
+
+#include <algorithm>
+
+namespace tolvane {
+
+void SaveSettler::Changed(const std::string& File, std::int64_t Now) {
+  const auto found = std::find_if(waiting_.begin(), waiting_.end(), [&](const Pending& W) { return W.File == File; });
+  if (found != waiting_.end())
+    found->Due = Now + quietMs_;
+  else
+    waiting_.push_back({File, Now + quietMs_});
+}
+
+void SaveSettler::Gone(const std::string& File) {
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), [&](const Pending& W) { return W.File == File; }),
+                 waiting_.end());
+  own_.erase(File);
+}
+
+void SaveSettler::OwnWrite(const std::string& File, const FileStamp& Stamp) { own_[File] = Stamp; }
+
+void SaveSettler::Clear() {
+  waiting_.clear();
+  own_.clear();
+}
+
+std::optional<std::int64_t> SaveSettler::NextDue() const {
+  if (waiting_.empty()) return std::nullopt;
+  std::int64_t due = waiting_.front().Due;
+  for (const Pending& w : waiting_) due = std::min(due, w.Due);
+  return due;
+}
+
+std::optional<std::string> SaveSettler::Take(std::int64_t Now, bool JobRunning, const Probe& LookAt) {
+  if (JobRunning) return std::nullopt;
+  for (;;) {
+    auto next = waiting_.end();
+    for (auto w = waiting_.begin(); w != waiting_.end(); ++w)
+      if (w->Due <= Now && (next == waiting_.end() || w->Due < next->Due)) next = w;
+    if (next == waiting_.end()) return std::nullopt;
+    const Look look = LookAt(next->File);
+    if (look.Is == Look::Busy) {  // a writer still has it open: look again once it has been quiet as long
+      next->Due = Now + quietMs_;
+      continue;
+    }
+    const std::string file = next->File;
+    waiting_.erase(next);
+    if (look.Is == Look::Gone) continue;
+    const auto own = own_.find(file);
+    if (own != own_.end() && own->second == look.Stamp) continue;  // as Tolvane's job left it
+    if (own != own_.end()) own_.erase(own);
+    return file;
+  }
+}
+
+}  // namespace tolvane

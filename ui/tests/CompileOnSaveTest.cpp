@@ -1,0 +1,204 @@
+// Job > Compile on Save in the real window under Wine: another process
+// writes a listed script and closes it, the real qarn.exe compiles it, and
+// the window's own jobs (whose files change in the folder too) start nothing.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "JobsFixture.h"
+
+using namespace jobstest;
+
+namespace {
+
+class CompileOnSaveTest : public JobsFixture {
+ protected:
+  void SetUp() override {
+    JobsFixture::SetUp();
+    CopyDemo("qarn.exe");
+    CopyDemo("level1.qb");
+    script_ = ReadFileBytes(DemoDir() + "\\intro.txt");
+    ASSERT_FALSE(script_.empty());
+  }
+
+  void Toggle() { SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::compileOnSave, 0), 0); }
+  bool Checked() const {
+    return (GetMenuState(GetMenu(form_->Hwnd()), menu::compileOnSave, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  }
+  // The status bar's mark, right of its text.
+  std::string Mark() const {
+    HWND bar = C(ctl::StatusBar1);
+    if (SendMessageW(bar, SB_ISSIMPLE, 0, 0)) return std::string();
+    wchar_t text[128] = L"";
+    SendMessageW(bar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    return Narrow(text);
+  }
+  DWORD StoredFlag() const {
+    DWORD value = 99, size = sizeof value;
+    const std::string key = root_ + "\\" + kAppName + "\\" + ToolSetting::Section;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), "CompileOnSave", RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+      return 99;
+    return value;
+  }
+
+  // Another process (the test child, its standard output the file) writes
+  // Bytes into Name in Pieces, GapMs apart, holding the file open (readers
+  // let in, no other writer) until it ends; returns once it has.
+  void WriteByAnotherProcess(const std::string& Name, const std::string& Bytes, int Pieces, int GapMs) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    UniqueHandle file(CreateFileW(Widen(dir_.File(Name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    std::string words;
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int piece = 0; piece < Pieces; ++piece) {
+      const std::size_t from = Bytes.size() * piece / Pieces, to = Bytes.size() * (piece + 1) / Pieces;
+      if (piece > 0) words += " sleep " + std::to_string(GapMs) + " ";
+      words += "hex ";
+      for (std::size_t i = from; i < to; ++i) {
+        words += kHex[static_cast<unsigned char>(Bytes[i]) >> 4];
+        words += kHex[static_cast<unsigned char>(Bytes[i]) & 15];
+      }
+    }
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = file.get();
+    si.hStdError = file.get();
+    PROCESS_INFORMATION pi{};
+    std::wstring line = Widen("\"" + ExeDir() + "\\form_test_child.exe\" " + words);
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                               Widen(dir_.Path()).c_str(), &si, &pi));
+    file.reset();
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    // The window goes on meanwhile: its watch and its jobs run from its loop.
+    ASSERT_TRUE(PumpUntil(
+        form_.get(), [&] { return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0; }, 20000));
+  }
+
+  // How many compiles Compile on Save has started for Name, as the log says.
+  std::size_t CompilesOf(const std::string& Name) const {
+    const std::string log = Log(), what = " " + Name + " saved: Compile " + Name + "\r";
+    std::size_t count = 0;
+    for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++count;
+    return count;
+  }
+  // Waits for Count compiles of Name to have ended, then a while longer for
+  // one too many (the settle time twice over).
+  void ExpectCompiles(const std::string& Name, std::size_t Count) {
+    EXPECT_TRUE(PumpUntil(
+        form_.get(), [&] { return CompilesOf(Name) >= Count && !form_->JobRunning(); }, 20000))
+        << Log();
+    PumpFor(form_.get(), 700);
+    EXPECT_EQ(CompilesOf(Name), Count) << Log();
+    EXPECT_FALSE(form_->JobRunning());
+  }
+
+  // level1.qb as qarn.exe compiles Text in a folder of its own.
+  std::string CompiledByHand(const std::string& Text) const {
+    TempDir reference;
+    reference.Write("level1.txt", Text);
+    RunAndCapture("\"" + dir_.File("qarn.exe") + "\" -c level1.txt", reference.Path());
+    return ReadFileBytes(reference.File("level1.qb"));
+  }
+
+  std::string script_;
+};
+
+TEST_F(CompileOnSaveTest, OffByDefaultKeptPerUserAndShown) {
+  Open();
+  EXPECT_FALSE(Checked());
+  EXPECT_EQ(Mark(), "");
+  EXPECT_EQ(StoredFlag(), 99u);  // nothing written until it is chosen
+  WriteByAnotherProcess("level1.txt", script_, 1, 0);
+  PumpFor(form_.get(), 700);
+  EXPECT_EQ(CompilesOf("level1.txt"), 0u);
+
+  Toggle();
+  EXPECT_TRUE(Checked());
+  EXPECT_EQ(Mark(), "Compile on Save");
+  EXPECT_EQ(Status(), " Done.");  // the text stays in its own pane
+  EXPECT_EQ(StoredFlag(), 1u);
+
+  // The next window starts with it on; turned off there, the watch ends.
+  form_.reset();
+  Open();
+  EXPECT_TRUE(Checked());
+  EXPECT_EQ(Mark(), "Compile on Save");
+  Toggle();
+  EXPECT_EQ(StoredFlag(), 0u);
+  EXPECT_EQ(Mark(), "");
+  WriteByAnotherProcess("level1.txt", script_ + "\n", 1, 0);
+  PumpFor(form_.get(), 700);
+  EXPECT_EQ(CompilesOf("level1.txt"), 0u);
+}
+
+// One compile for each save, whether written at once or in pieces over
+// 200 ms, and the same .qb as a compile by hand of that text.
+TEST_F(CompileOnSaveTest, AScriptAnotherProcessWritesCompilesOnceAsByHand) {
+  struct Case {
+    const char* Name;
+    int Pieces;
+    int GapMs;
+  };
+  const Case cases[] = {{"in one write", 1, 0}, {"in pieces over 200 ms", 5, 50}};
+  Open();
+  Toggle();
+  std::size_t compiles = 0;
+  std::string text = script_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    text += "\n";  // another text each time
+    WriteByAnotherProcess("level1.txt", text, c.Pieces, c.GapMs);
+    ExpectCompiles("level1.txt", ++compiles);
+    EXPECT_EQ(ReadFileBytes(dir_.File("level1.qb")), CompiledByHand(text));
+    EXPECT_TRUE(IsTimeLine(LastLine(Log()), " complete.")) << LastLine(Log());
+  }
+}
+
+// What the window's own jobs write (the .qb of a compile, the NAME.txt of a
+// decompile) starts no compile.
+TEST_F(CompileOnSaveTest, TheJobsOwnWritesStartNothing) {
+  Open();
+  Toggle();
+  SetField(ctl::Text1, "level1");
+  SetField(ctl::Text2, "level1");
+  RunJob(ctl::Command1, " Running decompiler query...");
+  ASSERT_TRUE(dir_.Exists("level1.txt"));
+  SetField(ctl::Text3, "level1");
+  RunJob(ctl::Command2, " Running compiler query...");
+  PumpFor(form_.get(), 1000);
+  EXPECT_EQ(CompilesOf("level1.txt"), 0u) << Log();
+  EXPECT_FALSE(form_->JobRunning());
+}
+
+// Saved three times while a job runs: compiled once, after that job's end.
+TEST_F(CompileOnSaveTest, SavesDuringARunningJobCompileOnceAfterIt) {
+  Open();
+  Toggle();
+  // The test child as the tool of an Unpack that takes its time.
+  SetField(ctl::Text4, ExeDir() + "\\form_test_child.exe");
+  SetField(ctl::Text5, "sleep 2000");
+  Click(ctl::Command4);
+  ASSERT_TRUE(form_->JobRunning());
+  SetField(ctl::Text4, "qarn.exe");  // the compile's tool, read when it starts
+  std::string text = script_;
+  for (int save = 0; save < 3; ++save) {
+    text += "\n";
+    WriteByAnotherProcess("level1.txt", text, 1, 0);
+    PumpFor(form_.get(), 350);  // more than the settle time apart
+  }
+  ASSERT_TRUE(form_->JobRunning()) << "the job ended before the saves did";
+  EXPECT_EQ(CompilesOf("level1.txt"), 0u);
+  ExpectCompiles("level1.txt", 1);
+  const std::string log = Log();
+  EXPECT_LT(log.find(" complete.\r"), log.find(" level1.txt saved: Compile level1.txt")) << log;
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.qb")), CompiledByHand(text));
+}
+
+}  // namespace
