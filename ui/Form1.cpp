@@ -38,7 +38,7 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 // are one stop, the selected one.
 const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
                          ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
-                         ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut};
+                         ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut,   ctl::Text6};
 
 // The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
@@ -49,6 +49,7 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY, VK_ESCAPE, menu::stop},
     {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
     {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', menu::endInput},
 };
 
 bool InMenuLoop() {
@@ -59,7 +60,8 @@ bool InMenuLoop() {
 
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
-  return Id == ctl::Option1 || Id == ctl::Option2 || Id == ctl::Label6 || Id == ctl::Label7 || Id == ctl::Label8;
+  return Id == ctl::Option1 || Id == ctl::Option2 || Id == ctl::Label6 || Id == ctl::Label7 || Id == ctl::Label8 ||
+         Id == ctl::Label9;
 }
 
 void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
@@ -195,6 +197,15 @@ void Form1::WireParts() {
   pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::Option2); };
   pages.PressJobButton = [this](int Id) { ClickJobButton(Id); };
   pages_.Attach(hwnd_, std::move(pages));
+
+  InputLinePart::Wiring input;
+  input.Send = [this](JobId Id, const std::string& Line) { return runner_.SendInput(Id, Line); };
+  input.End = [this](JobId Id) { return runner_.EndInput(Id); };
+  input.TakesInput = [this](JobId Id) { return runner_.TakesInput(Id); };
+  input.Waiting = [this](JobId Id) { return runner_.InputWaiting(Id); };
+  input.Echo = [this](const std::string& Line) { logPanel_.Input(Line); };
+  input.FocusElsewhere = [this] { SetFocus(Control(ctl::rtfOut)); };
+  inputLine_.Attach(hwnd_, Control(ctl::Text6), std::move(input));
 }
 
 void Form1::CreateMenus() {
@@ -213,6 +224,7 @@ void Form1::CreateMenus() {
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"&End Input\tCtrl+Shift+Z");  // while no tool takes input
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
   menuBar_.reset(CreateMenu());
@@ -451,6 +463,7 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   const bool escape = (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.wParam == VK_ESCAPE;
   if (shortcuts_ && (!escape || EscapeStopsTheJob()) && TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
     return true;
+  if (inputLine_.PreTranslateMessage(Msg)) return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
       !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0)) {
     if (const int button = pages_.DefaultButtonOf(Msg.hwnd)) {
@@ -511,6 +524,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) OnDecompileAllClicked();
     if (Id == menu::compileAll) OnCompileAllClicked();
+    if (Id == menu::endInput) inputLine_.OnEndInputClicked();
     return 0;
   }
   switch (Id) {
@@ -596,6 +610,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_TIMER:
       if (WParam == logPanel_.TimerId()) logPanel_.OnCatchUpTimer();
+      if (WParam == inputLine_.TimerId()) inputLine_.OnWaitingTimer();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
       return 0;
     case WM_CTLCOLORSTATIC:

@@ -3,8 +3,8 @@
 // Left column: the file list part (FileListPart.h: the list, its options,
 // Refresh and the folder choice). Right: the job pages (JobPagesPart.h: the
 // tab strip, its four pages and the name fields); what their buttons do
-// stays here. Bottom: the log panel (LogPanel.h) and the status bar
-// (StatusBarPart.h). The window makes every control from the layout table,
+// stays here. Bottom: the log panel (LogPanel.h), the input line to the
+// running tool (InputLinePart.h) and the status bar (StatusBarPart.h). The window makes every control from the layout table,
 // routes their messages to the part that owns them, moves the keyboard
 // through them, lays them out again at a new DPI and wires the parts to each
 // other and to the jobs. It runs its jobs through a JobRunner (JobRunner.h)
@@ -25,6 +25,7 @@
 
 #include "DeferredCalls.h"
 #include "FileListPart.h"
+#include "InputLinePart.h"
 #include "JobPagesPart.h"
 #include "JobRunner.h"
 #include "LogPanel.h"
@@ -145,6 +146,7 @@ class Form1 : private JobRunnerListener {
   void JobOutput(JobId Id, const std::string& Bytes) override;
   void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) override;
   void JobStillRunning(JobId Id, const std::string& Status) override;
+  void JobInputEnded(JobId Id) override;
   bool ReplaceAllowed(JobId Id, const std::string& Question) override;
   void JobRefused(const std::string& Text) override;
   void RunnerLine(const std::string& Line, const std::string& Status) override;
@@ -209,6 +211,7 @@ class Form1 : private JobRunnerListener {
   FileListPart fileList_;
   JobPagesPart pages_;
   LogPanel logPanel_{1};  // its timer (the box catches up): 1
+  InputLinePart inputLine_{3};  // its timer (the cue follows what waits): 3
   StatusBarPart statusBar_;
 
   // What a tick put off, run from the thread's loop once it has ended.

@@ -4,7 +4,7 @@
 namespace ctl {
 // Each control's id is the name it had in the original design; the comment
 // says which part owns it (ui/parts: FileListPart, JobPagesPart, LogPanel,
-// StatusBarPart; Form1 holds what the job buttons do) and the role its
+// InputLinePart, StatusBarPart; Form1 holds what the job buttons do) and the role its
 // handlers are named after.
 enum : int {
   Form = 0,      // the window itself, as a parent in the layout table
@@ -34,6 +34,8 @@ enum : int {
   Label7,        // Form1: "LOG:", under the log's box
   StatusBar1,    // StatusBarPart: the status bar
   Command7,      // Form1: "Browse..." on the Exe page: the tool by the system's open dialog (OnBrowseClicked)
+  Label9,        // InputLinePart: "Input:", before the input line
+  Text6,         // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
 };
 
 // The job buttons: Decompile, Compile, Unpack.
@@ -51,10 +53,11 @@ enum : int {
   selectAll = 212,
   clearLog = 213,
   // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
-  // OnCompileAllClicked).
+  // OnCompileAllClicked), InputLinePart (OnEndInputClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
+  endInput = 223,
   // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked).
   openFolder = 230,
 };
