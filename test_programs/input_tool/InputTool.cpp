@@ -73,8 +73,8 @@ int main(int argc, char**) {
       bytes += got;
       for (DWORD i = 0; i < got; ++i) lines += chunk[i] == '\n';
     }
-    Write(STD_ERROR_HANDLE, "read " + std::to_string(bytes) + " bytes in " + std::to_string(lines) +
-                                " lines; default taken\r\n");
+    Write(STD_ERROR_HANDLE,
+          "read " + std::to_string(bytes) + " bytes in " + std::to_string(lines) + " lines; default taken\r\n");
     return 0;
   }
   Write(STD_ERROR_HANDLE, "Output file exists. Overwrite? [y/N] ");

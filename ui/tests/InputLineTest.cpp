@@ -48,7 +48,8 @@ class InputLineTest : public JobsFixture {
     Pump(form_.get());
   }
   bool WaitForLog(const std::string& Text) {
-    return PumpUntil(form_.get(), [&] { return NewLog().find(Text) != std::string::npos; }, 10000);
+    return PumpUntil(
+        form_.get(), [&] { return NewLog().find(Text) != std::string::npos; }, 10000);
   }
   std::string Cue() const {
     wchar_t cue[256] = L"";
@@ -80,12 +81,33 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
     std::string File;  // a Decompile's level1.txt
   };
   const Case cases[] = {
-      {"ask", 1, ctl::Command1, " Running decompiler query...", kPrompt, {"y"}, Case::None,
-       std::string(kPrompt) + "y\r", "answer: y\r\n"},
-      {"ask", 2, ctl::Command2, " Running compiler query...", kPrompt, {}, Case::Menu,
-       std::string(kPrompt) + "answer: none, N taken\r", ""},
-      {"eof", 3, ctl::Command4, " Running Unpacker query...", "reading until end", {"first", "second"}, Case::CtrlZ,
-       "reading until end of input\rfirst\rsecond\rread 15 bytes in 2 lines; default taken\r", ""},
+      {"ask",
+       1,
+       ctl::Command1,
+       " Running decompiler query...",
+       kPrompt,
+       {"y"},
+       Case::None,
+       std::string(kPrompt) + "y\r",
+       "answer: y\r\n"},
+      {"ask",
+       2,
+       ctl::Command2,
+       " Running compiler query...",
+       kPrompt,
+       {},
+       Case::Menu,
+       std::string(kPrompt) + "answer: none, N taken\r",
+       ""},
+      {"eof",
+       3,
+       ctl::Command4,
+       " Running Unpacker query...",
+       "reading until end",
+       {"first", "second"},
+       Case::CtrlZ,
+       "reading until end of input\rfirst\rsecond\rread 15 bytes in 2 lines; default taken\r",
+       ""},
   };
   CopyDemo("level1.qb");
   UseInputTool("ask");
@@ -161,7 +183,8 @@ TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
     DWORD_PTR result = 0;
     answered = SendMessageTimeoutW(form_->Hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result) != 0;
   });
-  EXPECT_TRUE(PumpUntil(form_.get(), [&] { return answered.load(); }, 10000));
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return answered.load(); }, 10000));
   other.join();
   PumpFor(form_.get(), 600);  // a few of the pipe's ticks: the cue has looked again
   const std::string cue = Cue();

@@ -39,7 +39,9 @@ TEST(InputHistory, UpAndDownRecallLinesAsAConsoleDoes) {
   };
   const Case cases[] = {
       {"nothing sent: Up and Down leave the line", {"=dra", "U", "D"}, {"dra", "dra", "dra"}},
-      {"Up walks back and stops at the oldest", {"+a", "+b", "+c", "U", "U", "U", "U"}, {"", "", "", "c", "b", "a", "a"}},
+      {"Up walks back and stops at the oldest",
+       {"+a", "+b", "+c", "U", "U", "U", "U"},
+       {"", "", "", "c", "b", "a", "a"}},
       {"Down walks forward, then gives the draft back",
        {"+a", "+b", "=dr", "U", "U", "D", "D", "D"},
        {"", "", "dr", "b", "a", "b", "dr", "dr"}},
