@@ -132,6 +132,7 @@ void InputLinePart::ShowCue() {
   if (wide != cue_) {
     cue_ = wide;
     SendMessageW(line_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue_.c_str()));
+    InvalidateRect(line_, nullptr, TRUE);  // the edit control does not paint a new cue by itself
   }
   if (waiting > 0)
     SetTimer(window_, timerId_, kWaitingPollMs, nullptr);
