@@ -568,6 +568,10 @@ void ShellPipe::SendData(const std::string& Data) {
   keep->SendData(Data);
 }
 
+int32_t ShellPipe::InputWaiting() const {
+  return s_->stdinOpen && s_->writeBuffer ? s_->writeBuffer->Length() : 0;
+}
+
 void ShellPipe::SendLine(const std::string& Line, bool UseLFs) { SendData(Line + (UseLFs ? "\r\n" : "\r")); }
 
 std::exception_ptr ShellPipe::LastTickError() const { return s_->lastTickError; }

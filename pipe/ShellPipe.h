@@ -182,6 +182,9 @@ class ShellPipe {
   // non-blocking pipe takes, so no write ever waits for the child.
   void SendData(const std::string& Data);
   void SendLine(const std::string& Line, bool UseLFs = true);
+  // Bytes queued for the child that the pipe has not taken yet (a child
+  // that does not read keeps them waiting); 0 once its input is closed.
+  int32_t InputWaiting() const;
 
   // The exception that last left a timer tick, or null.
   std::exception_ptr LastTickError() const;

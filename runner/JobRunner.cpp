@@ -48,6 +48,11 @@ constexpr UINT_PTR kAskReplaceTimer = 1;
 constexpr UINT kAskReplaceRetryMs = 100;
 // The start-up run's note that it still runs, after Job::kStillRunningMs.
 constexpr UINT_PTR kStillRunningTimer = 2;
+// While an ended input waits for the tool to take what was sent before it.
+// The pipe writes at its own ticks (every 250 ms while idle), so a look
+// every 50 ms closes the input within a tick of its last write.
+constexpr UINT_PTR kEndInputTimer = 3;
+constexpr UINT kEndInputPollMs = 50;
 
 // A job's end is seen by the pipe's next poll. At the usual 250 ms that is
 // some 110 ms a job on average: 300 small Decompiles took 96 s against 63 s
@@ -148,6 +153,48 @@ JobId JobRunner::JobOfProcess(std::uint32_t ProcessId) const {
 
 void JobRunner::MarkKilledByButton(JobId Id) {
   if (job_ && job_->Id == Id) job_->Job.MarkKilledByButton();
+}
+
+// The tool's input.
+
+bool JobRunner::TakesInput(JobId Id) {
+  return job_ && job_->Id == Id && !job_->Held && !job_->InputEnding && !job_->InputEnded && pipe_ && pipe_->Active();
+}
+
+bool JobRunner::SendInput(JobId Id, const std::string& Line) {
+  if (!TakesInput(Id)) return false;
+  pipe_->SendLine(Line);
+  return true;
+}
+
+bool JobRunner::EndInput(JobId Id) {
+  if (!TakesInput(Id)) return false;
+  job_->InputEnding = true;
+  CloseInputOnceTaken();
+  return true;
+}
+
+std::size_t JobRunner::InputWaiting(JobId Id) const {
+  return job_ && job_->Id == Id && pipe_ ? static_cast<std::size_t>(pipe_->InputWaiting()) : 0;
+}
+
+// An input that is to end closes once nothing sent waits any more; till then
+// a timer looks again (a tool that never reads keeps it open until its end).
+void JobRunner::CloseInputOnceTaken() {
+  KillTimer(window_, kEndInputTimer);
+  if (!job_ || !job_->InputEnding || job_->InputEnded) return;
+  if (pipe_ && pipe_->InputWaiting() > 0) {
+    SetTimer(window_, kEndInputTimer, kEndInputPollMs, nullptr);
+    return;
+  }
+  CloseInput();
+}
+
+void JobRunner::CloseInput() {
+  if (pipe_) pipe_->ClosePipe();
+  if (!job_ || job_->InputEnded) return;
+  job_->InputEnded = true;
+  listener_.JobInputEnded(job_->Id);
 }
 
 // The job's start.
@@ -527,6 +574,10 @@ void JobRunner::ChildFinished() {
 
 void JobRunner::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
   CancelDisplay = true;
+  // A tool that closed its input, or ended a moment before a write, takes
+  // nothing more: what waits is dropped and the job goes on to its own end.
+  if (Source == "ShellPipe.WriteData" && (Number == ERROR_NO_DATA || Number == ERROR_BROKEN_PIPE))
+    return CloseInput();
   if (pipe_) pipe_->FinishChild();
   EndJob(Job::Broken(PipeErrorText(Number, Source)));
 }
@@ -556,6 +607,7 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_TIMER:
       if (WParam == kAskReplaceTimer) AskReplace();
+      if (WParam == kEndInputTimer) CloseInputOnceTaken();
       if (WParam == kStillRunningTimer) {
         KillTimer(window_, kStillRunningTimer);
         if (job_ && job_->Job.Kind() == JobKind::Startup)

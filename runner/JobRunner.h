@@ -25,6 +25,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,6 +99,10 @@ class JobRunnerListener {
   // The batch is over: Summary is its red line (Batch.FinalStatusText()).
   virtual void BatchEnded(const BatchQueue& Batch, const std::string& Summary) = 0;
 
+  // Job Id's tool takes no more input: its input ended (EndInput, once the
+  // tool had taken what waited), or the tool closed it.
+  virtual void JobInputEnded(JobId /*Id*/) {}
+
   // The pipe's pass over pending messages inside a tick: true when the
   // message was handled as the listener's own loop would (PreTranslateMessage).
   virtual bool FilterMessage(MSG& /*Msg*/) { return false; }
@@ -134,6 +139,20 @@ class JobRunner : private ShellPipeEvents {
   // nothing else; a batch ends with it.
   void Stop();
 
+  // The running tool's standard input, as a console gives it. The writes
+  // never wait for the tool: what it has not taken yet waits in the pipe's
+  // queue, however much that is. Each names its job, and does nothing (false)
+  // unless Id's tool runs and its input is open.
+  // Line and a line end (CR LF, as a console sends Enter) for the tool.
+  bool SendInput(JobId Id, const std::string& Line);
+  // The end of the input (Ctrl+Z at a console): the tool reads end of file
+  // once it has taken what was sent before; JobInputEnded tells when.
+  bool EndInput(JobId Id);
+  // Whether SendInput and EndInput would do something now.
+  bool TakesInput(JobId Id);
+  // Bytes sent to job Id's tool that it has not taken yet.
+  std::size_t InputWaiting(JobId Id) const;
+
   // Whether a job runs, or a batch does (also between two of its jobs).
   bool Busy() const { return job_.has_value() || batch_.has_value(); }
   bool InBatch() const { return batch_.has_value(); }
@@ -157,6 +176,8 @@ class JobRunner : private ShellPipeEvents {
     std::unique_ptr<PendingFile> Output;     // a Decompile's NAME.txt in the making
     std::unique_ptr<UnpackStaging> Staging;  // an Unpack's folder
     std::optional<tolvane::JobOutcome> Held; // its end, while its question waits
+    bool InputEnding = false;  // EndInput asked: the input closes once what waits is taken
+    bool InputEnded = false;
   };
 
   JobId StartJob(const JobRequest& Request);
@@ -178,6 +199,9 @@ class JobRunner : private ShellPipeEvents {
   void AskReplace();
   void CloseJob(tolvane::JobOutcome Told, bool Replace);
   tolvane::JobOutcome PutOutputInPlace(Running& Job, const tolvane::JobOutcome& Told, bool Replace);
+
+  void CloseInputOnceTaken();
+  void CloseInput();
 
   void RunBatch();
   void BatchJobEnded(bool Succeeded);

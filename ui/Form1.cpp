@@ -41,7 +41,7 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 // are one stop, the selected one.
 const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
                          ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
-                         ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut};
+                         ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut,   ctl::Text6};
 
 // The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
@@ -57,6 +57,7 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY | FSHIFT, VK_F3, menu::findPrevious},
     {FVIRTKEY | FCONTROL, 'L', menu::filterList},
     {FVIRTKEY | FCONTROL | FSHIFT, 'W', menu::compileOnSave},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', menu::endInput},
 };
 
 bool InMenuLoop() {
@@ -68,7 +69,7 @@ bool InMenuLoop() {
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
   return Id == ctl::Option1 || Id == ctl::Option2 || Id == ctl::Label6 || Id == ctl::Label7 || Id == ctl::Label8 ||
-         Id == ctl::FilterCount;
+         Id == ctl::FilterCount || Id == ctl::Label9;
 }
 
 void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
@@ -228,6 +229,15 @@ void Form1::WireParts() {
   pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::Option2); };
   pages.PressJobButton = [this](int Id) { ClickJobButton(Id); };
   pages_.Attach(hwnd_, std::move(pages));
+
+  InputLinePart::Wiring input;
+  input.Send = [this](JobId Id, const std::string& Line) { return runner_.SendInput(Id, Line); };
+  input.End = [this](JobId Id) { return runner_.EndInput(Id); };
+  input.TakesInput = [this](JobId Id) { return runner_.TakesInput(Id); };
+  input.Waiting = [this](JobId Id) { return runner_.InputWaiting(Id); };
+  input.Echo = [this](const std::string& Line) { logPanel_.Input(Line); };
+  input.FocusElsewhere = [this] { SetFocus(Control(ctl::rtfOut)); };
+  inputLine_.Attach(hwnd_, Control(ctl::Text6), std::move(input));
 }
 
 void Form1::CreateMenus() {
@@ -253,6 +263,7 @@ void Form1::CreateMenus() {
   AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"&End Input\tCtrl+Shift+Z");  // while no tool takes input
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
   menuBar_.reset(CreateMenu());
@@ -465,6 +476,7 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   if (escape && Msg.message == WM_KEYDOWN && fileList_.OnFilterEscape(Msg.hwnd)) return true;
   if (shortcuts_ && (!escape || EscapeStopsTheJob()) && TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
     return true;
+  if (inputLine_.PreTranslateMessage(Msg)) return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
       !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0)) {
     if (const int button = pages_.DefaultButtonOf(Msg.hwnd)) {
@@ -531,6 +543,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::filterList) fileList_.OnFilterListClicked();
     if (const std::optional<std::string> folder = recentFolders_.FolderOf(Id)) fileList_.OnRecentFolderChosen(*folder);
     if (Id == menu::compileOnSave) OnCompileOnSaveClicked();
+    if (Id == menu::endInput) inputLine_.OnEndInputClicked();
     return 0;
   }
   switch (Id) {
@@ -619,6 +632,7 @@ LRESULT Form1::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_TIMER:
       if (WParam == logPanel_.TimerId()) logPanel_.OnCatchUpTimer();
+      if (WParam == inputLine_.TimerId()) inputLine_.OnWaitingTimer();
       if (WParam == deferred_.TimerId() && !InTick()) deferred_.Run();
       if (WParam == compileOnSave_.TimerId()) compileOnSave_.OnTimer();
       return 0;

@@ -4,8 +4,9 @@
 // list, its options, Refresh and the folder choice; File > Recent Folders:
 // RecentFoldersMenu.h). Right: the job pages (JobPagesPart.h: the
 // tab strip, its four pages and the name fields); what their buttons do
-// stays here. Bottom: the log panel (LogPanel.h) and the status bar
-// (StatusBarPart.h); Edit > Find... searches the log (LogFind.h). The window makes every control from the layout table,
+// stays here. Bottom: the log panel (LogPanel.h), the input line to the
+// running tool (InputLinePart.h) and the status bar (StatusBarPart.h); Edit >
+// Find... searches the log (LogFind.h). The window makes every control from the layout table,
 // routes their messages to the part that owns them, moves the keyboard
 // through them, lays them out again as the window grows (FormAnchors.h) and
 // at a new DPI, leaves its size and place to FormSizing (FormSizing.h) and
@@ -30,6 +31,7 @@
 #include "DeferredCalls.h"
 #include "FileListPart.h"
 #include "FormSizing.h"
+#include "InputLinePart.h"
 #include "JobPagesPart.h"
 #include "JobRunner.h"
 #include "LogFind.h"
@@ -157,6 +159,7 @@ class Form1 : private JobRunnerListener {
   void JobOutput(JobId Id, const std::string& Bytes) override;
   void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) override;
   void JobStillRunning(JobId Id, const std::string& Status) override;
+  void JobInputEnded(JobId Id) override;
   bool ReplaceAllowed(JobId Id, const std::string& Question) override;
   void JobRefused(const std::string& Text) override;
   void RunnerLine(const std::string& Line, const std::string& Status) override;
@@ -220,6 +223,7 @@ class Form1 : private JobRunnerListener {
   LogPanel logPanel_{1};  // its timer (the box catches up): 1
   LogFind find_;          // Edit > Find... in the log
   RecentFoldersMenu recentFolders_;
+  InputLinePart inputLine_{3};  // its timer (the cue follows what waits): 3
   StatusBarPart statusBar_;
 
   // What a tick put off, run from the thread's loop once it has ended.

@@ -19,6 +19,7 @@ void Form1::UpdateBatchMenu(HMENU Menu) {
   EnableMenuItem(Menu, menu::decompileAll, MF_BYCOMMAND | (idle && decompile ? MF_ENABLED : MF_GRAYED));
   EnableMenuItem(Menu, menu::compileAll, MF_BYCOMMAND | (idle && compile ? MF_ENABLED : MF_GRAYED));
   EnableMenuItem(Menu, menu::stop, MF_BYCOMMAND | (JobRunning() ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(Menu, menu::endInput, MF_BYCOMMAND | (inputLine_.CanEndInput() ? MF_ENABLED : MF_GRAYED));
 }
 
 // The files are the list's as it is now, by their own names; the jobs take

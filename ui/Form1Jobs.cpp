@@ -27,7 +27,8 @@ void Form1::SaveTool(const std::string& ToolText) {
 }
 
 // A job has started: its first red line, naming the script or archive, its
-// start text in the status bar, the job buttons disabled. The tool, as the
+// start text in the status bar, the job buttons disabled, the input line
+// open to its tool. The tool, as the
 // "Exe" field gave it when the job began, is saved by a Compile or Unpack
 // (a Decompile saves it on every path itself, OnDecompileClicked).
 void Form1::JobStarted(JobId Id, const JobStart& Start) {
@@ -35,6 +36,7 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
   if (!Start.Line.empty()) LogMessage(Start.Line);
   if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
   if (!Start.Status.empty()) SetStatusText(Start.Status);
+  inputLine_.JobStarted(Id);
   DisableForJob();
 }
 
@@ -42,10 +44,17 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
 // them as they are until its end: reading a folder of 300 scripts again
 // after each job would cost more than the jobs), then its red line and status.
 void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
+  inputLine_.JobEnded(Id);
   if (!runner_.InBatch()) EnableAfterJob();
   if (!Outcome.Line.empty()) LogMessage(Outcome.Line);
   SetStatusText(Outcome.Status);
   compileOnSave_.OnJobEnded(Id);  // a script saved meanwhile compiles now
+}
+
+// The tool takes no more input: the line says so, End Input is greyed.
+void Form1::JobInputEnded(JobId Id) {
+  inputLine_.InputEnded(Id);
+  UpdateJobControls();
 }
 
 // A tool that waits for input, or hangs, when run without arguments would

@@ -20,6 +20,14 @@ void LogFeed::Message(std::string_view Line) {
   Add(std::string(Line) + "\r\n", LogInk::Message);
 }
 
+void LogFeed::Input(std::string_view Line) {
+  Add(decoder_.Flush(), LogInk::Tool);
+  // A CR the tool left waiting ended its line (LogView.h); after a prompt
+  // the input follows on the same line.
+  if (last_ == '\r') store_.Append("\n");
+  Add(std::string(Line) + "\r\n", LogInk::Input);
+}
+
 void LogFeed::Clear() {
   decoder_.Flush();
   last_ = '\n';

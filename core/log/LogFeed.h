@@ -31,6 +31,9 @@ class LogFeed {
   bool Tool(std::string_view Bytes);
   // One line of the program's (without its line end).
   void Message(std::string_view Line);
+  // A line sent to the tool's input (without its line end), as a console
+  // echoes it: after the tool's prompt, ending the line.
+  void Input(std::string_view Line);
   // Empties the log; bytes held back are dropped.
   void Clear();
 

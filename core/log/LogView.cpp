@@ -39,6 +39,15 @@ void LogView::Write(std::string_view Text, LogInk Ink) {
     pendingCr_ = false;
     if (LineLength() > 0) Break(LogInk::Tool);
     column_ = 0;
+  } else if (Ink == LogInk::Input) {
+    // A CR the tool left waiting ends its line (as before a program's
+    // line); otherwise the input follows the prompt, whatever a CR earlier
+    // in the line made the next character overwrite.
+    if (pendingCr_) {
+      pendingCr_ = false;
+      Break(LogInk::Tool);
+    }
+    column_ = LineLength();
   }
   while (!Text.empty()) {
     std::size_t take = std::min(Text.size(), kSlice);

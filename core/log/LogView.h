@@ -10,7 +10,9 @@
 // (a surrogate pair counts as one: two units of the box). NUL and BEL show nothing, other
 // control characters (but TAB) show as U+FFFD. The program's own lines
 // (LogInk::Message) never overwrite and stand on lines of their own: a line
-// the tool left unfinished ends before one.
+// the tool left unfinished ends before one. What was sent to the tool's input
+// (LogInk::Input) goes where a console echoes it, after the tool's prompt at
+// the end of its line, never over it, and ends that line.
 //
 // The box is bounded, because Wine's RichEdit costs about 2.8 KB per
 // paragraph plus 45-110 bytes per character and does not give that memory
@@ -50,8 +52,9 @@
 #include <utility>
 #include <vector>
 
-// Who wrote a text: a tool (black in the box) or the program (red).
-enum class LogInk { Tool, Message };
+// Who wrote a text: a tool (black in the box), the program (red), or the
+// user, as input sent to the tool (blue).
+enum class LogInk { Tool, Message, Input };
 
 struct LogRun {
   std::u16string Text;

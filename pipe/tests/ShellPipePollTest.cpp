@@ -153,6 +153,7 @@ TEST(ShellPipePoll, AQueueLargerThanThePipeDrainsOverTicks) {
   // Closing the input drops what is still queued, so wait for all of it to be written first.
   ASSERT_TRUE(PumpUntil([&] { return rig.events.received.size() == input.size(); }, 30000))
       << rig.events.received.size();
+  EXPECT_EQ(rig.pipe->InputWaiting(), 0);
   rig.pipe->ClosePipe();
   ASSERT_TRUE(rig.WaitFinished());
   EXPECT_EQ(rig.events.received, input);
@@ -243,7 +244,12 @@ TEST(ShellPipePoll, AWriteCopiesOnlyWhatItOffers) {
     ShellPipeTestAccess::Tick(*rig.pipe);
   }
   EXPECT_LE(ShellPipeTestAccess::WriteScratchCapacity(*rig.pipe), 64u * 1024);
+  // What waits is all but what the input pipe holds (4 KiB here).
+  const int32_t queued = 4 * 1024 * 1024 + 20 * 6;
+  EXPECT_LT(rig.pipe->InputWaiting(), queued);
+  EXPECT_GE(rig.pipe->InputWaiting(), queued - 64 * 1024);
   EXPECT_EQ(rig.pipe->FinishChild(0), 666);
+  EXPECT_EQ(rig.pipe->InputWaiting(), 0);
   EXPECT_LE(ShellPipeTestAccess::WriteScratchCapacity(*rig.pipe), 64u);
   EXPECT_LE(ShellPipeTestAccess::ReadScratchCapacity(*rig.pipe), 64u);
   EXPECT_EQ(rig.events.Count(E::Error), 0) << Describe(rig.events.events);

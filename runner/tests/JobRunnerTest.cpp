@@ -152,6 +152,7 @@ class Recorder : public JobRunnerListener {
     Told.push_back("batch ended [" + Untimed(Summary) + "]" + Batch.FinalStatusText());
   }
   bool MayInterrupt() override { return Interruptible; }
+  void JobInputEnded(JobId Id) override { Told.push_back("input ended " + std::to_string(Id)); }
 
   // A red line without its leading time of day.
   static std::string Untimed(const std::string& Line) {
@@ -168,7 +169,7 @@ class JobRunnerTest : public ::testing::Test {
   void TearDown() override {
     runner_.Close();
     for (const char* name : {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT", "TOLVANE_HANG_FLOOD",
-                             "FORM_TEST_CHILD"})
+                             "FORM_TEST_CHILD", "TOLVANE_INPUT_MODE"})
       SetEnvironmentVariableA(name, nullptr);
   }
 
@@ -190,6 +191,11 @@ class JobRunnerTest : public ::testing::Test {
     ready_.reset(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
     SetEnvironmentVariableA("TOLVANE_HANG_READY", name.c_str());
     return ready_.get();
+  }
+  // The stand-in that reads its input (or not) as qarn.exe, in Mode.
+  void UseInputTool(const char* Mode) {
+    Put(ExeDir() + "\\input_tool.exe", "qarn.exe");
+    SetEnvironmentVariableA("TOLVANE_INPUT_MODE", Mode);
   }
   JobId Decompile(const std::string& Name) { return runner_.Start({JobKind::Decompile, "qarn.exe", Name, Name, " "}); }
   bool WaitIdle() {
@@ -333,6 +339,90 @@ TEST_F(JobRunnerTest, TheStartupRunReportsItsEnd) {
   EXPECT_EQ(listener_.Told, (std::vector<std::string>{"started " + n, "still " + n + " form_test_child.exe is still running; Esc stops it.",
                                                       "ended " + n + " [form_test_child.exe exited with code 3.]"}));
   EXPECT_EQ(listener_.Output, "hello");
+}
+
+// The tool's standard input is the pipe in every job, a Decompile's whose
+// standard output is its file included: a line sent answers the tool, the
+// end of the input is its end of file, after what was sent before it.
+TEST_F(JobRunnerTest, TheToolReadsWhatIsSentAndTheEndOfInput) {
+  struct Case {
+    const char* Mode;
+    JobKind Kind;
+    std::vector<std::string> Lines;
+    bool End;
+    std::string Output;  // what the tool wrote to the pipe
+    std::string File;    // a Decompile's level1.txt
+  };
+  const Case cases[] = {
+      {"ask", JobKind::Decompile, {"y"}, false, "Output file exists. Overwrite? [y/N] ", "answer: y\r\n"},
+      {"ask", JobKind::Compile, {"no way"}, false, "Output file exists. Overwrite? [y/N] answer: no way\r\n", ""},
+      {"ask", JobKind::Compile, {}, true, "Output file exists. Overwrite? [y/N] answer: none, N taken\r\n", ""},
+      {"eof", JobKind::Unpack, {"a", "", "bc"}, true,
+       "reading until end of input\r\nread 9 bytes in 3 lines; default taken\r\n", ""},
+  };
+  PutDemo("level1.qb");
+  WriteBytes(folder_.File("level1.txt"), "before\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Mode) + " " + c.Output);
+    UseInputTool(c.Mode);
+    listener_.Told.clear();
+    listener_.Output.clear();
+    listener_.Answer = true;
+    const JobId id = runner_.Start({c.Kind, "qarn.exe", "level1", "level1", " "});
+    ASSERT_NE(id, 0u);
+    EXPECT_FALSE(runner_.SendInput(id + 1, "not this job's"));
+    for (const std::string& line : c.Lines) EXPECT_TRUE(runner_.SendInput(id, line));
+    if (c.End) {
+      EXPECT_TRUE(runner_.EndInput(id));
+      EXPECT_FALSE(runner_.TakesInput(id));
+      EXPECT_FALSE(runner_.SendInput(id, "after the end"));
+    }
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(listener_.Output, c.Output);
+    if (c.End) {
+      EXPECT_EQ(listener_.Told[1], "input ended " + std::to_string(id));
+    }
+    EXPECT_FALSE(runner_.SendInput(id, "after the job"));
+    if (!c.File.empty()) {
+      EXPECT_EQ(Text("level1.txt"), c.File);
+    }
+  }
+}
+
+// A tool that never reads: a megabyte sent waits in the queue without a
+// write that blocks, the end of the input waits behind it, and Stop ends
+// the job all the same. A tool that closed its input takes no more, and
+// its job goes on to its own end.
+TEST_F(JobRunnerTest, InputAToolDoesNotTakeWaitsOrIsDropped) {
+  UseInputTool("deaf");
+  JobId id = runner_.Start({JobKind::Compile, "qarn.exe", "level1"});
+  ASSERT_NE(id, 0u);
+  const std::string line(1023, 'x');
+  for (int i = 0; i < 1024; ++i) ASSERT_TRUE(runner_.SendInput(id, line));
+  PumpFor(300);
+  EXPECT_GE(runner_.InputWaiting(id), (1u << 20) - 64 * 1024);
+  EXPECT_LE(runner_.InputWaiting(id), 1u << 20);
+  EXPECT_TRUE(runner_.EndInput(id));
+  PumpFor(300);
+  EXPECT_TRUE(runner_.Busy());
+  runner_.Stop();
+  EXPECT_FALSE(runner_.Busy());
+  EXPECT_EQ(runner_.InputWaiting(id), 0u);
+  EXPECT_EQ(listener_.Told.back(), "ended " + std::to_string(id) + " [stopped.] Stopped.");
+  EXPECT_EQ(listener_.Output, "not reading\r\n");
+
+  listener_.Told.clear();
+  listener_.Output.clear();
+  UseInputTool("closed");
+  id = runner_.Start({JobKind::Compile, "qarn.exe", "level1"});
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return listener_.Output == "input closed\r\n"; }));
+  EXPECT_TRUE(runner_.SendInput(id, "lost"));
+  ASSERT_TRUE(WaitIdle());
+  const std::string n = std::to_string(id);
+  ASSERT_EQ(listener_.Told.size(), 3u);
+  EXPECT_EQ(listener_.Told[1], "input ended " + n);
+  EXPECT_EQ(listener_.Told[2], "ended " + n + " [complete.] Done.");
 }
 
 // A batch runs one job a file, from the loop; a refused name counts as

@@ -4,7 +4,7 @@
 namespace ctl {
 // Each control's id is the name it had in the original design; the comment
 // says which part owns it (ui/parts: FileListPart, JobPagesPart, LogPanel,
-// StatusBarPart; Form1 holds what the job buttons do) and the role its
+// InputLinePart, StatusBarPart; Form1 holds what the job buttons do) and the role its
 // handlers are named after.
 enum : int {
   Form = 0,      // the window itself, as a parent in the layout table
@@ -36,6 +36,8 @@ enum : int {
   Command7,      // Form1: "Browse..." on the Exe page: the tool by the system's open dialog (OnBrowseClicked)
   FilterText,    // FileListPart: the filter line above the list (OnFilterChanged)
   FilterCount,   // FileListPart: how many of how many files are listed
+  Label9,        // InputLinePart: "Input:", before the input line
+  Text6,         // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
 };
 
 // The job buttons: Decompile, Compile, Unpack.
@@ -57,11 +59,13 @@ enum : int {
   findNext = 215,
   findPrevious = 216,
   // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
-  // OnCompileAllClicked, OnCompileOnSaveClicked).
+  // OnCompileAllClicked, OnCompileOnSaveClicked), InputLinePart
+  // (OnEndInputClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
   compileOnSave = 223,
+  endInput = 224,
   // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked),
   // File > Recent Folders: RecentFoldersMenu, one for each of its eight
   // (OnRecentFolderChosen).

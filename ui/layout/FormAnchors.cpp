@@ -8,11 +8,13 @@ namespace tolvane {
 // controls stay where the design puts them, and the room to its right stays
 // free. The list grows downwards, its option row and Refresh move down with
 // its bottom edge; the log takes the rest, wider and taller, with "LOG:"
-// (under it) at its top; the status bar spans the bottom.
+// (under it) at its top; the input line under the log keeps its height and
+// spans the width; the status bar spans the bottom.
 const ControlAnchor kFormAnchors[] = {
     {ctl::List1, kStay, kStay, kStay, kListBand},        {ctl::Option1, kStay, kListBand, kStay, kListBand},
     {ctl::Option2, kStay, kListBand, kStay, kListBand},  {ctl::Command3, kStay, kListBand, kStay, kListBand},
     {ctl::rtfOut, kStay, kListBand, kFollow, kFollow},   {ctl::Label7, kStay, kListBand, kStay, kListBand},
+    {ctl::Label9, kStay, kFollow, kStay, kFollow},       {ctl::Text6, kStay, kFollow, kFollow, kFollow},
     {ctl::StatusBar1, kStay, kFollow, kFollow, kFollow},
 };
 const std::size_t kFormAnchorCount = sizeof(kFormAnchors) / sizeof(kFormAnchors[0]);

@@ -12,7 +12,8 @@ using K = ControlKind;
 // and 1335, and the one overlapped the other, so they share the row with a
 // narrower Refresh (which needs 625); the two name labels needed 984 where
 // they had 975 and take the width of their text boxes. The filter line and
-// its count sit above the list, which lost their height at its top.
+// its count sit above the list, which lost their height at its top; the input
+// line takes a row of the log's box, between it and the status bar.
 const ControlEntry kFormLayout[] = {
     {ctl::Label1, K::Label, ctl::Form, 120, 0, 3855, 375, "Choose File to DeCompile"},
     {ctl::FilterText, K::TextBox, ctl::Form, 0, 360, 2775, 285, ""},
@@ -39,8 +40,10 @@ const ControlEntry kFormLayout[] = {
     {ctl::Frame4, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
     {ctl::Text5, K::TextBox, ctl::Frame4, 240, 480, 2295, 285, "qb_scripts.prx"},
     {ctl::Command4, K::Button, ctl::Frame4, 240, 960, 1815, 375, "Unpack"},
-    {ctl::rtfOut, K::RichText, ctl::Form, 0, 3840, 8415, 2415, ""},
+    {ctl::rtfOut, K::RichText, ctl::Form, 0, 3840, 8415, 2100, ""},
     {ctl::Label7, K::Label, ctl::Form, 0, 4200, 495, 255, "LOG:"},
+    {ctl::Label9, K::Label, ctl::Form, 60, 5985, 540, 240, "Input:"},
+    {ctl::Text6, K::TextBox, ctl::Form, 600, 5940, 7815, 285, ""},
     {ctl::StatusBar1, K::StatusBar, ctl::Form, 0, 6225, 8415, 255, ""},
 };
 const std::size_t kFormLayoutCount = sizeof(kFormLayout) / sizeof(kFormLayout[0]);

@@ -133,6 +133,7 @@ void FileListPart::ShowFiltered() {
   const std::string picked = FileAt(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
   shown_.clear();
   const bool filtering = Filtering();
+  shownFiltered_ = filtering;
   if (filtering) {
     KeepFilterCurrent();
     shown_ = filter_.Matching(ControlText(GetDlgItem(window_, ctl::FilterText)));
@@ -218,7 +219,7 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
     // While the filter holds a text, the listing takes the changes and the
     // entries it keeps are shown again (a filtered list is short, or the
     // keystroke's whole update, 64 ms at most for 40,000 entries).
-    const bool filtering = Filtering();
+    const bool filtering = shownFiltered_;
     bool changed = false;
     for (const tolvane::FolderChange& change : Report.Changes) {
       if (!MatchesPattern(change.Name, pattern)) continue;
@@ -245,7 +246,8 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
     }
     if (changed && filtering) {
       shown_.clear();  // stale: the listing's entries moved
-      ShowFiltered();  // keeps the pick by its file
+      ShowFiltered();
+      if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
       if (const int at = ListedAt(top); at >= 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
       wires_.ListRead();
     } else if (changed) {
@@ -278,12 +280,12 @@ void FileListPart::Refresh() {
   if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
-// Entry i of the list is the listing's i, or while the filter holds a text
-// the listing's shown_[i].
+// Entry i of the list is the listing's i, or while the list shows what the
+// filter keeps the listing's shown_[i].
 std::string FileListPart::FileAt(int Index) const {
   if (Index < 0) return std::string();
   const std::size_t index = static_cast<std::size_t>(Index);
-  if (Filtering()) return index < shown_.size() ? listedFiles_.At(shown_[index]) : std::string();
+  if (shownFiltered_) return index < shown_.size() ? listedFiles_.At(shown_[index]) : std::string();
   return index < listedFiles_.Count() ? listedFiles_.At(index) : std::string();
 }
 
@@ -292,7 +294,7 @@ std::string FileListPart::FileAt(int Index) const {
 int FileListPart::ListedAt(const std::string& FileName) const {
   if (FileName.empty()) return -1;
   const int listed = listedFiles_.Find(FileName);
-  if (listed < 0 || !Filtering()) return listed;
+  if (listed < 0 || !shownFiltered_) return listed;
   const auto at = std::lower_bound(shown_.begin(), shown_.end(), static_cast<std::size_t>(listed));
   return at != shown_.end() && *at == static_cast<std::size_t>(listed) ? static_cast<int>(at - shown_.begin()) : -1;
 }

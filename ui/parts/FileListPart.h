@@ -150,6 +150,7 @@ class FileListPart {
   // While the filter holds a text: the listing's entries it keeps, in order
   // (entry i of the list is listedFiles_.At(shown_[i])).
   std::vector<std::size_t> shown_;
+  bool shownFiltered_ = false;  // the list shows shown_ (the filter's text may have changed since)
   tolvane::NameFilter filter_;  // over the names the listing shows
   bool filterCurrent_ = false;  // filter_ has the listing's names as they are now
   tolvane::FolderWatch watch_;

@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kStep = 8192;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);  // what was sent to the tool
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 void SetSelectionColour(HWND Box, COLORREF Colour) {
@@ -154,7 +155,7 @@ void LogBox::Apply(const LogEdit& Edit) {
 void LogBox::Insert(const std::vector<LogRun>& Runs) {
   for (const LogRun& run : Runs) {
     Select(box_, -1, -1);  // the end
-    SetSelectionColour(box_, run.Ink == LogInk::Message ? kRed : kBlack);
+    SetSelectionColour(box_, run.Ink == LogInk::Message ? kRed : run.Ink == LogInk::Input ? kBlue : kBlack);
     // Windows' wchar_t is UTF-16, as the run is.
     ReplaceSelection(box_, reinterpret_cast<const wchar_t*>(run.Text.c_str()));
   }

@@ -38,6 +38,11 @@ void LogPanel::Message(std::string_view Text) {
   Show();
 }
 
+void LogPanel::Input(std::string_view Line) {
+  feed_.Input(Line);
+  Show();
+}
+
 void LogPanel::ToolOutput(std::string_view Bytes) {
   if (feed_.Tool(Bytes)) Show();
 }

@@ -5,7 +5,7 @@
 // Select All and Clear Log.
 //
 // Its way in: Message for the program's own (red) lines, ToolOutput for a
-// tool's bytes. What it needs of the rest of the window comes through its
+// tool's bytes, Input for what was sent to the tool (blue). What it needs of the rest of the window comes through its
 // Wiring: whether a job runs (Clear Log waits for its end), a box for an
 // error, and where the held place's note is shown (the status bar).
 #pragma once
@@ -51,6 +51,8 @@ class LogPanel {
   void Message(std::string_view Text);
   // Bytes a tool wrote.
   void ToolOutput(std::string_view Bytes);
+  // A line sent to the tool's input, after its prompt in an ink of its own.
+  void Input(std::string_view Line);
 
   // Whether the box shows everything logged (it catches up in steps,
   // between which the window answers its user).

@@ -14,6 +14,7 @@
 #include "BareForm.h"
 #include "ControlIds.h"
 #include "FileListPart.h"
+#include "FormControls.h"
 #include "FormTestSupport.h"
 #include "OpenTarget.h"
 #include "SystemPaths.h"
@@ -151,6 +152,41 @@ TEST_F(FileListPartTest, FollowsFilesOtherProgramsMakeDeleteAndRename) {
   const std::vector<std::string> followed = ListItems(List());
   part_.Refresh();
   EXPECT_EQ(ListItems(List()), followed);
+}
+
+// While the filter line holds a text the list still follows the folder,
+// showing what the filter keeps, with its count and the pick.
+TEST_F(FileListPartTest, FollowsTheFolderWhileFiltered) {
+  dir_.Touch("level1.qb");
+  dir_.Touch("menu.qb");
+  part_.ReadFirst();
+  SetWindowTextW(form_.Control(ctl::FilterText), L"LEV");
+  part_.OnFilterChanged();
+  ASSERT_TRUE(ListShows({"level1"}));
+  const struct {
+    const char* Commands;
+    std::vector<std::string> Listed;
+    const char* Count;
+  } steps[] = {
+      {"echo x> level2.qb", {"level1", "level2"}, "2 of 3"},
+      {"echo x> other.qb", {"level1", "level2"}, "2 of 4"},
+      {"del level1.qb && ren menu.qb level0.qb", {"level0", "level2"}, "2 of 3"},
+  };
+  for (const auto& step : steps) {
+    const int picked = static_cast<int>(
+        SendMessageW(List(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"level2")));
+    SendMessageW(List(), LB_SETCURSEL, static_cast<WPARAM>(picked), 0);
+    InCmd(step.Commands);
+    EXPECT_TRUE(ListShows(step.Listed)) << step.Commands << ": " << ::testing::PrintToString(ListItems(List()));
+    formtest::PumpFor(nullptr, 3 * tolvane::FolderWatch::kGatherMs);  // the count follows the last gather
+    EXPECT_EQ(ControlText(form_.Control(ctl::FilterCount)), step.Count) << step.Commands;
+    if (picked >= 0) {
+      EXPECT_EQ(part_.FileAt(static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0))), "level2.qb") << step.Commands;
+    }
+  }
+  SetWindowTextW(form_.Control(ctl::FilterText), L"");
+  part_.OnFilterChanged();
+  EXPECT_TRUE(ListShows({"level0", "level2", "other"}));
 }
 
 // A change keeps the pick on its file and the first entry in view at the top.

@@ -662,8 +662,19 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
     const char* Source;
     const char* Line;
   };
+  // A tool that closed its input (232, the pipe is being closed; 109, broken)
+  // only takes no more input: nothing is logged, and its job goes on.
+  for (const int32_t closed : {232, 109}) {
+    bool cancel = false;
+    form_->PipeEvents().Error(closed, "ShellPipe.WriteData", cancel);
+    EXPECT_TRUE(cancel);
+  }
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(form_->JobRunning());
+  EXPECT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
   const Case cases[] = {
-      {232, "ShellPipe.WriteData", "ShellPipe error E8 in ShellPipe.WriteData"},
+      {5, "ShellPipe.WriteData", "ShellPipe error 5 in ShellPipe.WriteData"},
       {0, "ShellPipe.ReadData.ReadFile", "ShellPipe error 0 in ShellPipe.ReadData.ReadFile"},
       {static_cast<int32_t>(0x80042B00u), "ShellPipe.ReadData.PeekNamedPipe",
        "ShellPipe error 80042B00 in ShellPipe.ReadData.PeekNamedPipe"},

@@ -38,12 +38,15 @@ std::string Stored(const LogFeed& Feed) {
   return out;
 }
 
-// What the box is given, as UTF-8 runs of one ink ("T:" tool, "M:" message).
+// What the box is given, as UTF-8 runs of one ink ("T:" tool, "M:" message,
+// "I:" input sent to the tool).
 std::vector<std::string> BoxRuns(LogFeed& Feed) {
   std::vector<std::string> runs;
   for (LogEdit edit = Feed.View().Next(); edit.Changes(); edit = Feed.View().Next())
-    for (const LogRun& run : edit.Insert)
-      runs.push_back((run.Ink == LogInk::Tool ? "T:" : "M:") + utf8::FromUtf16(run.Text));
+    for (const LogRun& run : edit.Insert) {
+      const char* ink = run.Ink == LogInk::Tool ? "T:" : run.Ink == LogInk::Message ? "M:" : "I:";
+      runs.push_back(ink + utf8::FromUtf16(run.Text));
+    }
   return runs;
 }
 
@@ -108,6 +111,37 @@ TEST(LogFeed, TheProgramsLineStartsOnANewLineInTheStore) {
   feed.Clear();
   feed.Message("first");
   EXPECT_EQ(Stored(feed), "first\r\n");
+}
+
+// A line sent to the tool shows where a console echoes it: after the prompt
+// the tool left unfinished, at the end of that line even when a CR made the
+// tool's next character overwrite it, on a line of its own after a CR the
+// tool left waiting; it ends its line, in the box and in the store alike,
+// and the tool's answer starts below it.
+TEST(LogFeed, InputFollowsThePromptAndEndsItsLine) {
+  struct Case {
+    std::string Before;  // the tool's read before the input "y"
+    std::string Stored;
+    std::vector<std::string> Box;
+  };
+  const Case cases[] = {
+      {"Overwrite? [y/N] ", "Overwrite? [y/N] y\r\ndone\r\n", {"T:Overwrite? [y/N] ", "I:y\r", "T:done\r"}},
+      {"", "y\r\ndone\r\n", {"I:y\r", "T:done\r"}},
+      {"asked\r\n", "asked\r\ny\r\ndone\r\n", {"T:asked\r", "I:y\r", "T:done\r"}},
+      {"50%\r", "50%\r\ny\r\ndone\r\n", {"T:50%\r", "I:y\r", "T:done\r"}},
+      {"abc\rX", "abc\rXy\r\ndone\r\n", {"T:Xbc", "I:y\r", "T:done\r"}},
+      {"done \xC3", "done \xC3\x83y\r\ndone\r\n", {"T:done \xC3\x83", "I:y\r", "T:done\r"}},  // held back: U+00C3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Before));
+    DoubleByte ansi;
+    LogFeed feed(ansi);
+    feed.Tool(c.Before);
+    feed.Input("y");
+    feed.Tool("done\r\n");
+    EXPECT_EQ(Stored(feed), c.Stored);
+    EXPECT_EQ(BoxRuns(feed), c.Box);
+  }
 }
 
 // A read made only of the start of a character adds nothing yet; the next

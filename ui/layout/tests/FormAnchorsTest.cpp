@@ -83,6 +83,14 @@ TEST(FormAnchors, TheLogTakesTheRoomAndThePageAreaStays) {
       EXPECT_EQ(status.Width, clientRight);
       EXPECT_EQ(Bottom(status), clientBottom);
       EXPECT_GE(log.Height, ToPixels(*FindControlEntry(ctl::rtfOut), dpi).Height + g.Height * 2 / 3);
+      // The input line stays between the log and the status bar, as wide as the window lets it.
+      const PixelRect line = Grown(ctl::Text6, dpi, g), caption = Grown(ctl::Label9, dpi, g);
+      EXPECT_EQ(line.Top, Bottom(log));
+      EXPECT_EQ(Bottom(line), status.Top);
+      EXPECT_EQ(Right(line), clientRight);
+      EXPECT_EQ(line.Height, ToPixels(*FindControlEntry(ctl::Text6), dpi).Height);
+      EXPECT_GE(caption.Top, line.Top);
+      EXPECT_LE(Bottom(caption), Bottom(line));
 
       const PixelRect list = Grown(ctl::List1, dpi, g);
       const int moved = list.Height - ToPixels(*FindControlEntry(ctl::List1), dpi).Height;

@@ -32,6 +32,17 @@ TEST(ToPixels, ConvertsEdgesSoTouchingControlsStayTouching) {
     const PixelRect status = ToPixels(*FindControlEntry(ctl::StatusBar1), dpi);
     EXPECT_EQ(status.Top + status.Height, TwipsToPixels(kFormClientHeight, dpi));
     EXPECT_EQ(status.Width, TwipsToPixels(kFormClientWidth, dpi));
+    // The input line lies between the log and the status bar, its caption
+    // before it, on the same row.
+    const PixelRect log = ToPixels(*FindControlEntry(ctl::rtfOut), dpi);
+    const PixelRect line = ToPixels(*FindControlEntry(ctl::Text6), dpi);
+    const PixelRect caption = ToPixels(*FindControlEntry(ctl::Label9), dpi);
+    EXPECT_EQ(line.Top, log.Top + log.Height);
+    EXPECT_EQ(line.Top + line.Height, status.Top);
+    EXPECT_EQ(line.Left + line.Width, status.Width);
+    EXPECT_LE(caption.Left + caption.Width, line.Left);
+    EXPECT_GE(caption.Top, line.Top);
+    EXPECT_LE(caption.Top + caption.Height, line.Top + line.Height);
   }
   const PixelRect text4 = ToPixels(*FindControlEntry(ctl::Text4), 96);
   EXPECT_EQ(text4.Left, 16);

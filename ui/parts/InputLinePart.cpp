@@ -1,0 +1,141 @@
+#include "InputLinePart.h"
+
+#include <commctrl.h>
+
+#include "FormControls.h"
+#include "WinText.h"
+
+namespace {
+// How often the cue looks at what waits while something does: the pipe
+// writes at each of its ticks, 250 ms apart while the tool prints nothing.
+constexpr UINT kWaitingPollMs = 250;
+// Ctrl+Z as a character (the edit control would take it for Undo).
+constexpr WPARAM kCtrlZ = 0x1A;
+}  // namespace
+
+const char InputLinePart::kReadyCue[] = "Enter sends the line to the tool; Ctrl+Z ends its input";
+const char InputLinePart::kEndedCue[] = "the tool's input has ended";
+
+std::string InputLinePart::WaitingCue(std::size_t Bytes) {
+  return "waiting: " + std::to_string(Bytes) + " bytes not yet taken by the tool";
+}
+
+void InputLinePart::Attach(HWND Window, HWND Line, Wiring Wires) {
+  window_ = Window;
+  line_ = Line;
+  wires_ = std::move(Wires);
+  EnableWindow(line_, FALSE);
+}
+
+void InputLinePart::JobStarted(JobId Id) {
+  job_ = Id;
+  ended_ = false;
+  SendMessageW(line_, EM_SETREADONLY, FALSE, 0);
+  EnableWindow(line_, TRUE);
+  ShowCue();
+}
+
+void InputLinePart::InputEnded(JobId Id) {
+  if (Id != job_) return;
+  ended_ = true;
+  SendMessageW(line_, EM_SETREADONLY, TRUE, 0);
+  ShowCue();
+}
+
+void InputLinePart::JobEnded(JobId Id) {
+  if (Id != job_ && Id != 0) return;
+  job_ = 0;
+  ended_ = false;
+  KillTimer(window_, timerId_);
+  if (GetFocus() == line_ && wires_.FocusElsewhere) wires_.FocusElsewhere();
+  EnableWindow(line_, FALSE);
+  ShowCue();
+}
+
+bool InputLinePart::CanEndInput() const { return job_ != 0 && wires_.TakesInput && wires_.TakesInput(job_); }
+
+bool InputLinePart::PreTranslateMessage(const MSG& Msg) {
+  if (!line_ || Msg.hwnd != line_ || !IsWindowEnabled(line_)) return false;
+  if (Msg.message == WM_KEYDOWN) {
+    switch (Msg.wParam) {
+      case VK_RETURN:
+        OnInputLineEnter();
+        return true;
+      case VK_UP:
+        OnInputLineUp();
+        return true;
+      case VK_DOWN:
+        OnInputLineDown();
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (Msg.message == WM_CHAR && Msg.wParam == kCtrlZ) {
+    OnEndInputClicked();
+    return true;
+  }
+  return false;
+}
+
+void InputLinePart::OnInputLineEnter() {
+  if (SendText()) SetText(std::string());
+}
+
+void InputLinePart::OnInputLineUp() {
+  if (const auto text = history_.Up(Text())) SetText(*text);
+}
+
+void InputLinePart::OnInputLineDown() {
+  if (const auto text = history_.Down()) SetText(*text);
+}
+
+void InputLinePart::OnEndInputClicked() {
+  if (!CanEndInput()) return;
+  if (!Text().empty() && SendText()) SetText(std::string());
+  if (job_ != 0 && wires_.End(job_)) SendMessageW(line_, EM_SETREADONLY, TRUE, 0);
+  ShowCue();
+}
+
+// The line's text to the tool, into the history and the log; false when the
+// tool takes no input now.
+bool InputLinePart::SendText() {
+  const std::string text = Text();
+  if (job_ == 0 || !wires_.Send || !wires_.Send(job_, text)) return false;
+  history_.Add(text);
+  if (wires_.Echo) wires_.Echo(text);
+  ShowCue();
+  return true;
+}
+
+std::string InputLinePart::Text() const { return ControlText(line_); }
+
+// The caret at the end, where typing goes on.
+void InputLinePart::SetText(const std::string& Text) {
+  SetControlText(line_, Text);
+  SendMessageW(line_, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+}
+
+// The cue says what the tool has not taken yet, or that its input has
+// ended; it is looked at again while something waits. Shown also while the
+// line has the focus (where the user looks after Enter).
+void InputLinePart::ShowCue() {
+  const std::size_t waiting = job_ != 0 && wires_.Waiting ? wires_.Waiting(job_) : 0;
+  std::string cue;
+  if (waiting > 0)
+    cue = WaitingCue(waiting);
+  else if (ended_)
+    cue = kEndedCue;
+  else if (job_ != 0)
+    cue = CanEndInput() ? kReadyCue : "";
+  const std::wstring wide = Widen(cue);
+  if (wide != cue_) {
+    cue_ = wide;
+    SendMessageW(line_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue_.c_str()));
+    InvalidateRect(line_, nullptr, TRUE);  // the edit control does not paint a new cue by itself
+  }
+  if (waiting > 0)
+    SetTimer(window_, timerId_, kWaitingPollMs, nullptr);
+  else
+    KillTimer(window_, timerId_);
+}

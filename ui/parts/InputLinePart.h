@@ -1,0 +1,92 @@
+// InputLinePart: the input line under the log (Text6, captioned "Input:" by
+// Label9), through which the user answers the running tool: Enter sends the
+// line to the tool's standard input (the log shows it in an ink of its own),
+// Up and Down recall what was sent while the window is open
+// (InputHistory.h), Ctrl+Z in the line or Job > End Input (the window's
+// Ctrl+Shift+Z) ends the tool's input, so a tool waiting for a line reads
+// end of file and takes its default.
+//
+// The line is enabled while a job's tool runs, read-only once its input has
+// ended, and disabled between jobs. The part never touches the pipe: it
+// asks the window's runner through its Wiring. A tool that does not read
+// never holds up the window: what it has not taken waits in the runner's
+// queue, and the line's cue says how much ("waiting: 1048576 bytes not yet
+// taken by the tool").
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "InputHistory.h"
+#include "JobRunner.h"
+
+class InputLinePart {
+ public:
+  struct Wiring {
+    // The runner's (JobRunner.h) SendInput, EndInput, TakesInput, InputWaiting.
+    std::function<bool(JobId Id, const std::string& Line)> Send;
+    std::function<bool(JobId Id)> End;
+    std::function<bool(JobId Id)> TakesInput;
+    std::function<std::size_t(JobId Id)> Waiting;
+    // A line sent, for the log.
+    std::function<void(const std::string& Line)> Echo;
+    // The line is disabled while it has the focus: where the keyboard goes.
+    std::function<void()> FocusElsewhere;
+  };
+
+  // The cue of an empty line while its tool takes input and nothing waits.
+  static const char kReadyCue[];
+  static const char kEndedCue[];
+  // "waiting: N bytes not yet taken by the tool"
+  static std::string WaitingCue(std::size_t Bytes);
+
+  // TimerId: a timer id of the window's own, used for nothing else.
+  explicit InputLinePart(UINT_PTR TimerId) : timerId_(TimerId) {}
+  InputLinePart(const InputLinePart&) = delete;
+  InputLinePart& operator=(const InputLinePart&) = delete;
+
+  // Takes over the line Line of Window, just made from the layout table.
+  void Attach(HWND Window, HWND Line, Wiring Wires);
+
+  // Job Id's tool runs: the line sends to it.
+  void JobStarted(JobId Id);
+  // Job Id's input has ended (the runner tells): the line becomes read-only.
+  void InputEnded(JobId Id);
+  // Job Id is over: the line is disabled.
+  void JobEnded(JobId Id);
+
+  // Enter, Up, Down and Ctrl+Z in the line (the window's loop offers each
+  // message first, after its shortcuts): true when handled.
+  bool PreTranslateMessage(const MSG& Msg);
+  // Whether Job > End Input can be chosen.
+  bool CanEndInput() const;
+
+  UINT_PTR TimerId() const { return timerId_; }
+  // The window's WM_TIMER for TimerId: the cue follows what still waits.
+  void OnWaitingTimer() { ShowCue(); }
+
+  void OnInputLineEnter();
+  void OnInputLineUp();
+  void OnInputLineDown();
+  // Ctrl+Z in the line, and Job > End Input: what the line holds is sent
+  // first, then the input ends.
+  void OnEndInputClicked();
+
+ private:
+  std::string Text() const;
+  void SetText(const std::string& Text);
+  void ShowCue();
+  bool SendText();
+
+  UINT_PTR timerId_;
+  HWND window_ = nullptr;
+  HWND line_ = nullptr;
+  Wiring wires_;
+  JobId job_ = 0;  // the job whose tool the line sends to; 0: none
+  bool ended_ = false;
+  std::wstring cue_;
+  tolvane::InputHistory history_;
+};

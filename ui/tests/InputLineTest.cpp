@@ -1,0 +1,218 @@
+// The input line in the real window under Wine: keys posted to the line go
+// through the window's loop (PreTranslateMessage) as typed ones do, to a real
+// tool on the real pipe (the input stand-in as qarn.exe).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InputLinePart.h"
+#include "JobsFixture.h"
+
+using namespace jobstest;
+
+namespace {
+
+constexpr char kPrompt[] = "Output file exists. Overwrite? [y/N] ";
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+class InputLineTest : public JobsFixture {
+ protected:
+  void TearDown() override {
+    JobsFixture::TearDown();
+    SetEnvironmentVariableA("TOLVANE_INPUT_MODE", nullptr);
+  }
+
+  // The input stand-in as qarn.exe in Mode; start-up's run of it ends at once.
+  void UseInputTool(const char* Mode) {
+    CopyIn(ExeDir() + "\\input_tool.exe", "qarn.exe");
+    SetEnvironmentVariableA("TOLVANE_INPUT_MODE", Mode);
+  }
+  // Text typed into the line and sent with Enter, through the loop.
+  void Type(const std::string& Text, bool Enter = true) {
+    for (const char ch : Text) PostMessageW(C(ctl::Text6), WM_CHAR, static_cast<WPARAM>(ch), 1);
+    if (Enter) PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+    Pump(form_.get());
+  }
+  void Key(WPARAM Key) {
+    PostMessageW(C(ctl::Text6), WM_KEYDOWN, Key, 1);
+    Pump(form_.get());
+  }
+  void CtrlZ() {
+    PostMessageW(C(ctl::Text6), WM_CHAR, 0x1A, 1);
+    Pump(form_.get());
+  }
+  bool WaitForLog(const std::string& Text) {
+    return PumpUntil(
+        form_.get(), [&] { return NewLog().find(Text) != std::string::npos; }, 10000);
+  }
+  std::string Cue() const {
+    wchar_t cue[256] = L"";
+    SendMessageW(C(ctl::Text6), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 256);
+    return Narrow(cue);
+  }
+  bool EndInputEnabled() {
+    HMENU job = GetSubMenu(GetMenu(form_->Hwnd()), 2);
+    SendMessageW(form_->Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(job), MAKELPARAM(2, FALSE));
+    return MenuEnabled(menu::endInput);
+  }
+  bool LineEnabled() const { return IsWindowEnabled(C(ctl::Text6)) != FALSE; }
+};
+
+// The line is shut while no tool runs and opens for each job's; a line sent
+// answers the tool and shows after its prompt in blue, and the end of the
+// input (Ctrl+Z in the line, or Job > End Input) is the tool's end of file.
+// The Decompile's tool writes its answer into its file: its standard input
+// is the pipe all the same.
+TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
+  struct Case {
+    const char* Mode;
+    int Tab, Button;
+    const char* Running;
+    const char* Waits;  // the tool's first words, once it reads
+    std::vector<std::string> Lines;
+    enum { None, CtrlZ, Menu } End;
+    std::string Log;   // the new log from the prompt on, before the time line
+    std::string File;  // a Decompile's level1.txt
+  };
+  const Case cases[] = {
+      {"ask",
+       1,
+       ctl::Command1,
+       " Running decompiler query...",
+       kPrompt,
+       {"y"},
+       Case::None,
+       std::string(kPrompt) + "y\r",
+       "answer: y\r\n"},
+      {"ask",
+       2,
+       ctl::Command2,
+       " Running compiler query...",
+       kPrompt,
+       {},
+       Case::Menu,
+       std::string(kPrompt) + "answer: none, N taken\r",
+       ""},
+      {"eof",
+       3,
+       ctl::Command4,
+       " Running Unpacker query...",
+       "reading until end",
+       {"first", "second"},
+       Case::CtrlZ,
+       "reading until end of input\rfirst\rsecond\rread 15 bytes in 2 lines; default taken\r",
+       ""},
+  };
+  CopyDemo("level1.qb");
+  UseInputTool("ask");
+  Open();
+  EXPECT_FALSE(LineEnabled());
+  EXPECT_FALSE(EndInputEnabled());
+  SetField(ctl::Text1, "level1");
+  SetField(ctl::Text2, "level1");
+  SetField(ctl::Text3, "level1");
+  SetField(ctl::Text5, "level1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode + std::string(" ") + c.Log);
+    SetEnvironmentVariableA("TOLVANE_INPUT_MODE", c.Mode);
+    ShowTab(c.Tab);
+    Mark();
+    Click(c.Button);
+    ASSERT_EQ(Status(), c.Running);
+    EXPECT_TRUE(LineEnabled());
+    EXPECT_TRUE(EndInputEnabled());
+    ASSERT_TRUE(WaitForLog(c.Waits));
+    const std::size_t from = NewLog().find(c.Waits);
+    for (const std::string& line : c.Lines) Type(line);
+    if (c.End == Case::CtrlZ) CtrlZ();
+    if (c.End == Case::Menu) SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::endInput, 0), 0);
+    ASSERT_TRUE(WaitDone());
+    const std::string log = NewLog().substr(from);
+    ASSERT_GE(log.size(), c.Log.size()) << log;
+    EXPECT_EQ(log.substr(0, c.Log.size()), c.Log);
+    EXPECT_TRUE(IsTimeLine(LastLine(log))) << log;
+    for (const std::string& line : c.Lines) {
+      const std::size_t at = log.find(line + "\r");
+      ASSERT_NE(at, std::string::npos) << line;
+      EXPECT_EQ(NewLogColourAt(from + at), kBlue) << line;
+      EXPECT_EQ(NewLogColourAt(from + at + line.size() - 1), kBlue) << line;
+    }
+    EXPECT_NE(NewLogColourAt(from), kBlue);  // the tool's own words
+    if (!c.File.empty()) {
+      EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), c.File);
+    }
+    EXPECT_FALSE(LineEnabled());
+    EXPECT_FALSE(EndInputEnabled());
+    EXPECT_EQ(Text(ctl::Text6), "");
+  }
+}
+
+// A tool that never reads: a megabyte typed and sent waits in the queue,
+// the line says how much, the window answers another thread's message all
+// the while, End Input waits behind the queue, and Stop ends the job. What
+// was sent comes back with Up and Down; Tab goes from the log to the line.
+TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
+  UseInputTool("deaf");
+  Open();
+  SetField(ctl::Text3, "level1");
+  ShowTab(2);
+  Mark();
+  Click(ctl::Command2);
+  ASSERT_TRUE(WaitForLog("not reading"));
+  EXPECT_EQ(Cue(), InputLinePart::kReadyCue);
+  SetFocus(C(ctl::rtfOut));
+  PostMessageW(C(ctl::rtfOut), WM_KEYDOWN, VK_TAB, 1);
+  Pump(form_.get());
+  EXPECT_EQ(GetFocus(), C(ctl::Text6));
+
+  // 64 lines of 16 KiB (the line holds at most 32,767 characters), each with CR LF.
+  constexpr std::size_t kLines = 64, kLength = 16 * 1024 - 2;
+  for (std::size_t i = 0; i < kLines; ++i) {
+    SetWindowTextA(C(ctl::Text6), std::string(kLength, static_cast<char>('a' + i % 26)).c_str());
+    Key(VK_RETURN);
+  }
+  const std::size_t sent = kLines * (kLength + 2);
+  std::atomic<bool> answered{false};
+  std::thread other([&] {
+    DWORD_PTR result = 0;
+    answered = SendMessageTimeoutW(form_->Hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result) != 0;
+  });
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return answered.load(); }, 10000));
+  other.join();
+  PumpFor(form_.get(), 600);  // a few of the pipe's ticks: the cue has looked again
+  const std::string cue = Cue();
+  const std::size_t waiting = std::strtoull(cue.c_str() + std::string("waiting: ").size(), nullptr, 10);
+  EXPECT_EQ(cue, InputLinePart::WaitingCue(waiting));
+  EXPECT_LE(waiting, sent);
+  EXPECT_GE(waiting, sent - 64 * 1024);  // the pipe holds a few KiB at most
+
+  // Up recalls the newest line, again the one before; Down the newest, then
+  // the empty draft.
+  Key(VK_UP);
+  EXPECT_EQ(Text(ctl::Text6), std::string(kLength, static_cast<char>('a' + (kLines - 1) % 26)));
+  Key(VK_UP);
+  EXPECT_EQ(Text(ctl::Text6), std::string(kLength, static_cast<char>('a' + (kLines - 2) % 26)));
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(Text(ctl::Text6), "");
+
+  CtrlZ();  // the end waits behind what the tool has not taken
+  EXPECT_FALSE(EndInputEnabled());
+  EXPECT_EQ(Cue(), InputLinePart::WaitingCue(waiting));
+  SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
+  EXPECT_TRUE(WaitStatus(" Stopped."));
+  EXPECT_FALSE(LineEnabled());
+  EXPECT_EQ(Cue(), "");
+  // The keyboard is not left on the disabled line (the Compile button,
+  // which had it when the job began, has it back).
+  EXPECT_EQ(GetFocus(), C(ctl::Command2));
+}
+
+}  // namespace
