@@ -3,20 +3,29 @@
 // Kept in the registry of the current user as
 //   HKEY_CURRENT_USER\<Root>\<application>\<section>   value <key> (REG_SZ;
 //   a REG_EXPAND_SZ value written by hand is read with its %NAME% expanded)
-// Root is "Software" for the program, so its one entry lives at
-//   HKCU\Software\<application name>\QARN CMD, value "Exe".
+// Root is "Software" for the program, so its entries live at
+//   HKCU\Software\<application name>\QARN CMD, values "Exe" and "Editor".
 // Tests give a root of their own.
 #pragma once
 
 #include <string>
 
-// The program's one entry: the script tool's executable name, written by
+// The program's first entry: the script tool's executable name, written by
 // every job that runs the tool (and by Decompile on every path) and read at
 // start-up.
 struct ToolSetting {
   static constexpr const char* Section = "QARN CMD";
   static constexpr const char* Key = "Exe";
   static constexpr const char* Default = "qarn.exe";
+};
+
+// Beside it, the user's editor (EditorCommand.h: the command that opens a
+// file at a line), written by Edit > Editor...; empty or missing: the
+// system's editor for .txt.
+struct EditorSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "Editor";
+  static constexpr const char* Default = "";
 };
 
 class SettingsStore {

@@ -49,6 +49,9 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY, VK_ESCAPE, menu::stop},
     {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
     {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
+    {FVIRTKEY | FCONTROL, 'E', menu::editScript},
+    {FVIRTKEY, VK_F4, menu::nextError},
+    {FVIRTKEY | FSHIFT, VK_F4, menu::previousError},
 };
 
 bool InMenuLoop() {
@@ -137,7 +140,8 @@ HWND Form1::Create(const Form1Options& Options) {
   CreateMenus();
   logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
                                       [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
-                                      [this](const std::string& Note) { statusBar_.SetNote(Note); }});
+                                      [this](const std::string& Note) { statusBar_.SetNote(Note); },
+                                      [this](const std::string& Path, int Line) { editor_.Open(Path, Line); }});
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);
@@ -195,11 +199,28 @@ void Form1::WireParts() {
   pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::Option2); };
   pages.PressJobButton = [this](int Id) { ClickJobButton(Id); };
   pages_.Attach(hwnd_, std::move(pages));
+
+  EditorPart::Wiring editor;
+  editor.PickedFile = [this] { return fileList_.PickedFile(); };
+  editor.ReadEditor = [this] {
+    return settings_.GetSetting(appName_, EditorSetting::Section, EditorSetting::Key, EditorSetting::Default);
+  };
+  editor.SaveEditor = [this](const std::string& Command) {
+    settings_.SaveSetting(appName_, EditorSetting::Section, EditorSetting::Key, Command);
+  };
+  editor.ShowMessage = [this](const std::string& Text) { ShowMessage(Text, kTitle, 0); };
+  editor.AskYesNo = [this](const std::string& Question) { return AskYesNo(Question); };
+  editor.Decompile = [this](const std::string& QbFile) {
+    pages_.FillNameFields(QbFile);
+    ClickJobButton(ctl::Command1);
+  };
+  editor_.Attach(hwnd_, std::move(editor));
 }
 
 void Form1::CreateMenus() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
+  AppendMenuW(file, MF_STRING, menu::showInExplorer, L"Open Folder in &Explorer");
   AppendMenuW(file, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
@@ -208,9 +229,15 @@ void Form1::CreateMenus() {
   AppendMenuW(edit, MF_STRING, menu::selectAll, L"Select &All\tCtrl+A");
   AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(edit, MF_STRING, menu::clearLog, L"Clea&r Log");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, menu::editor, L"&Editor...");
   HMENU job = CreatePopupMenu();
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(job, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E");
+  AppendMenuW(job, MF_STRING, menu::nextError, L"&Next Error\tF4");
+  AppendMenuW(job, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   HMENU help = CreatePopupMenu();
@@ -461,6 +488,10 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
       fileList_.OnListDoubleClicked();
       return true;
     }
+    if (Msg.hwnd == logPanel_.Box()) {  // as a double-click on the caret's line
+      logPanel_.OnLogEnterPressed();
+      return true;
+    }
   }
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -511,6 +542,11 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) OnDecompileAllClicked();
     if (Id == menu::compileAll) OnCompileAllClicked();
+    if (Id == menu::editor) editor_.OnEditorClicked();
+    if (Id == menu::editScript) editor_.OnEditScriptClicked();
+    if (Id == menu::showInExplorer) editor_.OnShowInExplorerClicked();
+    if (Id == menu::nextError) logPanel_.OnNextErrorClicked();
+    if (Id == menu::previousError) logPanel_.OnPreviousErrorClicked();
     return 0;
   }
   switch (Id) {

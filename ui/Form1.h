@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "DeferredCalls.h"
+#include "EditorPart.h"
 #include "FileListPart.h"
 #include "JobPagesPart.h"
 #include "JobRunner.h"
@@ -210,6 +211,7 @@ class Form1 : private JobRunnerListener {
   JobPagesPart pages_;
   LogPanel logPanel_{1};  // its timer (the box catches up): 1
   StatusBarPart statusBar_;
+  EditorPart editor_;
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{2};

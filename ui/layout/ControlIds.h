@@ -57,5 +57,13 @@ enum : int {
   compileAll = 222,
   // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked).
   openFolder = 230,
+  // The user's editor: 240 to 249; EditorPart (OnEditorClicked,
+  // OnEditScriptClicked, OnShowInExplorerClicked), and the log's links:
+  // LogPanel (OnNextErrorClicked, OnPreviousErrorClicked).
+  editor = 240,
+  editScript = 241,
+  showInExplorer = 242,
+  nextError = 243,
+  previousError = 244,
 };
 }  // namespace menu

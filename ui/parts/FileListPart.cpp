@@ -131,6 +131,10 @@ void FileListPart::Refresh() {
   if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
+std::string FileListPart::PickedFile() const {
+  return FileAt(static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0)));
+}
+
 std::string FileListPart::FileAt(int Index) const {
   if (Index < 0) return std::string();
   const LRESULT data = SendMessageW(List(), LB_GETITEMDATA, static_cast<WPARAM>(Index), 0);
