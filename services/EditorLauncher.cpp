@@ -174,6 +174,10 @@ std::string EditorLauncher::Open(HWND Owner, const std::string& Command, const s
   const std::string cannot = NameOf(File) + " could not be opened in the editor: ";
   if (tolvane::EditorWords(Command).empty()) {
     const DWORD error = ShellEdit(Owner, File);
+    // Without a program for the kind Windows says so; Wine tries to run the
+    // file itself and finds it no program.
+    if (error == ERROR_NO_ASSOCIATION || error == ERROR_BAD_EXE_FORMAT)
+      return cannot + "the system has no program for its kind. Set your editor in Edit > Editor...";
     return error ? cannot + SystemErrorSentence(error) : std::string();
   }
   const tolvane::EditorStart start = tolvane::EditorCommandLine(Command, File, Line);

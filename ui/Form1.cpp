@@ -36,9 +36,9 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
-const int kTabOrder[] = {ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
-                         ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
-                         ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut};
+const int kTabOrder[] = {ctl::List1,    ctl::Option1,  ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
+                         ctl::Command7, ctl::Combo1,   ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
+                         ctl::Text3,    ctl::Command2, ctl::Text5,   ctl::Command4, ctl::rtfOut};
 
 // The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
@@ -476,7 +476,11 @@ bool Form1::EscapeStopsTheJob() const {
 bool Form1::PreTranslateMessage(MSG& Msg) {
   if (!hwnd_ || (Msg.hwnd != hwnd_ && !IsChild(hwnd_, Msg.hwnd))) return false;
   const bool escape = (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.wParam == VK_ESCAPE;
-  if (shortcuts_ && (!escape || EscapeStopsTheJob()) && TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
+  // F4 in the Decompile option's box opens its list, as in any drop-down
+  // list, rather than go to the next error.
+  const bool comboF4 = Msg.message == WM_KEYDOWN && Msg.wParam == VK_F4 && Msg.hwnd == Control(ctl::Combo1);
+  if (shortcuts_ && !comboF4 && (!escape || EscapeStopsTheJob()) &&
+      TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
     return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
       !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0)) {

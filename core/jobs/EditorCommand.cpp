@@ -1,41 +1,11 @@
 #include "EditorCommand.h"
 
 #include "CommandLine.h"
+#include "ProgramArguments.h"
 
 namespace tolvane {
 
 namespace {
-
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
-
-// One argument by the Microsoft C runtime's rules, from Command[At], which
-// is not blank; At ends after it.
-std::string RuntimeWord(const std::string& Command, std::size_t& At) {
-  std::string word;
-  bool quoted = false;
-  while (At < Command.size() && (quoted || !IsBlank(Command[At]))) {
-    std::size_t backslashes = 0;
-    while (At < Command.size() && Command[At] == '\\') ++backslashes, ++At;
-    if (At < Command.size() && Command[At] == '"') {
-      // 2n backslashes and a quote: n backslashes, the quote toggles; 2n+1:
-      // n backslashes and a literal quote.
-      word.append(backslashes / 2, '\\');
-      if (backslashes % 2) {
-        word += '"';
-      } else if (quoted && At + 1 < Command.size() && Command[At + 1] == '"') {
-        word += '"';  // "" inside quotes: a quote
-        ++At;
-      } else {
-        quoted = !quoted;
-      }
-      ++At;
-    } else {
-      word.append(backslashes, '\\');
-      if (At < Command.size() && (quoted || !IsBlank(Command[At]))) word += Command[At++];
-    }
-  }
-  return word;
-}
 
 // %f, %l and %% of Word filled in.
 std::string Filled(const std::string& Word, const std::string& File, int Line) {
@@ -86,26 +56,12 @@ std::string Shown(char C) {
 }  // namespace
 
 std::vector<std::string> EditorWords(const std::string& Command) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < Command.size() && IsBlank(Command[at])) ++at;
-  if (at == Command.size()) return words;
-  // The program: CreateProcess's first word, quotes only around it.
-  std::string program;
-  if (Command[at] == '"') {
-    const std::size_t end = Command.find('"', at + 1);
-    program = Command.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    at = end == std::string::npos ? Command.size() : end + 1;
-  } else {
-    while (at < Command.size() && !IsBlank(Command[at])) program += Command[at++];
-  }
-  if (program.empty()) return words;
-  words.push_back(program);
-  for (;;) {
-    while (at < Command.size() && IsBlank(Command[at])) ++at;
-    if (at == Command.size()) break;
-    words.push_back(RuntimeWord(Command, at));
-  }
+  // Split as Tolvane's own command line is: the program by CreateProcess's
+  // rules, the arguments by the C runtime's.
+  const std::size_t first = Command.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  std::vector<std::string> words = SplitCommandLine(Command.substr(first));
+  if (!words.empty() && words[0].empty()) words.clear();
   return words;
 }
 

@@ -4,8 +4,9 @@
 // The command is a program and its arguments as a command line writes them
 // ("C:\Program Files\Notepad++\notepad++.exe" -n%l "%f"), where %f stands
 // for the file's full path, %l for the line (from 1) and %% for a percent
-// sign. It is split into words first (the program by CreateProcess's rules
-// for its first word, the arguments by the Microsoft C runtime's), then each
+// sign. It is split into words first as Tolvane's own command line is
+// (SplitCommandLine: the program by CreateProcess's rules for its first word,
+// the arguments by the Microsoft C runtime's), then each
 // word's %f and %l are filled in, then the line is written again with every
 // argument quoted as it needs (QuoteArgument), so a file's name is always
 // one argument, whatever it holds (spaces, &, %, ^), and nothing of it is

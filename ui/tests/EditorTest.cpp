@@ -195,6 +195,15 @@ TEST_F(EditorTest, F4AndShiftF4StepThroughTheErrors) {
                                dir_.File("a.txt") + ":9:1: third\r\n@echo missing.txt:4: no such file\r\n");
   SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "errors.cmd");
   Open();
+  // F4 in the Decompile option's drop-down list opens the list, as ever.
+  ShowTab(1);
+  SetFocus(C(ctl::Combo1));
+  Press(C(ctl::Combo1), VK_F4);
+  EXPECT_TRUE(SendMessageW(C(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0));
+  SendMessageW(C(ctl::Combo1), CB_SHOWDROPDOWN, FALSE, 0);
+  PumpFor(form_.get(), 300);
+  EXPECT_TRUE(Records().empty());
+
   for (int i = 0; i < 4; ++i) Press(C(ctl::rtfOut), VK_F4);  // the fourth: the end
   ASSERT_TRUE(WaitRecords(3));
   EXPECT_EQ(Selected(), dir_.File("a.txt") + ":9:1: third");
@@ -248,6 +257,57 @@ TEST_F(EditorTest, TheEditorDialogOffersAnInstalledEditor) {
   EXPECT_EQ(before, "\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"");
   EXPECT_EQ(chosen, "\"" + notepad + "\" -n%l \"%f\"");
   EXPECT_EQ(SavedEditor(), chosen);
+}
+
+// With no command, the system's editor for .txt opens the file: the kind's
+// edit verb, else its open verb (Wine's txtfile: Notepad). A kind without a
+// program is told in a message. The kind is set here (Wine reads the
+// classes of the machine only) and put back at the end.
+TEST_F(EditorTest, NoCommandOpensTheSystemsEditor) {
+  struct Case {
+    const char* Kind;   // the .txt files' ProgID
+    const char* Shown;  // the message, or "" when Notepad starts
+  };
+  const Case cases[] = {
+      {"txtfile", ""},
+      {"TolvaneTest.NoProgram",
+       "notes & 100%.txt could not be opened in the editor: the system has no program for its kind. Set your editor "
+       "in Edit > Editor..."},
+  };
+  UseEditor("");
+  CopyDemo("qarn.exe");
+  dir_.Write("notes & 100%.txt", "x\n");
+  Open();
+  Pick(ctl::Option2, "notes & 100%");
+  char before[256] = "";
+  DWORD size = sizeof before;
+  const bool had =
+      RegGetValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, RRF_RT_REG_SZ, nullptr, before, &size) == ERROR_SUCCESS;
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, "TolvaneTest.NoProgram", nullptr, REG_SZ, "x", 2), ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    ASSERT_EQ(
+        RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, c.Kind, static_cast<DWORD>(strlen(c.Kind) + 1)),
+        ERROR_SUCCESS);
+    const std::size_t seen = boxes_.Seen().size();
+    Press(C(ctl::List1), 'E', {VK_CONTROL});
+    std::vector<DWORD> editors;
+    EXPECT_TRUE(PumpUntil(
+        form_.get(),
+        [&] {
+          editors = ChildProcesses(GetCurrentProcessId(), "notepad.exe");
+          return !editors.empty() || boxes_.Seen().size() > seen;
+        },
+        20000));
+    for (DWORD id : editors) Watched(id).End(0);
+    const std::vector<SeenBox> boxes = boxes_.Seen();
+    EXPECT_EQ(boxes.size() > seen ? boxes.back().Text : std::string(), c.Shown) << c.Kind;
+    EXPECT_EQ(editors.empty(), *c.Shown != 0) << c.Kind;
+  }
+  if (had)
+    RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, before, static_cast<DWORD>(strlen(before) + 1));
+  else
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".txt");
+  RegDeleteTreeA(HKEY_CLASSES_ROOT, "TolvaneTest.NoProgram");
 }
 
 // An editor that would hand a name to cmd.exe refuses what cmd.exe reads
