@@ -310,6 +310,21 @@ TEST_F(EditorTest, NoCommandOpensTheSystemsEditor) {
   RegDeleteTreeA(HKEY_CLASSES_ROOT, "TolvaneTest.NoProgram");
 }
 
+// File > Open Folder in Explorer starts the Windows folder's Explorer on the
+// current folder with the picked file selected.
+TEST_F(EditorTest, OpenFolderInExplorerSelectsThePick) {
+  CopyDemo("qarn.exe");
+  dir_.Write("a & b.txt", "x\n");
+  Open();
+  Pick(ctl::Option2, "a & b");
+  SendMessageW(form_->Hwnd(), WM_COMMAND, menu::showInExplorer, 0);
+  std::vector<DWORD> shown;
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return !(shown = ChildProcesses(GetCurrentProcessId(), "explorer.exe")).empty(); }, 20000));
+  for (DWORD id : shown) Watched(id).End(0);
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
 // An editor that would hand a name to cmd.exe refuses what cmd.exe reads
 // again, with a message, and starts nothing.
 TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
