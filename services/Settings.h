@@ -4,7 +4,8 @@
 //   HKEY_CURRENT_USER\<Root>\<application>\<section>   value <key> (REG_SZ;
 //   a REG_EXPAND_SZ value written by hand is read with its %NAME% expanded)
 // Root is "Software" for the program, so its entries live at
-//   HKCU\Software\<application name>\QARN CMD, values "Exe" and "WindowPlacement".
+//   HKCU\Software\<application name>\QARN CMD, values "Exe", "Editor", "WindowPlacement",
+//   "CompileOnSave" and "RecentFolders".
 // Tests give a root of their own.
 #pragma once
 
@@ -40,6 +41,15 @@ struct PlacementSetting {
 struct CompileOnSaveSetting {
   static constexpr const char* Section = ToolSetting::Section;
   static constexpr const char* Key = "CompileOnSave";
+};
+
+// Beside it, the user's editor (EditorCommand.h: the command that opens a
+// file at a line), written by Edit > Editor...; empty or missing: the
+// system's editor for .txt.
+struct EditorSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "Editor";
+  static constexpr const char* Default = "";
 };
 
 class SettingsStore {

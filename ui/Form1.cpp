@@ -58,6 +58,9 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY | FCONTROL, 'L', menu::filterList},
     {FVIRTKEY | FCONTROL | FSHIFT, 'W', menu::compileOnSave},
     {FVIRTKEY | FCONTROL | FSHIFT, 'Z', menu::endInput},
+    {FVIRTKEY | FCONTROL, 'E', menu::editScript},
+    {FVIRTKEY, VK_F4, menu::nextError},
+    {FVIRTKEY | FSHIFT, VK_F4, menu::previousError},
 };
 
 bool InMenuLoop() {
@@ -149,7 +152,8 @@ HWND Form1::Create(const Form1Options& Options) {
   CreateMenus();
   logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
                                       [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
-                                      [this](const std::string& Note) { statusBar_.SetNote(Note); }});
+                                      [this](const std::string& Note) { statusBar_.SetNote(Note); },
+                                      [this](const std::string& Path, int Line) { editor_.Open(Path, Line); }});
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);
@@ -238,12 +242,29 @@ void Form1::WireParts() {
   input.Echo = [this](const std::string& Line) { logPanel_.Input(Line); };
   input.FocusElsewhere = [this] { SetFocus(Control(ctl::rtfOut)); };
   inputLine_.Attach(hwnd_, Control(ctl::Text6), std::move(input));
+
+  EditorPart::Wiring editor;
+  editor.PickedFile = [this] { return fileList_.PickedFile(); };
+  editor.ReadEditor = [this] {
+    return settings_.GetSetting(appName_, EditorSetting::Section, EditorSetting::Key, EditorSetting::Default);
+  };
+  editor.SaveEditor = [this](const std::string& Command) {
+    settings_.SaveSetting(appName_, EditorSetting::Section, EditorSetting::Key, Command);
+  };
+  editor.ShowMessage = [this](const std::string& Text) { ShowMessage(Text, kTitle, 0); };
+  editor.AskYesNo = [this](const std::string& Question) { return AskYesNo(Question); };
+  editor.Decompile = [this](const std::string& QbFile) {
+    pages_.FillNameFields(QbFile);
+    ClickJobButton(ctl::Command1);
+  };
+  editor_.Attach(hwnd_, std::move(editor));
 }
 
 void Form1::CreateMenus() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentFolders_.Create()), L"&Recent Folders");
+  AppendMenuW(file, MF_STRING, menu::showInExplorer, L"Open Folder in &Explorer");
   AppendMenuW(file, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
@@ -257,10 +278,16 @@ void Form1::CreateMenus() {
   AppendMenuW(edit, MF_STRING, menu::filterList, L"Filter the &List\tCtrl+L");
   AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(edit, MF_STRING, menu::clearLog, L"Clea&r Log");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, menu::editor, L"&Editor...");
   HMENU job = CreatePopupMenu();
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
   AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
+  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(job, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E");
+  AppendMenuW(job, MF_STRING, menu::nextError, L"&Next Error\tF4");
+  AppendMenuW(job, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"&End Input\tCtrl+Shift+Z");  // while no tool takes input
@@ -474,7 +501,11 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   if (!hwnd_ || (Msg.hwnd != hwnd_ && !IsChild(hwnd_, Msg.hwnd))) return false;
   const bool escape = (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.wParam == VK_ESCAPE;
   if (escape && Msg.message == WM_KEYDOWN && fileList_.OnFilterEscape(Msg.hwnd)) return true;
-  if (shortcuts_ && (!escape || EscapeStopsTheJob()) && TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
+  // F4 in the Decompile option's box opens its list, as in any drop-down
+  // list, rather than go to the next error.
+  const bool comboF4 = Msg.message == WM_KEYDOWN && Msg.wParam == VK_F4 && Msg.hwnd == Control(ctl::Combo1);
+  if (shortcuts_ && !comboF4 && (!escape || EscapeStopsTheJob()) &&
+      TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
     return true;
   if (inputLine_.PreTranslateMessage(Msg)) return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
@@ -485,6 +516,10 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
     }
     if (Msg.hwnd == Control(ctl::List1)) {  // as a double-click on the entry
       fileList_.OnListDoubleClicked();
+      return true;
+    }
+    if (Msg.hwnd == logPanel_.Box()) {  // as a double-click on the caret's line
+      logPanel_.OnLogEnterPressed();
       return true;
     }
   }
@@ -544,6 +579,11 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (const std::optional<std::string> folder = recentFolders_.FolderOf(Id)) fileList_.OnRecentFolderChosen(*folder);
     if (Id == menu::compileOnSave) OnCompileOnSaveClicked();
     if (Id == menu::endInput) inputLine_.OnEndInputClicked();
+    if (Id == menu::editor) editor_.OnEditorClicked();
+    if (Id == menu::editScript) editor_.OnEditScriptClicked();
+    if (Id == menu::showInExplorer) editor_.OnShowInExplorerClicked();
+    if (Id == menu::nextError) logPanel_.OnNextErrorClicked();
+    if (Id == menu::previousError) logPanel_.OnPreviousErrorClicked();
     return 0;
   }
   switch (Id) {

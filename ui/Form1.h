@@ -29,6 +29,7 @@
 
 #include "CompileOnSave.h"
 #include "DeferredCalls.h"
+#include "EditorPart.h"
 #include "FileListPart.h"
 #include "FormSizing.h"
 #include "InputLinePart.h"
@@ -225,6 +226,7 @@ class Form1 : private JobRunnerListener {
   RecentFoldersMenu recentFolders_;
   InputLinePart inputLine_{3};  // its timer (the cue follows what waits): 3
   StatusBarPart statusBar_;
+  EditorPart editor_;
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{2};

@@ -1,6 +1,7 @@
 #include "LogView.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Utf8.h"
 
@@ -199,6 +200,27 @@ void LogView::Trim() {
   // The ink in force at the cut moves to the cut.
   while (inks_.size() > 1 && inks_[1].first <= cut) inks_.pop_front();
   if (!inks_.empty() && inks_.front().first < cut) inks_.front().first = cut;
+}
+
+bool LogView::Line(std::uint64_t Number, ShownLine& Line) const {
+  if (Number < linesBefore_ || Number - linesBefore_ >= starts_.size()) return false;
+  const std::size_t i = static_cast<std::size_t>(Number - linesBefore_);
+  Line.Start = Index(starts_[i]);
+  Line.Length = (i + 1 < starts_.size() ? Index(starts_[i + 1]) - 1 : shown_.size()) - Line.Start;
+  // The ink in force at the line's start: the last change at or before it.
+  auto change =
+      std::upper_bound(inks_.begin(), inks_.end(), starts_[i],
+                       [](std::uint64_t At, const std::pair<std::uint64_t, LogInk>& Ink) { return At < Ink.first; });
+  Line.Ink = change == inks_.begin() ? LogInk::Tool : std::prev(change)->second;
+  return true;
+}
+
+bool LogView::LineAt(std::size_t Position, std::uint64_t& Number) const {
+  if (Position < note_ || Position >= shown_.size()) return false;
+  const std::uint64_t stream = base_ + (Position - note_);
+  const auto next = std::upper_bound(starts_.begin(), starts_.end(), stream);
+  Number = linesBefore_ + static_cast<std::uint64_t>(next - starts_.begin()) - 1;
+  return true;
 }
 
 std::vector<LogRun> LogView::Runs(std::size_t From, std::size_t To) const {

@@ -124,6 +124,23 @@ class LogView {
   // on. A long line broken into pieces counts once, as the saved log has it.
   std::uint64_t LinesHidden() const { return linesHidden_; }
 
+  // Lines by number: every line since the last Clear counts, from 0 (pieces
+  // of long lines apart), trimmed ones too, so a line keeps its number while
+  // it is shown. A line that has ended never changes.
+  struct ShownLine {
+    std::size_t Start = 0;      // in Shown()
+    std::size_t Length = 0;     // without its line end
+    LogInk Ink = LogInk::Tool;  // of its first character
+  };
+  std::uint64_t LinesEnded() const { return linesBefore_ + starts_.size() - 1; }
+  // The number of the first line shown (below the note of a trim).
+  std::uint64_t FirstLine() const { return linesBefore_; }
+  // Line Number, ended or the unfinished last one; false when it is not shown.
+  bool Line(std::uint64_t Number, ShownLine& Line) const;
+  // The number of the line that holds Shown()[Position] (its line end
+  // included); false for the note or past the end.
+  bool LineAt(std::size_t Position, std::uint64_t& Number) const;
+
  private:
   // Shown()[From, To) in runs of one ink.
   std::vector<LogRun> Runs(std::size_t From, std::size_t To) const;

@@ -73,5 +73,13 @@ enum : int {
   recentFolder = 231,
   // The list: 240 to 249; FileListPart (OnFilterListClicked).
   filterList = 240,
+  // The user's editor: 250 to 259; EditorPart (OnEditorClicked,
+  // OnEditScriptClicked, OnShowInExplorerClicked), and the log's links:
+  // LogPanel (OnNextErrorClicked, OnPreviousErrorClicked).
+  editor = 250,
+  editScript = 251,
+  showInExplorer = 252,
+  nextError = 253,
+  previousError = 254,
 };
 }  // namespace menu

@@ -280,6 +280,10 @@ void FileListPart::Refresh() {
   if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
+std::string FileListPart::PickedFile() const {
+  return FileAt(static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0)));
+}
+
 // Entry i of the list is the listing's i, or while the list shows what the
 // filter keeps the listing's shown_[i].
 std::string FileListPart::FileAt(int Index) const {

@@ -100,6 +100,8 @@ class FileListPart {
   void Refresh();
   // The file of the list's entry at Index, or "" when there is none.
   std::string FileAt(int Index) const;
+  // The file of the picked entry, or "" when none is picked.
+  std::string PickedFile() const;
 
   // Selecting by code or by a click runs the option's handler when the
   // selection changes, and only then, so tab strip and option buttons can

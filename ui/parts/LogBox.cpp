@@ -20,8 +20,9 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 void SetSelectionColour(HWND Box, COLORREF Colour) {
   CHARFORMAT2W format{};
   format.cbSize = sizeof format;
-  format.dwMask = CFM_COLOR;
-  format.crTextColor = Colour;  // dwEffects without CFE_AUTOCOLOR
+  // New text is never underlined, as a link before it is (ErrorLinks.h).
+  format.dwMask = CFM_COLOR | CFM_UNDERLINE;
+  format.crTextColor = Colour;  // dwEffects without CFE_AUTOCOLOR or CFE_UNDERLINE
   SendMessageW(Box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
 }
 
@@ -75,6 +76,11 @@ LRESULT CALLBACK LogBox::KeyProc(HWND Box, UINT Message, WPARAM WParam, LPARAM L
     if (self->wake_) self->wake_();
     return 0;
   }
+  if (Message == WM_LBUTTONDBLCLK && self->doubleClicked_) {
+    const LRESULT result = DefSubclassProc(Box, Message, WParam, LParam);
+    self->doubleClicked_();
+    return result;
+  }
   if (Message == WM_NCDESTROY) RemoveWindowSubclass(Box, KeyProc, 0);
   return DefSubclassProc(Box, Message, WParam, LParam);
 }
@@ -127,6 +133,7 @@ LogBox::Progress LogBox::CatchUp(LogView& View, double Seconds) {
       break;
     Apply(View.Next(kStep));
   }
+  if (edited_) edited_(box_, length_, first.Rebuild);
   Reselect(before, first);
   // Wine's RichEdit updates its scroll range only while it is drawn, so
   // the view is put back after that.

@@ -61,6 +61,16 @@ class LogBox {
   // The fixed-pitch font made again at the height of Font (a new DPI).
   void UseFontLike(HFONT Font);
   HWND Box() const { return box_; }
+  // The units of the view the box holds.
+  LONG Length() const { return length_; }
+  // Edited: after each catch-up, while the box is not drawn, with the units
+  // it holds and whether it was rebuilt (the log's links are marked then).
+  // DoubleClicked: after the box's own handling of a double-click.
+  void SetLinkHooks(std::function<void(HWND Box, LONG Length, bool Rebuilt)> Edited,
+                    std::function<void()> DoubleClicked) {
+    edited_ = std::move(Edited);
+    doubleClicked_ = std::move(DoubleClicked);
+  }
 
   // Brings the box closer to View for about Seconds, and stops as soon as
   // input waits; holds it while its reader is away and a trim is due.
@@ -89,5 +99,7 @@ class LogBox {
   LONG length_ = 0;
   bool held_ = false;
   std::function<void()> wake_;
+  std::function<void(HWND Box, LONG Length, bool Rebuilt)> edited_;
+  std::function<void()> doubleClicked_;
   UniqueFont font_;
 };

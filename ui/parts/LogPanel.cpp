@@ -26,15 +26,19 @@ void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
   wires_ = std::move(Wires);
   // The store in memory if no file can be made.
   feed_ = LogFeed(ansi_, TempLogFile::Create(), Bounds);
+  links_.SetOpener(wires_.OpenInEditor);
 }
 
 void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
   window_ = Window;
   box_.Attach(Box, Font, [this] { SetTimer(window_, timerId_, USER_TIMER_MINIMUM, nullptr); });
+  box_.SetLinkHooks([this](HWND Shown, LONG Length, bool Rebuilt) { links_.Mark(Shown, feed_.View(), Length, Rebuilt); },
+                    [this] { OnLogDoubleClicked(); });
 }
 
 void LogPanel::Message(std::string_view Text) {
   feed_.Message(Text);
+  links_.Scan(feed_.View());
   Show();
 }
 
@@ -44,7 +48,9 @@ void LogPanel::Input(std::string_view Line) {
 }
 
 void LogPanel::ToolOutput(std::string_view Bytes) {
-  if (feed_.Tool(Bytes)) Show();
+  if (!feed_.Tool(Bytes)) return;
+  links_.Scan(feed_.View());
+  Show();
 }
 
 // The box catches up now for a while, then from a timer, which yields to
@@ -107,5 +113,17 @@ void LogPanel::OnSelectAllClicked() {
 void LogPanel::OnClearLogClicked() {
   if (wires_.JobRunning && wires_.JobRunning()) return;
   feed_.Clear();
+  links_.Clear();
   Show();
+}
+
+// The box catches up first, so that the line can be selected in it.
+void LogPanel::OnNextErrorClicked() {
+  Show();
+  links_.OnNextErrorClicked(box_.Box(), box_.Length(), feed_.View());
+}
+
+void LogPanel::OnPreviousErrorClicked() {
+  Show();
+  links_.OnPreviousErrorClicked(box_.Box(), box_.Length(), feed_.View());
 }

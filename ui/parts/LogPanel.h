@@ -1,8 +1,9 @@
 // LogPanel: the log below the pages. It owns the rich-text box rtfOut (its
 // LogBox), what has been logged (LogFeed: the store Save Log As writes and
 // the view the box shows), the box's catch-up timer, the note of a reader's
-// held place, and the log's commands: File > Save Log As..., Edit > Copy,
-// Select All and Clear Log.
+// held place, the links of lines that name a place in a file (ErrorLinks),
+// and the log's commands: File > Save Log As..., Edit > Copy, Select All,
+// Clear Log, Job > Next Error and Previous Error.
 //
 // Its way in: Message for the program's own (red) lines, ToolOutput for a
 // tool's bytes, Input for what was sent to the tool (blue). What it needs of the rest of the window comes through its
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "ErrorLinks.h"
 #include "LogBox.h"
 #include "LogFeed.h"
 #include "LogSaver.h"
@@ -29,6 +31,8 @@ class LogPanel {
     std::function<bool()> JobRunning;
     std::function<void(const std::string& Text, UINT Icon)> ShowError;
     std::function<void(const std::string& Note)> ShowNote;
+    // A link of the log chosen: its file opened at its line in the editor.
+    std::function<void(const std::string& Path, int Line)> OpenInEditor;
   };
 
   // TimerId: a timer id of the window's own, used for nothing else.
@@ -74,6 +78,17 @@ class LogPanel {
   void OnSelectAllClicked();
   void OnClearLogClicked();
 
+  // The log's links (ErrorLinks.h): a job starts, and the status bar after
+  // its failure ("" when its output named no file's place); a double-click
+  // in the box, Enter in it; Job > Next Error (F4), Previous Error
+  // (Shift+F4).
+  void JobStarts() { links_.JobStarts(feed_.View()); }
+  std::string FailedStatus() const { return links_.FailedStatus(); }
+  void OnLogDoubleClicked() { links_.OnLinkChosen(box_.Box(), feed_.View()); }
+  void OnLogEnterPressed() { links_.OnLinkChosen(box_.Box(), feed_.View()); }
+  void OnNextErrorClicked();
+  void OnPreviousErrorClicked();
+
  private:
   void Show();
   HWND EditTarget() const;
@@ -84,6 +99,7 @@ class LogPanel {
   SystemCodePage ansi_;
   LogFeed feed_{ansi_};
   LogBox box_;
+  ErrorLinks links_;
   LogSaver saver_;
   std::string note_;
 };

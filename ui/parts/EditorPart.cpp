@@ -1,0 +1,63 @@
+#include "EditorPart.h"
+
+#include <optional>
+#include <utility>
+
+#include "EditorDialog.h"
+#include "EditorLauncher.h"
+#include "SystemPaths.h"
+#include "WinText.h"
+
+namespace {
+
+bool EndsWith(const std::string& Name, const char* Extension) {
+  const std::size_t n = std::char_traits<char>::length(Extension);
+  return Name.size() > n && _stricmp(Name.c_str() + Name.size() - n, Extension) == 0;
+}
+
+bool IsFile(const std::string& Path) {
+  const DWORD attributes = GetFileAttributesW(Widen(Path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+void EditorPart::Attach(HWND Window, Wiring Wires) {
+  window_ = Window;
+  wires_ = std::move(Wires);
+}
+
+void EditorPart::Open(const std::string& Path, int Line) {
+  const std::string problem = EditorLauncher::Open(window_, wires_.ReadEditor(), Path, Line);
+  if (!problem.empty()) wires_.ShowMessage(problem);
+}
+
+void EditorPart::OnEditorClicked() {
+  const std::optional<std::string> chosen =
+      EditorDialog::Show(window_, wires_.ReadEditor(), EditorLauncher::InstalledEditors());
+  if (chosen) wires_.SaveEditor(*chosen);
+}
+
+std::string EditorPart::ScriptText(const std::string& Picked) {
+  if (EndsWith(Picked, ".qb")) return Picked.substr(0, Picked.size() - 3) + ".txt";
+  return Picked;
+}
+
+// A .qb pick whose NAME.txt is missing is offered its Decompile first; the
+// editor then opens from a later Edit Script.
+void EditorPart::OnEditScriptClicked() {
+  const std::string picked = wires_.PickedFile();
+  if (picked.empty()) return wires_.ShowMessage("Pick a script in the list first: Edit Script opens its .txt file.");
+  const std::string text = ScriptText(picked);
+  const std::string path = FullPath(text);
+  if (IsFile(path)) return Open(path, 1);
+  if (text != picked && wires_.AskYesNo(text + " does not exist yet. Decompile " + picked + " first?"))
+    wires_.Decompile(picked);
+  else if (text == picked)
+    wires_.ShowMessage(text + " is no longer there.");
+}
+
+void EditorPart::OnShowInExplorerClicked() {
+  const std::string problem = EditorLauncher::ShowInExplorer(CurrentDirectory(), wires_.PickedFile());
+  if (!problem.empty()) wires_.ShowMessage(problem);
+}

@@ -1,0 +1,74 @@
+#include "ErrorLinks.h"
+
+#include <richedit.h>
+
+#include "SystemPaths.h"
+#include "WinText.h"
+
+namespace {
+
+// The existing file Name names, relative to the current folder or absolute;
+// "" when there is none.
+std::string ExistingFile(const std::string& Name) {
+  const std::string full = FullPath(Name);
+  const DWORD attributes = full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Widen(full).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) ? full : std::string();
+}
+
+void Underline(HWND Box, LONG From, LONG To) {
+  CHARRANGE range{From, To};
+  SendMessageW(Box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_UNDERLINE;
+  format.dwEffects = CFE_UNDERLINE;
+  SendMessageW(Box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+}  // namespace
+
+void ErrorLinks::Scan(const LogView& View) { errors_.Scan(View, ExistingFile); }
+
+void ErrorLinks::Mark(HWND Box, const LogView& View, LONG Length, bool Rebuilt) {
+  if (Rebuilt) markFrom_ = 0;
+  for (const tolvane::LoggedError& error : errors_.All()) {
+    if (error.Number < markFrom_) continue;
+    LogView::ShownLine line;
+    if (!View.Line(error.Number, line)) continue;
+    const LONG end = static_cast<LONG>(line.Start + line.Length);
+    if (end > Length) break;  // the box has not been given it yet
+    Underline(Box, static_cast<LONG>(line.Start), end);
+    markFrom_ = error.Number + 1;
+  }
+}
+
+std::string ErrorLinks::FailedStatus() const {
+  const tolvane::LoggedError* first = errors_.JobFirst();
+  return first ? tolvane::FailedWithErrorsStatus(errors_.JobCount(), first->Where) : std::string();
+}
+
+void ErrorLinks::OnLinkChosen(HWND Box, const LogView& View) {
+  // The box's positions are the view's unless a trim is still to be made.
+  CHARRANGE selection{};
+  SendMessageW(Box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  std::uint64_t number = 0;
+  if (View.TrimDue() || !View.LineAt(static_cast<std::size_t>(selection.cpMin), number)) return;
+  const tolvane::LoggedError* error = errors_.OnLine(number);
+  if (!error) return;
+  errors_.GoneTo(number);
+  if (open_) open_(error->Path, error->Where.Line);
+}
+
+void ErrorLinks::GoTo(HWND Box, LONG Length, const LogView& View, const tolvane::LoggedError* Error) {
+  if (!Error) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  LogView::ShownLine line;
+  if (!View.TrimDue() && View.Line(Error->Number, line) && static_cast<LONG>(line.Start + line.Length) <= Length) {
+    CHARRANGE range{static_cast<LONG>(line.Start), static_cast<LONG>(line.Start + line.Length)};
+    SendMessageW(Box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    SendMessageW(Box, EM_SCROLLCARET, 0, 0);
+  }
+  if (open_) open_(Error->Path, Error->Where.Line);
+}

@@ -1,0 +1,346 @@
+// The user's editor under Wine, with a stand-in (editor_stub) that records
+// what it was given: Job > Edit Script (Ctrl+E), the log's error lines as
+// links (a double-click, Enter, F4 and Shift+F4), the status of a failed
+// Compile, and Edit > Editor... with an editor found installed.
+#include <windows.h>
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EditorDialog.h"
+#include "JobsFixture.h"
+
+namespace {
+
+using namespace jobstest;
+
+class EditorTest : public JobsFixture {
+ protected:
+  void SetUp() override {
+    JobsFixture::SetUp();
+    record_ = dir_.File("record.log");
+    UseEditor("\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"");
+  }
+
+  void UseEditor(const std::string& Command) const {
+    SettingsStore(root_).SaveSetting(kAppName, EditorSetting::Section, EditorSetting::Key, Command);
+  }
+  std::string SavedEditor() const {
+    return SettingsStore(root_).GetSetting(kAppName, EditorSetting::Section, EditorSetting::Key, "<missing>");
+  }
+
+  // What the stand-in editor was given, a line a start.
+  std::vector<std::string> Records() const {
+    std::vector<std::string> lines;
+    const std::string bytes = ReadFileBytes(record_);
+    for (std::size_t at = 0, end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(bytes.substr(at, end - at));
+    return lines;
+  }
+  // Pumps until the stand-in has been started Count times in all.
+  bool WaitRecords(std::size_t Count) {
+    return PumpUntil(
+        form_.get(), [&] { return Records().size() >= Count; }, 20000);
+  }
+  std::string Opened(int Line, const std::string& Name) const {
+    return "-n" + std::to_string(Line) + "|" + dir_.File(Name);
+  }
+
+  // A key pressed in Target with the modifier keys Held down.
+  void Press(HWND Target, WPARAM Key, std::vector<int> Held = {}) {
+    BYTE keys[256], pressed[256];
+    GetKeyboardState(keys);
+    std::copy(keys, keys + 256, pressed);
+    for (int key : Held) pressed[key] = 0x80;
+    SetKeyboardState(pressed);
+    PostMessageW(Target, WM_KEYDOWN, Key, 1);
+    PumpFor(form_.get(), 50);
+    SetKeyboardState(keys);
+  }
+
+  void Pick(int Option, const std::string& Shown) {
+    Click(Option);
+    Click(ctl::Command3);  // Refresh
+    const std::vector<std::string> items = ListItems(C(ctl::List1));
+    const auto at = std::find(items.begin(), items.end(), Shown);
+    ASSERT_NE(at, items.end()) << Shown;
+    ClickListItem(C(ctl::List1), static_cast<int>(at - items.begin()));
+  }
+
+  // Where the log's line holding Text starts, in the box's units; -1 when none.
+  LONG LineStart(const std::string& Text) const {
+    const std::string log = Log();
+    const std::size_t at = log.find(Text);
+    if (at == std::string::npos) return -1;
+    const std::size_t start = log.rfind('\r', at);
+    return static_cast<LONG>(utf8::ToUtf16(log.substr(0, start == std::string::npos ? 0 : start + 1)).size());
+  }
+  bool Underlined(LONG Position) const {
+    HWND box = C(ctl::rtfOut);
+    CHARRANGE keep{}, one{Position, Position + 1};
+    SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&keep));
+    SendMessageW(box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    SendMessageW(box, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    SendMessageW(box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&keep));
+    return (format.dwMask & CFM_UNDERLINE) && (format.dwEffects & CFE_UNDERLINE);
+  }
+  std::string Selected() const {
+    HWND box = C(ctl::rtfOut);
+    CHARRANGE range{};
+    SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    std::wstring text(static_cast<std::size_t>(range.cpMax - range.cpMin) + 1, L'\0');
+    SendMessageW(box, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
+    return Narrow(text.c_str());
+  }
+  void DoubleClickLogAt(LONG Position) {
+    HWND box = C(ctl::rtfOut);
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    POINTL point{};
+    SendMessageW(box, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), Position + 2);
+    const LPARAM at = MAKELPARAM(point.x + 2, point.y + 2);
+    SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(box, WM_LBUTTONUP, 0, at);
+    SendMessageW(box, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(box, WM_LBUTTONUP, 0, at);
+  }
+
+  std::string record_;
+};
+
+// Ctrl+E opens the pick's text file: a .txt itself, a .qb's NAME.txt; any
+// name, as one argument, the line 1.
+TEST_F(EditorTest, EditScriptOpensThePicksTextFile) {
+  struct Case {
+    int Option;
+    const char* Make;  // the files of the case
+    const char* Make2;
+    const char* Shown;  // the list's entry
+    const char* Opens;
+  };
+  const Case cases[] = {
+      {ctl::Option1, "level1.qb", "level1.txt", "level1", "level1.txt"},
+      {ctl::Option2, "my & 100% level.txt", "", "my & 100% level", "my & 100% level.txt"},
+      {ctl::Option1, "a & b %x% ^c.qb", "a & b %x% ^c.txt", "a & b %x% ^c", "a & b %x% ^c.txt"},
+      {ctl::Option1, "a.qb.qb", "a.qb.txt", "a.qb", "a.qb.txt"},
+  };
+  CopyDemo("qarn.exe");
+  Open();
+  std::vector<std::string> want;
+  for (const Case& c : cases) {
+    dir_.Write(c.Make, "x\n");
+    if (*c.Make2) dir_.Write(c.Make2, "x\n");
+    Pick(c.Option, c.Shown);
+    Press(C(ctl::List1), 'E', {VK_CONTROL});
+    want.push_back(Opened(1, c.Opens));
+    ASSERT_TRUE(WaitRecords(want.size())) << c.Make;
+  }
+  EXPECT_EQ(Records(), want);
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+// A .qb without its NAME.txt: the question offers its Decompile; No opens nothing.
+TEST_F(EditorTest, EditScriptOffersToDecompileAMissingText) {
+  CopyDemo("qarn.exe");
+  CopyDemo("level1.qb");
+  Open();
+  boxes_.AnswerWith(IDNO);
+  Pick(ctl::Option1, "level1");
+  Press(C(ctl::List1), 'E', {VK_CONTROL});
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !boxes_.Seen().empty(); }, 10000));
+  EXPECT_EQ(boxes_.Seen()[0].Text, "level1.txt does not exist yet. Decompile level1.qb first?");
+  PumpFor(form_.get(), 200);
+  EXPECT_FALSE(dir_.Exists("level1.txt"));
+  EXPECT_TRUE(Records().empty());
+}
+
+// A Compile of a bad script: qarn's "qarn: level1.txt:3: ..." is a link, the
+// status counts it, and F4, a double-click and Enter open it at line 3.
+TEST_F(EditorTest, AFailedCompileLinksItsError) {
+  CopyDemo("qarn.exe");
+  dir_.Write("level1.txt", "one\ntwo\n#qarnx bad\nfour\n");
+  Open();
+  Pick(ctl::Option2, "level1");
+  Click(ctl::Command2);
+  WaitStatus(" Failed: 1 error (level1.txt:3).");
+  const LONG line = LineStart("qarn: level1.txt:3:");
+  ASSERT_GE(line, 0) << Log();
+  EXPECT_TRUE(Underlined(line + 8));
+  EXPECT_FALSE(Underlined(LineStart(" failed, exit code")));
+
+  Press(C(ctl::rtfOut), VK_F4);
+  ASSERT_TRUE(WaitRecords(1));
+  EXPECT_EQ(Selected().substr(0, 19), "qarn: level1.txt:3:");
+  SetFocus(C(ctl::rtfOut));
+  DoubleClickLogAt(line);
+  ASSERT_TRUE(WaitRecords(2));
+  Press(C(ctl::rtfOut), VK_RETURN);
+  ASSERT_TRUE(WaitRecords(3));
+  EXPECT_EQ(Records(), std::vector<std::string>(3, Opened(3, "level1.txt")));
+}
+
+// Three error lines of two files, in three forms: F4 steps forward, stops at
+// the last (opening nothing more), and Shift+F4 steps back.
+TEST_F(EditorTest, F4AndShiftF4StepThroughTheErrors) {
+  dir_.Write("a.txt", "a\n");
+  dir_.Write("b b.txt", "b\n");
+  dir_.Write("errors.cmd", "@echo a.txt:2: first\r\n@echo not an error: 3\r\n@echo qarn: b b.txt(5): second\r\n@echo " +
+                               dir_.File("a.txt") + ":9:1: third\r\n@echo missing.txt:4: no such file\r\n");
+  SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "errors.cmd");
+  Open();
+  // F4 in the Decompile option's drop-down list opens the list, as ever.
+  ShowTab(1);
+  SetFocus(C(ctl::Combo1));
+  Press(C(ctl::Combo1), VK_F4);
+  EXPECT_TRUE(SendMessageW(C(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0));
+  SendMessageW(C(ctl::Combo1), CB_SHOWDROPDOWN, FALSE, 0);
+  PumpFor(form_.get(), 300);
+  EXPECT_TRUE(Records().empty());
+
+  for (int i = 0; i < 4; ++i) Press(C(ctl::rtfOut), VK_F4);  // the fourth: the end
+  ASSERT_TRUE(WaitRecords(3));
+  EXPECT_EQ(Selected(), dir_.File("a.txt") + ":9:1: third");
+  for (int i = 0; i < 2; ++i) Press(C(ctl::rtfOut), VK_F4, {VK_SHIFT});
+  ASSERT_TRUE(WaitRecords(5));
+  PumpFor(form_.get(), 300);
+  EXPECT_EQ(Records(), (std::vector<std::string>{Opened(2, "a.txt"), Opened(5, "b b.txt"), Opened(9, "a.txt"),
+                                                 Opened(5, "b b.txt"), Opened(2, "a.txt")}));
+  EXPECT_EQ(Selected(), "a.txt:2: first");
+}
+
+// Edit > Editor... offers an editor found by its App Paths entry; choosing it
+// fills the command, and OK keeps it as the setting.
+TEST_F(EditorTest, TheEditorDialogOffersAnInstalledEditor) {
+  const std::string notepad = dir_.File("notepad++.exe");
+  CopyIn(ExeDir() + "\\editor_stub.exe", "notepad++.exe");
+  const char appPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\notepad++.exe";
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, appPath, nullptr, REG_SZ, notepad.c_str(),
+                            static_cast<DWORD>(notepad.size() + 1)),
+            ERROR_SUCCESS);
+  CopyDemo("qarn.exe");
+  Open();
+  std::atomic<bool> done{false};
+  std::vector<std::string> entries;
+  std::string before, chosen;
+  std::thread user([&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 400 && !dialog; ++i, Sleep(25)) dialog = FindWindowW(L"#32770", L"Editor");
+    if (dialog) {
+      HWND list = GetDlgItem(dialog, EditorDialog::kEntries);
+      for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+        wchar_t text[256] = L"";
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.push_back(Narrow(text));
+      }
+      before = WindowText(GetDlgItem(dialog, EditorDialog::kCommand));
+      SendMessageW(list, CB_SETCURSEL, 1, 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(EditorDialog::kEntries, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+      chosen = WindowText(GetDlgItem(dialog, EditorDialog::kCommand));
+      SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+    done = true;
+  });
+  PostMessageW(form_->Hwnd(), WM_COMMAND, menu::editor, 0);
+  PumpUntil(
+      form_.get(), [&] { return done.load(); }, 15000);
+  user.join();
+  RegDeleteTreeA(HKEY_CURRENT_USER, appPath);
+  EXPECT_EQ(entries, (std::vector<std::string>{EditorDialog::kSystemEntry, "Notepad++"}));
+  EXPECT_EQ(before, "\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"");
+  EXPECT_EQ(chosen, "\"" + notepad + "\" -n%l \"%f\"");
+  EXPECT_EQ(SavedEditor(), chosen);
+}
+
+// With no command, the system's editor for .txt opens the file: the kind's
+// edit verb, else its open verb (Wine's txtfile: Notepad). A kind without a
+// program is told in a message. The kind is set here (Wine reads the
+// classes of the machine only) and put back at the end.
+TEST_F(EditorTest, NoCommandOpensTheSystemsEditor) {
+  struct Case {
+    const char* Kind;   // the .txt files' ProgID
+    const char* Shown;  // the message, or "" when Notepad starts
+  };
+  const Case cases[] = {
+      {"txtfile", ""},
+      {"TolvaneTest.NoProgram",
+       "notes & 100%.txt could not be opened in the editor: the system has no program for its kind. Set your editor "
+       "in Edit > Editor..."},
+  };
+  UseEditor("");
+  CopyDemo("qarn.exe");
+  dir_.Write("notes & 100%.txt", "x\n");
+  Open();
+  Pick(ctl::Option2, "notes & 100%");
+  char before[256] = "";
+  DWORD size = sizeof before;
+  const bool had =
+      RegGetValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, RRF_RT_REG_SZ, nullptr, before, &size) == ERROR_SUCCESS;
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, "TolvaneTest.NoProgram", nullptr, REG_SZ, "x", 2), ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    ASSERT_EQ(
+        RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, c.Kind, static_cast<DWORD>(strlen(c.Kind) + 1)),
+        ERROR_SUCCESS);
+    const std::size_t seen = boxes_.Seen().size();
+    Press(C(ctl::List1), 'E', {VK_CONTROL});
+    std::vector<DWORD> editors;
+    EXPECT_TRUE(PumpUntil(
+        form_.get(),
+        [&] {
+          editors = ChildProcesses(GetCurrentProcessId(), "notepad.exe");
+          return !editors.empty() || boxes_.Seen().size() > seen;
+        },
+        20000));
+    for (DWORD id : editors) Watched(id).End(0);
+    const std::vector<SeenBox> boxes = boxes_.Seen();
+    EXPECT_EQ(boxes.size() > seen ? boxes.back().Text : std::string(), c.Shown) << c.Kind;
+    EXPECT_EQ(editors.empty(), *c.Shown != 0) << c.Kind;
+  }
+  if (had)
+    RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, before, static_cast<DWORD>(strlen(before) + 1));
+  else
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".txt");
+  RegDeleteTreeA(HKEY_CLASSES_ROOT, "TolvaneTest.NoProgram");
+}
+
+// File > Open Folder in Explorer starts the Windows folder's Explorer on the
+// current folder with the picked file selected.
+TEST_F(EditorTest, OpenFolderInExplorerSelectsThePick) {
+  CopyDemo("qarn.exe");
+  dir_.Write("a & b.txt", "x\n");
+  Open();
+  Pick(ctl::Option2, "a & b");
+  SendMessageW(form_->Hwnd(), WM_COMMAND, menu::showInExplorer, 0);
+  std::vector<DWORD> shown;
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return !(shown = ChildProcesses(GetCurrentProcessId(), "explorer.exe")).empty(); }, 20000));
+  for (DWORD id : shown) Watched(id).End(0);
+  EXPECT_TRUE(boxes_.Seen().empty());
+}
+
+// An editor that would hand a name to cmd.exe refuses what cmd.exe reads
+// again, with a message, and starts nothing.
+TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
+  dir_.Write("edit.cmd", "@echo %* >> record.log\r\n");
+  UseEditor(dir_.File("edit.cmd") + " %f");
+  CopyDemo("qarn.exe");
+  dir_.Write("a & b.txt", "x\n");
+  Open();
+  Pick(ctl::Option2, "a & b");
+  Press(C(ctl::List1), 'E', {VK_CONTROL});
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !boxes_.Seen().empty(); }, 10000));
+  EXPECT_EQ(boxes_.Seen()[0].Text,
+            dir_.File("a & b.txt") + " cannot be given to the editor safely: its name holds the character &.");
+  PumpFor(form_.get(), 300);
+  EXPECT_FALSE(dir_.Exists("record.log"));
+}
+
+}  // namespace
