@@ -187,6 +187,7 @@ HWND Form1::Create(const Form1Options& Options) {
     const bool plainShow = show == SW_SHOWNORMAL || show == SW_SHOW || show == SW_SHOWDEFAULT;
     ShowWindow(hwnd_, maximised && plainShow ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(hwnd_);
+    SetFocus(Control(ctl::List1));  // the keyboard starts in the list: arrows pick, Enter runs
   }
   if (hwnd_ && !startProblem.empty()) ShowMessage(startProblem, kTitle, 0);
   if (hwnd_ && start) fileList_.PickTarget(*start, false);

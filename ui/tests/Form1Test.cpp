@@ -80,6 +80,7 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   EXPECT_FALSE(Checked(ctl::Option2));
   EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"level1", "menu"}));
   EXPECT_EQ(Text(ctl::Label1), "Choose File to DeCompile");
+  EXPECT_EQ(GetFocus(), C(ctl::List1));  // the keyboard starts in the list
   // The start-up run of the tool is a job: no other starts meanwhile.
   EXPECT_TRUE(form_->JobRunning());
   for (int id : {ctl::Command1, ctl::Command2, ctl::Command4}) EXPECT_FALSE(IsWindowEnabled(C(id))) << id;
