@@ -16,19 +16,13 @@
 #include "Form1.h"
 #include "FormLoop.h"
 #include "Settings.h"
+#include "SystemPaths.h"
 
 namespace {
 
 constexpr int kRounds = 10;
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::string ModuleDirectory() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of('\\'));
-}
 
 std::string ReadAll(const std::string& Path) {
   std::string bytes;
