@@ -74,3 +74,23 @@ void SettingsStore::SaveSetting(const std::string& AppName, const std::string& S
   RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
+
+unsigned SettingsStore::GetNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                                  unsigned Default) const {
+  DWORD number = 0, size = sizeof number;
+  if (RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(), RRF_RT_REG_DWORD,
+                   nullptr, &number, &size) != ERROR_SUCCESS)
+    return Default;
+  return number;
+}
+
+void SettingsStore::SaveNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                               unsigned Number) const {
+  HKEY raw = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &raw, nullptr) != ERROR_SUCCESS)
+    return;
+  UniqueRegKey key(raw);
+  const DWORD value = Number;
+  RegSetValueExW(key.get(), Widen(Key).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}

@@ -19,6 +19,14 @@ struct ToolSetting {
   static constexpr const char* Default = "qarn.exe";
 };
 
+// How many jobs of a batch run at once (Job > Jobs at once), a DWORD beside
+// the tool's value; 0: one per processor.
+struct JobsAtOnceSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "JobsAtOnce";
+  static constexpr unsigned Default = 0;
+};
+
 class SettingsStore {
  public:
   explicit SettingsStore(std::string Root = "Software") : root_(std::move(Root)) {}
@@ -31,6 +39,12 @@ class SettingsStore {
   // REG_EXPAND_SZ value that reads as Setting already is left as it is.
   void SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                    const std::string& Setting) const;
+
+  // A DWORD value, or Default when it is missing or of another type.
+  unsigned GetNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                     unsigned Default) const;
+  void SaveNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                  unsigned Number) const;
 
   const std::string& Root() const { return root_; }
 

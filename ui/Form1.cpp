@@ -134,6 +134,7 @@ HWND Form1::Create(const Form1Options& Options) {
   RichEditLibrary();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
+  jobsAtOnce_.Attach(settings_, appName_, [this](unsigned Count) { runner_.JobsAtOnce(Count); });
   CreateMenus();
   logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
                                       [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
@@ -211,6 +212,7 @@ void Form1::CreateMenus() {
   HMENU job = CreatePopupMenu();
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_POPUP, reinterpret_cast<UINT_PTR>(jobsAtOnce_.CreateMenu()), L"Jobs at &once");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
   HMENU help = CreatePopupMenu();
@@ -229,6 +231,7 @@ void Form1::OnInitMenuPopup(HMENU Menu) {
   EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
   logPanel_.UpdateMenu(Menu);
   UpdateBatchMenu(Menu);
+  jobsAtOnce_.UpdateMenu(Menu);
 }
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
@@ -511,6 +514,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) OnDecompileAllClicked();
     if (Id == menu::compileAll) OnCompileAllClicked();
+    jobsAtOnce_.OnJobsAtOnceClicked(Id);
     return 0;
   }
   switch (Id) {

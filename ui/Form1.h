@@ -26,6 +26,7 @@
 #include "DeferredCalls.h"
 #include "FileListPart.h"
 #include "JobPagesPart.h"
+#include "JobsAtOncePart.h"
 #include "JobRunner.h"
 #include "LogPanel.h"
 #include "OpenTarget.h"
@@ -208,6 +209,7 @@ class Form1 : private JobRunnerListener {
   // The parts: each owns its controls, their handlers and their state.
   FileListPart fileList_;
   JobPagesPart pages_;
+  JobsAtOncePart jobsAtOnce_;
   LogPanel logPanel_{1};  // its timer (the box catches up): 1
   StatusBarPart statusBar_;
 

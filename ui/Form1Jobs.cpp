@@ -30,8 +30,11 @@ void Form1::SaveTool(const std::string& ToolText) {
 // start text in the status bar, the job buttons disabled. The tool, as the
 // "Exe" field gave it when the job began, is saved by a Compile or Unpack
 // (a Decompile saves it on every path itself, OnDecompileClicked).
-void Form1::JobStarted(JobId /*Id*/, const JobStart& Start) {
-  if (!Start.Line.empty()) LogMessage(Start.Line);
+void Form1::JobStarted(JobId Id, const JobStart& Start) {
+  if (Start.Apart)
+    logPanel_.KeepApart(Id, Start.Line);  // shown as one block at its end
+  else if (!Start.Line.empty())
+    LogMessage(Start.Line);
   if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
   if (!Start.Status.empty()) SetStatusText(Start.Status);
   DisableForJob();
@@ -39,11 +42,13 @@ void Form1::JobStarted(JobId /*Id*/, const JobStart& Start) {
 
 // A job has ended: the controls back and the list read again (a batch keeps
 // them as they are until its end: reading a folder of 300 scripts again
-// after each job would cost more than the jobs), then its red line and status.
-void Form1::JobEnded(JobId /*Id*/, const tolvane::JobOutcome& Outcome) {
+// after each job would cost more than the jobs), then its red line and status
+// (a job beside others: its whole block; the batch's progress stays).
+void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
+  const bool beside = runner_.InBatch() && runner_.Running() > 0;
   if (!runner_.InBatch()) EnableAfterJob();
-  if (!Outcome.Line.empty()) LogMessage(Outcome.Line);
-  SetStatusText(Outcome.Status);
+  logPanel_.JobEnded(Id, Outcome.Line);
+  if (!beside) SetStatusText(Outcome.Status);
 }
 
 // A tool that waits for input, or hangs, when run without arguments would

@@ -51,10 +51,15 @@ enum : int {
   selectAll = 212,
   clearLog = 213,
   // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
-  // OnCompileAllClicked).
+  // OnCompileAllClicked); Jobs at once: JobsAtOncePart (OnJobsAtOnceClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
+  jobsAtOnce1 = 223,
+  jobsAtOnce2 = 224,
+  jobsAtOnce4 = 225,
+  jobsAtOnce8 = 226,
+  jobsPerProcessor = 227,
   // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked).
   openFolder = 230,
 };

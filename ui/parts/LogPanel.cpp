@@ -26,6 +26,7 @@ void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
   wires_ = std::move(Wires);
   // The store in memory if no file can be made.
   feed_ = LogFeed(ansi_, TempLogFile::Create(), Bounds);
+  blocks_ = LogBlocks([]() -> std::unique_ptr<LogStore::Medium> { return TempLogFile::Create(); });
 }
 
 void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
@@ -38,8 +39,16 @@ void LogPanel::Message(std::string_view Text) {
   Show();
 }
 
-void LogPanel::ToolOutput(std::string_view Bytes) {
+void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
+  if (blocks_.Tool(Job, Bytes)) return;
   if (feed_.Tool(Bytes)) Show();
+}
+
+void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
+  if (blocks_.Close(Job, EndLine, feed_))
+    Show();
+  else if (!EndLine.empty())
+    Message(EndLine);
 }
 
 // The box catches up now for a while, then from a timer, which yields to
