@@ -83,6 +83,8 @@ class Form1 : private JobRunnerListener {
   bool LogShown() const { return logPanel_.Shown(); }
   // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
   std::uint64_t LoggedBytes() const { return logPanel_.LoggedBytes(); }
+  // Output of jobs running beside others, kept until they end.
+  std::uint64_t LogKeptApart() const { return logPanel_.KeptApart(); }
 
   // The runner's pipe and its events as the pipe raises them (also the way
   // tests raise them).
