@@ -218,8 +218,8 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
   if (tolvane::NamesNoProgram(Request.Tool)) return 0;
   const std::string path = FindTool(Request.Tool);
   if (path.empty()) return 0;
-  return Launch(Into, JobKind::Startup, Request.Tool, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
-                WantedExeName(toolnames::ToolPathText(Request.Tool)));
+  return Launch(Into, JobKind::Startup, Request.Tool, tolvane::StartupCommand(path, SystemDirectory()), nullptr,
+                nullptr, WantedExeName(toolnames::ToolPathText(Request.Tool)));
 }
 
 // The Decompile of Script into Output as the name fields hold them.
@@ -254,8 +254,8 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
-  return Launch(Into, JobKind::Compile, Request.Tool, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
-                nullptr, txtName);
+  return Launch(Into, JobKind::Compile, Request.Tool, tolvane::CompileCommand(path, txt.Text, SystemDirectory()),
+                nullptr, nullptr, txtName);
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary

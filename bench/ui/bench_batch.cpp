@@ -52,8 +52,14 @@ struct Folder {
     for (int i = 0; i < Count; ++i)
       CopyFileA((demo + "level1.qb").c_str(), (path + "\\" + Name(i) + ".qb").c_str(), FALSE);
   }
+  // A tool that has just ended may hold its NAME.txt a moment longer under
+  // Wine; a text left over would bring up the batch's replace question.
   void RemoveTexts() const {
-    for (int i = 0; i < count; ++i) DeleteFileA((path + "\\" + Name(i) + ".txt").c_str());
+    for (int i = 0; i < count; ++i) {
+      const std::string text = path + "\\" + Name(i) + ".txt";
+      for (int tries = 0; !DeleteFileA(text.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && tries < 100; ++tries)
+        Sleep(20);
+    }
   }
   int Texts() const {
     int n = 0;
@@ -158,10 +164,11 @@ int main(int argc, char** argv) {
   for (const unsigned atOnce : {1u, 2u, 4u, 8u}) {
     dir.RemoveTexts();
     const WindowResult window = Window(dir, root, atOnce);
-    std::printf("window, %u at once: %6.2f s (%.1f ms a job), %.2fx the baseline, %d .txt, status [%s]; "
-                "click every 100 ms: %zu answered, wait median %.1f ms, max %.1f ms\n",
-                atOnce, window.seconds, window.seconds * 1000 / count, baseline > 0 ? window.seconds / baseline : 0.0,
-                dir.Texts(), window.status.c_str(), window.clicks, window.clickMedian, window.clickMax);
+    std::printf(
+        "window, %u at once: %6.2f s (%.1f ms a job), %.2fx the baseline, %d .txt, status [%s]; "
+        "click every 100 ms: %zu answered, wait median %.1f ms, max %.1f ms\n",
+        atOnce, window.seconds, window.seconds * 1000 / count, baseline > 0 ? window.seconds / baseline : 0.0,
+        dir.Texts(), window.status.c_str(), window.clicks, window.clickMedian, window.clickMax);
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
   return 0;

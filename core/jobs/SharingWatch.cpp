@@ -5,7 +5,7 @@
 namespace tolvane {
 namespace {
 constexpr std::array<std::string_view, 3> kSigns = {"sharing violation", "being used by another process",
-                                                     "lock violation"};
+                                                    "lock violation"};
 constexpr std::size_t kLongestSign = 29;
 
 char Lower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }

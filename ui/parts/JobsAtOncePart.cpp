@@ -58,8 +58,7 @@ bool JobsAtOncePart::OnJobsAtOnceClicked(int Id) {
   for (const Choice& choice : kChoices) {
     if (choice.Id != Id) continue;
     count_ = choice.Count;
-    if (settings_)
-      settings_->SaveNumber(appName_, JobsAtOnceSetting::Section, JobsAtOnceSetting::Key, count_);
+    if (settings_) settings_->SaveNumber(appName_, JobsAtOnceSetting::Section, JobsAtOnceSetting::Key, count_);
     if (chosen_) chosen_(count_);
     return true;
   }

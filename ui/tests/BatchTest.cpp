@@ -245,7 +245,8 @@ TEST_F(BatchTest, TwoJobsAtOnceShowOneBlockEachInTheOrderTheyEnd) {
       10000));
   EXPECT_EQ(Status(), " Decompiling 2 of 2 (2 running)");
   EXPECT_EQ(NewLog(), "");  // kept until they end
-  const std::pair<DWORD, const char*> ends[] = {{tools[1], " failed, exit code 7."}, {tools[0], " failed, exit code 9."}};
+  const std::pair<DWORD, const char*> ends[] = {{tools[1], " failed, exit code 7."},
+                                                {tools[0], " failed, exit code 9."}};
   std::vector<std::string> first;  // the names in the order their blocks came
   for (const auto& [pid, ending] : ends) {
     const UniqueHandle tool(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
@@ -294,7 +295,8 @@ TEST_F(BatchTest, AFloodKeptApartCostsNoMemory) {
   ASSERT_TRUE(WaitStatus(" Stopped.", 120000));
   EXPECT_GE(form_->LoggedBytes(), kFlood);
   EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
-  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: stopped after 0 of 5; 0 succeeded.")) << LastLine(NewLog());
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: stopped after 0 of 5; 0 succeeded."))
+      << LastLine(NewLog());
   SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", nullptr);
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "StoredText.h"
+
 namespace {
 
 // Bytes are taken as they are (every test text is ASCII or UTF-8).
@@ -38,15 +40,6 @@ class CountingMedium : public LogStore::Medium {
   std::uint64_t& written_;
   std::string bytes_;
 };
-
-std::string Stored(const LogFeed& Feed) {
-  std::string out;
-  Feed.Store().CopyTo([&](std::string_view Piece) {
-    out += Piece;
-    return true;
-  });
-  return out;
-}
 
 class LogBlocksTest : public ::testing::Test {
  protected:
