@@ -128,13 +128,11 @@ WindowResult Window(const Folder& Dir, const std::string& SettingsRoot, unsigned
   HWND status = form.Control(ctl::StatusBar1);
 
   const double start = Now();
-  PostMessageA(form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
+  // Sent, not posted: the batch has begun when it returns (a posted one could
+  // begin and end, several jobs at once, inside one pass of the loop).
+  SendMessageA(form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
   ClickProbe clicks(form.Hwnd(), form.Control(ctl::Command3));
-  bool began = false;
-  Loop(&form, [&] {
-    began = began || form.JobRunning();
-    return began && !form.JobRunning();
-  });
+  Loop(&form, [&] { return !form.JobRunning(); });
   out.seconds = Now() - start;
   out.status = StatusText(status);
   clicks.Finish(&form);
