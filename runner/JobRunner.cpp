@@ -543,10 +543,14 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
   }
   batch_.emplace(What, std::move(Files), std::min(wanted, slots_.size()));
   batchJob_ = JobRequest{kind, Tool, std::string(), std::string(), Options};
+  // Each pipe polls on the window's thread: with N at once, each polls N
+  // times less often, so the thread ticks as often as for one (8 pipes at
+  // 40 ms kept a click waiting 4.6 s on median in bench_batch; a job's end
+  // then waits longer, while the others run on).
   if (!slots_.empty()) {
     pollBeforeBatch_ = slots_.front()->Pipe->PollInterval();
-    for (const auto& slot : slots_)
-      if (pollBeforeBatch_ > kBatchPollMs) slot->Pipe->PollInterval(kBatchPollMs);
+    const int32_t poll = std::min<int32_t>(kBatchPollMs * static_cast<int32_t>(batch_->AtOnce()), pollBeforeBatch_);
+    for (const auto& slot : slots_) slot->Pipe->PollInterval(poll);
   }
   RunBatch();
   return true;
