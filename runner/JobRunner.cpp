@@ -16,6 +16,7 @@
 // asked, nothing rewritten.
 #include "JobRunner.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -115,8 +116,50 @@ JobRunner::JobRunner(JobRunnerListener& Listener) : listener_(Listener) {}
 
 JobRunner::~JobRunner() { Close(); }
 
+unsigned JobRunner::PerProcessor() {
+  SYSTEM_INFO system{};
+  GetNativeSystemInfo(&system);
+  return std::clamp<unsigned>(system.dwNumberOfProcessors, 1, kMostAtOnce);
+}
+
+// A slot more, with a pipe of its own; false when no pipe can be made.
+bool JobRunner::AddSlot() {
+  auto slot = std::make_unique<Slot>(*this);
+  try {
+    slot->Pipe = std::make_unique<ShellPipe>(static_cast<ShellPipeEvents*>(slot.get()));
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!slots_.empty()) slot->Pipe->PollInterval(slots_.front()->Pipe->PollInterval());
+  slots_.push_back(std::move(slot));
+  return true;
+}
+
+JobRunner::Slot* JobRunner::FreeSlot() {
+  for (const auto& slot : slots_)
+    if (!slot->Job) return slot.get();
+  return nullptr;
+}
+
+std::size_t JobRunner::Running() const {
+  std::size_t running = 0;
+  for (const auto& slot : slots_) running += slot->Job ? 1 : 0;
+  return running;
+}
+
+bool JobRunner::Ticking() const {
+  for (const auto& slot : slots_)
+    if (slot->Pipe->Ticking()) return true;
+  return false;
+}
+
+ShellPipe* JobRunner::Pipe() { return slots_.empty() ? nullptr : slots_.front()->Pipe.get(); }
+
+// Before Open there is no slot: a test asks only after it.
+ShellPipeEvents& JobRunner::PipeEvents() { return *slots_.front(); }
+
 bool JobRunner::Open() {
-  if (pipe_) return true;
+  if (!slots_.empty()) return true;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -126,9 +169,7 @@ bool JobRunner::Open() {
   RegisterClassExW(&wc);  // fails harmlessly when already registered
   window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
   if (!window_) return false;
-  try {
-    pipe_ = std::make_unique<ShellPipe>(static_cast<ShellPipeEvents*>(this));
-  } catch (const std::exception&) {
+  if (!AddSlot()) {
     Close();
     return false;
   }
@@ -138,77 +179,97 @@ bool JobRunner::Open() {
 void JobRunner::Close() {
   if (window_) DestroyWindow(window_);
   window_ = nullptr;
-  pipe_.reset();
-  job_.reset();
+  for (const auto& slot : slots_) slot->Pipe.reset();  // each tool ends before its job's files go
+  slots_.clear();
   batch_.reset();
 }
 
 std::string JobRunner::RunningText() const {
-  return batch_ ? batch_->RunningText() : job_ ? job_->Job.RunningText() : std::string();
+  if (batch_) return batch_->RunningText();
+  for (const auto& slot : slots_)
+    if (slot->Job) return slot->Job->Job.RunningText();
+  return std::string();
 }
 
 JobId JobRunner::JobOfProcess(std::uint32_t ProcessId) const {
-  return job_ && pipe_ && ProcessId != 0 && pipe_->ChildProcessId() == ProcessId ? job_->Id : 0;
+  for (const auto& slot : slots_)
+    if (slot->Job && ProcessId != 0 && slot->Pipe->ChildProcessId() == ProcessId) return slot->Job->Id;
+  return 0;
 }
 
 void JobRunner::MarkKilledByButton(JobId Id) {
-  if (job_ && job_->Id == Id) job_->Job.MarkKilledByButton();
+  for (const auto& slot : slots_)
+    if (slot->Job && slot->Job->Id == Id) slot->Job->Job.MarkKilledByButton();
 }
 
 // The tool's input.
 
+JobRunner::Slot* JobRunner::SlotOf(JobId Id) const {
+  for (const auto& slot : slots_)
+    if (slot->Job && slot->Job->Id == Id) return slot.get();
+  return nullptr;
+}
+
 bool JobRunner::TakesInput(JobId Id) {
-  return job_ && job_->Id == Id && !job_->Held && !job_->InputEnding && !job_->InputEnded && pipe_ && pipe_->Active();
+  const Slot* slot = SlotOf(Id);
+  return slot && !slot->Job->Held && !slot->Job->InputEnding && !slot->Job->InputEnded && slot->Pipe &&
+         slot->Pipe->Active();
 }
 
 bool JobRunner::SendInput(JobId Id, const std::string& Line) {
   if (!TakesInput(Id)) return false;
-  pipe_->SendLine(Line);
+  SlotOf(Id)->Pipe->SendLine(Line);
   return true;
 }
 
 bool JobRunner::EndInput(JobId Id) {
   if (!TakesInput(Id)) return false;
-  job_->InputEnding = true;
-  CloseInputOnceTaken();
+  SlotOf(Id)->Job->InputEnding = true;
+  CloseInputsOnceTaken();
   return true;
 }
 
 std::size_t JobRunner::InputWaiting(JobId Id) const {
-  return job_ && job_->Id == Id && pipe_ ? static_cast<std::size_t>(pipe_->InputWaiting()) : 0;
+  const Slot* slot = SlotOf(Id);
+  return slot && slot->Pipe ? static_cast<std::size_t>(slot->Pipe->InputWaiting()) : 0;
 }
 
 // An input that is to end closes once nothing sent waits any more; till then
 // a timer looks again (a tool that never reads keeps it open until its end).
-void JobRunner::CloseInputOnceTaken() {
+void JobRunner::CloseInputsOnceTaken() {
   KillTimer(window_, kEndInputTimer);
-  if (!job_ || !job_->InputEnding || job_->InputEnded) return;
-  if (pipe_ && pipe_->InputWaiting() > 0) {
-    SetTimer(window_, kEndInputTimer, kEndInputPollMs, nullptr);
-    return;
+  bool waiting = false;
+  for (const auto& slot : slots_) {
+    if (!slot->Job || !slot->Job->InputEnding || slot->Job->InputEnded) continue;
+    if (slot->Pipe && slot->Pipe->InputWaiting() > 0)
+      waiting = true;
+    else
+      CloseInput(*slot);
   }
-  CloseInput();
+  if (waiting) SetTimer(window_, kEndInputTimer, kEndInputPollMs, nullptr);
 }
 
-void JobRunner::CloseInput() {
-  if (pipe_) pipe_->ClosePipe();
-  if (!job_ || job_->InputEnded) return;
-  job_->InputEnded = true;
-  listener_.JobInputEnded(job_->Id);
+void JobRunner::CloseInput(Slot& Of) {
+  if (Of.Pipe) Of.Pipe->ClosePipe();
+  if (!Of.Job || Of.Job->InputEnded) return;
+  Of.Job->InputEnded = true;
+  listener_.JobInputEnded(Of.Job->Id);
 }
 
 // The job's start.
 
-JobId JobRunner::Start(const JobRequest& Request) { return Busy() ? 0 : StartJob(Request); }
+JobId JobRunner::Start(const JobRequest& Request) {
+  return Busy() || slots_.empty() ? 0 : StartJob(Request, *slots_.front());
+}
 
-JobId JobRunner::StartJob(const JobRequest& Request) {
+JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
   switch (Request.Kind) {
     case JobKind::Decompile:
-      return StartDecompile(Request);
+      return StartDecompile(Request, Into);
     case JobKind::Compile:
-      return StartCompile(Request);
+      return StartCompile(Request, Into);
     case JobKind::Unpack:
-      return StartUnpack(Request);
+      return StartUnpack(Request, Into);
     case JobKind::Startup:
       break;
   }
@@ -217,12 +278,12 @@ JobId JobRunner::StartJob(const JobRequest& Request) {
   if (tolvane::NamesNoProgram(Request.Tool)) return 0;
   const std::string path = FindTool(Request.Tool);
   if (path.empty()) return 0;
-  return Launch(JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
-                WantedExeName(toolnames::ToolPathText(Request.Tool)));
+  return Launch(Into, JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr,
+                nullptr, WantedExeName(toolnames::ToolPathText(Request.Tool)));
 }
 
 // The Decompile of Script into Output as the name fields hold them.
-JobId JobRunner::StartDecompile(const JobRequest& Request) {
+JobId JobRunner::StartDecompile(const JobRequest& Request, Slot& Into) {
   const std::string qbName = tolvane::NameAsTyped(Request.Script, ".qb");
   const std::string txtName = tolvane::NameAsTyped(Request.Output, ".txt");
   if (qbName.empty() || txtName.empty()) return Refuse("No file to DeCompile");
@@ -241,10 +302,10 @@ JobId JobRunner::StartDecompile(const JobRequest& Request) {
   const tolvane::JobCommand command =
       tolvane::DecompileCommand(path, qb.Text, Request.Options, txtName, SystemDirectory());
   if (command.Refused) return Refuse(command.Refusal);
-  return Launch(JobKind::Decompile, Request, command, std::move(output), nullptr, qbName);
+  return Launch(Into, JobKind::Decompile, Request, command, std::move(output), nullptr, qbName);
 }
 
-JobId JobRunner::StartCompile(const JobRequest& Request) {
+JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   const std::string txtName = tolvane::NameAsTyped(Request.Script, ".txt");
   if (txtName.empty()) return Refuse("No file to Compile");
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
@@ -253,15 +314,15 @@ JobId JobRunner::StartCompile(const JobRequest& Request) {
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
-  return Launch(JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr, nullptr,
-                txtName);
+  return Launch(Into, JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()),
+                nullptr, nullptr, txtName);
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary
 // folder (UnpackStaging.h), its current directory, so it is given the
 // archive by full path; a name that names no file goes as typed, and the
 // tool's message names it so.
-JobId JobRunner::StartUnpack(const JobRequest& Request) {
+JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
   const std::string& archive = Request.Script;
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
@@ -273,7 +334,7 @@ JobId JobRunner::StartUnpack(const JobRequest& Request) {
   if (NameRefused(prx)) return 0;
   auto staging = std::make_unique<UnpackStaging>(CurrentDirectory());
   if (staging->Error()) return NotWritable("the unpacked files", staging->Error());
-  return Launch(JobKind::Unpack, Request, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()), nullptr,
+  return Launch(Into, JobKind::Unpack, Request, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()), nullptr,
                 std::move(staging), archive);
 }
 
@@ -322,6 +383,7 @@ JobId JobRunner::Refuse(const std::string& Text) {
 // The temporary file or folder could not be made (a folder without write
 // access, a missing one): the job does not run, and the log says why.
 JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
+  startSharing_ = tolvane::SharingWatch::IsSharingError(SystemError);
   const JobOutcome outcome = Job::NotWritable(What, SystemErrorSentence(SystemError), TimeOfDay());
   listener_.RunnerLine(outcome.Line, batch_ ? std::string() : outcome.Status);
   return 0;
@@ -333,39 +395,41 @@ JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
 // Decompile's temporary file, goes with the job and takes the tool's standard
 // output; Staging, an Unpack's temporary folder, is the tool's current
 // directory; Name is what the job works on (the script's name, or the archive).
-JobId JobRunner::Launch(JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
+JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                         std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
                         const std::string& Name) {
   if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
-  if (!pipe_ || job_) return 0;
+  if (!Into.Pipe || Into.Job) return 0;
   ShellPipe::RunOptions options;
   if (Staging) options.CurrentDir = Staging->Path();
   UniqueHandle outputFile;
   if (Output) {
     outputFile = OpenForTool(Output->Temporary());
     if (!outputFile) {
+      startSharing_ = tolvane::SharingWatch::IsSharingError(GetLastError());
       listener_.RunnerLine(Job::NotStartedLine(Kind, StartFailure(GetLastError(), Output->Temporary())), std::string());
       return 0;
     }
     options.StdOutput = outputFile.get();
   }
-  const int32_t result = pipe_->Run(Command.CommandLine, options);
+  const int32_t result = Into.Pipe->Run(Command.CommandLine, options);
   outputFile.reset();  // the tool holds its own
   if (result != ShellPipe::RunStarted) {
     if (RunFailed(result))
       listener_.RunnerLine(
-          Job::NotStartedLine(Kind, StartFailure(pipe_->LastRunError(), toolnames::ToolPathText(Request.Tool))),
+          Job::NotStartedLine(Kind, StartFailure(Into.Pipe->LastRunError(), toolnames::ToolPathText(Request.Tool))),
           std::string());
     return 0;
   }
   const JobId id = ++lastId_;
   Job job(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
           Output ? Output->Temporary() : std::string(), Name);
-  job_.emplace(Running{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt});
-  JobStart start{Kind, std::string(), Job::StartText(Kind), Request.Tool, job_->Job.OutputFile()};
+  Into.Job.emplace(Active{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt, 0, {}, false, false});
+  JobStart start{Kind, std::string(), Job::StartText(Kind), Request.Tool, Into.Job->Job.OutputFile(),
+                 batch_ && batch_->AtOnce() > 1};
   if (Kind != JobKind::Startup) {
     const std::string input = Kind == JobKind::Decompile ? Name + ".qb" : Kind == JobKind::Compile ? Name + ".txt" : Name;
-    start.Line = Job::StartLine(Kind, input, job_->Job.OutputFile(), TimeOfDay(), Request.Cause);
+    start.Line = Job::StartLine(Kind, input, Into.Job->Job.OutputFile(), TimeOfDay(), Request.Cause);
   }
   // A tool that waits for input, or hangs, when run without arguments would
   // otherwise leave the job buttons disabled without a word.
@@ -376,42 +440,52 @@ JobId JobRunner::Launch(JobKind Kind, const JobRequest& Request, const tolvane::
 
 // The job's end.
 
-void JobRunner::TakeOutput() {
-  if (!pipe_) return;
-  const std::string bytes = pipe_->GetData();
-  if (!bytes.empty()) listener_.JobOutput(job_ ? job_->Id : 0, bytes);
+void JobRunner::TakeOutput(Slot& From) {
+  if (!From.Pipe) return;
+  const std::string bytes = From.Pipe->GetData();
+  if (bytes.empty()) return;
+  if (From.Job) From.Job->Sharing.Look(bytes);
+  listener_.JobOutput(From.Job ? From.Job->Id : 0, bytes);
 }
 
 // How the job's tool ended, as FinishChild found it: its exit code, an exit
 // code that could not be read (no success), or the kill button's work.
-JobOutcome JobRunner::ChildEndOutcome(const ShellPipe::ChildEnd& End) const {
+JobOutcome JobRunner::ChildEndOutcome(Slot& Of, const ShellPipe::ChildEnd& End) const {
   if (!End.Held) return Job::Exited(ShellPipe::NothingHeld, TimeOfDay());
   if (!End.CodeRead) return Job::CodeUnread(End.ReadError, TimeOfDay());
-  if (job_ && job_->Job.KilledByButton()) return Job::Killed(End.ExitCode, TimeOfDay());
+  if (!Of.Job) return Job::Exited(End.ExitCode, TimeOfDay());
+  if (End.ExitCode != 0) Of.Job->Sharing.Code(static_cast<uint32_t>(End.ExitCode));
+  if (Of.Job->Job.KilledByButton()) return Job::Killed(End.ExitCode, TimeOfDay());
   // The start-up run's end is a report, not a failure (Job::EndedWith).
-  return job_ ? job_->Job.EndedWith(End.ExitCode, TimeOfDay()) : Job::Exited(End.ExitCode, TimeOfDay());
+  return Of.Job->Job.EndedWith(End.ExitCode, TimeOfDay());
 }
 
 // Ends the job the outcome belongs to. A single job whose files would change
 // files the user has first asks, from the runner's window (AskReplace): the
 // job goes on until then. With no job running (an error after the job's end)
 // only the red line is told.
-void JobRunner::EndJob(const JobOutcome& Outcome) {
-  if (job_ && !batch_ && !job_->Held && Outcome.Succeeded && !ReplaceQuestion().empty()) {
-    job_->Held = Outcome;
+void JobRunner::EndJob(Slot& Of, const JobOutcome& Outcome) {
+  if (Of.Job && !batch_ && !Of.Job->Held && Outcome.Succeeded && !ReplaceQuestion(Of).empty()) {
+    Of.Job->Held = Outcome;
     PostMessageW(window_, kAskReplaceMessage, 0, 0);
     return;
   }
-  CloseJob(Outcome, true);
+  CloseJob(Of, Outcome, true);
 }
 
-// The question the running job's files call for; empty when they change
-// nothing the user has, or will be refused anyway (a read-only target).
-std::string JobRunner::ReplaceQuestion() const {
-  const PendingFile* output = job_ ? job_->Output.get() : nullptr;
+// A pipe error or an exception of the tick: its text in red, and the job ends.
+void JobRunner::EndBroken(Slot& Of, const std::string& Text) {
+  if (Of.Pipe) Of.Pipe->FinishChild();
+  EndJob(Of, Job::Broken(Text));
+}
+
+// The question the job's files call for; empty when they change nothing the
+// user has, or will be refused anyway (a read-only target).
+std::string JobRunner::ReplaceQuestion(const Slot& Of) const {
+  const PendingFile* output = Of.Job ? Of.Job->Output.get() : nullptr;
   if (output && output->Compare() == FileChange::Replaces && !IsReadOnlyFile(Widen(output->Target())))
     return tolvane::ReplaceTextQuestion(output->Target(), output->Source());
-  if (UnpackStaging* staging = job_ ? job_->Staging.get() : nullptr) {
+  if (UnpackStaging* staging = Of.Job ? Of.Job->Staging.get() : nullptr) {
     const UnpackStaging::Plan plan = staging->Scan();
     if (plan.Replaced > 0 && plan.ReadOnly.empty()) return tolvane::UnpackReplaceQuestion(plan.Replaced);
   }
@@ -422,37 +496,41 @@ std::string JobRunner::ReplaceQuestion() const {
 // or ended by an error meanwhile has already been closed. Any loop
 // dispatches a posted message, a tick's pass among them: inside a tick, or
 // while a box or dialog of the listener's is open, the question waits rather
-// than open inside it or over it.
+// than open inside it or over it. Only a single job asks, on the first slot.
 void JobRunner::AskReplace() {
   KillTimer(window_, kAskReplaceTimer);
-  if (!job_ || !job_->Held) return;
+  if (slots_.empty()) return;
+  Slot& slot = *slots_.front();
+  if (!slot.Job || !slot.Job->Held) return;
   if (Ticking() || !listener_.MayInterrupt()) {
     SetTimer(window_, kAskReplaceTimer, kAskReplaceRetryMs, nullptr);
     return;
   }
-  const JobId id = job_->Id;
-  const std::string question = ReplaceQuestion();
+  const JobId id = slot.Job->Id;
+  const std::string question = ReplaceQuestion(slot);
   const bool replace = question.empty() || listener_.ReplaceAllowed(id, question);
-  if (!job_ || job_->Id != id || !job_->Held) return;  // stopped, or closed, while the box showed
-  CloseJob(*job_->Held, replace);
+  if (slots_.empty() || !slot.Job || slot.Job->Id != id || !slot.Job->Held) return;  // stopped, or closed, meanwhile
+  CloseJob(slot, *slot.Job->Held, replace);
 }
 
 // The job's files in place (or gone), then its outcome told.
-void JobRunner::CloseJob(JobOutcome Told, bool Replace) {
-  if (!job_) {
+void JobRunner::CloseJob(Slot& Of, JobOutcome Told, bool Replace) {
+  if (!Of.Job) {
     if (!Told.Line.empty()) listener_.RunnerLine(Told.Line, std::string());
     return;
   }
-  const JobId id = job_->Id;
-  Told = PutOutputInPlace(*job_, Told, Replace);
-  job_.reset();
+  const JobId id = Of.Job->Id;
+  const std::size_t position = Of.Job->Position;
+  Told = PutOutputInPlace(*Of.Job, Told, Replace);
+  const bool sharing = Of.Job->Sharing.Seen();
+  Of.Job.reset();
   listener_.JobEnded(id, Told);
-  if (batch_ && !job_) BatchJobEnded(Told.Succeeded);
+  if (batch_) BatchJobEnded(position, Told.Succeeded, sharing);
 }
 
 // On success the job's files go in; whatever is not put in place is removed
 // with its owner here. Replace: whether files that differ may be replaced.
-JobOutcome JobRunner::PutOutputInPlace(Running& Ended, const JobOutcome& Told, bool Replace) {
+JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, bool Replace) {
   const std::unique_ptr<PendingFile> output = std::move(Ended.Output);
   const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
   if (!Told.Succeeded) return Told;
@@ -461,6 +539,7 @@ JobOutcome JobRunner::PutOutputInPlace(Running& Ended, const JobOutcome& Told, b
     if (change == FileChange::Same) return Told;
     if (change == FileChange::Replaces && !Replace) return Job::Kept(output->Target(), TimeOfDay());
     const uint32_t error = output->Commit();
+    Ended.Sharing.Code(error);
     if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(output->Target(), TimeOfDay());
     if (error != 0) return Job::NotReplaced(output->Target(), SystemErrorSentence(error), TimeOfDay());
   }
@@ -469,19 +548,25 @@ JobOutcome JobRunner::PutOutputInPlace(Running& Ended, const JobOutcome& Told, b
     if (!plan.ReadOnly.empty()) return Job::ReadOnly(plan.ReadOnly, TimeOfDay());
     if (plan.Replaced > 0 && !Replace) return Job::UnpackKept(TimeOfDay());
     std::string failed;
-    if (const uint32_t error = staging->Commit(failed))
+    if (const uint32_t error = staging->Commit(failed)) {
+      Ended.Sharing.Code(error);
       return Job::NotReplaced(failed, SystemErrorSentence(error), TimeOfDay());
+    }
   }
   return Told;
 }
 
+// Every running job ends, each as a stopped single job does; a batch ends
+// with the last of them (or at once, between two of its jobs).
 void JobRunner::Stop() {
   if (batch_) batch_->Stop();
-  if (batch_ && !job_) return EndBatch();  // between two of its jobs
-  if (!job_ || !pipe_) return;
-  TakeOutput();  // what the tool wrote before it was stopped
-  pipe_->FinishChild(0);
-  EndJob(Job::Stopped(TimeOfDay()));
+  for (const auto& slot : slots_) {
+    if (!slot->Job || !slot->Pipe) continue;
+    TakeOutput(*slot);  // what the tool wrote before it was stopped
+    slot->Pipe->FinishChild(0);
+    EndJob(*slot, Job::Stopped(TimeOfDay()));
+  }
+  if (batch_ && Running() == 0) EndBatch();
 }
 
 // The batch. Each listed file runs exactly the job a click on the page's
@@ -513,77 +598,97 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
   if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
   if (Busy()) return false;  // something started while the question showed
 
-  batch_.emplace(What, std::move(Files));
+  // A slot for each job that may run at once (fewer when no more pipes can be made).
+  const std::size_t wanted = std::min<std::size_t>(atOnce_ == 0 ? PerProcessor() : atOnce_, Files.size());
+  while (slots_.size() < wanted && AddSlot()) {
+  }
+  batch_.emplace(What, std::move(Files), std::min(wanted, slots_.size()));
   batchJob_ = JobRequest{kind, Tool, std::string(), std::string(), Options};
-  if (pipe_) {
-    pollBeforeBatch_ = pipe_->PollInterval();
-    if (pollBeforeBatch_ > kBatchPollMs) pipe_->PollInterval(kBatchPollMs);
+  // Each pipe polls on the window's thread: with N at once, each polls N
+  // times less often, so the thread ticks as often as for one (8 pipes at
+  // 40 ms kept a click waiting 4.6 s on median in bench_batch; a job's end
+  // then waits longer, while the others run on).
+  if (!slots_.empty()) {
+    pollBeforeBatch_ = slots_.front()->Pipe->PollInterval();
+    const int32_t poll = std::min<int32_t>(kBatchPollMs * static_cast<int32_t>(batch_->AtOnce()), pollBeforeBatch_);
+    for (const auto& slot : slots_) slot->Pipe->PollInterval(poll);
   }
   RunBatch();
   return true;
 }
 
-// Starts the job of the batch's next file; a file whose job does not start
-// (refused, or no child) counts as failed and the one after it is tried.
+// Starts the jobs of the batch's next files while a slot is free; a file
+// whose job does not start (refused, or no child) counts as failed and the
+// one after it is tried.
 void JobRunner::RunBatch() {
-  while (batch_ && !batch_->Done() && !job_) {
+  while (batch_ && batch_->MayBegin()) {
+    Slot* slot = FreeSlot();
+    if (!slot) break;
     const PickedFields fields = FieldsFor(batch_->What(), batch_->Current());
     JobRequest request = batchJob_;
     request.Script = fields.Script;
     request.Output = fields.Output;
-    if (StartJob(request) != 0) {
-      if (batch_) listener_.BatchProgress(*batch_);
-      return;
+    const std::size_t position = batch_->Begin();
+    startSharing_ = false;
+    if (StartJob(request, *slot) != 0) {
+      slot->Job->Position = position;
+      continue;
     }
-    if (batch_) batch_->Finish(false);
+    if (batch_) batch_->Finish(position, false, startSharing_);
   }
-  if (batch_ && !job_) EndBatch();
+  if (!batch_) return;
+  if (batch_->Done() || Running() == 0)
+    EndBatch();
+  else
+    listener_.BatchProgress(*batch_);
 }
 
 // A job of the batch has been told: the next one is posted, or the batch
-// ends. A stopped batch takes no result (BatchQueue::Finish).
-void JobRunner::BatchJobEnded(bool Succeeded) {
-  batch_->Finish(Succeeded);
-  if (batch_->Done())
-    EndBatch();
-  else
+// ends with the last job running. A stopped batch takes no result
+// (BatchQueue::Finish).
+void JobRunner::BatchJobEnded(std::size_t Position, bool Succeeded, bool Sharing) {
+  batch_->Finish(Position, Succeeded, Sharing);
+  if (batch_->Done()) {
+    if (Running() == 0) EndBatch();
+  } else {
     PostMessageW(window_, kRunBatchMessage, 0, 0);
+  }
 }
 
 void JobRunner::EndBatch() {
   if (!batch_) return;
   const BatchQueue done = std::move(*batch_);
   batch_.reset();
-  if (pipe_ && pollBeforeBatch_ > 0) pipe_->PollInterval(pollBeforeBatch_);
+  if (pollBeforeBatch_ > 0)
+    for (const auto& slot : slots_) slot->Pipe->PollInterval(pollBeforeBatch_);
   listener_.BatchEnded(done, done.SummaryText(TimeOfDay()));
 }
 
-// The pipe's events.
+// The pipes' events, each for the job of its slot.
 
-void JobRunner::DataArrival(int32_t /*CharsTotal*/) { TakeOutput(); }
+void JobRunner::Slot::DataArrival(int32_t /*CharsTotal*/) { Runner.TakeOutput(*this); }
 
 // The job's result: exit code 0 is "complete.", anything else "failed" with
 // the code (the start-up run only tells the code, Job.h). A ChildFinished
 // after the job has already ended (stopped, or ended by an error) only
 // releases the child.
-void JobRunner::ChildFinished() {
-  TakeOutput();  // before FinishChild, which empties the buffers
-  const ShellPipe::ChildEnd end = pipe_ ? pipe_->FinishChildEnd() : ShellPipe::ChildEnd{};
-  if (job_) EndJob(ChildEndOutcome(end));
+void JobRunner::Slot::ChildFinished() {
+  Runner.TakeOutput(*this);  // before FinishChild, which empties the buffers
+  const ShellPipe::ChildEnd end = Pipe ? Pipe->FinishChildEnd() : ShellPipe::ChildEnd{};
+  if (Job) Runner.EndJob(*this, Runner.ChildEndOutcome(*this, end));
 }
 
-void JobRunner::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
+void JobRunner::Slot::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
   CancelDisplay = true;
   // A tool that closed its input, or ended a moment before a write, takes
   // nothing more: what waits is dropped and the job goes on to its own end.
   if (Source == "ShellPipe.WriteData" && (Number == ERROR_NO_DATA || Number == ERROR_BROKEN_PIPE))
-    return CloseInput();
-  if (pipe_) pipe_->FinishChild();
-  EndJob(Job::Broken(PipeErrorText(Number, Source)));
+    return Runner.CloseInput(*this);
+  Runner.EndBroken(*this, PipeErrorText(Number, Source));
 }
 
 // An exception that left the pipe's tick: its text in red, and the job ends.
-void JobRunner::TickError(std::exception_ptr Error) {
+void JobRunner::Slot::TickError(std::exception_ptr Error) {
   std::string text = "unknown error";
   try {
     std::rethrow_exception(Error);
@@ -591,8 +696,7 @@ void JobRunner::TickError(std::exception_ptr Error) {
     text = e.what();
   } catch (...) {
   }
-  if (pipe_) pipe_->FinishChild();
-  EndJob(Job::Broken(text));
+  Runner.EndBroken(*this, text);
 }
 
 // The runner's window.
@@ -607,11 +711,12 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_TIMER:
       if (WParam == kAskReplaceTimer) AskReplace();
-      if (WParam == kEndInputTimer) CloseInputOnceTaken();
+      if (WParam == kEndInputTimer) CloseInputsOnceTaken();
       if (WParam == kStillRunningTimer) {
         KillTimer(window_, kStillRunningTimer);
-        if (job_ && job_->Job.Kind() == JobKind::Startup)
-          listener_.JobStillRunning(job_->Id, Job::StillRunningText(job_->Job.Name()));
+        const Active* job = slots_.empty() || !slots_.front()->Job ? nullptr : &*slots_.front()->Job;
+        if (job && job->Job.Kind() == JobKind::Startup)
+          listener_.JobStillRunning(job->Id, Job::StillRunningText(job->Job.Name()));
       }
       return 0;
     default:

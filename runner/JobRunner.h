@@ -9,7 +9,12 @@
 // temporary file and folder, the red lines of a job's start and end, and that
 // a job's files take the place of the user's only on success. Each job gets
 // an id (1, 2, ... in the order jobs start) that the listener's calls name.
-// One job runs at a time; the interface does not assume it.
+//
+// A single job runs alone. A batch runs up to JobsAtOnce() of its jobs side
+// by side, each on a console pipe of its own (a slot), each under every rule
+// of a single job; the first slot is the one single jobs use. Jobs that run
+// beside others say so at their start (JobStart::Apart): their output is best
+// kept apart until they end.
 //
 // A job's end is seen inside a pipe tick, which runs inside whatever loop
 // dispatched it (a menu's, a box's). Whatever must wait for the user (the
@@ -25,7 +30,6 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +41,7 @@
 #include "CommandLine.h"
 #include "Job.h"
 #include "PendingFile.h"
+#include "SharingWatch.h"
 #include "ShellPipe.h"
 #include "ToolNames.h"
 #include "UnpackStaging.h"
@@ -68,6 +73,7 @@ struct JobStart {
   std::string Status;  // the status bar's text while it runs; empty: the bar stays as it is
   std::string Tool;    // the "Exe" field the job was asked with
   std::string Writes;  // the script the job puts in place when it succeeds (a Decompile's NAME.txt)
+  bool Apart = false;  // it runs beside other jobs of its batch
 };
 
 class JobRunnerListener {
@@ -111,10 +117,16 @@ class JobRunnerListener {
   virtual bool MayInterrupt() { return true; }
 };
 
-class JobRunner : private ShellPipeEvents {
+class JobRunner {
  public:
+  // How many jobs of a batch run at once when one per processor is asked
+  // for: beyond 8 the tools' disk and the window's log gain nothing more.
+  static constexpr unsigned kMostAtOnce = 8;
+  // One per processor, at most kMostAtOnce.
+  static unsigned PerProcessor();
+
   explicit JobRunner(JobRunnerListener& Listener);
-  ~JobRunner() override;
+  ~JobRunner();
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
 
@@ -135,8 +147,8 @@ class JobRunner : private ShellPipeEvents {
   // caller: not inside a tick). False when it did not begin.
   bool StartBatch(BatchQueue::Kind What, std::vector<std::string> Files, const std::string& Tool,
                   const std::string& Options);
-  // Job > Stop: the running job and everything it started end at once, and
-  // nothing else; a batch ends with it.
+  // Job > Stop: every running job and everything each started end at once,
+  // and nothing else; a batch ends with them.
   void Stop();
 
   // The running tool's standard input, as a console gives it. The writes
@@ -153,8 +165,15 @@ class JobRunner : private ShellPipeEvents {
   // Bytes sent to job Id's tool that it has not taken yet.
   std::size_t InputWaiting(JobId Id) const;
 
+  // How many jobs of a batch may run at once; 0: one per processor. Taken
+  // by the next batch.
+  void JobsAtOnce(unsigned Count) { atOnce_ = Count; }
+  unsigned JobsAtOnce() const { return atOnce_; }
+
   // Whether a job runs, or a batch does (also between two of its jobs).
-  bool Busy() const { return job_.has_value() || batch_.has_value(); }
+  bool Busy() const { return Running() > 0 || batch_.has_value(); }
+  // How many jobs run now.
+  std::size_t Running() const;
   bool InBatch() const { return batch_.has_value(); }
   // What runs, as the close question names it; empty for none or start-up.
   std::string RunningText() const;
@@ -164,27 +183,46 @@ class JobRunner : private ShellPipeEvents {
   void MarkKilledByButton(JobId Id);
 
   // Whether a pipe tick runs now (the listener keeps its boxes out of it).
-  bool Ticking() const { return pipe_ && pipe_->Ticking(); }
-  // The pipe, and its events as the pipe raises them (tests reach them here).
-  ShellPipe* Pipe() { return pipe_.get(); }
-  ShellPipeEvents& PipeEvents() { return *this; }
+  bool Ticking() const;
+  // The first slot's pipe, the one single jobs run on, and its events as the
+  // pipe raises them (tests reach them here).
+  ShellPipe* Pipe();
+  ShellPipeEvents& PipeEvents();
 
  private:
-  struct Running {
+  struct Active {
     JobId Id;
     tolvane::Job Job;
     std::unique_ptr<PendingFile> Output;     // a Decompile's NAME.txt in the making
     std::unique_ptr<UnpackStaging> Staging;  // an Unpack's folder
     std::optional<tolvane::JobOutcome> Held; // its end, while its question waits
+    std::size_t Position = 0;                // its place in the batch
+    tolvane::SharingWatch Sharing;           // whether it failed for a file another process held
     bool InputEnding = false;  // EndInput asked: the input closes once what waits is taken
     bool InputEnded = false;
   };
+  // A pipe and the job it runs; its events are the runner's for that job.
+  struct Slot : ShellPipeEvents {
+    explicit Slot(JobRunner& Owner) : Runner(Owner) {}
+    JobRunner& Runner;
+    std::optional<Active> Job;
+    std::unique_ptr<ShellPipe> Pipe;  // declared last: ends the tool before its job's files go
 
-  JobId StartJob(const JobRequest& Request);
-  JobId StartDecompile(const JobRequest& Request);
-  JobId StartCompile(const JobRequest& Request);
-  JobId StartUnpack(const JobRequest& Request);
-  JobId Launch(tolvane::JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
+    void DataArrival(int32_t CharsTotal) override;
+    void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
+    void ChildFinished() override;
+    void TickError(std::exception_ptr Error) override;
+    bool FilterMessage(MSG& Msg) override { return Runner.listener_.FilterMessage(Msg); }
+    bool MayPumpPending() override { return Runner.listener_.MayInterrupt(); }
+  };
+
+  bool AddSlot();
+  Slot* FreeSlot();
+  JobId StartJob(const JobRequest& Request, Slot& Into);
+  JobId StartDecompile(const JobRequest& Request, Slot& Into);
+  JobId StartCompile(const JobRequest& Request, Slot& Into);
+  JobId StartUnpack(const JobRequest& Request, Slot& Into);
+  JobId Launch(Slot& Into, tolvane::JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name);
   std::string FindTool(const std::string& ToolText);
   bool DeviceNameRefused(const char* Field, const std::string& Text);
@@ -192,38 +230,33 @@ class JobRunner : private ShellPipeEvents {
   JobId Refuse(const std::string& Text);
   JobId NotWritable(const std::string& What, std::uint32_t SystemError);
 
-  void TakeOutput();
-  tolvane::JobOutcome ChildEndOutcome(const ShellPipe::ChildEnd& End) const;
-  void EndJob(const tolvane::JobOutcome& Outcome);
-  std::string ReplaceQuestion() const;
+  void TakeOutput(Slot& From);
+  tolvane::JobOutcome ChildEndOutcome(Slot& Of, const ShellPipe::ChildEnd& End) const;
+  void EndJob(Slot& Of, const tolvane::JobOutcome& Outcome);
+  void EndBroken(Slot& Of, const std::string& Text);
+  std::string ReplaceQuestion(const Slot& Of) const;
   void AskReplace();
-  void CloseJob(tolvane::JobOutcome Told, bool Replace);
-  tolvane::JobOutcome PutOutputInPlace(Running& Job, const tolvane::JobOutcome& Told, bool Replace);
+  void CloseJob(Slot& Of, tolvane::JobOutcome Told, bool Replace);
+  tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, bool Replace);
 
-  void CloseInputOnceTaken();
-  void CloseInput();
+  Slot* SlotOf(JobId Id) const;
+  void CloseInputsOnceTaken();
+  void CloseInput(Slot& Of);
 
   void RunBatch();
-  void BatchJobEnded(bool Succeeded);
+  void BatchJobEnded(std::size_t Position, bool Succeeded, bool Sharing);
   void EndBatch();
-
-  // ShellPipeEvents
-  void DataArrival(int32_t CharsTotal) override;
-  void Error(int32_t Number, const std::string& Source, bool& CancelDisplay) override;
-  void ChildFinished() override;
-  void TickError(std::exception_ptr Error) override;
-  bool FilterMessage(MSG& Msg) override { return listener_.FilterMessage(Msg); }
-  bool MayPumpPending() override { return listener_.MayInterrupt(); }
 
   LRESULT WindowProc(UINT Message, WPARAM WParam, LPARAM LParam);
   static LRESULT CALLBACK StaticWindowProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
 
   JobRunnerListener& listener_;
-  std::unique_ptr<ShellPipe> pipe_;
   HWND window_ = nullptr;  // message-only: what waits for the tick's end comes back here
-  std::optional<Running> job_;
+  std::vector<std::unique_ptr<Slot>> slots_;  // the first made by Open, more by a batch
   JobId lastId_ = 0;
+  unsigned atOnce_ = 1;  // the window gives the user's choice
   std::optional<BatchQueue> batch_;
   JobRequest batchJob_;          // the tool and options of the batch's jobs
-  int32_t pollBeforeBatch_ = 0;  // the pipe's interval, given back when the batch ends
+  int32_t pollBeforeBatch_ = 0;  // the pipes' interval, given back when the batch ends
+  bool startSharing_ = false;    // the job that did not start met a sharing violation
 };

@@ -98,16 +98,12 @@ void SettingsStore::SaveList(const std::string& AppName, const std::string& Sect
 }
 
 bool SettingsStore::GetFlag(const std::string& AppName, const std::string& Section, const std::string& Key) const {
-  DWORD value = 0, size = sizeof value;
-  return RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(), RRF_RT_REG_DWORD,
-                      nullptr, &value, &size) == ERROR_SUCCESS &&
-         value != 0;
+  return GetNumber(AppName, Section, Key, 0) != 0;
 }
 
 void SettingsStore::SaveFlag(const std::string& AppName, const std::string& Section, const std::string& Key,
                              bool On) const {
-  const DWORD value = On ? 1 : 0;
-  WriteValue(AppName, Section, Key, REG_DWORD, &value, sizeof value);
+  SaveNumber(AppName, Section, Key, On ? 1 : 0);
 }
 
 void SettingsStore::WriteValue(const std::string& AppName, const std::string& Section, const std::string& Key,
@@ -118,4 +114,19 @@ void SettingsStore::WriteValue(const std::string& AppName, const std::string& Se
     return;
   UniqueRegKey key(raw);
   RegSetValueExW(key.get(), Widen(Key).c_str(), 0, Type, static_cast<const BYTE*>(Data), Size);
+}
+
+unsigned SettingsStore::GetNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                                  unsigned Default) const {
+  DWORD number = 0, size = sizeof number;
+  if (RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(), RRF_RT_REG_DWORD,
+                   nullptr, &number, &size) != ERROR_SUCCESS)
+    return Default;
+  return number;
+}
+
+void SettingsStore::SaveNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                               unsigned Number) const {
+  const DWORD value = Number;
+  WriteValue(AppName, Section, Key, REG_DWORD, &value, sizeof value);
 }

@@ -52,6 +52,14 @@ struct EditorSetting {
   static constexpr const char* Default = "";
 };
 
+// How many jobs of a batch run at once (Job > Jobs at once), a DWORD beside
+// the tool's value; 0: one per processor.
+struct JobsAtOnceSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "JobsAtOnce";
+  static constexpr unsigned Default = 0;
+};
+
 class SettingsStore {
  public:
   explicit SettingsStore(std::string Root = "Software") : root_(std::move(Root)) {}
@@ -75,6 +83,11 @@ class SettingsStore {
   bool GetFlag(const std::string& AppName, const std::string& Section, const std::string& Key) const;
   // Writes it as a DWORD, 1 or 0; failures are not reported.
   void SaveFlag(const std::string& AppName, const std::string& Section, const std::string& Key, bool On) const;
+  // A DWORD value, or Default when it is missing or of another type.
+  unsigned GetNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                     unsigned Default) const;
+  void SaveNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
+                  unsigned Number) const;
 
   const std::string& Root() const { return root_; }
 

@@ -149,6 +149,7 @@ HWND Form1::Create(const Form1Options& Options) {
   RichEditLibrary();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, StaticWindowProc, FrameProc);
+  jobsAtOnce_.Attach(settings_, appName_, [this](unsigned Count) { runner_.JobsAtOnce(Count); });
   CreateMenus();
   logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
                                       [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
@@ -285,6 +286,7 @@ void Form1::CreateMenus() {
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
   AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
+  AppendMenuW(job, MF_POPUP, reinterpret_cast<UINT_PTR>(jobsAtOnce_.CreateMenu()), L"Jobs at &once");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E");
   AppendMenuW(job, MF_STRING, menu::nextError, L"&Next Error\tF4");
@@ -309,6 +311,7 @@ void Form1::OnInitMenuPopup(HMENU Menu) {
   EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
   logPanel_.UpdateMenu(Menu);
   UpdateBatchMenu(Menu);
+  jobsAtOnce_.UpdateMenu(Menu);
 }
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
@@ -585,6 +588,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::showInExplorer) editor_.OnShowInExplorerClicked();
     if (Id == menu::nextError) logPanel_.OnNextErrorClicked();
     if (Id == menu::previousError) logPanel_.OnPreviousErrorClicked();
+    jobsAtOnce_.OnJobsAtOnceClicked(Id);
     return 0;
   }
   switch (Id) {

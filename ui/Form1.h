@@ -34,6 +34,7 @@
 #include "FormSizing.h"
 #include "InputLinePart.h"
 #include "JobPagesPart.h"
+#include "JobsAtOncePart.h"
 #include "JobRunner.h"
 #include "LogFind.h"
 #include "LogPanel.h"
@@ -92,6 +93,8 @@ class Form1 : private JobRunnerListener {
   bool LogShown() const { return logPanel_.Shown(); }
   // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
   std::uint64_t LoggedBytes() const { return logPanel_.LoggedBytes(); }
+  // Output of jobs running beside others, kept until they end.
+  std::uint64_t LogKeptApart() const { return logPanel_.KeptApart(); }
 
   // The runner's pipe and its events as the pipe raises them (also the way
   // tests raise them).
@@ -221,6 +224,7 @@ class Form1 : private JobRunnerListener {
   // The parts: each owns its controls, their handlers and their state.
   FileListPart fileList_;
   JobPagesPart pages_;
+  JobsAtOncePart jobsAtOnce_;
   LogPanel logPanel_{1};  // its timer (the box catches up): 1
   LogFind find_;          // Edit > Find... in the log
   RecentFoldersMenu recentFolders_;

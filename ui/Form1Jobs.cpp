@@ -33,7 +33,10 @@ void Form1::SaveTool(const std::string& ToolText) {
 // (a Decompile saves it on every path itself, OnDecompileClicked).
 void Form1::JobStarted(JobId Id, const JobStart& Start) {
   compileOnSave_.OnJobStarted(Id, Start);
-  if (!Start.Line.empty()) LogMessage(Start.Line);
+  if (Start.Apart)
+    logPanel_.KeepApart(Id, Start.Line);  // shown as one block at its end
+  else if (!Start.Line.empty())
+    LogMessage(Start.Line);
   logPanel_.JobStarts();  // F4 goes to the first error of this job's output
   if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
   if (!Start.Status.empty()) SetStatusText(Start.Status);
@@ -44,14 +47,16 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
 // A job has ended: the controls back and the list read again (a batch keeps
 // them as they are until its end: reading a folder of 300 scripts again
 // after each job would cost more than the jobs), then its red line and status
-// (" Failed: 1 error (level1.txt:3)." when its output named places in files).
+// (" Failed: 1 error (level1.txt:3)." when its output named places in files;
+// a job beside others: its whole block, and the batch's progress stays).
 void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
   inputLine_.JobEnded(Id);
+  const bool beside = runner_.InBatch() && runner_.Running() > 0;
   if (!runner_.InBatch()) EnableAfterJob();
-  if (!Outcome.Line.empty()) LogMessage(Outcome.Line);
+  logPanel_.JobEnded(Id, Outcome.Line);
   // A failure whose output named places in files counts them and names the first.
   const std::string errors = Outcome.Status == tolvane::kFailedStatus ? logPanel_.FailedStatus() : std::string();
-  SetStatusText(errors.empty() ? Outcome.Status : errors);
+  if (!beside) SetStatusText(errors.empty() ? Outcome.Status : errors);
   compileOnSave_.OnJobEnded(Id);  // a script saved meanwhile compiles now
 }
 

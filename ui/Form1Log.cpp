@@ -2,8 +2,9 @@
 // output and the runner's own red lines go to the log panel (LogPanel.h).
 #include "Form1.h"
 
-// The tool's bytes, decoded into the log.
-void Form1::JobOutput(JobId /*Id*/, const std::string& Bytes) { logPanel_.ToolOutput(Bytes); }
+// The tool's bytes, decoded into the log (kept apart while the job runs
+// beside others).
+void Form1::JobOutput(JobId Id, const std::string& Bytes) { logPanel_.ToolOutput(Id, Bytes); }
 
 // The runner's own red lines: a job that did not run, an error after a
 // job's end.

@@ -7,7 +7,8 @@
 //   2. the real Form1 running Decompile All over the same folder, from the
 //      menu command to the status " Done.", while a second thread posts a
 //      click on Refresh every 100 ms: the batch's total, the ratio to 1, and
-//      how long a click waited to be handled.
+//      how long a click waited to be handled; with Job > Jobs at once 1,
+//      then 2, 4 and 8 (a fresh window each, in the same run).
 // Run it from the build's bin folder (qarn.exe is taken from ../demo).
 // Optional argument: the number of scripts.
 #include <windows.h>
@@ -24,6 +25,8 @@
 #include "CommandLine.h"
 #include "ControlIds.h"
 #include "Form1.h"
+#include "JobRunner.h"
+#include "Settings.h"
 #include "SystemPaths.h"
 #include "UniqueHandle.h"
 
@@ -49,8 +52,14 @@ struct Folder {
     for (int i = 0; i < Count; ++i)
       CopyFileA((demo + "level1.qb").c_str(), (path + "\\" + Name(i) + ".qb").c_str(), FALSE);
   }
+  // A tool that has just ended may hold its NAME.txt a moment longer under
+  // Wine; a text left over would bring up the batch's replace question.
   void RemoveTexts() const {
-    for (int i = 0; i < count; ++i) DeleteFileA((path + "\\" + Name(i) + ".txt").c_str());
+    for (int i = 0; i < count; ++i) {
+      const std::string text = path + "\\" + Name(i) + ".txt";
+      for (int tries = 0; !DeleteFileA(text.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && tries < 100; ++tries)
+        Sleep(20);
+    }
   }
   int Texts() const {
     int n = 0;
@@ -102,13 +111,14 @@ struct WindowResult {
 };
 
 // 2. Decompile All in the real window.
-WindowResult Window(const Folder& Dir, const std::string& SettingsRoot) {
+WindowResult Window(const Folder& Dir, const std::string& SettingsRoot, unsigned AtOnce) {
   WindowResult out;
   SetCurrentDirectoryA(Dir.path.c_str());
   Form1 form;
   Form1Options options;
   options.SettingsRoot = SettingsRoot;
   options.AppName = "TolvaneBenchBatch";
+  SettingsStore(SettingsRoot).SaveNumber(options.AppName, JobsAtOnceSetting::Section, JobsAtOnceSetting::Key, AtOnce);
   if (!form.Create(options)) {
     std::printf("the window could not be created\n");
     return out;
@@ -118,13 +128,11 @@ WindowResult Window(const Folder& Dir, const std::string& SettingsRoot) {
   HWND status = form.Control(ctl::StatusBar1);
 
   const double start = Now();
-  PostMessageA(form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
+  // Sent, not posted: the batch has begun when it returns (a posted one could
+  // begin and end, several jobs at once, inside one pass of the loop).
+  SendMessageA(form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
   ClickProbe clicks(form.Hwnd(), form.Control(ctl::Command3));
-  bool began = false;
-  Loop(&form, [&] {
-    began = began || form.JobRunning();
-    return began && !form.JobRunning();
-  });
+  Loop(&form, [&] { return !form.JobRunning(); });
   out.seconds = Now() - start;
   out.status = StatusText(status);
   clicks.Finish(&form);
@@ -147,18 +155,19 @@ int main(int argc, char** argv) {
 
   const double baseline = Baseline(dir);
   const int baselineTexts = dir.Texts();
-  dir.RemoveTexts();
-  const WindowResult window = Window(dir, root);
-  const int windowTexts = dir.Texts();
-  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
-
-  std::printf("scripts: %d (copies of level1.qb), qarn.exe -d NAME.qb \" \" > NAME.txt through cmd.exe\n", count);
+  std::printf("scripts: %d (copies of level1.qb), qarn.exe -d NAME.qb \" \" > NAME.txt, %u processors\n", count,
+              JobRunner::PerProcessor());
   std::printf("baseline, CreateProcess and wait: %.2f s (%.1f ms a job), %d .txt written\n", baseline,
               baseline * 1000 / count, baselineTexts);
-  std::printf("Decompile All in the window:      %.2f s (%.1f ms a job), %d .txt written, status [%s]\n",
-              window.seconds, window.seconds * 1000 / count, windowTexts, window.status.c_str());
-  std::printf("ratio window / baseline:          %.2fx\n", baseline > 0 ? window.seconds / baseline : 0.0);
-  std::printf("click on Refresh every 100 ms:    %zu answered, wait median %.1f ms, max %.1f ms\n", window.clicks,
-              window.clickMedian, window.clickMax);
+  for (const unsigned atOnce : {1u, 2u, 4u, 8u}) {
+    dir.RemoveTexts();
+    const WindowResult window = Window(dir, root, atOnce);
+    std::printf(
+        "window, %u at once: %6.2f s (%.1f ms a job), %.2fx the baseline, %d .txt, status [%s]; "
+        "click every 100 ms: %zu answered, wait median %.1f ms, max %.1f ms\n",
+        atOnce, window.seconds, window.seconds * 1000 / count, baseline > 0 ? window.seconds / baseline : 0.0,
+        dir.Texts(), window.status.c_str(), window.clicks, window.clickMedian, window.clickMax);
+  }
+  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
   return 0;
 }

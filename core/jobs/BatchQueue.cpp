@@ -11,24 +11,46 @@ namespace {
 std::string Shown(const std::string& File) { return PrintableName(DisplayName(File)); }
 }  // namespace
 
-BatchQueue::BatchQueue(Kind What, std::vector<std::string> Names) : what_(What), names_(std::move(Names)) {}
+const char BatchQueue::kSharingAdvice[] =
+    " Some jobs could not share a file: setting Job > Jobs at once to 1 may help.";
 
-void BatchQueue::Finish(bool Succeeded) {
-  if (Done()) return;
-  if (!Succeeded) failed_.push_back(names_[next_]);
-  ++next_;
+BatchQueue::BatchQueue(Kind What, std::vector<std::string> Names, std::size_t AtOnce)
+    : what_(What), names_(std::move(Names)), atOnce_(std::max<std::size_t>(AtOnce, 1)) {}
+
+std::size_t BatchQueue::Begin() {
+  running_.insert(next_);
+  return next_++;
+}
+
+void BatchQueue::Finish(std::size_t Position, bool Succeeded, bool Sharing) {
+  if (stopped_ || running_.erase(Position) == 0) return;
+  ++finished_;
+  if (Succeeded) return;
+  failed_.insert(Position);
+  sharing_ = sharing_ || Sharing;
 }
 
 void BatchQueue::Stop() { stopped_ = true; }
 
+std::vector<std::string> BatchQueue::Failed() const {
+  std::vector<std::string> names;
+  for (const std::size_t at : failed_) names.push_back(names_[at]);
+  return names;
+}
+
 std::string BatchQueue::StatusText() const {
-  if (Done()) return std::string();
-  return std::string(what_ == Kind::DecompileAll ? " Decompiling " : " Compiling ") + std::to_string(next_ + 1) +
-         " of " + std::to_string(names_.size()) + ": " + Shown(names_[next_]);
+  if (Done() || running_.empty()) return std::string();
+  const std::string doing = what_ == Kind::DecompileAll ? " Decompiling " : " Compiling ";
+  const std::string total = std::to_string(names_.size());
+  if (running_.size() == 1) {
+    const std::size_t at = *running_.begin();
+    return doing + std::to_string(at + 1) + " of " + total + ": " + Shown(names_[at]);
+  }
+  return doing + std::to_string(next_) + " of " + total + " (" + std::to_string(running_.size()) + " running)";
 }
 
 std::string BatchQueue::RunningText() const {
-  const std::size_t at = std::min(next_ + 1, names_.size());
+  const std::size_t at = std::min(std::max<std::size_t>(next_, 1), names_.size());
   return std::string(what_ == Kind::DecompileAll ? "Decompile All, " : "Compile All, ") + std::to_string(at) + " of " +
          std::to_string(names_.size());
 }
@@ -37,17 +59,21 @@ std::string BatchQueue::SummaryText(const std::string& TimeOfDay) const {
   std::string text = TimeOfDay + (what_ == Kind::DecompileAll ? " Decompile All: " : " Compile All: ");
   const std::string total = std::to_string(names_.size());
   if (stopped_)
-    text +=
-        "stopped after " + std::to_string(next_) + " of " + total + "; " + std::to_string(Succeeded()) + " succeeded";
+    text += "stopped after " + std::to_string(finished_) + " of " + total + "; " + std::to_string(Succeeded()) +
+            " succeeded";
   else
     text += std::to_string(Succeeded()) + " of " + total + " succeeded";
   if (!failed_.empty()) {
     text += "; failed: ";
-    const std::size_t shown = failed_.size() < kNamesShown ? failed_.size() : kNamesShown;
-    for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + Shown(failed_[i]);
+    std::size_t shown = 0;
+    for (auto at = failed_.begin(); at != failed_.end() && shown < kNamesShown; ++at, ++shown)
+      text += (shown ? ", " : "") + Shown(names_[*at]);
     if (failed_.size() > shown) text += " and " + std::to_string(failed_.size() - shown) + " more";
   }
-  return text + ".";
+  text += ".";
+  // With one job at a time nothing else of the batch held the file.
+  if (sharing_ && atOnce_ > 1) text += kSharingAdvice;
+  return text;
 }
 
 std::string BatchQueue::FinalStatusText() const {

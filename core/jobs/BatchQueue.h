@@ -1,19 +1,22 @@
-// A batch: one job for every listed script, one after another. Portable: no
-// Windows header.
+// A batch: one job for every listed script, up to a few of them at once.
+// Portable: no Windows header.
 //
-// The runner starts the job of Current(), and when that job has been
-// reported finished it calls Finish with the job's result and starts the
-// next one at once, until Done(). Stop() ends the batch: the job it stopped
-// counts neither as succeeded nor as failed (Finish is then ignored), so the
+// The runner starts the job of Current() (Begin gives its position), and
+// when that job has been reported finished it calls Finish with the job's
+// position and result; meanwhile it may begin more, up to AtOnce() running
+// together, until Done(). Stop() ends the batch: the jobs it stopped count
+// neither as succeeded nor as failed (Finish is then ignored), so the
 // summary tells the jobs finished before it; nothing after it runs.
 //
 // Its names are the listed files' own ("level3.qb", "a.qb.qb"); the
 // progress and the summary show each as the list does ("level3", "a.qb"),
 // with any control character escaped (FileNames.h: PrintableName), so that
-// each stays one line.
+// each stays one line. The failed names are told in list order, whatever
+// order the jobs ended in, so a batch says the same however many ran at once.
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,37 +24,50 @@ class BatchQueue {
  public:
   enum class Kind { DecompileAll, CompileAll };
 
-  BatchQueue(Kind What, std::vector<std::string> Names);
+  // AtOnce: how many of its jobs may run together (at least 1).
+  BatchQueue(Kind What, std::vector<std::string> Names, std::size_t AtOnce = 1);
 
   Kind What() const { return what_; }
-  bool Done() const { return stopped_ || next_ >= names_.size(); }
-  // The file whose job runs now; only while !Done().
+  std::size_t AtOnce() const { return atOnce_; }
+  // Every job has finished, or the batch was stopped.
+  bool Done() const { return stopped_ || finished_ >= names_.size(); }
+  // Whether a job is still to begin, and one more may run now.
+  bool HasNext() const { return !stopped_ && next_ < names_.size(); }
+  bool MayBegin() const { return HasNext() && running_.size() < atOnce_; }
+  // The file whose job begins next; only while HasNext().
   const std::string& Current() const { return names_[next_]; }
-
-  // The running job's result; the batch moves on to the next name. Ignored
-  // once Done().
-  void Finish(bool Succeeded);
-  // The running job was stopped by the user: the batch ends here.
+  // The job of Current() runs: its position, for Finish.
+  std::size_t Begin();
+  // The job at Position has ended with its result; Sharing: it failed for a
+  // file another process held (a sharing or lock violation). Ignored for a
+  // job that is not running, and once stopped.
+  void Finish(std::size_t Position, bool Succeeded, bool Sharing = false);
+  // The user stopped the batch: it ends here, its running jobs with it.
   void Stop();
 
-  std::size_t Finished() const { return next_; }
-  std::size_t Succeeded() const { return next_ - failed_.size(); }
-  // The files whose jobs failed, in order.
-  const std::vector<std::string>& Failed() const { return failed_; }
+  std::size_t Finished() const { return finished_; }
+  std::size_t Succeeded() const { return finished_ - failed_.size(); }
+  std::size_t Running() const { return running_.size(); }
+  // The files whose jobs failed, in list order.
+  std::vector<std::string> Failed() const;
 
-  // " Decompiling 3 of 40: level3" (or "Compiling"), while a job runs.
+  // While jobs run: " Decompiling 3 of 40: level3" (or "Compiling") with one
+  // running, " Decompiling 37 of 300 (8 running)" with more (the number of
+  // the last one begun).
   std::string StatusText() const;
   // What runs, as the close question names it: "Decompile All, 37 of 300".
   std::string RunningText() const;
   // The red line once the batch is over:
   //   "<time> Decompile All: 38 of 40 succeeded; failed: level7, level9."
   //   "<time> Decompile All: stopped after 12 of 40; 11 succeeded; failed: level7."
-  // At most kNamesShown failed names, then "and N more".
+  // At most kNamesShown failed names, then "and N more". When jobs that ran
+  // beside others failed for a shared file, kSharingAdvice follows.
   std::string SummaryText(const std::string& TimeOfDay) const;
   // The status bar once it is over: " Done.", " Failed." or " Stopped.".
   std::string FinalStatusText() const;
 
   static constexpr std::size_t kNamesShown = 20;
+  static const char kSharingAdvice[];
 
   // The one question before a batch that replaces Count existing files
   // (.txt for Decompile All, .qb for Compile All):
@@ -61,7 +77,11 @@ class BatchQueue {
  private:
   Kind what_;
   std::vector<std::string> names_;
-  std::size_t next_ = 0;
-  std::vector<std::string> failed_;
+  std::size_t atOnce_;
+  std::size_t next_ = 0;      // jobs begun
+  std::size_t finished_ = 0;  // jobs finished
+  std::set<std::size_t> running_;
+  std::set<std::size_t> failed_;
+  bool sharing_ = false;
   bool stopped_ = false;
 };

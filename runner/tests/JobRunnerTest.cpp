@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <string>
@@ -126,12 +127,19 @@ class Recorder : public JobRunnerListener {
   bool Answer = true;           // to the replace question
   bool Interruptible = true;    // MayInterrupt
   bool AskedInsideTick = false;
+  std::size_t MostRunning = 0;  // the most jobs running at once
+  std::size_t Apart = 0;        // jobs started beside others
 
   void JobStarted(JobId Id, const JobStart& Start) override {
+    MostRunning = std::max(MostRunning, Runner->Running());
+    Apart += Start.Apart ? 1 : 0;
     Told.push_back("started " + std::to_string(Id) + (Start.Line.empty() ? "" : " [" + Untimed(Start.Line) + "]") +
                    Start.Status);
   }
-  void JobOutput(JobId, const std::string& Bytes) override { Output += Bytes; }
+  // A flood's first megabyte is enough for any test.
+  void JobOutput(JobId, const std::string& Bytes) override {
+    if (Output.size() < (1u << 20)) Output += Bytes;
+  }
   void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) override {
     Told.push_back("ended " + std::to_string(Id) + " [" + Untimed(Outcome.Line) + "]" + Outcome.Status);
   }
@@ -472,6 +480,122 @@ TEST_F(JobRunnerTest, ABatchRunsEachFileAndSumsUp) {
   EXPECT_EQ(runner_.Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
   EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"broken.qb", "level1.qb", "level1.txt", "level2.qb",
                                                        "level2.txt"}));
+}
+
+// The told lines of a batch that do not depend on the order its jobs ran in:
+// what was asked, the refusals and the summary.
+std::vector<std::string> BatchLines(const std::vector<std::string>& Told) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Told)
+    if (line.rfind("asked", 0) == 0 || line.rfind("line", 0) == 0 || line.rfind("batch ended", 0) == 0)
+      lines.push_back(line);
+  return lines;
+}
+
+// Forty scripts, one of them corrupt, four at a time give byte for byte the
+// files and the summary one at a time gives; the corrupt one's text stays
+// as the user wrote it.
+TEST_F(JobRunnerTest, FourAtOnceGiveWhatOneAtATimeGives) {
+  UseQarn();
+  std::vector<std::string> files;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string name = "s" + std::to_string(100 + i).substr(1);
+    files.push_back(name + ".qb");
+    if (i == 17)
+      WriteBytes(folder_.File(name + ".qb"), "not a compiled script");
+    else
+      Put(ExeDir() + (i % 2 ? "\\..\\demo\\level1.qb" : "\\..\\demo\\level2.qb"), name + ".qb");
+  }
+  struct Run {
+    unsigned AtOnce;
+    std::vector<std::string> Texts;
+    std::vector<std::string> Lines;
+  } runs[] = {{1, {}, {}}, {4, {}, {}}};
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.AtOnce);
+    WriteBytes(folder_.File("s17.txt"), "mine\r\n");
+    listener_.Told.clear();
+    listener_.MostRunning = listener_.Apart = 0;
+    runner_.JobsAtOnce(run.AtOnce);
+    ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "));
+    ASSERT_TRUE(PumpUntil([&] { return !runner_.Busy(); }, 120000));
+    EXPECT_EQ(listener_.MostRunning, run.AtOnce);
+    EXPECT_EQ(listener_.Apart, run.AtOnce > 1 ? 40u : 0u);
+    for (const std::string& file : files) {
+      const std::string text = file.substr(0, 3) + ".txt";
+      run.Texts.push_back(Text(text));
+      if (text != "s17.txt") DeleteFileW(Widen(folder_.File(text)).c_str());
+    }
+    EXPECT_EQ(Text("s17.txt"), "mine\r\n");
+    run.Lines = BatchLines(listener_.Told);
+  }
+  EXPECT_EQ(runs[1].Texts, runs[0].Texts);
+  EXPECT_EQ(runs[1].Lines, runs[0].Lines);
+  EXPECT_EQ(runs[1].Lines.back(), "batch ended [Decompile All: 39 of 40 succeeded; failed: s17.] Failed.");
+  EXPECT_FALSE(runs[0].Texts[0].empty());
+  EXPECT_EQ(runner_.Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);
+  EXPECT_EQ(folder_.Names().size(), 41u);  // the scripts and s17.txt: no temporary file
+}
+
+// Stop while four hanging tools run, each with a grandchild writing on:
+// all four trees end at once, no job after them starts, no file is written.
+TEST_F(JobRunnerTest, StopEndsEveryRunningTreeAndStartsNoMore) {
+  UseStandIn(nullptr);
+  SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", "1");
+  std::vector<std::string> files;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    WriteBytes(folder_.File(std::string(name) + ".qb"), "x");
+    files.push_back(std::string(name) + ".qb");
+  }
+  runner_.JobsAtOnce(4);
+  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "));
+  std::vector<DWORD> tools;
+  ASSERT_TRUE(PumpUntil([&] {
+    tools.clear();
+    for (const DWORD pid : ChildrenOf(GetCurrentProcessId()))
+      if (runner_.JobOfProcess(pid) != 0) tools.push_back(pid);
+    if (tools.size() != 4) return false;
+    for (const DWORD tool : tools)
+      if (ChildrenOf(tool).size() != 1) return false;
+    return true;
+  })) << tools.size() << " tools; told: " << ::testing::PrintToString(listener_.Told);
+  EXPECT_EQ(runner_.Running(), 4u);
+  std::vector<UniqueHandle> trees;
+  for (const DWORD tool : tools) {
+    EXPECT_NE(runner_.JobOfProcess(tool), 0u);
+    trees.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, tool));
+    trees.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, ChildrenOf(tool).front()));
+  }
+  runner_.Stop();
+  EXPECT_FALSE(runner_.Busy());
+  for (const UniqueHandle& process : trees) EXPECT_EQ(WaitForSingleObject(process.get(), 5000), WAIT_OBJECT_0);
+  PumpFor(300);  // nothing more starts
+  for (const DWORD pid : ChildrenOf(GetCurrentProcessId())) EXPECT_EQ(runner_.JobOfProcess(pid), 0u);
+  EXPECT_EQ(std::count_if(listener_.Told.begin(), listener_.Told.end(),
+                          [](const std::string& line) { return line.rfind("started", 0) == 0; }),
+            4);
+  EXPECT_EQ(std::count_if(listener_.Told.begin(), listener_.Told.end(),
+                          [](const std::string& line) { return line.find("[stopped.] Stopped.") != std::string::npos; }),
+            4);
+  EXPECT_EQ(listener_.Told.back(), "batch ended [Decompile All: stopped after 0 of 6; 0 succeeded.] Stopped.");
+  EXPECT_EQ(folder_.Names().size(), 6u);  // the scripts alone
+}
+
+// Jobs that fail with a sharing violation beside others: the summary says
+// that one at a time may help; one at a time it has nothing to add.
+TEST_F(JobRunnerTest, ASharingViolationBesideOtherJobsAdvisesOneAtATime) {
+  UseStandIn("32");
+  const std::vector<std::string> files{"a.txt", "b.txt", "c.txt"};
+  for (const std::string& file : files) WriteBytes(folder_.File(file), "x");
+  for (const unsigned atOnce : {1u, 2u}) {
+    SCOPED_TRACE(atOnce);
+    listener_.Told.clear();
+    runner_.JobsAtOnce(atOnce);
+    ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::CompileAll, files, "qarn.exe", ""));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(listener_.Told.back(), std::string("batch ended [Compile All: 0 of 3 succeeded; failed: a, b, c.") +
+                                         (atOnce > 1 ? BatchQueue::kSharingAdvice : "") + "] Failed.");
+  }
 }
 
 }  // namespace

@@ -60,12 +60,17 @@ enum : int {
   findPrevious = 216,
   // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
   // OnCompileAllClicked, OnCompileOnSaveClicked), InputLinePart
-  // (OnEndInputClicked).
+  // (OnEndInputClicked); Jobs at once: JobsAtOncePart (OnJobsAtOnceClicked).
   stop = 220,
   decompileAll = 221,
   compileAll = 222,
   compileOnSave = 223,
   endInput = 224,
+  jobsAtOnce1 = 225,
+  jobsAtOnce2 = 226,
+  jobsAtOnce4 = 227,
+  jobsAtOnce8 = 228,
+  jobsPerProcessor = 229,
   // Choosing the folder: 230 to 239; FileListPart (OnOpenFolderClicked),
   // File > Recent Folders: RecentFoldersMenu, one for each of its eight
   // (OnRecentFolderChosen).

@@ -27,6 +27,7 @@ void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
   // The store in memory if no file can be made.
   feed_ = LogFeed(ansi_, TempLogFile::Create(), Bounds);
   links_.SetOpener(wires_.OpenInEditor);
+  blocks_ = LogBlocks([]() -> std::unique_ptr<LogStore::Medium> { return TempLogFile::Create(); });
 }
 
 void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
@@ -47,10 +48,20 @@ void LogPanel::Input(std::string_view Line) {
   Show();
 }
 
-void LogPanel::ToolOutput(std::string_view Bytes) {
+void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
+  if (blocks_.Tool(Job, Bytes)) return;
   if (!feed_.Tool(Bytes)) return;
   links_.Scan(feed_.View());
   Show();
+}
+
+void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
+  if (blocks_.Close(Job, EndLine, feed_)) {
+    links_.Scan(feed_.View());
+    Show();
+  } else if (!EndLine.empty()) {
+    Message(EndLine);
+  }
 }
 
 // The box catches up now for a while, then from a timer, which yields to

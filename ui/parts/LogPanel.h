@@ -6,7 +6,9 @@
 // Clear Log, Job > Next Error and Previous Error.
 //
 // Its way in: Message for the program's own (red) lines, ToolOutput for a
-// tool's bytes, Input for what was sent to the tool (blue). What it needs of the rest of the window comes through its
+// tool's bytes, Input for what was sent to the tool (blue). A job that runs
+// beside others is kept apart (KeepApart, LogBlocks.h) and shown as one block
+// when it ends (JobEnded). What it needs of the rest of the window comes through its
 // Wiring: whether a job runs (Clear Log waits for its end), a box for an
 // error, and where the held place's note is shown (the status bar).
 #pragma once
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "ErrorLinks.h"
+#include "LogBlocks.h"
 #include "LogBox.h"
 #include "LogFeed.h"
 #include "LogSaver.h"
@@ -53,8 +56,15 @@ class LogPanel {
 
   // A line of the program's, in red on a line of its own.
   void Message(std::string_view Text);
-  // Bytes a tool wrote.
-  void ToolOutput(std::string_view Bytes);
+  // Bytes a tool wrote (job Job's: kept apart while it is).
+  void ToolOutput(std::string_view Bytes) { ToolOutput(0, Bytes); }
+  void ToolOutput(std::uint32_t Job, std::string_view Bytes);
+  // Job's output (StartLine first) is kept until it ends, then shown whole.
+  void KeepApart(std::uint32_t Job, std::string StartLine) { blocks_.Open(Job, std::move(StartLine)); }
+  // Job has ended: its block, if it was kept apart, then EndLine.
+  void JobEnded(std::uint32_t Job, std::string_view EndLine);
+  // Bytes kept for jobs still running (on the log's temporary files).
+  std::uint64_t KeptApart() const { return blocks_.Kept(); }
   // A line sent to the tool's input, after its prompt in an ink of its own.
   void Input(std::string_view Line);
 
@@ -98,6 +108,7 @@ class LogPanel {
   Wiring wires_;
   SystemCodePage ansi_;
   LogFeed feed_{ansi_};
+  LogBlocks blocks_;
   LogBox box_;
   ErrorLinks links_;
   LogSaver saver_;

@@ -2,6 +2,7 @@
 // Wine: real cmd.exe, the real qarn.exe on copies of the demo scripts, and
 // the hanging stand-in for a batch stopped halfway.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@ namespace {
 
 class BatchTest : public JobsFixture {
  protected:
+  // One job at a time unless a test asks for more: the log then reads as
+  // it always has, job after job in list order.
+  void SetUp() override {
+    JobsFixture::SetUp();
+    SetJobsAtOnce(1);
+  }
   // The menu command as the menu or its shortcut gives it; posted, since a
   // question may come first.
   void Choose(int Id) { PostMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(Id, 0), 0); }
@@ -218,6 +225,79 @@ TEST_F(BatchTest, NoToTheQuestionAndAnEmptyListRunNothing) {
   EXPECT_EQ(boxes_.Seen().size(), 1u);
   EXPECT_EQ(NewLog(), "");
   EXPECT_EQ(Status(), status);
+}
+
+// Two jobs printing at once: nothing of either shows while both run; each
+// comes as one block (its red line, its output, its end) in the order they
+// end, whichever that is.
+TEST_F(BatchTest, TwoJobsAtOnceShowOneBlockEachInTheOrderTheyEnd) {
+  SetJobsAtOnce(2);
+  UseHangingTool();
+  for (const char* name : {"a.qb", "b.qb"}) dir_.Touch(name);
+  Open();
+  Mark();
+  Choose(menu::decompileAll);
+  std::vector<DWORD> tools;
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return (tools = ChildProcesses(GetCurrentProcessId(), "qarn.exe")).size() == 2; }, 10000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return form_->LogKeptApart() >= 2 * std::string("qarn: hanging on -d a.qb\r\n").size(); },
+      10000));
+  EXPECT_EQ(Status(), " Decompiling 2 of 2 (2 running)");
+  EXPECT_EQ(NewLog(), "");  // kept until they end
+  const std::pair<DWORD, const char*> ends[] = {{tools[1], " failed, exit code 7."},
+                                                {tools[0], " failed, exit code 9."}};
+  std::vector<std::string> first;  // the names in the order their blocks came
+  for (const auto& [pid, ending] : ends) {
+    const UniqueHandle tool(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+    ASSERT_TRUE(tool && TerminateProcess(tool.get(), ending[sizeof " failed, exit code " - 1] - '0'));
+    ASSERT_TRUE(PumpUntil(
+        form_.get(), [&] { return NewLog().find(ending) != std::string::npos && form_->LogShown(); }, 10000));
+    const std::vector<std::string> lines = NewLinesStarting("");
+    ASSERT_GE(lines.size(), 3 * (first.size() + 1)) << NewLog();  // the summary after the last
+    const std::size_t at = 3 * first.size();
+    const std::string name = lines[at + 1].substr(std::string("qarn: hanging on -d ").size(), 1);
+    EXPECT_TRUE(IsTimeLine(lines[at], " Decompile " + name + ".qb -> " + name + ".txt")) << NewLog();
+    EXPECT_EQ(lines[at + 1].rfind("qarn: hanging on -d " + name + ".qb", 0), 0u) << lines[at + 1];
+    EXPECT_TRUE(IsTimeLine(lines[at + 2], ending)) << NewLog();
+    first.push_back(name);
+  }
+  EXPECT_EQ(Sorted(first), (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(WaitStatus(" Failed."));
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: 0 of 2 succeeded; failed: a, b.")) << NewLog();
+  EXPECT_EQ(form_->LogKeptApart(), 0u);
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// A flood from jobs beside others is kept on the log's temporary files, not
+// in memory, until they end; Stop ends them all and shows their blocks.
+TEST_F(BatchTest, AFloodKeptApartCostsNoMemory) {
+  SetJobsAtOnce(4);
+  UseHangingTool();
+  SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", "1");
+  for (const char* name : {"a.qb", "b.qb", "c.qb", "d.qb", "e.qb"}) dir_.Touch(name);
+  Open();
+  auto privateBytes = [] {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return static_cast<std::uint64_t>(counters.PrivateUsage);
+  };
+  const std::uint64_t before = privateBytes();
+  Mark();
+  Choose(menu::decompileAll);
+  constexpr std::uint64_t kFlood = 64u << 20;
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return form_->LogKeptApart() >= kFlood; }, 120000));
+  EXPECT_LT(privateBytes(), before + (24u << 20)) << form_->LogKeptApart();
+  EXPECT_EQ(NewLog(), "");
+  PostMessageA(C(ctl::rtfOut), WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_TRUE(WaitStatus(" Stopped.", 120000));
+  EXPECT_GE(form_->LoggedBytes(), kFlood);
+  EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: stopped after 0 of 5; 0 succeeded."))
+      << LastLine(NewLog());
+  SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", nullptr);
 }
 
 }  // namespace

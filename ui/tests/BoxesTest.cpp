@@ -222,6 +222,7 @@ TEST_F(BoxesTest, ClosingDuringAJobAsksFirst) {
 TEST_F(BoxesTest, ClosingDuringABatchNamesItsPlace) {
   HANDLE ready = UseHangingTool();
   for (const char* name : {"one.qb", "two.qb", "three.qb"}) dir_.Touch(name);
+  SetJobsAtOnce(1);  // the one tool the question is about
   Open();
   PostMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
   ASSERT_TRUE(PumpUntil(

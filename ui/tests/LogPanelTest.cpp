@@ -63,4 +63,24 @@ TEST_F(LogPanelTest, ClearLogWaitsForTheEndOfTheRunningJob) {
   EXPECT_EQ(errors_, "");
 }
 
+// Two jobs side by side and a line of ours between: each job's red lines
+// and output come as one block when it ends, on the log's own temporary
+// files meanwhile; a job not kept apart shows as it writes.
+TEST_F(LogPanelTest, AJobKeptApartShowsAsOneBlockAtItsEnd) {
+  panel_.KeepApart(1, "start one");
+  panel_.KeepApart(2, "start two");
+  panel_.ToolOutput(1, "one says");
+  panel_.ToolOutput(2, "two says\n");
+  panel_.ToolOutput(1, " more\n");
+  panel_.Message("a line of ours");
+  EXPECT_EQ(Shown(), "a line of ours\r");
+  EXPECT_EQ(panel_.KeptApart(), std::string("one says more\ntwo says\n").size());
+  panel_.JobEnded(2, "end two");
+  panel_.JobEnded(1, "end one");
+  panel_.JobEnded(3, "end three");  // never kept apart: its line alone
+  EXPECT_EQ(Shown(),
+            "a line of ours\rstart two\rtwo says\rend two\rstart one\rone says more\rend one\rend three\r");
+  EXPECT_EQ(panel_.KeptApart(), 0u);
+}
+
 }  // namespace

@@ -21,7 +21,7 @@ BatchQueue RunBatch(BatchQueue::Kind What, int Count, std::vector<int> Fails, in
     }
     bool failed = false;
     for (int f : Fails) failed |= f == position;
-    batch.Finish(!failed);
+    batch.Finish(batch.Begin(), !failed);
   }
   return batch;
 }
@@ -30,32 +30,84 @@ BatchQueue RunBatch(BatchQueue::Kind What, int Count, std::vector<int> Fails, in
 TEST(BatchQueue, GoesThroughEveryFileInOrderAndShowsWhereItIs) {
   BatchQueue batch(BatchQueue::Kind::DecompileAll, {"a.qb", "a.qb.qb", "c.qb"});
   EXPECT_EQ(batch.Current(), "a.qb");
-  EXPECT_EQ(batch.StatusText(), " Decompiling 1 of 3: a");
   EXPECT_EQ(batch.RunningText(), "Decompile All, 1 of 3");  // as the close question names it
-  batch.Finish(true);
+  EXPECT_EQ(batch.Begin(), 0u);
+  EXPECT_EQ(batch.StatusText(), " Decompiling 1 of 3: a");
+  EXPECT_FALSE(batch.MayBegin());  // one at a time
+  batch.Finish(0, true);
   EXPECT_EQ(batch.Current(), "a.qb.qb");
+  EXPECT_EQ(batch.Begin(), 1u);
   EXPECT_EQ(batch.StatusText(), " Decompiling 2 of 3: a.qb");
-  batch.Finish(false);
+  batch.Finish(1, false);
+  batch.Finish(1, true);  // told twice: the first counts
+  EXPECT_EQ(batch.Begin(), 2u);
   EXPECT_EQ(batch.StatusText(), " Decompiling 3 of 3: c");
   EXPECT_EQ(batch.RunningText(), "Decompile All, 3 of 3");
-  batch.Finish(true);
+  EXPECT_FALSE(batch.HasNext());
+  batch.Finish(2, true);
   EXPECT_TRUE(batch.Done());
-  batch.Finish(false);  // nothing is running any more: ignored
+  batch.Finish(2, false);  // nothing is running any more: ignored
   EXPECT_EQ(batch.Finished(), 3u);
   EXPECT_EQ(batch.Failed(), std::vector<std::string>{"a.qb.qb"});
   EXPECT_EQ(batch.SummaryText("t"), "t Decompile All: 2 of 3 succeeded; failed: a.qb.");
-  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y.txt"}).StatusText(), " Compiling 1 of 1: x y");
-  EXPECT_EQ(BatchQueue(BatchQueue::Kind::CompileAll, {"x y.txt"}).RunningText(), "Compile All, 1 of 1");
+  BatchQueue one(BatchQueue::Kind::CompileAll, {"x y.txt"});
+  EXPECT_EQ(one.RunningText(), "Compile All, 1 of 1");
+  one.Begin();
+  EXPECT_EQ(one.StatusText(), " Compiling 1 of 1: x y");
+}
+
+// Several at once: the status counts the ones running, the failures are
+// named in list order whatever order they ended in, and a stop counts only
+// what had finished.
+TEST(BatchQueue, SeveralAtOnceEndInAnyOrder) {
+  BatchQueue batch(BatchQueue::Kind::DecompileAll, {"a.qb", "b.qb", "c.qb", "d.qb", "e.qb"}, 3);
+  while (batch.MayBegin()) batch.Begin();
+  EXPECT_EQ(batch.Running(), 3u);
+  EXPECT_EQ(batch.StatusText(), " Decompiling 3 of 5 (3 running)");
+  batch.Finish(2, false);
+  batch.Finish(0, false);
+  EXPECT_EQ(batch.StatusText(), " Decompiling 2 of 5: b");  // the one left, by its own place and name
+  EXPECT_EQ(batch.Begin(), 3u);
+  EXPECT_EQ(batch.StatusText(), " Decompiling 4 of 5 (2 running)");
+  batch.Finish(3, true);
+  batch.Stop();
+  batch.Finish(1, true);  // stopped: no result
+  EXPECT_TRUE(batch.Done());
+  EXPECT_FALSE(batch.HasNext());
+  EXPECT_EQ(batch.Failed(), (std::vector<std::string>{"a.qb", "c.qb"}));
+  EXPECT_EQ(batch.SummaryText("t"), "t Decompile All: stopped after 3 of 5; 1 succeeded; failed: a, c.");
+}
+
+// A failure for a file another job held is worth a word only when jobs ran
+// beside each other.
+TEST(BatchQueue, AdvisesOneAtATimeWhenJobsBesideOthersCouldNotShareAFile) {
+  struct Case {
+    std::size_t AtOnce;
+    bool Sharing;
+    bool Advised;
+  } cases[] = {{4, true, true}, {4, false, false}, {1, true, false}};
+  for (const Case& c : cases) {
+    BatchQueue batch(BatchQueue::Kind::CompileAll, {"a.txt", "b.txt"}, c.AtOnce);
+    batch.Finish(batch.Begin(), true);
+    batch.Finish(batch.Begin(), false, c.Sharing);
+    const std::string summary = batch.SummaryText("t");
+    EXPECT_EQ(summary, std::string("t Compile All: 1 of 2 succeeded; failed: b.") +
+                           (c.Advised ? BatchQueue::kSharingAdvice : ""))
+        << c.AtOnce << " " << c.Sharing;
+  }
+  EXPECT_EQ(std::string(BatchQueue::kSharingAdvice),
+            " Some jobs could not share a file: setting Job > Jobs at once to 1 may help.");
 }
 
 // A name holding a line feed or another control character stays on the
 // summary's one line, and on the status bar's.
 TEST(BatchQueue, ControlCharactersInNamesAreShownEscaped) {
   BatchQueue batch(BatchQueue::Kind::CompileAll, {"two\nlines.txt", "bell\x07.txt", "ok.txt"});
+  batch.Begin();
   EXPECT_EQ(batch.StatusText(), " Compiling 1 of 3: two\\nlines");
-  batch.Finish(false);
-  batch.Finish(false);
-  batch.Finish(true);
+  batch.Finish(0, false);
+  batch.Finish(batch.Begin(), false);
+  batch.Finish(batch.Begin(), true);
   const std::string summary = batch.SummaryText("t");
   EXPECT_EQ(summary, "t Compile All: 1 of 3 succeeded; failed: two\\nlines, bell\\x07.");
   EXPECT_EQ(batch.Failed(), (std::vector<std::string>{"two\nlines.txt", "bell\x07.txt"}));

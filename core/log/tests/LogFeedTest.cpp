@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StoredText.h"
 #include "Utf8.h"
 
 namespace {
@@ -28,15 +29,6 @@ class DoubleByte : public AnsiCodePage {
     return utf8::FromUtf16(wide);
   }
 };
-
-std::string Stored(const LogFeed& Feed) {
-  std::string out;
-  Feed.Store().CopyTo([&](std::string_view Piece) {
-    out += Piece;
-    return true;
-  });
-  return out;
-}
 
 // What the box is given, as UTF-8 runs of one ink ("T:" tool, "M:" message,
 // "I:" input sent to the tool).

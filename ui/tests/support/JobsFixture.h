@@ -154,6 +154,10 @@ class JobsFixture : public FormFixture {
     return SettingsStore(root_).GetSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "<missing>");
   }
   void ForgetTool() const { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
+  // Job > Jobs at once as the window reads it when it opens.
+  void SetJobsAtOnce(unsigned Count) const {
+    SettingsStore(root_).SaveNumber(kAppName, JobsAtOnceSetting::Section, JobsAtOnceSetting::Key, Count);
+  }
 
   // Runs a job to its end: the start text and the job's first red line
   // (kept in started_) show when the handler returns, and EndStatus once the

@@ -1,0 +1,98 @@
+#include "LogBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "StoredText.h"
+
+namespace {
+
+// Bytes are taken as they are (every test text is ASCII or UTF-8).
+class PlainCodePage : public AnsiCodePage {
+ public:
+  bool IsLeadByte(unsigned char) const override { return false; }
+  std::string ToUtf8(std::string_view Bytes) const override { return std::string(Bytes); }
+};
+
+// A file stand-in that counts what was written to it, so a test sees that a
+// job's output went to its medium and not into memory.
+class CountingMedium : public LogStore::Medium {
+ public:
+  explicit CountingMedium(std::uint64_t& Written) : written_(Written) {}
+  std::size_t Write(std::string_view Text) override {
+    written_ += Text.size();
+    bytes_.append(Text);
+    return Text.size();
+  }
+  bool Read(std::uint64_t At, char* Into, std::size_t Count) override {
+    if (At + Count > bytes_.size()) return false;
+    bytes_.copy(Into, Count, static_cast<std::size_t>(At));
+    return true;
+  }
+  bool Empty() override {
+    bytes_.clear();
+    return true;
+  }
+
+ private:
+  std::uint64_t& written_;
+  std::string bytes_;
+};
+
+class LogBlocksTest : public ::testing::Test {
+ protected:
+  PlainCodePage ansi_;
+  LogFeed feed_{ansi_};
+  LogBlocks blocks_;
+};
+
+// Two jobs writing at once, the second ending first: each block whole, in
+// end order, a character split across one job's writes kept whole while the
+// other's came between, and the tool's unfinished last line ended before the
+// red end line.
+TEST_F(LogBlocksTest, EachJobIsOneBlockInTheOrderTheJobsEnd) {
+  blocks_.Open(1, "12:00 Decompile a.qb -> a.txt");
+  blocks_.Open(2, "12:00 Decompile b.qb -> b.txt");
+  EXPECT_TRUE(blocks_.Tool(1, "a one\n\xE2\x82"));
+  EXPECT_TRUE(blocks_.Tool(2, "b one\nb two"));
+  EXPECT_TRUE(blocks_.Tool(1, "\xAC two\n"));
+  EXPECT_EQ(Stored(feed_), "");  // nothing before a job ends
+  EXPECT_TRUE(blocks_.Close(2, "12:01 complete.", feed_));
+  EXPECT_TRUE(blocks_.Close(1, "12:02 failed, exit code 1.", feed_));
+  EXPECT_EQ(Stored(feed_),
+            "12:00 Decompile b.qb -> b.txt\r\nb one\nb two\r\n12:01 complete.\r\n"
+            "12:00 Decompile a.qb -> a.txt\r\na one\n\xE2\x82\xAC two\n12:02 failed, exit code 1.\r\n");
+  EXPECT_EQ(blocks_.Count(), 0u);
+}
+
+// What is not kept apart is not taken (the window writes it straight into
+// the log), and a block without lines of its own holds just the output.
+TEST_F(LogBlocksTest, OnlyJobsKeptApartAreTaken) {
+  EXPECT_FALSE(blocks_.Tool(7, "x"));
+  EXPECT_FALSE(blocks_.Close(7, "end", feed_));
+  blocks_.Open(3, "");
+  blocks_.Tool(3, "out\n");
+  EXPECT_EQ(blocks_.Kept(), 4u);
+  blocks_.Close(3, "", feed_);
+  EXPECT_EQ(Stored(feed_), "out\n");
+  EXPECT_FALSE(blocks_.Holds(3));
+}
+
+// A flood from a job still running goes to its file, not into memory.
+TEST(LogBlocksFlood, AJobsOutputIsKeptOnItsFile) {
+  std::uint64_t written = 0;
+  LogBlocks blocks([&written] { return std::make_unique<CountingMedium>(written); });
+  blocks.Open(1, "start");
+  const std::string line(1023, 'x');
+  for (int i = 0; i < 4096; ++i) blocks.Tool(1, line + "\n");
+  EXPECT_EQ(written, 4096u * 1024u);
+  EXPECT_EQ(blocks.Kept(), written);
+  PlainCodePage ansi;
+  LogFeed feed(ansi);
+  blocks.Close(1, "end", feed);
+  EXPECT_EQ(feed.Store().Size(), std::string("start\r\n").size() + written + std::string("end\r\n").size());
+}
+
+}  // namespace
