@@ -3,7 +3,8 @@
 // (copies of the demo's level1.qb) with the real qarn.exe:
 //   1. the baseline: the very command lines a Decompile runs, one after
 //      another from a plain program (CreateProcess with the tool's standard
-//      output on NAME.txt, and wait);
+//      output on NAME.txt, and wait), and the same plain loop keeping 2, 4
+//      and 8 running at a time (what the system gives side by side);
 //   2. the real Form1 running Decompile All over the same folder, from the
 //      menu command to the status " Done.", while a second thread posts a
 //      click on Refresh every 100 ms: the batch's total, the ratio to 1, and
@@ -76,29 +77,42 @@ struct Folder {
 };
 
 // 1. The same command lines (the plain option " ", straight into NAME.txt),
-// each run to its end before the next.
-double Baseline(const Folder& Dir) {
+// AtOnce of them running at a time, each new one started as one ends: with
+// 1 the serial loop, with more what the system itself gives for side by side.
+double Baseline(const Folder& Dir, unsigned AtOnce) {
+  struct Running {
+    UniqueHandle process, out;
+  };
   const double start = Now();
   const std::string tool = Dir.path + "\\qarn.exe";
-  for (int i = 0; i < Dir.count; ++i) {
-    const tolvane::JobCommand command = tolvane::DecompileCommand(tool, Name(i), " ", Name(i), SystemDirectory());
-    std::string line = command.CommandLine;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const UniqueHandle out(CreateFileA((Dir.path + "\\" + Name(i) + ".txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out.get();
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, Dir.path.c_str(), &si,
-                        &pi)) {
-      std::printf("cannot start %s\n", line.c_str());
-      return 0;
+  std::vector<Running> running;
+  for (int next = 0; next < Dir.count || !running.empty();) {
+    while (next < Dir.count && running.size() < AtOnce) {
+      const int i = next++;
+      const tolvane::JobCommand command = tolvane::DecompileCommand(tool, Name(i), " ", Name(i), SystemDirectory());
+      std::string line = command.CommandLine;
+      SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+      UniqueHandle out(CreateFileA((Dir.path + "\\" + Name(i) + ".txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                   &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      STARTUPINFOA si{};
+      si.cb = sizeof si;
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdOutput = out.get();
+      si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+      PROCESS_INFORMATION pi{};
+      if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, Dir.path.c_str(),
+                          &si, &pi)) {
+        std::printf("cannot start %s\n", line.c_str());
+        return 0;
+      }
+      CloseHandle(pi.hThread);
+      running.push_back({UniqueHandle(pi.hProcess), std::move(out)});
     }
-    const UniqueHandle process(pi.hProcess), thread(pi.hThread);
-    WaitForSingleObject(process.get(), INFINITE);
+    std::vector<HANDLE> waits;
+    for (const Running& r : running) waits.push_back(r.process.get());
+    const DWORD ended = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, INFINITE);
+    if (ended >= WAIT_OBJECT_0 + waits.size()) return 0;
+    running.erase(running.begin() + (ended - WAIT_OBJECT_0));
   }
   return Now() - start;
 }
@@ -153,12 +167,19 @@ int main(int argc, char** argv) {
   const std::string root = "Software\\TolvaneBenchBatch";
   Folder dir(count);
 
-  const double baseline = Baseline(dir);
+  const double baseline = Baseline(dir, 1);
   const int baselineTexts = dir.Texts();
   std::printf("scripts: %d (copies of level1.qb), qarn.exe -d NAME.qb \" \" > NAME.txt, %u processors\n", count,
               JobRunner::PerProcessor());
   std::printf("baseline, CreateProcess and wait: %.2f s (%.1f ms a job), %d .txt written\n", baseline,
               baseline * 1000 / count, baselineTexts);
+  // What the system gives for processes side by side, without a window.
+  for (const unsigned atOnce : {2u, 4u, 8u}) {
+    dir.RemoveTexts();
+    const double bare = Baseline(dir, atOnce);
+    std::printf("bare loop, %u at once: %.2f s, %.2fx the baseline, %d .txt\n", atOnce, bare,
+                baseline > 0 ? bare / baseline : 0.0, dir.Texts());
+  }
   for (const unsigned atOnce : {1u, 2u, 4u, 8u}) {
     dir.RemoveTexts();
     const WindowResult window = Window(dir, root, atOnce);
