@@ -4,10 +4,11 @@
 // named in a message box and not used.
 #include <windows.h>
 
+#include "Base.h"
+#include "FileRules.h"
 #include "Form1.h"
-#include "ProgramArguments.h"
-#include "SystemFunction.h"
-#include "WinText.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -28,6 +29,10 @@ void RestrictDllSearch() {
 }
 
 }  // namespace
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int Show) {
   RestrictDllSearch();  // first, before anything loads a DLL

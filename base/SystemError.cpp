@@ -2,6 +2,8 @@
 
 #include "WinText.h"
 
+namespace tolvane {
+
 std::string SystemErrorText(DWORD Error) {
   wchar_t* text = nullptr;
   const DWORD n =
@@ -20,3 +22,5 @@ std::string SystemErrorSentence(DWORD Error) {
   if (sentence.back() != '.') sentence += '.';
   return sentence;
 }
+
+}  // namespace tolvane

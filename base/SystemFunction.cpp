@@ -5,6 +5,8 @@
 #include "SystemPaths.h"
 #include "WinText.h"
 
+namespace tolvane {
+
 HMODULE SystemDll(const wchar_t* Dll) {
   const std::string folder = SystemDirectory();
   if (folder.empty()) return nullptr;
@@ -16,3 +18,5 @@ HMODULE SystemDll(const wchar_t* Dll) {
   if (HMODULE loaded = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return loaded;
   return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
+
+}  // namespace tolvane

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace tolvane {
+
 // Dll's export Name as a function of type Function; null where the DLL is
 // not loaded or has no such export. Only DLLs every process has loaded
 // already (kernel32, user32, ntdll) are asked for, so nothing is loaded
@@ -35,3 +37,5 @@ Function SystemDllFunction(const wchar_t* Dll, const char* Name) {
   HMODULE module = SystemDll(Dll);
   return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, Name))) : nullptr;
 }
+
+}  // namespace tolvane

@@ -6,6 +6,8 @@
 
 #include "WinText.h"
 
+namespace tolvane {
+
 namespace {
 
 // The path Ask(buffer, size) writes, for the Get...Directory and
@@ -64,3 +66,5 @@ std::string ShortPath(const std::string& Path) {
   const std::wstring path = Widen(Path);
   return AskedPath([&path](wchar_t* Buffer, DWORD Size) { return GetShortPathNameW(path.c_str(), Buffer, Size); });
 }
+
+}  // namespace tolvane

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 // This program's executable, by full path.
 std::string ModulePath();
 // The folder of this program's executable, without a trailing backslash.
@@ -23,3 +25,5 @@ std::string FullPath(const std::string& Path);
 // (GetShortPathName); the path itself where the volume keeps no short names;
 // empty when it cannot be had.
 std::string ShortPath(const std::string& Path);
+
+}  // namespace tolvane

@@ -12,6 +12,8 @@
 
 #include <utility>
 
+namespace tolvane {
+
 // Owns one handle and releases it with Traits::Close unless it is "none".
 template <typename H, typename Traits>
 class UniqueResource {
@@ -96,3 +98,5 @@ using UniqueModule = UniqueResource<HMODULE, handle_traits::Module>;
 using UniqueIcon = UniqueResource<HICON, handle_traits::Icon>;
 using UniqueBitmap = UniqueResource<HBITMAP, handle_traits::Bitmap>;
 using UniqueAccel = UniqueResource<HACCEL, handle_traits::Accel>;
+
+}  // namespace tolvane

@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+namespace tolvane {
+
 namespace utf8 {
 namespace {
 
@@ -134,3 +136,5 @@ std::size_t IncompleteTail(std::string_view Text) {
 }
 
 }  // namespace utf8
+
+}  // namespace tolvane

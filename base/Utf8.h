@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace tolvane {
+
 namespace utf8 {
 
 std::u16string ToUtf16(std::string_view Text);
@@ -30,3 +32,5 @@ constexpr bool IsContinuation(char Byte) { return (static_cast<unsigned char>(By
 constexpr bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 
 }  // namespace utf8
+
+}  // namespace tolvane

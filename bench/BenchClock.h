@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace tolvane {
+
 inline double Now() {
   static const LARGE_INTEGER frequency = [] {
     LARGE_INTEGER f;
@@ -13,3 +15,5 @@ inline double Now() {
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
+
+}  // namespace tolvane

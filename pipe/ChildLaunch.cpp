@@ -8,6 +8,8 @@
 
 #include "ShellPipe.h"
 
+namespace tolvane {
+
 namespace {
 
 // The error mode a child is started with: no dialog for a crash, a drive
@@ -166,3 +168,5 @@ int32_t LaunchChild(std::wstring& CommandLine, const std::wstring& CurrentDir, H
   Child.Id = info.dwProcessId;
   return ShellPipe::RunStarted;
 }
+
+}  // namespace tolvane

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "UniqueHandle.h"
+#include "Base.h"
+
+namespace tolvane {
 
 struct LaunchedChild {
   UniqueHandle Process;
@@ -27,3 +29,5 @@ struct LaunchedChild {
 // or RunNoPipes / RunNoProcess with Child.Error set; a failure leaves nothing
 // behind.
 int32_t LaunchChild(std::wstring& CommandLine, const std::wstring& CurrentDir, HANDLE StdOutput, LaunchedChild& Child);
+
+}  // namespace tolvane

@@ -1,10 +1,9 @@
 #include "ShellPipe.h"
 
+#include "Base.h"
 #include "ChildLaunch.h"
 #include "ShellPipeTestAccess.h"
 #include "SmartBuffer.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
 
 #include <windows.h>
 
@@ -14,6 +13,8 @@
 #include <new>
 #include <system_error>
 #include <utility>
+
+namespace tolvane {
 
 namespace {
 
@@ -121,8 +122,8 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   UniqueWindow window;
   bool timerEnabled = false;
   int32_t interval = DefaultPollInterval;
-  UINT armedMs = 0;       // the period the timer runs with now
-  bool flowing = false;   // the last tick read output
+  UINT armedMs = 0;      // the period the timer runs with now
+  bool flowing = false;  // the last tick read output
 
   bool ticking = false;
   bool tickMissed = false;  // a timer message met while a tick was running
@@ -166,9 +167,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
 
   // While output flows the next tick comes as soon as the thread is idle
   // again; a tick that found nothing goes back to the interval.
-  UINT Period() const {
-    return static_cast<UINT>(flowing ? std::min(interval, FlowingPollInterval) : interval);
-  }
+  UINT Period() const { return static_cast<UINT>(flowing ? std::min(interval, FlowingPollInterval) : interval); }
 
   void SetInterval(int32_t PollMs) {
     CheckPollInterval(PollMs);
@@ -568,14 +567,11 @@ void ShellPipe::SendData(const std::string& Data) {
   keep->SendData(Data);
 }
 
-int32_t ShellPipe::InputWaiting() const {
-  return s_->stdinOpen && s_->writeBuffer ? s_->writeBuffer->Length() : 0;
-}
+int32_t ShellPipe::InputWaiting() const { return s_->stdinOpen && s_->writeBuffer ? s_->writeBuffer->Length() : 0; }
 
 void ShellPipe::SendLine(const std::string& Line, bool UseLFs) { SendData(Line + (UseLFs ? "\r\n" : "\r")); }
 
 std::exception_ptr ShellPipe::LastTickError() const { return s_->lastTickError; }
-
 
 HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
   HANDLE old = Pipe.s_->stdoutRead.release();
@@ -597,3 +593,5 @@ void ShellPipeTestAccess::SetReadLimit(ShellPipe& Pipe, int32_t Limit) { Pipe.s_
 
 size_t ShellPipeTestAccess::ReadScratchCapacity(const ShellPipe& Pipe) { return Pipe.s_->readChunk.capacity(); }
 size_t ShellPipeTestAccess::WriteScratchCapacity(const ShellPipe& Pipe) { return Pipe.s_->writeChunk.capacity(); }
+
+}  // namespace tolvane

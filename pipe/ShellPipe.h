@@ -35,6 +35,8 @@
 
 struct tagMSG;  // MSG of <windows.h>
 
+namespace tolvane {
+
 // The run-time error of the control: Number is a system error code (or one
 // of the control's own numbers), Source names the call site.
 class ShellPipeError : public std::runtime_error {
@@ -127,10 +129,10 @@ class ShellPipe {
 
   // What FinishChild found of the child it let go of.
   struct ChildEnd {
-    bool Held = false;      // a child's handles were held
-    bool CodeRead = false;  // its exit code could be read
-    int32_t ExitCode = 0;   // when CodeRead
-    uint32_t ReadError = 0; // when Held && !CodeRead: GetExitCodeProcess's error
+    bool Held = false;       // a child's handles were held
+    bool CodeRead = false;   // its exit code could be read
+    int32_t ExitCode = 0;    // when CodeRead
+    uint32_t ReadError = 0;  // when Held && !CodeRead: GetExitCodeProcess's error
   };
 
   // Events may be null (no handler). Throws std::system_error when the
@@ -195,3 +197,5 @@ class ShellPipe {
   std::shared_ptr<State> s_;
   friend class ShellPipeTestAccess;
 };
+
+}  // namespace tolvane

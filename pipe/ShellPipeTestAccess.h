@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tolvane {
+
 class ShellPipeTestAccess {
  public:
   // Replaces the read end of the output pipe with Handle; returns the handle
@@ -28,3 +30,5 @@ class ShellPipeTestAccess {
   static size_t ReadScratchCapacity(const ShellPipe& Pipe);
   static size_t WriteScratchCapacity(const ShellPipe& Pipe);
 };
+
+}  // namespace tolvane

@@ -20,15 +20,13 @@
 #include <iterator>
 #include <utility>
 
-#include "FileChange.h"
-#include "FormText.h"
-#include "NameField.h"
+#include "Base.h"
+#include "JobFiles.h"
+#include "JobRules.h"
 #include "ProcessMatch.h"
-#include "SystemError.h"
-#include "SystemPaths.h"
-#include "ToolLookup.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 using tolvane::Job;
 using tolvane::JobKind;
@@ -278,8 +276,8 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
   if (tolvane::NamesNoProgram(Request.Tool)) return 0;
   const std::string path = FindTool(Request.Tool);
   if (path.empty()) return 0;
-  return Launch(Into, JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr,
-                nullptr, WantedExeName(toolnames::ToolPathText(Request.Tool)));
+  return Launch(Into, JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
+                WantedExeName(toolnames::ToolPathText(Request.Tool)));
 }
 
 // The Decompile of Script into Output as the name fields hold them.
@@ -314,8 +312,8 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
-  return Launch(Into, JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()),
-                nullptr, nullptr, txtName);
+  return Launch(Into, JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
+                nullptr, txtName);
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary
@@ -424,11 +422,18 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
   const JobId id = ++lastId_;
   Job job(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
           Output ? Output->Temporary() : std::string(), Name);
-  Into.Job.emplace(Active{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt, 0, {}, false, false});
-  JobStart start{Kind, std::string(), Job::StartText(Kind), Request.Tool, Into.Job->Job.OutputFile(),
+  Into.Job.emplace(
+      Active{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt, 0, {}, false, false});
+  JobStart start{Kind,
+                 std::string(),
+                 Job::StartText(Kind),
+                 Request.Tool,
+                 Into.Job->Job.OutputFile(),
                  batch_ && batch_->AtOnce() > 1};
   if (Kind != JobKind::Startup) {
-    const std::string input = Kind == JobKind::Decompile ? Name + ".qb" : Kind == JobKind::Compile ? Name + ".txt" : Name;
+    const std::string input = Kind == JobKind::Decompile ? Name + ".qb"
+                              : Kind == JobKind::Compile ? Name + ".txt"
+                                                         : Name;
     start.Line = Job::StartLine(Kind, input, Into.Job->Job.OutputFile(), TimeOfDay(), Request.Cause);
   }
   // A tool that waits for input, or hangs, when run without arguments would
@@ -733,3 +738,5 @@ LRESULT CALLBACK JobRunner::StaticWindowProc(HWND Hwnd, UINT Message, WPARAM WPa
   if (!self || Hwnd != self->window_) return DefWindowProcW(Hwnd, Message, WParam, LParam);
   return self->WindowProc(Message, WParam, LParam);
 }
+
+}  // namespace tolvane

@@ -37,14 +37,11 @@
 #include <utility>
 #include <vector>
 
-#include "BatchQueue.h"
-#include "CommandLine.h"
-#include "Job.h"
-#include "PendingFile.h"
-#include "SharingWatch.h"
+#include "JobFiles.h"
+#include "JobRules.h"
 #include "ShellPipe.h"
-#include "ToolNames.h"
-#include "UnpackStaging.h"
+
+namespace tolvane {
 
 using JobId = std::uint32_t;  // 0: no job
 
@@ -53,7 +50,10 @@ struct JobRequest {
   JobRequest() = default;
   JobRequest(tolvane::JobKind What, std::string ToolText, std::string ScriptText = {}, std::string OutputText = {},
              std::string OptionsText = {})
-      : Kind(What), Tool(std::move(ToolText)), Script(std::move(ScriptText)), Output(std::move(OutputText)),
+      : Kind(What),
+        Tool(std::move(ToolText)),
+        Script(std::move(ScriptText)),
+        Output(std::move(OutputText)),
         Options(std::move(OptionsText)) {}
 
   tolvane::JobKind Kind = tolvane::JobKind::Startup;
@@ -193,12 +193,12 @@ class JobRunner {
   struct Active {
     JobId Id;
     tolvane::Job Job;
-    std::unique_ptr<PendingFile> Output;     // a Decompile's NAME.txt in the making
-    std::unique_ptr<UnpackStaging> Staging;  // an Unpack's folder
-    std::optional<tolvane::JobOutcome> Held; // its end, while its question waits
-    std::size_t Position = 0;                // its place in the batch
-    tolvane::SharingWatch Sharing;           // whether it failed for a file another process held
-    bool InputEnding = false;  // EndInput asked: the input closes once what waits is taken
+    std::unique_ptr<PendingFile> Output;      // a Decompile's NAME.txt in the making
+    std::unique_ptr<UnpackStaging> Staging;   // an Unpack's folder
+    std::optional<tolvane::JobOutcome> Held;  // its end, while its question waits
+    std::size_t Position = 0;                 // its place in the batch
+    tolvane::SharingWatch Sharing;            // whether it failed for a file another process held
+    bool InputEnding = false;                 // EndInput asked: the input closes once what waits is taken
     bool InputEnded = false;
   };
   // A pipe and the job it runs; its events are the runner's for that job.
@@ -251,7 +251,7 @@ class JobRunner {
   static LRESULT CALLBACK StaticWindowProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
 
   JobRunnerListener& listener_;
-  HWND window_ = nullptr;  // message-only: what waits for the tick's end comes back here
+  HWND window_ = nullptr;                     // message-only: what waits for the tick's end comes back here
   std::vector<std::unique_ptr<Slot>> slots_;  // the first made by Open, more by a batch
   JobId lastId_ = 0;
   unsigned atOnce_ = 1;  // the window gives the user's choice
@@ -260,3 +260,5 @@ class JobRunner {
   int32_t pollBeforeBatch_ = 0;  // the pipes' interval, given back when the batch ends
   bool startSharing_ = false;    // the job that did not start met a sharing violation
 };
+
+}  // namespace tolvane

@@ -5,12 +5,10 @@
 
 #include <vector>
 
-#include "EditorCommand.h"
-#include "SystemError.h"
-#include "SystemFunction.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
+#include "JobRules.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -197,3 +195,5 @@ std::string EditorLauncher::ShowInExplorer(const std::string& Folder, const std:
   const DWORD error = StartProgram(Widen(explorer), tolvane::ExplorerCommandLine(windows, Folder, File), std::string());
   return error ? "Explorer could not be started: " + SystemErrorSentence(error) : std::string();
 }
+
+}  // namespace tolvane

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 // A ready entry of the Editor dialog.
 struct EditorChoice {
   std::string Name;     // "Notepad++"
@@ -37,3 +39,5 @@ class EditorLauncher {
   // name in it) selected, or on Folder when File is empty. "" or the message.
   static std::string ShowInExplorer(const std::string& Folder, const std::string& File);
 };
+
+}  // namespace tolvane

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "SystemFunction.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -35,6 +37,10 @@ FileDialogAnswer Choose(HWND Owner, const FileDialogRequest& Request, bool Save)
 
 }  // namespace
 
-FileDialogAnswer ChooseFileToOpen(HWND Owner, const FileDialogRequest& Request) { return Choose(Owner, Request, false); }
+FileDialogAnswer ChooseFileToOpen(HWND Owner, const FileDialogRequest& Request) {
+  return Choose(Owner, Request, false);
+}
 
 FileDialogAnswer ChooseFileToSave(HWND Owner, const FileDialogRequest& Request) { return Choose(Owner, Request, true); }
+
+}  // namespace tolvane

@@ -8,14 +8,16 @@
 
 #include <string>
 
+namespace tolvane {
+
 struct FileDialogRequest {
   const wchar_t* Title = L"";
   // Pairs of a description and its patterns, each ended by a null, the
   // list by a second one (OPENFILENAME's lpstrFilter).
   const wchar_t* Filter = nullptr;
   const wchar_t* DefaultExtension = nullptr;  // save: added to a name typed without one
-  std::wstring Initial;  // a name, or a full path, which opens the dialog in its folder
-  std::wstring Folder;   // where to open when Initial names no folder; empty: the system's choice
+  std::wstring Initial;                       // a name, or a full path, which opens the dialog in its folder
+  std::wstring Folder;                        // where to open when Initial names no folder; empty: the system's choice
 };
 
 // The file chosen by its full path, and the length of its folder part
@@ -29,3 +31,5 @@ struct FileDialogAnswer {
 // the dialog's own question.
 FileDialogAnswer ChooseFileToOpen(HWND Owner, const FileDialogRequest& Request);
 FileDialogAnswer ChooseFileToSave(HWND Owner, const FileDialogRequest& Request);
+
+}  // namespace tolvane

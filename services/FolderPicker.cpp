@@ -4,8 +4,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include "SystemFunction.h"
-#include "WinText.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -110,3 +111,5 @@ std::optional<std::string> PickFolder(HWND Owner, const std::string& Start) {
   if (answer != Answer::Chosen) return std::nullopt;
   return Narrow(chosen);
 }
+
+}  // namespace tolvane

@@ -5,8 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
 
 namespace tolvane {
 

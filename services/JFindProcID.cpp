@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "Base.h"
 #include "ProcessKill.h"
 #include "ProcessMatch.h"
-#include "WinText.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -83,3 +85,5 @@ std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt) {
   if (bKillIt) EndProcesses(found);
   return found.empty() ? 0 : static_cast<std::int32_t>(found.front().Id);
 }
+
+}  // namespace tolvane

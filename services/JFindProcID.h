@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "UniqueHandle.h"
+#include "Base.h"
+
+namespace tolvane {
 
 // A process the killer would end, held open from the moment it was checked:
 // while a handle to it is open its id cannot pass to another process, so the
@@ -33,3 +35,5 @@ std::size_t EndProcesses(const std::vector<ToolProcess>& Processes);
 // The lowest id among FindToolProcesses(sExeName), 0 when there is none; with
 // bKillIt every one of them is ended.
 std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt = false);
+
+}  // namespace tolvane

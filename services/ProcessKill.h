@@ -8,7 +8,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "SystemFunction.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace ProcessKill {
 
@@ -39,3 +41,5 @@ inline bool IsCritical(HANDLE Process) {
 }
 
 }  // namespace ProcessKill
+
+}  // namespace tolvane

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
+
+namespace tolvane {
 
 // The values are REG_SZ in UTF-16. A value written by an older build through
 // the ANSI functions was converted from the system's code page when it was
@@ -130,3 +131,5 @@ void SettingsStore::SaveNumber(const std::string& AppName, const std::string& Se
   const DWORD value = Number;
   WriteValue(AppName, Section, Key, REG_DWORD, &value, sizeof value);
 }
+
+}  // namespace tolvane

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 // The program's first entry: the script tool's executable name, written by
 // every job that runs the tool (and by Decompile on every path) and read at
 // start-up.
@@ -99,3 +101,5 @@ class SettingsStore {
                   const void* Data, unsigned long Size) const;
   std::string root_;
 };
+
+}  // namespace tolvane

@@ -2,7 +2,9 @@
 
 #include <climits>
 
-#include "WinText.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 UINT SystemAnsiCodePage() {
@@ -35,3 +37,5 @@ std::string SystemCodePage::ToUtf8(std::string_view Bytes) const {
   wide.resize(static_cast<std::size_t>(n > 0 ? n : 0));
   return Narrow(wide);
 }
+
+}  // namespace tolvane

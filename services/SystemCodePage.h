@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "OutputDecoder.h"
+#include "LogModel.h"
+
+namespace tolvane {
 
 class SystemCodePage : public AnsiCodePage {
  public:
@@ -24,3 +26,5 @@ class SystemCodePage : public AnsiCodePage {
  private:
   UINT codePage_;
 };
+
+}  // namespace tolvane

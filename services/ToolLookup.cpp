@@ -6,14 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "AppManifest.h"
-#include "SystemPaths.h"
+#include "Base.h"
+#include "JobRules.h"
 #include "SystemCodePage.h"
-#include "SystemFunction.h"
 #include "ToolLookup.h"
-#include "UniqueHandle.h"
-#include "Utf8.h"
-#include "WinText.h"
+
+namespace tolvane {
 
 namespace toolnames {
 
@@ -182,3 +180,5 @@ PassedName PassToTool(const std::string& Tool, const std::string& Field, const s
 }
 
 }  // namespace toolnames
+
+}  // namespace tolvane

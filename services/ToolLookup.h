@@ -25,7 +25,9 @@
 
 #include <string>
 
-#include "ToolNames.h"
+#include "JobRules.h"
+
+namespace tolvane {
 
 namespace toolnames {
 
@@ -38,3 +40,5 @@ unsigned ToolCodePage(const std::string& Tool);
 PassedName PassToTool(const std::string& Tool, const std::string& Field, const std::string& Suffix, NameUse Use);
 
 }  // namespace toolnames
+
+}  // namespace tolvane

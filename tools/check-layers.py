@@ -4,8 +4,11 @@
 Every quoted #include of a source file under a layer's folder is resolved to
 the header it names (by path relative to the includer, else by file name,
 which is unique in the tree) and must lie in the same layer or a lower one.
-Tests may also include the headers of test_programs/. Prints the graph of
-folder-to-folder includes with --graph; exits 1 on an include that points up.
+Tests may also include the headers of test_programs/. Another folder's header
+is included only through that folder's face: the header that says "Other
+folders include this header", or the folder's only header that others use (a
+test may also include a *TestAccess.h, and other tests' support). Prints the graph of folder-to-folder
+includes with --graph; exits 1 on an include that points up or past a face.
 """
 import os
 import re
@@ -17,11 +20,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Siblings of one rank do not include each other (services and pipe; the
 # core's jobs, log and kill), except where a folder names one it builds on.
 LAYERS = [
-    ("app", 5), ("ui/layout", 3), ("ui/parts", 3.5), ("ui", 4), ("runner", 3), ("services", 2), ("pipe/text_buffer", 1.5), ("pipe", 2),
+    ("app", 5), ("ui/layout", 3), ("ui/parts", 3.5), ("ui", 4), ("runner", 3), ("services/files", 2.2), ("services", 2), ("pipe/text_buffer", 1.5), ("pipe", 2),
     ("core/files", 1), ("core/jobs", 1.5), ("core/log", 1.5), ("core/kill", 1.5), ("core/input", 1.5), ("base", 0),
 ]
 OUTSIDE = ("test_programs", "script_tool", "bench", "build", ".git")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+FACE_MARK = "Other folders include this header"
 
 
 def layer_of(path):
@@ -43,7 +47,11 @@ def main():
                 path = f if rel == "." else rel + "/" + f
                 sources.append(path)
                 by_name.setdefault(f, []).append(path)
-    edges, bad = Counter(), []
+    faces = {}
+    for src in sources:
+        if src.endswith(".h") and FACE_MARK in open(os.path.join(ROOT, src), encoding="utf-8").read():
+            faces[layer_of(src)[0]] = src
+    edges, bad, used_from_outside = Counter(), [], {}
     for src in sources:
         own, rank = layer_of(src)
         if own is None:
@@ -63,13 +71,23 @@ def main():
             if other is None or other == own:
                 continue
             edges[(own, other)] += 1
+            if "/tests/" in src and (target.endswith("TestAccess.h") or "/tests/" in target):
+                pass
+            elif other in faces:
+                if target != faces[other]:
+                    bad.append(f"{src}: includes {target}, not {faces[other]}, the face of {other}")
+            else:
+                used_from_outside.setdefault(other, set()).add(target)
             if other_rank > rank or (other_rank == rank and not own.startswith(other + "/")):
                 bad.append(f"{src}: includes {target} ({own} -> {other})")
+    for folder, headers in sorted(used_from_outside.items()):
+        if len(headers) > 1:
+            bad.append(f"{folder}: other folders include {', '.join(sorted(headers))}; give it one face")
     if "--graph" in sys.argv:
         for (a, b), n in sorted(edges.items()):
             print(f"{a} -> {b}: {n}")
     for line in bad:
-        print("upward include:", line)
+        print("include against the layers:", line)
     return 1 if bad else 0
 
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tolvane {
+
 void DeferredCalls::Add(std::function<void()> Call) {
   calls_.push_back(std::move(Call));
   if (window_) SetTimer(window_, timerId_, USER_TIMER_MINIMUM, nullptr);
@@ -24,3 +26,5 @@ void DeferredCalls::Clear() {
   calls_.clear();
   window_ = nullptr;
 }
+
+}  // namespace tolvane

@@ -14,6 +14,8 @@
 #include <deque>
 #include <functional>
 
+namespace tolvane {
+
 class DeferredCalls {
  public:
   // TimerId: a timer id of the window's own, used for nothing else.
@@ -38,3 +40,5 @@ class DeferredCalls {
   UINT_PTR timerId_;
   std::deque<std::function<void()>> calls_;
 };
+
+}  // namespace tolvane

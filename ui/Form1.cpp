@@ -8,17 +8,13 @@
 #include <iterator>
 #include <vector>
 
-#include "ControlIds.h"
-#include "FormFonts.h"
-#include "FormAnchors.h"
-#include "FormControls.h"
-#include "FormLayout.h"
-#include "FormText.h"
-#include "OpenTarget.h"
-#include "SystemFunction.h"
-#include "SystemPaths.h"
-#include "WinDpi.h"
-#include "WinText.h"
+#include "Base.h"
+#include "FileRules.h"
+#include "FormParts.h"
+#include "JobRules.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 const char* const Form1::kTitle = "Tolvane";
 
@@ -39,9 +35,10 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
-const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1, ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text4,
-                         ctl::Command7, ctl::Combo1,  ctl::Text1,   ctl::Text2,    ctl::Command1,  ctl::Command6,
-                         ctl::Text3,    ctl::Command2, ctl::Text5,  ctl::Command4, ctl::rtfOut,   ctl::Text6};
+const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1,  ctl::Option2, ctl::Command3,
+                         ctl::TabStrip1,  ctl::Text4,    ctl::Command7, ctl::Combo1,  ctl::Text1,
+                         ctl::Text2,      ctl::Command1, ctl::Command6, ctl::Text3,   ctl::Command2,
+                         ctl::Text5,      ctl::Command4, ctl::rtfOut,   ctl::Text6};
 
 // The menu commands' keys, shown in the menus after a tab.
 const ACCEL kShortcuts[] = {
@@ -292,7 +289,7 @@ void Form1::CreateMenus() {
   AppendMenuW(job, MF_STRING, menu::nextError, L"&Next Error\tF4");
   AppendMenuW(job, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");  // while no job runs
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");                    // while no job runs
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"&End Input\tCtrl+Shift+Z");  // while no tool takes input
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
@@ -362,8 +359,8 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
     case ControlKind::RichText:
       cls = RICHEDIT_CLASSW;
       // The selection shows also while the find box has the focus.
-      style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_SAVESEL |
-               ES_NOHIDESEL;
+      style |=
+          WS_TABSTOP | WS_GROUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_SAVESEL | ES_NOHIDESEL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::StatusBar:
@@ -767,3 +764,5 @@ LRESULT CALLBACK Form1::FrameProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM
       return DefWindowProcW(Hwnd, Message, WParam, LParam);
   }
 }
+
+}  // namespace tolvane

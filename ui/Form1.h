@@ -27,25 +27,18 @@
 #include <string>
 #include <vector>
 
-#include "CompileOnSave.h"
+#include "Base.h"
 #include "DeferredCalls.h"
-#include "EditorPart.h"
-#include "FileListPart.h"
-#include "FormSizing.h"
-#include "InputLinePart.h"
-#include "JobPagesPart.h"
-#include "JobsAtOncePart.h"
+#include "FileRules.h"
+#include "FormParts.h"
+#include "JobFiles.h"
+#include "JobRules.h"
 #include "JobRunner.h"
-#include "LogFind.h"
-#include "LogPanel.h"
-#include "OpenTarget.h"
-#include "LogView.h"
-#include "PendingFile.h"
-#include "RecentFoldersMenu.h"
-#include "Settings.h"
-#include "StatusBarPart.h"
-#include "ToolNames.h"
-#include "UniqueHandle.h"
+#include "LogModel.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 struct Form1Options {
   // Where the settings entry lives (tests use a root of their own).
@@ -239,3 +232,5 @@ class Form1 : private JobRunnerListener {
   // The system's session is ending: closing asks nothing.
   bool sessionEnding_ = false;
 };
+
+}  // namespace tolvane

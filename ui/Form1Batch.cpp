@@ -6,7 +6,9 @@
 
 #include <vector>
 
-#include "ControlIds.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 void Form1::OnDecompileAllClicked() { StartBatch(BatchQueue::Kind::DecompileAll); }
 void Form1::OnCompileAllClicked() { StartBatch(BatchQueue::Kind::CompileAll); }
@@ -45,3 +47,5 @@ void Form1::BatchEnded(const BatchQueue& Batch, const std::string& Summary) {
   SetStatusText(Batch.FinalStatusText());
   compileOnSave_.OnBatchEnded();
 }
+
+}  // namespace tolvane

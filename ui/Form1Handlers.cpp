@@ -1,9 +1,11 @@
 // Form1: start-up, About, and closing.
 #include "Form1.h"
 
-#include "CommandLine.h"
-#include "ControlIds.h"
+#include "JobRules.h"
 #include "TolvaneVersion.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 void Form1::Form_Load() {
   fileList_.ReadFirst();
@@ -35,3 +37,5 @@ bool Form1::CloseAllowed() {
   OnStopClicked();
   return true;
 }
+
+}  // namespace tolvane

@@ -4,17 +4,17 @@
 // texts, and shows what the runner tells: the start, the output (Form1Log.cpp),
 // the end, the question before the user's files are replaced. One job runs
 // at a time: the job buttons are disabled while it runs.
-#include "JFindProcID.h"
+#include "SystemServices.h"
 
 #include "Form1.h"
 
 #include <vector>
 
-#include "ControlIds.h"
-#include "FileDialog.h"
+#include "Base.h"
 #include "ProcessMatch.h"
-#include "ToolLookup.h"
-#include "WinText.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 using tolvane::JobKind;
 
@@ -181,7 +181,9 @@ void Form1::OnBrowseClicked() {
   if (!answer.Path.empty()) SetText(ctl::Text4, Narrow(answer.Path));
 }
 
-std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) { return ::JFindProcID(sExeName, bKillIt); }
+std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) {
+  return tolvane::JFindProcID(sExeName, bKillIt);
+}
 
 // Job > Compile on Save (Ctrl+Shift+W): on or off, kept per user.
 void Form1::OnCompileOnSaveClicked() {
@@ -197,3 +199,5 @@ void Form1::ShowCompileOnSave(bool On) {
     CheckMenuItem(bar, menu::compileOnSave, MF_BYCOMMAND | (On ? MF_CHECKED : MF_UNCHECKED));
   statusBar_.SetMark(On ? "Compile on Save" : "");
 }
+
+}  // namespace tolvane

@@ -2,6 +2,8 @@
 // output and the runner's own red lines go to the log panel (LogPanel.h).
 #include "Form1.h"
 
+namespace tolvane {
+
 // The tool's bytes, decoded into the log (kept apart while the job runs
 // beside others).
 void Form1::JobOutput(JobId Id, const std::string& Bytes) { logPanel_.ToolOutput(Id, Bytes); }
@@ -12,3 +14,5 @@ void Form1::RunnerLine(const std::string& Line, const std::string& Status) {
   LogMessage(Line);
   if (!Status.empty()) SetStatusText(Status);
 }
+
+}  // namespace tolvane

@@ -7,8 +7,10 @@
 
 #include <cstdio>
 
-#include "ControlIds.h"
 #include "RemoteForm.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -21,6 +23,10 @@ bool RunJob(const RemoteForm& Form, int Button, const char* What) {
 }
 
 }  // namespace
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int main() {
   HWND window = nullptr;

@@ -1,6 +1,8 @@
 #include "RemoteForm.h"
 
-#include "ControlIds.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 HWND RemoteForm::Control(int Id) const {
   struct Search {
@@ -56,3 +58,5 @@ bool RemoteForm::RunJob(int Button, int TimeoutMs) const {
   SendMessageA(Control(Button), BM_CLICK, 0, 0);
   return WaitForComplete(before + 1, TimeoutMs);
 }
+
+}  // namespace tolvane

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 class RemoteForm {
  public:
   explicit RemoteForm(HWND Form) : form_(Form) {}
@@ -29,3 +31,5 @@ class RemoteForm {
  private:
   HWND form_;
 };
+
+}  // namespace tolvane

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "FormFixture.h"
 #include "FormTestSupport.h"
 #include "RemoteForm.h"
 #include "TolvaneVersion.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -98,7 +99,8 @@ std::vector<std::string> LoadedPlants(const TempDir& Dir) {
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(Widen(Dir.File("*.loaded")).c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return loaded;
-  do loaded.push_back(Narrow(found.cFileName)); while (FindNextFileW(find, &found));
+  do loaded.push_back(Narrow(found.cFileName));
+  while (FindNextFileW(find, &found));
   FindClose(find);
   return loaded;
 }
@@ -243,7 +245,8 @@ TEST(DllSearch, NoDllBesideTheProgramIsLoaded) {
     ASSERT_TRUE(CopyFileW(Widen(plant).c_str(), Widen(dir.File(name)).c_str(), FALSE)) << name;
 
   RunTolvane(dir);
-  EXPECT_EQ(Joined(LoadedPlants(dir)), "") << "loaded from the program's folder; planted: " << Joined({names.begin(), names.end()});
+  EXPECT_EQ(Joined(LoadedPlants(dir)), "")
+      << "loaded from the program's folder; planted: " << Joined({names.begin(), names.end()});
 }
 
 // More than one argument: the first is opened, the rest named in a message.
@@ -464,3 +467,5 @@ TEST(ProgramFiles, BothProgramsCarryTheProjectVersion) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -4,6 +4,8 @@
 
 #include <random>
 
+namespace tolvane {
+
 namespace {
 
 TEST(Utf8, NamesSurviveBothWays) {
@@ -75,3 +77,5 @@ TEST(Utf8, ValidPrefixAndIncompleteTail) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -8,11 +8,10 @@
 //   4. the input path: 20,480 SendLine calls of 512 bytes to a child that
 //      reads nothing (the queue grows to 10 MiB), and one tick with that
 //      queue waiting.
+#include "Base.h"
 #include "BenchClock.h"
 #include "ShellPipe.h"
 #include "ShellPipeTestAccess.h"
-#include "UniqueHandle.h"
-#include "SystemPaths.h"
 
 #include <windows.h>
 
@@ -20,6 +19,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+using namespace tolvane;
 
 namespace {
 

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+using namespace tolvane;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

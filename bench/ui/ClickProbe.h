@@ -17,6 +17,8 @@
 #include "Form1.h"
 #include "FormLoop.h"
 
+namespace tolvane {
+
 class ClickProbe {
  public:
   ClickProbe(HWND Window, HWND Button, DWORD PeriodMs = 100)
@@ -87,3 +89,5 @@ class ClickProbe {
   std::vector<double> posted_, answered_;
   std::thread clicker_;
 };
+
+}  // namespace tolvane

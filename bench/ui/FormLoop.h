@@ -9,6 +9,8 @@
 
 #include "Form1.h"
 
+namespace tolvane {
+
 // Handles the thread's pending messages as the program's own loop does.
 inline void Pump(Form1* Form) {
   MSG msg;
@@ -36,3 +38,5 @@ inline std::string StatusText(HWND StatusBar) {
   text.resize(LOWORD(info));
   return text;
 }
+
+}  // namespace tolvane

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tolvane {
+
 inline std::string LogSpewText(std::size_t Bytes, std::size_t Line) {
   std::string text;
   text.reserve(Bytes + Line);
@@ -19,3 +21,5 @@ inline std::string LogSpewText(std::size_t Bytes, std::size_t Line) {
   text.resize(Bytes);
   return text;
 }
+
+}  // namespace tolvane

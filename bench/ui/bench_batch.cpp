@@ -21,15 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
 #include "BenchClock.h"
 #include "ClickProbe.h"
-#include "CommandLine.h"
-#include "ControlIds.h"
 #include "Form1.h"
+#include "JobRules.h"
 #include "JobRunner.h"
-#include "Settings.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+using namespace tolvane;
 
 namespace {
 

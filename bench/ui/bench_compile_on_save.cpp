@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "Form1.h"
 #include "FormLoop.h"
-#include "Settings.h"
-#include "SystemPaths.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+using namespace tolvane;
 
 namespace {
 

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
 #include "Form1.h"
 #include "FormLoop.h"
+#include "WindowLayout.h"
+
+using namespace tolvane;
 
 namespace {
 
@@ -179,8 +181,8 @@ int main() {
     // kept to one, and back to all (after the filter's Esc).
     HWND filter = form.Control(ctl::FilterText);
     HWND list = form.Control(ctl::List1);
-    const char* const texts[] = {"s", "sc", "script_", "script_1", "script_12", "script_123", "script_1234",
-                                 "script_12345", "script_1234", "script_12", "script_", ""};
+    const char* const texts[] = {"s",           "sc",           "script_",     "script_1",  "script_12", "script_123",
+                                 "script_1234", "script_12345", "script_1234", "script_12", "script_",   ""};
     for (const char* text : texts) {
       t0 = std::chrono::steady_clock::now();
       SetWindowTextA(filter, text);

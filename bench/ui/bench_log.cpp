@@ -27,19 +27,19 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
 #include "BenchClock.h"
 #include "ClickProbe.h"
-#include "ControlIds.h"
 #include "Form1.h"
-#include "LogBox.h"
-#include "LogFeed.h"
+#include "FormParts.h"
+#include "JobFiles.h"
+#include "LogModel.h"
 #include "LogSpew.h"
-#include "LogView.h"
 #include "ShellPipe.h"
-#include "SystemCodePage.h"
-#include "SystemPaths.h"
-#include "TempLogFile.h"
-#include "UniqueHandle.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+using namespace tolvane;
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include "LogSpew.h"
 
+using namespace tolvane;
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   char* end = nullptr;

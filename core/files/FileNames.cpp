@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "Utf8.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 // Where the character that begins at At ends.
@@ -87,3 +89,5 @@ std::string ListingSpec(const std::string& Directory, const std::string& Pattern
   if (!Directory.empty() && Directory.back() == '\\') return Directory + Pattern;
   return Directory + "\\" + Pattern;
 }
+
+}  // namespace tolvane

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tolvane {
+
 // The name shown in List1 for a file: an extension of one to four characters
 // is dropped together with its dot ("level1.qb" -> "level1"); a longer one,
 // or a dot at the very end, leaves the name whole.
@@ -55,3 +57,5 @@ inline bool SameIgnoringCase(std::string_view A, std::string_view B) {
 inline bool EndsWithIgnoringCase(std::string_view Name, std::string_view Suffix) {
   return Name.size() >= Suffix.size() && SameIgnoringCase(Name.substr(Name.size() - Suffix.size()), Suffix);
 }
+
+}  // namespace tolvane

@@ -1,7 +1,7 @@
 #include "NameFilter.h"
 
+#include "Base.h"
 #include "TextFold.h"
-#include "Utf8.h"
 
 namespace tolvane {
 

@@ -2,6 +2,8 @@
 
 #include "FileNames.h"
 
+namespace tolvane {
+
 OpenKind KindOfFile(const std::string& FileName) {
   if (EndsWithIgnoringCase(FileName, ".qb")) return OpenKind::CompiledScript;
   if (EndsWithIgnoringCase(FileName, ".txt")) return OpenKind::TextScript;
@@ -52,3 +54,5 @@ std::string BusyText() {
 }
 
 std::string SeveralDroppedText() { return "Drop one folder or one file at a time. The folder was not changed."; }
+
+}  // namespace tolvane

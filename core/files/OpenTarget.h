@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 enum class OpenKind {
   Folder,
   CompiledScript,  // .qb
@@ -37,3 +39,5 @@ std::string UnreadableFolderText(const std::string& Folder, const std::string& R
 std::string UnusableFileText(const std::string& FullPath);  // neither a folder nor a script or archive
 std::string BusyText();                                     // a job runs in the current folder
 std::string SeveralDroppedText();
+
+}  // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tolvane {
+
 namespace {
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
@@ -75,3 +77,5 @@ std::string IgnoredArgumentsText(const std::vector<std::string>& Ignored) {
   if (Ignored.size() > named) text += " and " + std::to_string(Ignored.size() - named) + " more";
   return text;
 }
+
+}  // namespace tolvane

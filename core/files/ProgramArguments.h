@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 // The arguments of CommandLine, the program's name first. Spaces and tabs
 // separate arguments outside double quotes; 2n backslashes before a quote
 // give n and the quote opens or closes a quoted part, 2n+1 give n and a
@@ -29,3 +31,5 @@ ProgramArguments ReadProgramArguments(const std::string& CommandLine);
 // order, one with a space or tab (or an empty one) in double quotes; after
 // the first 10, "and N more".
 std::string IgnoredArgumentsText(const std::vector<std::string>& Ignored);
+
+}  // namespace tolvane

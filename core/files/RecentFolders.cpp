@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "Base.h"
 #include "TextFold.h"
-#include "Utf8.h"
 
 namespace tolvane {
 

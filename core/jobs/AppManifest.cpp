@@ -3,7 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "Utf8.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace manifest {
 
@@ -128,3 +130,5 @@ std::optional<std::string> ActiveCodePage(std::string_view Manifest) {
 }
 
 }  // namespace manifest
+
+}  // namespace tolvane

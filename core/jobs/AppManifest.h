@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tolvane {
+
 namespace manifest {
 
 // The namespace of the activeCodePage setting.
@@ -26,3 +28,5 @@ inline constexpr std::string_view kWindowsSettings2019 = "http://schemas.microso
 std::optional<std::string> ActiveCodePage(std::string_view Manifest);
 
 }  // namespace manifest
+
+}  // namespace tolvane

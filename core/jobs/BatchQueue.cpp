@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "FileNames.h"
+#include "FileRules.h"
 #include "Job.h"
+
+namespace tolvane {
 
 namespace {
 // A file as the list shows it, on one line.
@@ -86,3 +88,5 @@ std::string BatchQueue::ReplaceQuestion(Kind What, std::size_t Count) {
   return std::string(decompile ? "Decompile All Listed" : "Compile All Listed") + " replaces " + std::to_string(Count) +
          " existing " + (decompile ? ".txt" : ".qb") + (Count == 1 ? " file. Replace it?" : " files. Replace them?");
 }
+
+}  // namespace tolvane

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 class BatchQueue {
  public:
   enum class Kind { DecompileAll, CompileAll };
@@ -85,3 +87,5 @@ class BatchQueue {
   bool sharing_ = false;
   bool stopped_ = false;
 };
+
+}  // namespace tolvane

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "FileNames.h"
+#include "FileRules.h"
 
 namespace tolvane {
 
@@ -145,7 +145,9 @@ const char kTxtField[] = "txt file name";
 const char kCompileField[] = "file name to compile";
 const char kArchiveField[] = "archive name";
 
-bool IsBatchFile(const std::string& Path) { return EndsWithIgnoringCase(Path, ".bat") || EndsWithIgnoringCase(Path, ".cmd"); }
+bool IsBatchFile(const std::string& Path) {
+  return EndsWithIgnoringCase(Path, ".bat") || EndsWithIgnoringCase(Path, ".cmd");
+}
 
 std::string QuoteArgument(const std::string& Arg) {
   std::string Out = "\"";

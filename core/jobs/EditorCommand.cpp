@@ -1,7 +1,7 @@
 #include "EditorCommand.h"
 
 #include "CommandLine.h"
-#include "ProgramArguments.h"
+#include "FileRules.h"
 
 namespace tolvane {
 

@@ -4,6 +4,8 @@
 
 #include "NameField.h"
 
+namespace tolvane {
+
 FollowingField::FollowingField(std::string LeadExtension, std::string Extension)
     : leadExtension_(std::move(LeadExtension)), extension_(std::move(Extension)) {}
 
@@ -20,3 +22,5 @@ std::optional<std::string> FollowingField::LeadChanged(const std::string& Lead) 
 void FollowingField::Changed(const std::string& Text) {
   if (Text != put_) following_ = false;
 }
+
+}  // namespace tolvane

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+namespace tolvane {
+
 class FollowingField {
  public:
   // LeadExtension: the job's extension of the leading field's name (".qb"),
@@ -37,3 +39,5 @@ class FollowingField {
   std::string put_;  // what this field was last given; both fields start empty
   bool following_ = true;
 };
+
+}  // namespace tolvane

@@ -1,5 +1,7 @@
 #include "FormText.h"
 
+namespace tolvane {
+
 std::string PipeErrorText(int32_t Number, const std::string& Source) {
   static const char kDigits[] = "0123456789ABCDEF";
   uint32_t value = static_cast<uint32_t>(Number);
@@ -20,3 +22,5 @@ std::string ApplicationName(const std::string& ModulePath) {
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
 }
+
+}  // namespace tolvane

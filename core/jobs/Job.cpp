@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "FileNames.h"
+#include "FileRules.h"
 #include "FormText.h"
 #include "NameField.h"
 
@@ -129,10 +129,10 @@ JobOutcome Job::Killed(int32_t ExitCode, const std::string& TimeOfDay) {
 }
 
 JobOutcome Job::CodeUnread(uint32_t SystemError, const std::string& TimeOfDay) {
-  return {false,
-          TimeOfDay + " failed, the tool's exit code could not be read (system error " +
-              std::to_string(SystemError) + ").",
-          kFailedStatus};
+  return {
+      false,
+      TimeOfDay + " failed, the tool's exit code could not be read (system error " + std::to_string(SystemError) + ").",
+      kFailedStatus};
 }
 
 JobOutcome Job::EndedWith(int32_t ExitCode, const std::string& TimeOfDay) const {

@@ -1,6 +1,6 @@
 #include "NameField.h"
 
-#include "FileNames.h"
+#include "FileRules.h"
 
 namespace tolvane {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 namespace tolvane {
+
 namespace {
 constexpr std::array<std::string_view, 3> kSigns = {"sharing violation", "being used by another process",
                                                     "lock violation"};

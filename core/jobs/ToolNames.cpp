@@ -1,6 +1,8 @@
 #include "ToolNames.h"
 
-#include "FileNames.h"
+#include "FileRules.h"
+
+namespace tolvane {
 
 namespace toolnames {
 
@@ -44,3 +46,5 @@ std::string ToolNotFoundLine(const std::string& Tool, const std::string& Folder)
 }
 
 }  // namespace toolnames
+
+}  // namespace tolvane

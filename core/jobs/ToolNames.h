@@ -24,6 +24,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 namespace toolnames {
 
 // What the tool does with a file named on its command line.
@@ -66,3 +68,5 @@ std::string ToolPathText(const std::string& Text4);
 std::string ToolNotFoundLine(const std::string& Tool, const std::string& Folder);
 
 }  // namespace toolnames
+
+}  // namespace tolvane

@@ -1,6 +1,8 @@
 #include "ProcessMatch.h"
 
-#include "FileNames.h"
+#include "FileRules.h"
+
+namespace tolvane {
 
 namespace {
 std::string Processes(std::size_t count) { return count == 1 ? " process" : " processes"; }
@@ -63,3 +65,5 @@ std::string EndedProcessesLine(std::size_t ended, std::size_t asked) {
   if (ended == asked) return "Ended " + std::to_string(ended) + Processes(ended) + ".";
   return "Ended " + std::to_string(ended) + " of " + std::to_string(asked) + Processes(asked) + ".";
 }
+
+}  // namespace tolvane

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tolvane {
+
 // True when `reportedName` (the executable name as the process list reports
 // it) begins with `wantedName`, both compared in lower case. An empty wanted
 // name matches nothing. Both are compared as given.
@@ -69,3 +71,5 @@ std::string EndedProcessesLine(std::size_t ended, std::size_t asked);
 // qarn.exe is running." (the field's file name), or, when the field names no
 // file, that there is nothing to look for.
 std::string NoProcessLine(std::string_view toolField);
+
+}  // namespace tolvane

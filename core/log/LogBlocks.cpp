@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tolvane {
+
 void LogBlocks::Open(std::uint32_t Id, std::string StartLine) {
   blocks_.erase(Id);
   blocks_.emplace(Id, Block{std::move(StartLine), LogStore(make_ ? make_() : nullptr)});
@@ -35,3 +37,5 @@ std::uint64_t LogBlocks::Kept() const {
   for (const auto& [id, block] : blocks_) bytes += block.Output.Size();
   return bytes;
 }
+
+}  // namespace tolvane

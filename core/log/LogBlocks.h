@@ -22,6 +22,8 @@
 #include "LogFeed.h"
 #include "LogStore.h"
 
+namespace tolvane {
+
 class LogBlocks {
  public:
   using Maker = std::function<std::unique_ptr<LogStore::Medium>()>;
@@ -50,3 +52,5 @@ class LogBlocks {
   Maker make_;
   std::map<std::uint32_t, Block> blocks_;
 };
+
+}  // namespace tolvane

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Utf8.h"
+#include "Base.h"
 
 namespace tolvane {
 

@@ -1,5 +1,7 @@
 #include "LogFeed.h"
 
+namespace tolvane {
+
 bool LogFeed::Add(const std::string& Text, LogInk Ink) {
   if (Text.empty()) return false;
   store_.Append(Text);
@@ -34,3 +36,5 @@ void LogFeed::Clear() {
   store_.Clear();
   view_.Clear();
 }
+
+}  // namespace tolvane

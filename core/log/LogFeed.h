@@ -19,6 +19,8 @@
 #include "LogView.h"
 #include "OutputDecoder.h"
 
+namespace tolvane {
+
 class LogFeed {
  public:
   // Ansi must outlive the feed; File may be null (the store keeps the log in
@@ -49,3 +51,5 @@ class LogFeed {
   LogStore store_;
   LogView view_;
 };
+
+}  // namespace tolvane

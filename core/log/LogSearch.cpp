@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "TextFold.h"
-#include "Utf8.h"
+#include "Base.h"
+#include "FileRules.h"
 
 namespace tolvane {
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tolvane {
+
 std::string SavedLogName(int Year, int Month, int Day, int Hour, int Minute, int Second) {
   char name[64];
   std::snprintf(name, sizeof name, "Tolvane %04d-%02d-%02d %02d-%02d-%02d.log", Year, Month, Day, Hour, Minute, Second);
@@ -38,3 +40,5 @@ bool LogStore::CopyTo(const std::function<bool(std::string_view)>& Sink) const {
     if (!Sink(std::string_view(memory_).substr(at, kCopyPiece))) return false;
   return true;
 }
+
+}  // namespace tolvane

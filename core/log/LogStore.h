@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace tolvane {
+
 // The name File > Save Log As... proposes for a log saved at that local
 // time: "Tolvane 2026-12-24 23-05-09.log" (no character a file name cannot
 // hold; a ".log", which the file list never shows).
@@ -60,3 +62,5 @@ class LogStore {
   std::uint64_t onFile_ = 0;  // the first bytes, on file_
   std::string memory_;        // the bytes after them
 };
+
+}  // namespace tolvane

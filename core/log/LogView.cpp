@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Utf8.h"
+#include "Base.h"
+
+namespace tolvane {
 
 const char16_t LogView::kTrimNote[] = u"(Earlier output is not shown here; File > Save Log As... saves all of it.)\r";
 
@@ -250,3 +252,5 @@ std::vector<LogRun> LogView::Runs(std::size_t From, std::size_t To) const {
   }
   return runs;
 }
+
+}  // namespace tolvane

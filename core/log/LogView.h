@@ -52,6 +52,8 @@
 #include <utility>
 #include <vector>
 
+namespace tolvane {
+
 // Who wrote a text: a tool (black in the box), the program (red), or the
 // user, as input sent to the tool (blue).
 enum class LogInk { Tool, Message, Input };
@@ -179,3 +181,5 @@ class LogView {
   std::size_t dropped_ = 0;
   std::size_t added_ = 0;
 };
+
+}  // namespace tolvane

@@ -1,6 +1,8 @@
 #include "OutputDecoder.h"
 
-#include "Utf8.h"
+#include "Base.h"
+
+namespace tolvane {
 
 std::string OutputDecoder::Decode(std::string_view Bytes) {
   std::string joined;
@@ -51,3 +53,5 @@ void OutputDecoder::DecodeLine(std::string_view Line, bool Last, std::string& Ou
   Out += ansi_->ToUtf8(Line.substr(0, Line.size() - keep));
   held_.assign(Line.substr(Line.size() - keep));
 }
+
+}  // namespace tolvane

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+namespace tolvane {
+
 // The system's ANSI code page as the decoder uses it (on Windows:
 // SystemCodePage.h, the system's own code page even when the process itself
 // runs with UTF-8).
@@ -49,3 +51,5 @@ class OutputDecoder {
   const AnsiCodePage* ansi_;
   std::string held_;
 };
+
+}  // namespace tolvane

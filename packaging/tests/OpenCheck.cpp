@@ -101,7 +101,8 @@ bool OpensWindow(const std::wstring& Command, const std::wstring& Expected) {
     if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
   }
   const bool opened = search.Found && caption == Expected;
-  Print(opened ? L"opened \"" + caption + L"\"" : L"no window \"" + Expected + L"\"; last caption \"" + caption + L"\"");
+  Print(opened ? L"opened \"" + caption + L"\""
+               : L"no window \"" + Expected + L"\"; last caption \"" + caption + L"\"");
   if (search.Found) PostMessageW(search.Found, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hProcess);
@@ -141,7 +142,8 @@ int wmain(int Argc, wchar_t** Argv) {
     std::wstring command = ReadCommand(verb.Key);
     const std::size_t at = command.find(verb.Placeholder);
     if (at == std::wstring::npos) {
-      Print(std::wstring(L"HKCU\\Software\\Classes\\") + verb.Key + L" holds no command with " + verb.Placeholder + L": \"" + command + L"\"");
+      Print(std::wstring(L"HKCU\\Software\\Classes\\") + verb.Key + L" holds no command with " + verb.Placeholder +
+            L": \"" + command + L"\"");
       ++failed;
       continue;
     }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tolvane {
+
 // Calls Visit(value, flags) for every live handle, lowest value first, with
 // its GetHandleInformation flags. Handle values are handed out low first, so
 // the table ends where a run of 4096 values is unused.
@@ -19,3 +21,5 @@ void ForEachHandle(Visitor&& Visit) {
     Visit(value, flags);
   }
 }
+
+}  // namespace tolvane

@@ -4,4 +4,8 @@
 
 #include <cstdint>
 
+namespace tolvane {
+
 inline char PatternByte(uint64_t Index) { return static_cast<char>(33 + (Index + Index / 97 + Index / 9973) % 90); }
+
+}  // namespace tolvane

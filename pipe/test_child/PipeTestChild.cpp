@@ -21,10 +21,9 @@
 //                   process's standard handles; write "grandchild=<id>\r\n"
 //   note:ANY        nothing (carries text on the command line)
 //   exit:CODE       exit at once with CODE (the default end is exit code 0)
+#include "Base.h"
 #include "HandleProbe.h"
 #include "Pattern.h"
-#include "SystemPaths.h"
-#include "WinText.h"
 
 #include <windows.h>
 
@@ -32,6 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace tolvane {
 
 namespace {
 
@@ -131,6 +132,10 @@ void Spawn(const std::string& Args, bool Inherit) {
 
 }  // namespace
 
+}  // namespace tolvane
+
+using namespace tolvane;
+
 int main(int argc, char** argv) {
   uint64_t position = 0;  // of the pattern, shared by out, err and block
   for (int i = 1; i < argc; ++i) {
@@ -185,8 +190,7 @@ int main(int argc, char** argv) {
     else if (verb == "flood") {
       const std::string line(1000, 'f');
       for (;;) WriteAll(GetStdHandle(STD_ERROR_HANDLE), line.data(), line.size());
-    }
-    else if (verb == "note")
+    } else if (verb == "note")
       continue;
     else if (verb == "exit")
       ExitProcess(static_cast<UINT>(std::strtoul(value, nullptr, 10)));

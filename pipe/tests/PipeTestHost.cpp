@@ -5,13 +5,15 @@
 //   exit    ExitProcess(0)
 //   crash   an access violation, left unhandled
 //   hang    sleep for ever (the test ends it from outside)
+#include "Base.h"
 #include "ShellPipe.h"
-#include "SystemPaths.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
+
+namespace tolvane {
 
 namespace {
 
@@ -29,6 +31,10 @@ void WriteOut(const std::string& Text) {
 std::string ChildCommandLine() { return "\"" + ModuleDirectory() + "\\pipe_test_child.exe\" spawn:60000 pid hang"; }
 
 }  // namespace
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";

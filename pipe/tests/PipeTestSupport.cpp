@@ -1,13 +1,14 @@
 #include "PipeTestSupport.h"
 
+#include "Base.h"
 #include "HandleProbe.h"
 #include "Pattern.h"
-#include "WinText.h"
-#include "SystemPaths.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+
+namespace tolvane {
 
 std::string ProgramDir() { return ModuleDirectory(); }
 
@@ -189,3 +190,5 @@ int Recorder::Count(PipeEvent::Kind Kind) const {
   return static_cast<int>(
       std::count_if(events.begin(), events.end(), [&](const PipeEvent& e) { return e.kind == Kind; }));
 }
+
+}  // namespace tolvane

@@ -2,8 +2,8 @@
 // pump that drives the control's timer, a handle count, and an event recorder.
 #pragma once
 
+#include "Base.h"
 #include "ShellPipe.h"
-#include "UniqueHandle.h"
 
 #include <windows.h>
 
@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace tolvane {
 
 // Command line running the test child (next to the test program) with Args.
 std::string Child(const std::string& Args);
@@ -126,3 +128,5 @@ class Recorder : public ShellPipeEvents {
     ~Nest() { --r.depth; }
   };
 };
+
+}  // namespace tolvane

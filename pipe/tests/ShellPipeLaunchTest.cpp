@@ -1,9 +1,7 @@
 // Launch, end and lifecycle of the console pipe control, with real children.
+#include "Base.h"
 #include "PipeTestSupport.h"
 #include "ShellPipeTestAccess.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +10,8 @@
 #include <set>
 #include <tuple>
 #include <vector>
+
+namespace tolvane {
 
 namespace {
 
@@ -563,8 +563,8 @@ TEST(ShellPipeLaunch, StandardOutputCanGoToAFileByHandle) {
   const std::size_t list = written.find("inheritable=") + 12, std = written.find(" std=");
   ASSERT_NE(std, std::string::npos) << written;
   std::vector<std::string> inherited, standard;
-  for (const auto& [from, to, into] : {std::tuple{list, std, &inherited},
-                                       std::tuple{std + 5, written.find('\r', std), &standard}}) {
+  for (const auto& [from, to, into] :
+       {std::tuple{list, std, &inherited}, std::tuple{std + 5, written.find('\r', std), &standard}}) {
     const std::string text = written.substr(from, to - from);
     for (std::size_t at = 0; at <= text.size();) {
       const std::size_t comma = std::min(text.find(',', at), text.size());
@@ -634,3 +634,5 @@ TEST(ShellPipeLaunch, AFloodingGrandchildDoesNotKeepTheRunOpen) {
   EXPECT_EQ(pipe.FinishChild(), 9);
   EXPECT_TRUE(Ended(grandchild.get())) << "the grandchild outlived the child's run";
 }
+
+}  // namespace tolvane

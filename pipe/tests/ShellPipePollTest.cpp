@@ -1,13 +1,15 @@
 // Polling, reading, writing, events and errors of the console pipe control,
 // with real children, real pipes and the real message queue.
+#include "Base.h"
 #include "PipeTestSupport.h"
 #include "ShellPipeTestAccess.h"
-#include "UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+
+namespace tolvane {
 
 namespace {
 
@@ -607,3 +609,5 @@ TEST(ShellPipePoll, RealCmdExe) {
   f.reset();
   DeleteFileA(file.c_str());
 }
+
+}  // namespace tolvane

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace tolvane {
+
 namespace {
 
 constexpr std::size_t kGrowthStep = 1000;
@@ -103,3 +105,5 @@ void SmartBuffer::PeekData(std::string& Data, int32_t MaxLen) const {
   else
     Data.assign(Begin(), static_cast<std::size_t>(n));
 }
+
+}  // namespace tolvane

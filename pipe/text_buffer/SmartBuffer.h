@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+namespace tolvane {
+
 class SmartBuffer {
  public:
   // The most the buffer holds: the largest whole step of capacity in an int32_t.
@@ -55,3 +57,5 @@ class SmartBuffer {
   int32_t length_ = 0;
   int32_t capacity_ = 0;
 };
+
+}  // namespace tolvane

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
+#include "JobRules.h"
 #include "JobRunner.h"
-#include "NameField.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -77,8 +77,8 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     static int serial = 0;
-    path_ = CurrentDirectory() + "\\runner-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++serial);
+    path_ =
+        CurrentDirectory() + "\\runner-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
     CreateDirectoryW(Widen(path_).c_str(), nullptr);
     previous_ = CurrentDirectory();
     SetCurrentDirectoryW(Widen(path_).c_str());
@@ -124,8 +124,8 @@ class Recorder : public JobRunnerListener {
   JobRunner* Runner = nullptr;
   std::vector<std::string> Told;
   std::string Output;
-  bool Answer = true;           // to the replace question
-  bool Interruptible = true;    // MayInterrupt
+  bool Answer = true;         // to the replace question
+  bool Interruptible = true;  // MayInterrupt
   bool AskedInsideTick = false;
   std::size_t MostRunning = 0;  // the most jobs running at once
   std::size_t Apart = 0;        // jobs started beside others
@@ -344,8 +344,9 @@ TEST_F(JobRunnerTest, TheStartupRunReportsItsEnd) {
   EXPECT_EQ(runner_.RunningText(), "");  // closing ends it without a question
   ASSERT_TRUE(WaitIdle());
   const std::string n = std::to_string(id);
-  EXPECT_EQ(listener_.Told, (std::vector<std::string>{"started " + n, "still " + n + " form_test_child.exe is still running; Esc stops it.",
-                                                      "ended " + n + " [form_test_child.exe exited with code 3.]"}));
+  EXPECT_EQ(listener_.Told, (std::vector<std::string>{
+                                "started " + n, "still " + n + " form_test_child.exe is still running; Esc stops it.",
+                                "ended " + n + " [form_test_child.exe exited with code 3.]"}));
   EXPECT_EQ(listener_.Output, "hello");
 }
 
@@ -365,8 +366,12 @@ TEST_F(JobRunnerTest, TheToolReadsWhatIsSentAndTheEndOfInput) {
       {"ask", JobKind::Decompile, {"y"}, false, "Output file exists. Overwrite? [y/N] ", "answer: y\r\n"},
       {"ask", JobKind::Compile, {"no way"}, false, "Output file exists. Overwrite? [y/N] answer: no way\r\n", ""},
       {"ask", JobKind::Compile, {}, true, "Output file exists. Overwrite? [y/N] answer: none, N taken\r\n", ""},
-      {"eof", JobKind::Unpack, {"a", "", "bc"}, true,
-       "reading until end of input\r\nread 9 bytes in 3 lines; default taken\r\n", ""},
+      {"eof",
+       JobKind::Unpack,
+       {"a", "", "bc"},
+       true,
+       "reading until end of input\r\nread 9 bytes in 3 lines; default taken\r\n",
+       ""},
   };
   PutDemo("level1.qb");
   WriteBytes(folder_.File("level1.txt"), "before\r\n");
@@ -478,8 +483,8 @@ TEST_F(JobRunnerTest, ABatchRunsEachFileAndSumsUp) {
   EXPECT_FALSE(Text("level2.txt").empty());
   EXPECT_FALSE(listener_.AskedInsideTick);
   EXPECT_EQ(runner_.Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"broken.qb", "level1.qb", "level1.txt", "level2.qb",
-                                                       "level2.txt"}));
+  EXPECT_EQ(folder_.Names(),
+            (std::vector<std::string>{"broken.qb", "level1.qb", "level1.txt", "level2.qb", "level2.txt"}));
 }
 
 // The told lines of a batch that do not depend on the order its jobs ran in:
@@ -558,7 +563,8 @@ TEST_F(JobRunnerTest, StopEndsEveryRunningTreeAndStartsNoMore) {
     for (const DWORD tool : tools)
       if (ChildrenOf(tool).size() != 1) return false;
     return true;
-  })) << tools.size() << " tools; told: " << ::testing::PrintToString(listener_.Told);
+  })) << tools.size()
+      << " tools; told: " << ::testing::PrintToString(listener_.Told);
   EXPECT_EQ(runner_.Running(), 4u);
   std::vector<UniqueHandle> trees;
   for (const DWORD tool : tools) {
@@ -574,9 +580,10 @@ TEST_F(JobRunnerTest, StopEndsEveryRunningTreeAndStartsNoMore) {
   EXPECT_EQ(std::count_if(listener_.Told.begin(), listener_.Told.end(),
                           [](const std::string& line) { return line.rfind("started", 0) == 0; }),
             4);
-  EXPECT_EQ(std::count_if(listener_.Told.begin(), listener_.Told.end(),
-                          [](const std::string& line) { return line.find("[stopped.] Stopped.") != std::string::npos; }),
-            4);
+  EXPECT_EQ(
+      std::count_if(listener_.Told.begin(), listener_.Told.end(),
+                    [](const std::string& line) { return line.find("[stopped.] Stopped.") != std::string::npos; }),
+      4);
   EXPECT_EQ(listener_.Told.back(), "batch ended [Decompile All: stopped after 0 of 6; 0 succeeded.] Stopped.");
   EXPECT_EQ(folder_.Names().size(), 6u);  // the scripts alone
 }
@@ -599,3 +606,5 @@ TEST_F(JobRunnerTest, ASharingViolationBesideOtherJobsAdvisesOneAtATime) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

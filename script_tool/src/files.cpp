@@ -9,9 +9,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
+
+using namespace tolvane;
 #else
 #include <cerrno>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "Utf8.h"
+#include "Base.h"
 
 namespace qarn {
 namespace {
@@ -144,7 +144,7 @@ std::string Printable(const std::string& s, std::size_t max_len) {
     auto c = static_cast<unsigned char>(s[i]);
     // Cut before a character, never inside one (names are UTF-8; a sequence
     // is at most 4 bytes, so bytes that are not UTF-8 are cut all the same).
-    if (out.size() >= max_len && (!utf8::IsContinuation(s[i]) || out.size() >= max_len + 3)) {
+    if (out.size() >= max_len && (!tolvane::utf8::IsContinuation(s[i]) || out.size() >= max_len + 3)) {
       out += "...";
       break;
     }
@@ -314,7 +314,7 @@ std::string CheckEntryName(const std::string& name) {
   if (name[0] == '.') return "not a plain file name (it begins with a dot)";
   // Names are UTF-8 (Windows keeps them as UTF-16): bytes that are not would
   // become some other name, perhaps that of another entry.
-  if (utf8::ValidPrefix(name) != name.size()) return "not a plain file name (it is not UTF-8)";
+  if (tolvane::utf8::ValidPrefix(name) != name.size()) return "not a plain file name (it is not UTF-8)";
   for (char ch : name) {
     auto c = static_cast<unsigned char>(ch);
     if (c == '/' || c == '\\') return "not a plain file name (it holds a directory separator)";

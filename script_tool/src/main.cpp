@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "WinText.h"
+#include "Base.h"
 #include "qarn/tool.h"
+
+using namespace tolvane;
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
 #include "qarn/formats.h"
 #include "qarn/tool.h"
+
+using namespace tolvane;
 
 namespace {
 

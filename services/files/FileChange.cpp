@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "SystemFunction.h"
-#include "UniqueHandle.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -67,3 +68,5 @@ uint32_t PutInPlace(const std::wstring& Made, const std::wstring& Target) {
   return RetryWhileInUse(false,
                          [&] { return MoveFileExW(Made.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE; });
 }
+
+}  // namespace tolvane

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tolvane {
+
 // What putting Made in Target's place would do.
 enum class FileChange {
   Creates,   // no file of Target's name yet
@@ -49,3 +51,5 @@ uint32_t RetryWhileInUse(bool AccessDeniedMeansInUse, Step step) {
     Sleep(10);
   }
 }
+
+}  // namespace tolvane

@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
-#include "FileNames.h"
-#include "Job.h"
-#include "UniqueHandle.h"
+#include "Base.h"
+#include "FileRules.h"
+#include "JobRules.h"
 #include "UnpackStaging.h"
-#include "WinText.h"
+
+namespace tolvane {
 
 namespace {
 bool Running(DWORD Pid) {
@@ -33,3 +34,5 @@ void RemoveLeftovers(const std::string& Folder) {
       DeleteFileW(path.c_str());  // once: a file someone holds open stays for the next time
   } while (FindNextFileW(find.get(), &data));
 }
+
+}  // namespace tolvane

@@ -12,5 +12,9 @@
 
 #include <string>
 
+namespace tolvane {
+
 // Removes the leftovers in Folder (UTF-8).
 void RemoveLeftovers(const std::string& Folder);
+
+}  // namespace tolvane

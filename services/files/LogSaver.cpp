@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "FileDialog.h"
-#include "Job.h"
-#include "SystemFunction.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
+#include "JobRules.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -102,3 +102,5 @@ DWORD LogSaver::Save(const LogStore& Store, const std::wstring& Path) {
   if (error != 0) DeleteFileW(temporary.c_str());
   return error;
 }
+
+}  // namespace tolvane

@@ -18,7 +18,9 @@
 
 #include <string>
 
-#include "LogStore.h"
+#include "LogModel.h"
+
+namespace tolvane {
 
 class LogSaver {
  public:
@@ -32,3 +34,5 @@ class LogSaver {
  private:
   std::wstring folder_;  // the folder last chosen; empty until then
 };
+
+}  // namespace tolvane

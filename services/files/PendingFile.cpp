@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "Job.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
+#include "JobRules.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -56,3 +56,5 @@ void PendingFile::Discard() {
   RetryWhileInUse(true,
                   [this] { return DeleteFileW(fullTemporary_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
 }
+
+}  // namespace tolvane

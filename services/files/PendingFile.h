@@ -20,6 +20,8 @@
 
 #include "FileChange.h"
 
+namespace tolvane {
+
 class PendingFile {
  public:
   // Target as the command line names it (relative to the current folder, or
@@ -57,3 +59,5 @@ class PendingFile {
   std::wstring fullTemporary_;
   bool pending_ = true;
 };
+
+}  // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tolvane {
+
 namespace {
 // The most one WriteFile or ReadFile call is given.
 constexpr std::size_t kMaxCall = 64u << 20;
@@ -19,8 +21,8 @@ std::unique_ptr<TempLogFile> TempLogFile::Create() {
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
   if (length == 0 || length > MAX_PATH) return nullptr;
   for (int n = 1; n <= 100; ++n) {
-    const std::wstring path = std::wstring(folder, length) + L"Tolvane-log-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(n) + L".tmp";
+    const std::wstring path = std::wstring(folder, length) + L"Tolvane-log-" + std::to_wstring(GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(n) + L".tmp";
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
@@ -64,3 +66,5 @@ bool TempLogFile::Empty() {
   size_ = 0;
   return true;
 }
+
+}  // namespace tolvane

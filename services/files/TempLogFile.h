@@ -10,8 +10,10 @@
 #include <memory>
 #include <string_view>
 
-#include "LogStore.h"
-#include "UniqueHandle.h"
+#include "Base.h"
+#include "LogModel.h"
+
+namespace tolvane {
 
 class TempLogFile : public LogStore::Medium {
  public:
@@ -28,3 +30,5 @@ class TempLogFile : public LogStore::Medium {
   UniqueHandle file_;
   std::uint64_t size_ = 0;
 };
+
+}  // namespace tolvane

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "FileNames.h"
-#include "Job.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "Base.h"
+#include "FileRules.h"
+#include "JobRules.h"
+
+namespace tolvane {
 
 UnpackStaging::UnpackStaging(const std::string& Folder) : folder_(Folder) {
   constexpr uint32_t kSerials = 10000;  // as for the temporary files
@@ -73,3 +74,5 @@ bool UnpackStaging::RemoveFolder(const std::wstring& Folder) {
   return RetryWhileInUse(
              true, [&] { return RemoveDirectoryW(Folder.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }) == 0;
 }
+
+}  // namespace tolvane

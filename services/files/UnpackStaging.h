@@ -20,6 +20,8 @@
 
 #include "FileChange.h"
 
+namespace tolvane {
+
 class UnpackStaging {
  public:
   // Makes the temporary folder inside Folder (UTF-8, a full path).
@@ -61,3 +63,5 @@ class UnpackStaging {
   bool made_ = false;
   std::vector<Entry> entries_;
 };
+
+}  // namespace tolvane

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
 #include "JFindProcID.h"
 #include "ProcessMatch.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -242,3 +243,5 @@ TEST(KillByName, ClosesEveryHandleItOpens) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

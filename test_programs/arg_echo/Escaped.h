@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tolvane {
+
 inline std::string Escaped(std::string_view Bytes) {
   std::string out;
   for (const char byte : Bytes) {
@@ -20,3 +22,5 @@ inline std::string Escaped(std::string_view Bytes) {
   }
   return out;
 }
+
+}  // namespace tolvane

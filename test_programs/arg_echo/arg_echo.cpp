@@ -19,6 +19,8 @@
 
 #include "Escaped.h"
 
+namespace tolvane {
+
 namespace {
 
 // The first line of the file Name, or false when it cannot be opened.
@@ -46,6 +48,10 @@ void Report(FILE* f, int argc, char** argv) {
 }
 
 }  // namespace
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int main(int argc, char** argv) {
   Report(stdout, argc, argv);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tolvane {
+
 namespace {
 std::string Utf8(const wchar_t* Text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, Text, -1, nullptr, 0, nullptr, nullptr);
@@ -16,6 +18,10 @@ std::string Utf8(const wchar_t* Text) {
   return out;
 }
 }  // namespace
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;

@@ -22,6 +22,8 @@
 
 #include "Spew.h"
 
+namespace tolvane {
+
 namespace {
 bool WriteAll(const std::string& text) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -61,6 +63,10 @@ int Act(const std::string& what, const std::string& arg) {
   }
   return 2;
 }
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tolvane {
+
 // Numbered lines of 64 bytes each (LF-terminated), cut to exactly Bytes.
 inline std::string SpewText(std::size_t Bytes) {
   std::string text;
@@ -26,3 +28,5 @@ inline std::string LongLine(std::size_t Bytes) {
   text.resize(Bytes);
   return text;
 }
+
+}  // namespace tolvane

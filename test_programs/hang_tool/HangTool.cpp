@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tolvane {
+
 namespace {
 void Write(DWORD Which, const std::string& Text) {
   DWORD written = 0;
@@ -53,6 +55,10 @@ void StartFlood() {
     CloseHandle(pi.hProcess);
   }
 }
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--flood") {

@@ -19,6 +19,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 namespace {
 void Write(DWORD Which, const std::string& Text) {
   DWORD written = 0;
@@ -46,6 +48,10 @@ bool ReadLine(std::string& Line) {
   return any;
 }
 }  // namespace
+
+}  // namespace tolvane
+
+using namespace tolvane;
 
 int main(int argc, char**) {
   if (argc < 2) {

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+namespace tolvane {}  // namespace tolvane
+
+using namespace tolvane;
+
 int main(int argc, char** argv) {
   DWORD ms = 60000;
   if (argc > 1) ms = static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10));

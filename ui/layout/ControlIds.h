@@ -1,6 +1,8 @@
 // Control and menu identifiers of Form1. Portable: no Windows header.
 #pragma once
 
+namespace tolvane {
+
 namespace ctl {
 // Each control's id is the name it had in the original design; the comment
 // says which part owns it (ui/parts: FileListPart, JobPagesPart, LogPanel,
@@ -37,7 +39,7 @@ enum : int {
   FilterText,    // FileListPart: the filter line above the list (OnFilterChanged)
   FilterCount,   // FileListPart: how many of how many files are listed
   Label9,        // InputLinePart: "Input:", before the input line
-  Text6,         // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
+  Text6,  // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
 };
 
 // The job buttons: Decompile, Compile, Unpack.
@@ -88,3 +90,5 @@ enum : int {
   previousError = 254,
 };
 }  // namespace menu
+
+}  // namespace tolvane

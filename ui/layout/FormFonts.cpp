@@ -2,8 +2,10 @@
 
 #include <cwchar>
 
-#include "UniqueHandle.h"
+#include "Base.h"
 #include "WinDpi.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -86,3 +88,5 @@ HFONT CreateLogFont(HFONT Like) {
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }
+
+}  // namespace tolvane

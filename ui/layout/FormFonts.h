@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 // The system's message font at Dpi.
 HFONT CreateDialogFont(int Dpi);
 
@@ -28,3 +30,5 @@ HFONT CreateLogFont(HFONT Like);
 
 // Consolas, or the face the system gives for a fixed-pitch font.
 std::wstring FixedPitchFace();
+
+}  // namespace tolvane

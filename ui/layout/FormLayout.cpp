@@ -4,6 +4,8 @@
 
 #include "ControlIds.h"
 
+namespace tolvane {
+
 using K = ControlKind;
 
 // Two rows are wider than the original design, whose captions did not fit at
@@ -67,3 +69,5 @@ PixelRect ToPixels(const ControlEntry& Entry, int Dpi) {
   return {left, top, TwipsToPixels(Entry.Left + Entry.Width, Dpi) - left,
           TwipsToPixels(Entry.Top + Entry.Height, Dpi) - top};
 }
+
+}  // namespace tolvane

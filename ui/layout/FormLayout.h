@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace tolvane {
+
 enum class ControlKind {
   Label,
   ListBox,
@@ -47,3 +49,5 @@ struct PixelRect {
 // The edges are converted, not the sizes, so controls that touch in twips
 // still touch in pixels at every DPI.
 PixelRect ToPixels(const ControlEntry& Entry, int Dpi);
+
+}  // namespace tolvane

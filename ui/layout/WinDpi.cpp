@@ -1,6 +1,8 @@
 #include "WinDpi.h"
 
-#include "SystemFunction.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -42,3 +44,5 @@ void AdjustWindowRectForDpi(RECT& Rect, DWORD Style, bool Menu, DWORD ExStyle, i
   if (adjust && adjust(&Rect, Style, Menu, ExStyle, static_cast<UINT>(Dpi))) return;
   AdjustWindowRectEx(&Rect, Style, Menu, ExStyle);
 }
+
+}  // namespace tolvane

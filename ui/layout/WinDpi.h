@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace tolvane {
+
 // The DPI a window is shown at: GetDpiForWindow, else the screen's.
 int WindowDpi(HWND Hwnd);
 
@@ -15,3 +17,5 @@ bool MessageFontForDpi(int Dpi, LOGFONTW& Font);
 // The window rectangle for a client rectangle at Dpi: AdjustWindowRectExForDpi,
 // else AdjustWindowRectEx (the system DPI's frame).
 void AdjustWindowRectForDpi(RECT& Rect, DWORD Style, bool Menu, DWORD ExStyle, int Dpi);
+
+}  // namespace tolvane

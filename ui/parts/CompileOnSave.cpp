@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "FileNames.h"
-#include "WinText.h"
+#include "Base.h"
+#include "FileRules.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -116,3 +118,5 @@ void CompileOnSave::Arm(bool AtOnce) {
   const std::int64_t wait = AtOnce ? 0 : std::max<std::int64_t>(0, *due - Now());
   SetTimer(window_, timerId_, static_cast<UINT>(std::max<std::int64_t>(USER_TIMER_MINIMUM, wait)), nullptr);
 }
+
+}  // namespace tolvane

@@ -18,9 +18,11 @@
 #include <map>
 #include <string>
 
-#include "FolderWatch.h"
+#include "FileRules.h"
 #include "JobRunner.h"
-#include "SaveSettler.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 class CompileOnSave {
  public:
@@ -67,3 +69,5 @@ class CompileOnSave {
   tolvane::SaveSettler settler_;
   std::map<JobId, std::string> writes_;  // the script each running job puts in place
 };
+
+}  // namespace tolvane

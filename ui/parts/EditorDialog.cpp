@@ -2,7 +2,9 @@
 
 #include <vector>
 
-#include "WinText.h"
+#include "Base.h"
+
+namespace tolvane {
 
 const char EditorDialog::kTitle[] = "Editor";
 const char EditorDialog::kSystemEntry[] = "The system's editor for .txt";
@@ -128,3 +130,5 @@ INT_PTR CALLBACK EditorDialog::Proc(HWND Dialog, UINT Message, WPARAM WParam, LP
       return FALSE;
   }
 }
+
+}  // namespace tolvane

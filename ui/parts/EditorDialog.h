@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "EditorLauncher.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 class EditorDialog {
  public:
@@ -41,3 +43,5 @@ class EditorDialog {
   std::string command_;
   const std::vector<EditorChoice>& choices_;
 };
+
+}  // namespace tolvane

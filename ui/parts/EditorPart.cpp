@@ -3,10 +3,11 @@
 #include <optional>
 #include <utility>
 
+#include "Base.h"
 #include "EditorDialog.h"
-#include "EditorLauncher.h"
-#include "SystemPaths.h"
-#include "WinText.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -61,3 +62,5 @@ void EditorPart::OnShowInExplorerClicked() {
   const std::string problem = EditorLauncher::ShowInExplorer(CurrentDirectory(), wires_.PickedFile());
   if (!problem.empty()) wires_.ShowMessage(problem);
 }
+
+}  // namespace tolvane

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+namespace tolvane {
+
 class EditorPart {
  public:
   struct Wiring {
@@ -50,3 +52,5 @@ class EditorPart {
   HWND window_ = nullptr;
   Wiring wires_;
 };
+
+}  // namespace tolvane

@@ -2,8 +2,9 @@
 
 #include <richedit.h>
 
-#include "SystemPaths.h"
-#include "WinText.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -72,3 +73,5 @@ void ErrorLinks::GoTo(HWND Box, LONG Length, const LogView& View, const tolvane:
   }
   if (open_) open_(Error->Path, Error->Where.Line);
 }
+
+}  // namespace tolvane

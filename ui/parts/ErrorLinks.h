@@ -16,8 +16,9 @@
 #include <functional>
 #include <string>
 
-#include "LogErrors.h"
-#include "LogView.h"
+#include "LogModel.h"
+
+namespace tolvane {
 
 class ErrorLinks {
  public:
@@ -58,3 +59,5 @@ class ErrorLinks {
   std::uint64_t markFrom_ = 0;  // lines from here on may still lack their underline
   Opener open_;
 };
+
+}  // namespace tolvane

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include "ControlIds.h"
-#include "FileNames.h"
-#include "FolderPicker.h"
+#include "Base.h"
+#include "FileRules.h"
 #include "FormControls.h"
-#include "Leftovers.h"
-#include "SystemError.h"
-#include "SystemFunction.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "JobFiles.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -446,3 +444,5 @@ void FileListPart::PickScript(const std::string& FileName) {
   else
     wires_.ScriptPicked(FileName);
 }
+
+}  // namespace tolvane

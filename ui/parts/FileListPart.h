@@ -38,10 +38,10 @@
 #include <string>
 #include <vector>
 
-#include "FolderWatch.h"
-#include "ListedNames.h"
-#include "NameFilter.h"
-#include "OpenTarget.h"
+#include "FileRules.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 class FileListPart {
  public:
@@ -158,3 +158,5 @@ class FileListPart {
   tolvane::FolderWatch watch_;
   std::string watchedFolder_;
 };
+
+}  // namespace tolvane

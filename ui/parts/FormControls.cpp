@@ -1,8 +1,9 @@
 #include "FormControls.h"
 
-#include "ControlIds.h"
-#include "FormLayout.h"
-#include "WinText.h"
+#include "Base.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 HWND FormControl(HWND Form, int Id) {
   if (!Form) return nullptr;
@@ -22,3 +23,5 @@ std::string ControlText(HWND Control) {
 }
 
 void SetControlText(HWND Control, const std::string& Text) { SetWindowTextW(Control, Widen(Text).c_str()); }
+
+}  // namespace tolvane

@@ -8,7 +8,11 @@
 
 #include <string>
 
+namespace tolvane {
+
 // Null when Form has no such control.
 HWND FormControl(HWND Form, int Id);
 std::string ControlText(HWND Control);
 void SetControlText(HWND Control, const std::string& Text);
+
+}  // namespace tolvane

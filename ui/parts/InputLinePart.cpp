@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
+#include "Base.h"
 #include "FormControls.h"
-#include "WinText.h"
+
+namespace tolvane {
 
 namespace {
 // How often the cue looks at what waits while something does: the pipe
@@ -139,3 +141,5 @@ void InputLinePart::ShowCue() {
   else
     KillTimer(window_, timerId_);
 }
+
+}  // namespace tolvane

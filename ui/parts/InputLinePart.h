@@ -23,6 +23,8 @@
 #include "InputHistory.h"
 #include "JobRunner.h"
 
+namespace tolvane {
+
 class InputLinePart {
  public:
   struct Wiring {
@@ -90,3 +92,5 @@ class InputLinePart {
   std::wstring cue_;
   tolvane::InputHistory history_;
 };
+
+}  // namespace tolvane

@@ -5,9 +5,11 @@
 #include <optional>
 #include <utility>
 
-#include "ControlIds.h"
 #include "FormControls.h"
-#include "NameField.h"
+#include "JobRules.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
@@ -109,3 +111,5 @@ void JobPagesPart::OnQbNameChanged() {
 }
 
 void JobPagesPart::OnTxtNameChanged() { txtName_.Changed(ControlText(Control(ctl::Text2))); }
+
+}  // namespace tolvane

@@ -15,7 +15,9 @@
 #include <functional>
 #include <string>
 
-#include "FollowingField.h"
+#include "JobRules.h"
+
+namespace tolvane {
 
 class JobPagesPart {
  public:
@@ -65,3 +67,5 @@ class JobPagesPart {
   // "txt file name" follows "qb file name" while the user leaves it alone.
   FollowingField txtName_{".qb", ".txt"};
 };
+
+}  // namespace tolvane

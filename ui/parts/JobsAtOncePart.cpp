@@ -3,8 +3,10 @@
 #include <iterator>
 #include <utility>
 
-#include "ControlIds.h"
 #include "JobRunner.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 struct Choice {
@@ -64,3 +66,5 @@ bool JobsAtOncePart::OnJobsAtOnceClicked(int Id) {
   }
   return false;
 }
+
+}  // namespace tolvane

@@ -11,7 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "Settings.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 class JobsAtOncePart {
  public:
@@ -33,3 +35,5 @@ class JobsAtOncePart {
   std::function<void(unsigned)> chosen_;
   unsigned count_ = JobsAtOnceSetting::Default;
 };
+
+}  // namespace tolvane

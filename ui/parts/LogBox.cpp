@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "FormFonts.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 // Characters added between two looks at the clock and the input queue: at
@@ -217,3 +219,5 @@ bool LogBox::Renew() {
   length_ = 0;
   return true;
 }
+
+}  // namespace tolvane

@@ -34,8 +34,10 @@
 #include <functional>
 #include <string>
 
-#include "LogView.h"
-#include "UniqueHandle.h"
+#include "Base.h"
+#include "LogModel.h"
+
+namespace tolvane {
 
 class LogBox {
  public:
@@ -103,3 +105,5 @@ class LogBox {
   std::function<void()> doubleClicked_;
   UniqueFont font_;
 };
+
+}  // namespace tolvane

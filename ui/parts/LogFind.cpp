@@ -4,10 +4,11 @@
 
 #include <vector>
 
-#include "LogSearch.h"
-#include "NameFilter.h"
-#include "SystemFunction.h"
-#include "WinText.h"
+#include "Base.h"
+#include "FileRules.h"
+#include "LogModel.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -124,3 +125,5 @@ void LogFind::Search(bool Down) {
     Tell(NotFoundText(wanted));
   }
 }
+
+}  // namespace tolvane

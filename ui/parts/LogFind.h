@@ -24,7 +24,9 @@
 #include <optional>
 #include <string>
 
-#include "LogFeed.h"
+#include "LogModel.h"
+
+namespace tolvane {
 
 class LogFind {
  public:
@@ -72,3 +74,5 @@ class LogFind {
   std::optional<std::uint64_t> hiddenAt_;
   bool told_ = false;  // the status bar shows a text of the search
 };
+
+}  // namespace tolvane

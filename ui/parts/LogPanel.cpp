@@ -5,10 +5,11 @@
 #include <iterator>
 #include <utility>
 
-#include "ControlIds.h"
-#include "SystemError.h"
-#include "TempLogFile.h"
-#include "WinText.h"
+#include "Base.h"
+#include "JobFiles.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 // The system's text for Error, or its number when the system has none.
@@ -33,8 +34,9 @@ void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
 void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
   window_ = Window;
   box_.Attach(Box, Font, [this] { SetTimer(window_, timerId_, USER_TIMER_MINIMUM, nullptr); });
-  box_.SetLinkHooks([this](HWND Shown, LONG Length, bool Rebuilt) { links_.Mark(Shown, feed_.View(), Length, Rebuilt); },
-                    [this] { OnLogDoubleClicked(); });
+  box_.SetLinkHooks(
+      [this](HWND Shown, LONG Length, bool Rebuilt) { links_.Mark(Shown, feed_.View(), Length, Rebuilt); },
+      [this] { OnLogDoubleClicked(); });
 }
 
 void LogPanel::Message(std::string_view Text) {
@@ -78,8 +80,7 @@ void LogPanel::Show() {
   if (progress == LogBox::Progress::Current)
     KillTimer(window_, timerId_);
   else
-    SetTimer(window_, timerId_, progress == LogBox::Progress::Held ? LogBox::kHeldPollMs : USER_TIMER_MINIMUM,
-             nullptr);
+    SetTimer(window_, timerId_, progress == LogBox::Progress::Held ? LogBox::kHeldPollMs : USER_TIMER_MINIMUM, nullptr);
 }
 
 void LogPanel::UpdateMenu(HMENU Menu) const {
@@ -138,3 +139,5 @@ void LogPanel::OnPreviousErrorClicked() {
   Show();
   links_.OnPreviousErrorClicked(box_.Box(), box_.Length(), feed_.View());
 }
+
+}  // namespace tolvane

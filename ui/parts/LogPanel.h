@@ -21,12 +21,12 @@
 #include <string_view>
 
 #include "ErrorLinks.h"
-#include "LogBlocks.h"
+#include "JobFiles.h"
 #include "LogBox.h"
-#include "LogFeed.h"
-#include "LogSaver.h"
-#include "LogView.h"
-#include "SystemCodePage.h"
+#include "LogModel.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 class LogPanel {
  public:
@@ -114,3 +114,5 @@ class LogPanel {
   LogSaver saver_;
   std::string note_;
 };
+
+}  // namespace tolvane

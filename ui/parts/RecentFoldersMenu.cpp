@@ -1,8 +1,10 @@
 #include "RecentFoldersMenu.h"
 
-#include "ControlIds.h"
-#include "RecentFolders.h"
-#include "WinText.h"
+#include "Base.h"
+#include "FileRules.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 void RecentFoldersMenu::Attach(const SettingsStore* Settings, std::string AppName) {
   settings_ = Settings;
@@ -47,3 +49,5 @@ std::optional<std::string> RecentFoldersMenu::FolderOf(int Id) const {
   if (Id < menu::recentFolder || Id >= menu::recentFolder + static_cast<int>(shown_.size())) return std::nullopt;
   return shown_[static_cast<std::size_t>(Id - menu::recentFolder)];
 }
+
+}  // namespace tolvane

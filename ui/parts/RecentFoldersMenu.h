@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Settings.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 class RecentFoldersMenu {
  public:
@@ -35,3 +37,5 @@ class RecentFoldersMenu {
   HMENU menu_ = nullptr;
   std::vector<std::string> shown_;  // as the menu was last filled
 };
+
+}  // namespace tolvane

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-#include "WinText.h"
+#include "Base.h"
+
+namespace tolvane {
 
 void StatusBarPart::Attach(HWND Bar) {
   bar_ = Bar;
@@ -55,3 +57,5 @@ void StatusBarPart::Show() {
   SendMessageW(bar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
   SendMessageW(bar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(mark.c_str()));
 }
+
+}  // namespace tolvane

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 class StatusBarPart {
  public:
   // Takes over Bar, a status bar just made from the layout table.
@@ -30,3 +32,5 @@ class StatusBarPart {
   std::string note_;
   std::string mark_;
 };
+
+}  // namespace tolvane

@@ -12,6 +12,8 @@
 
 #include "JobsFixture.h"
 
+namespace tolvane {
+
 using namespace jobstest;
 
 namespace {
@@ -308,7 +310,8 @@ namespace {
 // decompiled, and the list stays filtered when it is read again at the end.
 TEST_F(BatchTest, DecompileAllRunsOnlyWhatTheFilterLists) {
   CopyDemo("qarn.exe");
-  for (const char* name : {"alpha", "beta", "gamma", "delta"}) CopyIn(DemoDir() + "\\level1.qb", std::string(name) + ".qb");
+  for (const char* name : {"alpha", "beta", "gamma", "delta"})
+    CopyIn(DemoDir() + "\\level1.qb", std::string(name) + ".qb");
   Open();
   SetWindowTextW(C(ctl::FilterText), L"TA");
   ASSERT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"beta", "delta"}));
@@ -322,3 +325,5 @@ TEST_F(BatchTest, DecompileAllRunsOnlyWhatTheFilterLists) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

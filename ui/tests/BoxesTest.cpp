@@ -20,6 +20,8 @@
 #include "JobsFixture.h"
 #include "ShellPipeTestAccess.h"
 
+namespace tolvane {
+
 using namespace jobstest;
 
 namespace {
@@ -247,3 +249,5 @@ TEST_F(BoxesTest, ClosingDuringABatchNamesItsPlace) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -11,6 +11,8 @@
 
 #include "JobsFixture.h"
 
+namespace tolvane {
+
 using namespace jobstest;
 
 namespace {
@@ -202,3 +204,5 @@ TEST_F(CompileOnSaveTest, SavesDuringARunningJobCompileOnceAfterIt) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "EditorDialog.h"
+#include "FormParts.h"
 #include "JobsFixture.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -344,3 +346,5 @@ TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

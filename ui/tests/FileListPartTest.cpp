@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "BareForm.h"
-#include "ControlIds.h"
-#include "FileListPart.h"
-#include "FormControls.h"
+#include "Base.h"
+#include "FileRules.h"
+#include "FormParts.h"
 #include "FormTestSupport.h"
-#include "OpenTarget.h"
-#include "SystemPaths.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -62,7 +63,8 @@ class FileListPartTest : public ::testing::Test {
   }
   // Pumps until the list shows Wanted (in any order); false after 5 s.
   bool ListShows(const std::vector<std::string>& Wanted) {
-    return formtest::PumpUntil(nullptr, [&] { return Sorted(ListItems(List())) == Sorted(Wanted); }, 5000);
+    return formtest::PumpUntil(
+        nullptr, [&] { return Sorted(ListItems(List())) == Sorted(Wanted); }, 5000);
   }
   void Drop(const std::vector<std::string>& Paths) {
     part_.OnFilesDropped(reinterpret_cast<HDROP>(formtest::DropBlock(Paths)));
@@ -85,8 +87,8 @@ TEST_F(FileListPartTest, PicksTellTheListedFilesOwnNames) {
   EXPECT_EQ(Sorted(ListItems(List())), (std::vector<std::string>{"a.qb", "level1"}));
   EXPECT_EQ(told_.Pages, std::vector<int>{2});
 
-  const LRESULT shown = SendMessageW(List(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                     reinterpret_cast<LPARAM>(L"a.qb"));
+  const LRESULT shown =
+      SendMessageW(List(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"a.qb"));
   SendMessageW(List(), LB_SETCURSEL, static_cast<WPARAM>(shown), 0);
   part_.OnListDoubleClicked();
   EXPECT_EQ(told_.Scripts, std::vector<std::string>{"a.qb.qb"});
@@ -201,7 +203,8 @@ TEST_F(FileListPartTest, AChangeKeepsThePickAndTheScrollPosition) {
   ASSERT_EQ(top, 100);
   const std::string picked = part_.FileAt(static_cast<int>(top + 2)), first = part_.FileAt(static_cast<int>(top));
   InCmd("echo x> a.qb && del s00001.qb && del " + part_.FileAt(static_cast<int>(top + 1)));
-  ASSERT_TRUE(formtest::PumpUntil(nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 199; }, 5000));
+  ASSERT_TRUE(formtest::PumpUntil(
+      nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 199; }, 5000));
   EXPECT_EQ(part_.FileAt(static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0))), picked);
   EXPECT_EQ(part_.FileAt(static_cast<int>(SendMessageW(List(), LB_GETTOPINDEX, 0, 0))), first);
 }
@@ -212,9 +215,12 @@ TEST_F(FileListPartTest, ABurstOfChangesIsOneUpdate) {
   part_.ReadFirst();
   const int readsBefore = told_.ListReads;
   dir_.Fill("u", ".qb", 500);
-  ASSERT_TRUE(formtest::PumpUntil(nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 500; }, 5000));
+  ASSERT_TRUE(formtest::PumpUntil(
+      nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 500; }, 5000));
   formtest::PumpFor(nullptr, 3 * tolvane::FolderWatch::kGatherMs);
   EXPECT_EQ(told_.ListReads - readsBefore, 1);
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -17,14 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "Form1.h"
-#include "FormFonts.h"
-#include "FormLayout.h"
 #include "FormTestSupport.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 using namespace formtest;
 
@@ -240,8 +238,7 @@ std::string LayoutOfAStartAt(int Dpi) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  const BOOL started =
-      CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const BOOL started = CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableA(kExpectVariable, nullptr);
   SetEnvironmentVariableA(kSnapshotVariable, nullptr);
   if (!started) {
@@ -406,3 +403,5 @@ TEST(Form1Heading, OutlineFormOfMsSansSerifOrTheNearestOutlineFace) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -11,14 +11,13 @@
 #include <functional>
 #include <string>
 
-#include "ControlIds.h"
-#include "FormAnchors.h"
+#include "Base.h"
 #include "FormFixture.h"
-#include "FormLayout.h"
-#include "FormText.h"
-#include "Settings.h"
-#include "SystemPaths.h"
-#include "WindowPlacement.h"
+#include "JobRules.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 using namespace formtest;
 using tolvane::FormGrowth;
@@ -246,3 +245,5 @@ TEST_F(Form1Placement, PlaceSizeAndMaximisedComeBackAfterARestartOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

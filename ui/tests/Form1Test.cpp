@@ -15,20 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "Form1.h"
-#include "FormFonts.h"
-#include "FormLayout.h"
+#include "form_test_child/Spew.h"
 #include "FormFixture.h"
 #include "FormTestSupport.h"
-#include "FormText.h"
-#include "Settings.h"
-#include "ToolNames.h"
-#include "SystemPaths.h"
-#include "TolvaneVersion.h"
+#include "JobRules.h"
 #include "ShellPipeTestAccess.h"
-#include "WinText.h"
-#include "form_test_child/Spew.h"
+#include "SystemServices.h"
+#include "TolvaneVersion.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 using namespace formtest;
 
@@ -535,9 +533,8 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
     PumpFor(form_.get(), 30);
     return GetDlgCtrlID(GetFocus());
   };
-  const int decompilePage[] = {ctl::Option1, ctl::Command3, ctl::TabStrip1, ctl::Combo1, ctl::Text1,
-                               ctl::Text2,   ctl::Command1, ctl::Command6,  ctl::rtfOut, ctl::FilterText,
-                               ctl::List1};
+  const int decompilePage[] = {ctl::Option1,  ctl::Command3, ctl::TabStrip1, ctl::Combo1,     ctl::Text1, ctl::Text2,
+                               ctl::Command1, ctl::Command6, ctl::rtfOut,    ctl::FilterText, ctl::List1};
   for (int id : decompilePage) EXPECT_EQ(pressTab(), id);
 
   // On the "UnPack" page, with ".txt for Compile" chosen, the stops change with the page.
@@ -790,3 +787,5 @@ INSTANTIATE_TEST_SUITE_P(Form1, ProgramTest, ::testing::Values(true, false),
                          });
 
 }  // namespace
+
+}  // namespace tolvane

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "InputLinePart.h"
+#include "FormParts.h"
 #include "JobsFixture.h"
+
+namespace tolvane {
 
 using namespace jobstest;
 
@@ -216,3 +218,5 @@ TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

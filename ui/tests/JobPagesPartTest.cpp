@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "BareForm.h"
-#include "ControlIds.h"
+#include "FormParts.h"
 #include "FormTestSupport.h"
-#include "JobPagesPart.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -84,3 +86,5 @@ TEST_F(JobPagesPartTest, EachPagesButtonIsTheOneEnterAndADoubleClickPress) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
+#include "FormParts.h"
 #include "JobRunner.h"
-#include "JobsAtOncePart.h"
-#include "Settings.h"
-#include "UniqueHandle.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -20,9 +22,7 @@ class JobsAtOncePartTest : public ::testing::Test {
   void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
   void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
 
-  unsigned Stored() const {
-    return settings_.GetNumber(kApp, JobsAtOnceSetting::Section, JobsAtOnceSetting::Key, 99);
-  }
+  unsigned Stored() const { return settings_.GetNumber(kApp, JobsAtOnceSetting::Section, JobsAtOnceSetting::Key, 99); }
   // The one choice checked in Menu, by its id; 0 when none or more.
   static int Checked(HMENU Menu) {
     int checked = 0, count = 0;
@@ -73,3 +73,5 @@ TEST_F(JobsAtOncePartTest, AStoredCountThatIsNoChoiceReadsAsOnePerProcessor) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

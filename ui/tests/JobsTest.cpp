@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "Base.h"
+#include "JobRules.h"
 #include "JobsFixture.h"
-#include "NameField.h"
 #include "ShellPipeTestAccess.h"
-#include "SystemError.h"
-#include "SystemPaths.h"
-#include "ToolNames.h"
+
+namespace tolvane {
 
 using namespace jobstest;
 
@@ -969,7 +968,8 @@ TEST_F(JobsTest, BrowseFillsTheToolField) {
   SetField(ctl::Text4, "nothing here.exe");
   ASSERT_TRUE(IsWindowVisible(C(ctl::Command7)));
   EXPECT_EQ(WindowText(C(ctl::Command7)), "Browse...");
-  ASSERT_TRUE(AnswerFileDialog(*form_, "Choose the Script Tool", ctl::Command7, dir_.File("qarn.exe"), C(ctl::Command7)));
+  ASSERT_TRUE(
+      AnswerFileDialog(*form_, "Choose the Script Tool", ctl::Command7, dir_.File("qarn.exe"), C(ctl::Command7)));
   EXPECT_EQ(Text(ctl::Text4), dir_.File("qarn.exe"));
   ShowTab(3);
   RunJob(ctl::Command4, " Running Unpacker query...");
@@ -1004,3 +1004,5 @@ TEST_F(JobsTest, AFolderTooLongForAToolIsRefusedNamingTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "JFindProcID.h"
+#include "Base.h"
 #include "JobsFixture.h"
 #include "ProcessMatch.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 using namespace jobstest;
 
@@ -136,3 +137,5 @@ TEST_F(KillButtonTest, NeverThisProgramTheShellOrTheSystemsProcesses) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

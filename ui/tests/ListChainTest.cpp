@@ -17,6 +17,8 @@
 
 #include "UnicodeFixture.h"
 
+namespace tolvane {
+
 using namespace unicodetest;
 
 namespace {
@@ -258,3 +260,5 @@ TEST_F(ListChainTest, TheTxtFileNameFollowsWhatIsTyped) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

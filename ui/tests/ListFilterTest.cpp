@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
 #include "FormFixture.h"
-#include "FormText.h"
-#include "Settings.h"
-#include "SystemPaths.h"
-#include "WinText.h"
+#include "JobRules.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 using namespace formtest;
 
@@ -107,3 +108,5 @@ TEST_F(ListFilterTest, EscClearsTheFilterAndOtherwiseStopsTheJob) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "LogFind.h"
+#include "FormParts.h"
 #include "LogFixture.h"
+
+namespace tolvane {
 
 using namespace formtest;
 
@@ -147,3 +149,5 @@ TEST_F(LogFindTest, FindRunsThroughThePartNotShownAndTheBox) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

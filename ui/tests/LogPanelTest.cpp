@@ -8,19 +8,21 @@
 #include <string>
 
 #include "BareForm.h"
-#include "ControlIds.h"
+#include "Base.h"
+#include "FormParts.h"
 #include "FormTestSupport.h"
-#include "LogPanel.h"
-#include "UniqueHandle.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace {
 
 class LogPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    panel_.Open(LogView::Limits(), {[this] { return running_; },
-                                    [this](const std::string& Text, UINT) { errors_ += Text; },
-                                    [](const std::string&) {}, nullptr});
+    panel_.Open(LogView::Limits(),
+                {[this] { return running_; }, [this](const std::string& Text, UINT) { errors_ += Text; },
+                 [](const std::string&) {}, nullptr});
     panel_.Attach(form_.Hwnd(), form_.Control(ctl::rtfOut), static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   }
 
@@ -78,9 +80,10 @@ TEST_F(LogPanelTest, AJobKeptApartShowsAsOneBlockAtItsEnd) {
   panel_.JobEnded(2, "end two");
   panel_.JobEnded(1, "end one");
   panel_.JobEnded(3, "end three");  // never kept apart: its line alone
-  EXPECT_EQ(Shown(),
-            "a line of ours\rstart two\rtwo says\rend two\rstart one\rone says more\rend one\rend three\r");
+  EXPECT_EQ(Shown(), "a line of ours\rstart two\rtwo says\rend two\rstart one\rone says more\rend one\rend three\r");
   EXPECT_EQ(panel_.KeptApart(), 0u);
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -18,14 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "Form1.h"
+#include "form_test_child/Spew.h"
 #include "FormTestSupport.h"
 #include "LogFixture.h"
-#include "LogView.h"
-#include "SystemError.h"
-#include "WinText.h"
-#include "form_test_child/Spew.h"
+#include "LogModel.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 using namespace formtest;
 
@@ -473,3 +474,5 @@ TEST_F(LogTest, CopyAndSelectAllWorkOnTheLogAndOnANameField) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "LogFixture.h"
-#include "SystemCodePage.h"
+#include "SystemServices.h"
+
+namespace tolvane {
 
 using namespace formtest;
 
@@ -81,3 +83,5 @@ TEST_F(LogTextTest, OutputIsShownAsUtf8OrInTheSystemCodePageAndSavedAsUtf8) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "Settings.h"
-#include "SystemPaths.h"
+#include "Base.h"
+#include "SystemServices.h"
 #include "UnicodeFixture.h"
+
+namespace tolvane {
 
 using namespace unicodetest;
 
@@ -366,7 +368,8 @@ TEST_F(OpenFolderTest, RecentFoldersListsTheFoldersOpenedAfterARestart) {
   for (int i = 0; i < GetMenuItemCount(recent); ++i) {
     wchar_t text[300] = L"";
     GetMenuStringW(recent, static_cast<UINT>(i), text, 300, MF_BYPOSITION);
-    items.push_back(Narrow(text) + ((GetMenuState(recent, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) ? " (greyed)" : ""));
+    items.push_back(Narrow(text) +
+                    ((GetMenuState(recent, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) ? " (greyed)" : ""));
   }
   EXPECT_EQ(items, (std::vector<std::string>{"&1 " + folder_, "&2 " + dir_.Path(), "&3 " + gone + " (greyed)"}));
 
@@ -377,3 +380,5 @@ TEST_F(OpenFolderTest, RecentFoldersListsTheFoldersOpenedAfterARestart) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
 #include "JobsFixture.h"
-#include "SystemError.h"
-#include "SystemPaths.h"
+
+namespace tolvane {
 
 using namespace jobstest;
 
@@ -356,3 +357,5 @@ TEST_F(ReplaceTest, WhatAnEndedTolvaneLeftGoesWhenTheFolderIsOpened) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Settings.h"
-#include "SystemPaths.h"
-#include "ToolLookup.h"
+#include "Base.h"
+#include "SystemServices.h"
 #include "UnicodeFixture.h"
+
+namespace tolvane {
 
 using namespace unicodetest;
 
@@ -282,10 +283,11 @@ TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
       {unicode, "x\xED\xA0\x80", "<refused>"},
   };
   for (const Case& c : cases) {
-    const toolnames::PassedName passed =
-        toolnames::PassToTool(c.ToolPath, c.Field, ".qb", NameUse::ReadOnly);
+    const toolnames::PassedName passed = toolnames::PassToTool(c.ToolPath, c.Field, ".qb", NameUse::ReadOnly);
     EXPECT_EQ(passed.Refused ? std::string("<refused>") : passed.Text, c.Passed) << c.Field;
   }
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tolvane {
+
 namespace {
 
 struct NameCase {
@@ -132,3 +134,5 @@ TEST(ListingSpec, PutsOneSeparatorBetweenDirectoryAndPattern) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 namespace {
 
 using tolvane::ListedNames;
@@ -53,3 +55,5 @@ TEST(ListedNames, ChangesGoWhereAFreshReadingPutsThem) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -7,6 +7,8 @@
 
 #include "TextFold.h"
 
+namespace tolvane {
+
 using tolvane::FoldCase;
 using tolvane::ListedCountText;
 using tolvane::NameFilter;
@@ -19,15 +21,37 @@ TEST(TextFold, CapitalsFoldToTheirSmallLettersAndNothingElseChanges) {
   const struct {
     char16_t Unit, Folded;
   } cases[] = {
-      {u'A', u'a'},           {u'Z', u'z'},           {u'a', u'a'},           {u'@', u'@'},
-      {u'[', u'['},           {u'\u00C9', u'\u00E9'}, {u'\u00D7', u'\u00D7'},  // the multiplication sign among the
-                                                                               // capitals
-      {u'\u00DE', u'\u00FE'}, {u'\u00DF', u'\u00DF'}, {u'\u0100', u'\u0101'}, {u'\u0101', u'\u0101'},
-      {u'\u0139', u'\u013A'}, {u'\u0178', u'\u00FF'}, {u'\u017D', u'\u017E'}, {u'\u0391', u'\u03B1'},
-      {u'\u03A3', u'\u03C3'}, {u'\u03C2', u'\u03C3'}, {u'\u0386', u'\u03AC'}, {u'\u038F', u'\u03CE'},
-      {u'\u0401', u'\u0451'}, {u'\u0416', u'\u0436'}, {u'\u0436', u'\u0436'}, {u'\u0462', u'\u0463'},
-      {u'\u0531', u'\u0561'}, {u'\u1E9E', u'\u1E9E'}, {u'\u1EA0', u'\u1EA1'}, {u'\uFF21', u'\uFF41'},
-      {u'\u65E5', u'\u65E5'}, {0xD83D, 0xD83D},       {0xDE00, 0xDE00},
+      {u'A', u'a'},
+      {u'Z', u'z'},
+      {u'a', u'a'},
+      {u'@', u'@'},
+      {u'[', u'['},
+      {u'\u00C9', u'\u00E9'},
+      {u'\u00D7', u'\u00D7'},  // the multiplication sign among the
+                               // capitals
+      {u'\u00DE', u'\u00FE'},
+      {u'\u00DF', u'\u00DF'},
+      {u'\u0100', u'\u0101'},
+      {u'\u0101', u'\u0101'},
+      {u'\u0139', u'\u013A'},
+      {u'\u0178', u'\u00FF'},
+      {u'\u017D', u'\u017E'},
+      {u'\u0391', u'\u03B1'},
+      {u'\u03A3', u'\u03C3'},
+      {u'\u03C2', u'\u03C3'},
+      {u'\u0386', u'\u03AC'},
+      {u'\u038F', u'\u03CE'},
+      {u'\u0401', u'\u0451'},
+      {u'\u0416', u'\u0436'},
+      {u'\u0436', u'\u0436'},
+      {u'\u0462', u'\u0463'},
+      {u'\u0531', u'\u0561'},
+      {u'\u1E9E', u'\u1E9E'},
+      {u'\u1EA0', u'\u1EA1'},
+      {u'\uFF21', u'\uFF41'},
+      {u'\u65E5', u'\u65E5'},
+      {0xD83D, 0xD83D},
+      {0xDE00, 0xDE00},
   };
   for (const auto& c : cases) EXPECT_EQ(FoldCase(c.Unit), c.Folded) << std::hex << static_cast<int>(c.Unit);
 }
@@ -66,3 +90,5 @@ TEST(NameFilter, CountsReadWithThousands) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

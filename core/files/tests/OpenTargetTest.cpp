@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tolvane {
+
 namespace {
 
 TEST(OpenTarget, FoldersAndFilesByExtension) {
@@ -44,3 +46,5 @@ TEST(OpenTarget, MessagesNameThePathAndSayNothingChanged) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -17,7 +19,8 @@ TEST(ProgramArguments, SplitsAsTheCRuntimeSplitsForMain) {
   } cases[] = {
       {"t.exe", {"t.exe"}},
       {"t.exe  ", {"t.exe"}},
-      {"\"C:\\Program Files\\Tolvane\\Tolvane.exe\" C:\\scripts", {"C:\\Program Files\\Tolvane\\Tolvane.exe", "C:\\scripts"}},
+      {"\"C:\\Program Files\\Tolvane\\Tolvane.exe\" C:\\scripts",
+       {"C:\\Program Files\\Tolvane\\Tolvane.exe", "C:\\scripts"}},
       {"\"C:\\odd\\\"name x", {"C:\\odd\\name", "x"}},  // no escapes in the program's name
       {"t.exe \"a b c\" d e", {"t.exe", "a b c", "d", "e"}},
       {"t.exe \"ab\\\"c\" \"\\\\\" d", {"t.exe", "ab\"c", "\\", "d"}},
@@ -55,7 +58,8 @@ TEST(ProgramArguments, TheFirstIsOpenedAndTheRestIgnored) {
 
 TEST(ProgramArguments, TheMessageNamesWhatIsIgnored) {
   EXPECT_EQ(IgnoredArgumentsText({"b.qb", "c.qb"}), "Tolvane opens one folder or file; ignored: b.qb c.qb");
-  EXPECT_EQ(IgnoredArgumentsText({"my scripts", "", "x"}), "Tolvane opens one folder or file; ignored: \"my scripts\" \"\" x");
+  EXPECT_EQ(IgnoredArgumentsText({"my scripts", "", "x"}),
+            "Tolvane opens one folder or file; ignored: \"my scripts\" \"\" x");
   Args many;
   for (int i = 1; i <= 13; ++i) many.push_back(std::to_string(i) + ".qb");
   EXPECT_EQ(IgnoredArgumentsText(many),
@@ -63,3 +67,5 @@ TEST(ProgramArguments, TheMessageNamesWhatIsIgnored) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 using tolvane::RecentFoldersOf;
 using tolvane::WithRecentFolder;
 
@@ -40,3 +42,5 @@ TEST(RecentFolders, AStoredListFollowsTheRule) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

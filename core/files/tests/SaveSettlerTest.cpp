@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tolvane {
+
 namespace {
 
 using tolvane::FileStamp;
@@ -201,3 +203,5 @@ TEST(SaveSettler, TolvanesOwnWritesStartNothing) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 namespace {
 
 using tolvane::InputHistory;
@@ -65,3 +67,5 @@ TEST(InputHistory, KeepsTheNewestLinesBeyondItsCapacity) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

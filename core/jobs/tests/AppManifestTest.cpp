@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tolvane {
+
 namespace {
 
 // A manifest whose windowsSettings hold Settings.
@@ -103,3 +105,5 @@ TEST(ActiveCodePage, TheStandInToolsManifestDeclaresUtf8) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tolvane {
+
 namespace {
 
 std::vector<std::string> Names(int Count) {
@@ -168,3 +170,5 @@ TEST(BatchQueue, AsksOnceNamingHowManyFilesOfWhichKindGo) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

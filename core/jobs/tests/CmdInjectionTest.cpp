@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
 #include "CommandLine.h"
-#include "SystemPaths.h"
-#include "UniqueHandle.h"
+
+namespace tolvane {
 
 using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
@@ -367,9 +368,13 @@ TEST_F(CmdInjection, EveryJobPassesExactlyTheNamesOrRefuses) {
         }
         const std::string path = ToolPath(tool, folder.Path());
         const JobCase cases[] = {
-            {"Decompile", DecompileCommand(path, name, "-vivu1", "out", sys_), {"-d", name + ".qb", "-vivu1"},
+            {"Decompile",
+             DecompileCommand(path, name, "-vivu1", "out", sys_),
+             {"-d", name + ".qb", "-vivu1"},
              ".tolvane-1-1.tmp"},
-            {"Decompile, blank option", DecompileCommand(path, name, " ", "out", sys_), {"-d", name + ".qb"},
+            {"Decompile, blank option",
+             DecompileCommand(path, name, " ", "out", sys_),
+             {"-d", name + ".qb"},
              ".tolvane-1-1.tmp"},
             {"Compile", CompileCommand(path, name, sys_), {"-c", name + ".txt"}, ""},
             {"Unpack", UnpackCommand(path, name, sys_), {"-p", "x", name}, ""},
@@ -394,8 +399,7 @@ TEST_F(CmdInjection, AProgramTakesAnyArchiveNameAndStartUpPassesNone) {
       for (const char* name : {"trail\\", "trail\\\\", "\\\\server\\share\\", "line\r\nbreak", "\t", ""}) {
         JobCommand u = UnpackCommand(path, name, sys_);
         ASSERT_FALSE(u.Refused) << u.Refusal;
-        EXPECT_EQ(EchoedArgs(RunTool(u.CommandLine, folder.Path()).output),
-                  (std::vector<std::string>{"-p", "x", name}))
+        EXPECT_EQ(EchoedArgs(RunTool(u.CommandLine, folder.Path()).output), (std::vector<std::string>{"-p", "x", name}))
             << u.CommandLine;
       }
     }
@@ -446,3 +450,5 @@ TEST_F(CmdInjection, AnInterpreterInTheCurrentFolderIsNotRun) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
 using tolvane::IsBatchFile;
@@ -133,8 +135,8 @@ CmdRun RunThroughCmd(const std::string& line) {
     if (c == '"')
       quoted = !quoted;
     else
-      EXPECT_TRUE(quoted || std::string("&|<>()^%!").find(c) == std::string::npos) << "cmd acts on " << c << " in "
-                                                                                     << line;
+      EXPECT_TRUE(quoted || std::string("&|<>()^%!").find(c) == std::string::npos)
+          << "cmd acts on " << c << " in " << line;
   }
   EXPECT_FALSE(quoted) << line;
   std::string rest;
@@ -270,7 +272,8 @@ TEST(CommandLine, AProgramGetsAnyNameExactly) {
   std::vector<std::string> names = kTrickyNames;
   names.push_back("line\r\nbreak");
   for (const std::string& name : names) {
-    for (const std::string& tool : {std::string("C:\\mods\\qarn.exe"), std::string("C:\\My Tools (x86)\\q&a%OS%.exe")}) {
+    for (const std::string& tool :
+         {std::string("C:\\mods\\qarn.exe"), std::string("C:\\My Tools (x86)\\q&a%OS%.exe")}) {
       SCOPED_TRACE("name [" + name + "] tool [" + tool + "]");
       const bool fileName = name.find_first_of("\"\r\n") == std::string::npos;
       const JobCommand d = DecompileCommand(tool, name, "-vivu1", fileName ? name : "out", kSys);
@@ -304,8 +307,9 @@ TEST(CommandLine, ABatchFileGetsTheNamesItCanTakeSafelyAndRefusesTheRest) {
           EXPECT_TRUE(job->Refused) << job->CommandLine;
           EXPECT_TRUE(job->CommandLine.empty());
           EXPECT_NE(job->Refusal.find(field), std::string::npos) << job->Refusal;
-          EXPECT_NE(job->Refusal.find(unsafe == '"' ? std::string("double quote (\")") : std::string("character ") + unsafe),
-                    std::string::npos)
+          EXPECT_NE(
+              job->Refusal.find(unsafe == '"' ? std::string("double quote (\")") : std::string("character ") + unsafe),
+              std::string::npos)
               << job->Refusal;
           EXPECT_NE(job->Refusal.find("cannot be passed safely to a batch file"), std::string::npos) << job->Refusal;
         }
@@ -356,3 +360,5 @@ TEST(CommandLine, RefusesWhatCannotBePassedAndNamesFieldAndCharacter) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

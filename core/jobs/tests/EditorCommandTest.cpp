@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 namespace {
 
 const std::string kFile = "C:\\mods\\my scripts\\level 1 & 100%.txt";
@@ -88,3 +90,5 @@ TEST(EditorCommand, ExplorerSelectsThePickedFile) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

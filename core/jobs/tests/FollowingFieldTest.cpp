@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 namespace {
 
 // Text2 as the window keeps it: every text the type gives it is set, and the
@@ -87,3 +89,5 @@ TEST_F(FollowingFieldTest, OnlyAnotherTextIsTheUsers) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

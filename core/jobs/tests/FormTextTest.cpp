@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace tolvane {
+
 namespace {
 
 TEST(PipeErrorText, UpperCaseHexWithoutLeadingZerosAndNegativesAsEightDigits) {
@@ -39,3 +41,5 @@ TEST(ApplicationName, FileNameWithoutDirectoryAndExtension) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

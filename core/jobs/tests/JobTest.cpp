@@ -8,7 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "FileNames.h"
+#include "FileRules.h"
+
+namespace tolvane {
 
 using tolvane::Job;
 using tolvane::JobKind;
@@ -27,7 +29,7 @@ TEST(JobOutcome, OnlyExitCodeZeroIsASuccess) {
       {2, "14:05:09 failed, exit code 2."},
       {3, "14:05:09 failed, exit code 3."},
       {9009, "14:05:09 failed, exit code 9009."},  // cmd.exe: the tool cannot be found
-      {259, "14:05:09 failed, exit code 259."},  // STILL_ACTIVE, which a tool may end with too
+      {259, "14:05:09 failed, exit code 259."},    // STILL_ACTIVE, which a tool may end with too
       {260, "14:05:09 failed, exit code 260."},
       // From 0xC0000000 up a system status: hexadecimal, named where the table knows it.
       {static_cast<int32_t>(0xBFFFFFFFu), "14:05:09 failed, exit code -1073741825."},
@@ -113,7 +115,6 @@ TEST(JobOutcome, StopPipeErrorsAndAFailedReplacementAreNoSuccess) {
   EXPECT_FALSE(unread.Succeeded);
   EXPECT_EQ(unread.Line, "14:05:09 failed, the tool's exit code could not be read (system error 5).");
   EXPECT_EQ(unread.Status, " Failed.");
-
 
   // A file that did not take its place says why, in the system's words.
   struct Case {
@@ -283,3 +284,5 @@ TEST(JobButtonStates, NoneWhileAJobRunsElseTheOptionsChoice) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tolvane {
+
 using tolvane::IsDeviceName;
 using tolvane::NameAsTyped;
 
@@ -106,3 +108,5 @@ TEST(NamesNoProgram, EmptyOrBlanksOnly) {
   for (const char* tool : {"qarn.exe", " qarn.exe", "a", "."}) EXPECT_FALSE(tolvane::NamesNoProgram(tool)) << tool;
 }
 }  // namespace
+
+}  // namespace tolvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 namespace {
 
 // A sign is seen in any case, also when it comes in two reads; codes count
@@ -33,3 +35,5 @@ TEST(SharingWatch, SeesTheSignsInOutputAndCodes) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace tolvane {
+
 namespace {
 
 using toolnames::NameUse;
@@ -143,3 +145,5 @@ TEST(ToolNotFoundLine, NamesTheToolAndTheFolder) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tolvane {
+
 struct MatchCase {
   const char* reported;
   const char* wanted;
@@ -162,3 +164,5 @@ TEST(NoProcessLine, NamesTheFileNameSearchedFor) {
   };
   for (const Case& c : cases) EXPECT_EQ(NoProcessLine(c.Field), c.Line) << c.Field;
 }
+
+}  // namespace tolvane

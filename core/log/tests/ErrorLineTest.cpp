@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tolvane {
+
 using tolvane::ErrorLocation;
 using tolvane::ParseErrorLine;
 
@@ -64,3 +66,5 @@ TEST(ErrorLine, FailedStatusCountsAndNamesTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -7,6 +7,8 @@
 
 #include "StoredText.h"
 
+namespace tolvane {
+
 namespace {
 
 // Bytes are taken as they are (every test text is ASCII or UTF-8).
@@ -96,3 +98,5 @@ TEST(LogBlocksFlood, AJobsOutputIsKeptOnItsFile) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvane {
+
 using tolvane::LogErrors;
 using tolvane::LoggedError;
 
@@ -99,3 +101,5 @@ TEST(LogErrors, ATrimTakesItsLinesErrorsAndClearAll) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

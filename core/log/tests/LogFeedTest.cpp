@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Base.h"
 #include "StoredText.h"
-#include "Utf8.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -169,3 +171,5 @@ TEST(LogFeed, ClearEmptiesStoreViewAndDecoder) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

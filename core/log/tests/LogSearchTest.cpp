@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "Base.h"
 #include "LogFeed.h"
-#include "Utf8.h"
+
+namespace tolvane {
 
 using tolvane::FindInSavedLog;
 using tolvane::FindOptions;
@@ -135,3 +137,5 @@ TEST(FindInSavedLog, TheLinesTheBoxNoLongerShowsAreTheSavedLogsFirst) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

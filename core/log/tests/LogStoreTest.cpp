@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "FileNames.h"
+#include "FileRules.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -117,3 +119,5 @@ TEST(SavedLogName, DateAndTimeAsAFileNameCanHoldThem) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

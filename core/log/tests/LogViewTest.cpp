@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Utf8.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -53,7 +55,7 @@ struct Fixture {
     ASSERT_EQ(Box.Text, View.Shown());
   }
   LogView View;
-  ::Box Box;
+  tolvane::Box Box;
 };
 
 TEST(LogView, LineEndsAreAConsoles) {
@@ -382,3 +384,5 @@ TEST(LogView, AHugeWriteIsShownAsOneRebuildOfTheNewestPart) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Utf8.h"
+#include "Base.h"
+
+namespace tolvane {
 
 namespace {
 
@@ -138,3 +140,5 @@ TEST(OutputDecoder, WhatIsHeldBackComesOutOnFlushAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -6,6 +6,8 @@
 
 #include "LogFeed.h"
 
+namespace tolvane {
+
 // Everything Feed's store holds, in one string.
 inline std::string Stored(const LogFeed& Feed) {
   std::string out;
@@ -15,3 +17,5 @@ inline std::string Stored(const LogFeed& Feed) {
   });
   return out;
 }
+
+}  // namespace tolvane

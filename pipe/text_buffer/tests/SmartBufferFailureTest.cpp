@@ -43,6 +43,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
+namespace tolvane {
+
 namespace {
 
 class FailAllocationsFrom {
@@ -55,9 +57,7 @@ struct State {
   std::string content;
   int32_t length;
   int32_t capacity;
-  bool operator==(const State& o) const {
-    return content == o.content && length == o.length && capacity == o.capacity;
-  }
+  bool operator==(const State& o) const { return content == o.content && length == o.length && capacity == o.capacity; }
 };
 
 State StateOf(const SmartBuffer& b) {
@@ -157,3 +157,5 @@ INSTANTIATE_TEST_SUITE_P(Totals, SmartBufferTooLong,
                                            std::size_t{4294967296 + 10}));
 
 }  // namespace
+
+}  // namespace tolvane

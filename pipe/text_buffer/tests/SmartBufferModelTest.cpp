@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 
+namespace tolvane {
+
 namespace {
 
 class ModelBuffer {
@@ -150,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(FixedStarts, SmartBufferModel,
                          ::testing::Values(1u, 7u, 42u, 1234u, 65537u, 2024u, 99991u, 314159u));
 
 }  // namespace
+
+}  // namespace tolvane

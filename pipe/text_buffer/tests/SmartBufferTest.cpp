@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace tolvane {
+
 namespace {
 
 const std::string CR = "\r";
@@ -190,3 +192,5 @@ TEST(SmartBuffer, BoundedPeekThenDeleteDrainsALongQueueInOrder) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

@@ -8,6 +8,7 @@
 #include "ControlIds.h"
 
 namespace tolvane {
+
 namespace {
 
 int Right(const PixelRect& R) { return R.Left + R.Width; }
@@ -102,4 +103,5 @@ TEST(FormAnchors, TheLogTakesTheRoomAndThePageAreaStays) {
 }
 
 }  // namespace
+
 }  // namespace tolvane

@@ -6,6 +6,8 @@
 
 #include "ControlIds.h"
 
+namespace tolvane {
+
 namespace {
 
 TEST(TwipsToPixels, FifteenTwipsAPixelAt96AndRoundedAtOtherDpi) {
@@ -65,3 +67,5 @@ TEST(FormLayout, EveryControlOnceAndEveryParentBeforeItsChildren) {
 }
 
 }  // namespace
+
+}  // namespace tolvane

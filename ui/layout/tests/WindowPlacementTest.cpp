@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tolvane {
+
 namespace {
 
 std::string Show(const ScreenRect& R) {
@@ -92,4 +93,5 @@ TEST(MaximisedTakes, OnlyASizeThatCoversTheWorkArea) {
 }
 
 }  // namespace
+
 }  // namespace tolvane

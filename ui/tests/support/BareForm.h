@@ -8,11 +8,11 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "ControlIds.h"
-#include "FormControls.h"
-#include "FormLayout.h"
-#include "SystemFunction.h"
-#include "UniqueHandle.h"
+#include "Base.h"
+#include "FormParts.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace formtest {
 
@@ -29,14 +29,34 @@ class BareForm {
       const wchar_t* cls = L"STATIC";
       DWORD style = WS_CHILD;
       switch (entry.Kind) {
-        case ControlKind::ListBox: cls = L"LISTBOX"; style |= LBS_NOTIFY; break;
-        case ControlKind::OptionButton: cls = L"BUTTON"; style |= BS_RADIOBUTTON; break;
-        case ControlKind::Button: cls = L"BUTTON"; break;
-        case ControlKind::TabStrip: cls = WC_TABCONTROLW; break;
-        case ControlKind::TextBox: cls = L"EDIT"; style |= ES_AUTOHSCROLL; break;
-        case ControlKind::DropDownList: cls = WC_COMBOBOXW; style |= CBS_DROPDOWNLIST; break;
-        case ControlKind::RichText: cls = RICHEDIT_CLASSW; style |= ES_MULTILINE | ES_READONLY; break;
-        default: break;
+        case ControlKind::ListBox:
+          cls = L"LISTBOX";
+          style |= LBS_NOTIFY;
+          break;
+        case ControlKind::OptionButton:
+          cls = L"BUTTON";
+          style |= BS_RADIOBUTTON;
+          break;
+        case ControlKind::Button:
+          cls = L"BUTTON";
+          break;
+        case ControlKind::TabStrip:
+          cls = WC_TABCONTROLW;
+          break;
+        case ControlKind::TextBox:
+          cls = L"EDIT";
+          style |= ES_AUTOHSCROLL;
+          break;
+        case ControlKind::DropDownList:
+          cls = WC_COMBOBOXW;
+          style |= CBS_DROPDOWNLIST;
+          break;
+        case ControlKind::RichText:
+          cls = RICHEDIT_CLASSW;
+          style |= ES_MULTILINE | ES_READONLY;
+          break;
+        default:
+          break;
       }
       HWND parent = entry.ParentId == ctl::Form ? window_.get() : Control(entry.ParentId);
       CreateWindowExW(0, cls, L"", style, 0, 0, 100, 20, parent,
@@ -53,3 +73,5 @@ class BareForm {
 };
 
 }  // namespace formtest
+
+}  // namespace tolvane

@@ -13,9 +13,11 @@
 #include <regex>
 #include <string>
 
-#include "ControlIds.h"
 #include "Form1.h"
 #include "FormTestSupport.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace formtest {
 
@@ -93,3 +95,5 @@ class FormFixture : public ::testing::Test {
 };
 
 }  // namespace formtest
+
+}  // namespace tolvane

@@ -12,10 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "Form1.h"
-#include "WinText.h"
-#include "SystemPaths.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace formtest {
 
@@ -596,3 +597,5 @@ std::string ReadFileBytes(const std::string& Path) {
 }
 
 }  // namespace formtest
+
+}  // namespace tolvane

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "UniqueHandle.h"
+#include "Base.h"
+
+namespace tolvane {
 
 class Form1;
 
@@ -75,7 +77,7 @@ struct SeenBox {
   std::string Text;
   bool HasIcon = false;
   std::vector<std::string> Buttons;
-  std::string DefaultButton;  // the one Enter presses
+  std::string DefaultButton;   // the one Enter presses
   bool OwnerIsForm = false;    // owned by the main window
   bool OwnerDisabled = false;  // which could not be used while the box showed
 };
@@ -152,8 +154,8 @@ bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed = nu
 // Sends the window Command (a menu's, or with From the button's), and
 // answers the file dialog titled Title that it opens with Path, after reading
 // its proposal into Proposed when given; false when no such dialog showed.
-bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const std::string& Path,
-                      HWND From = nullptr, SaveProposal* Proposed = nullptr);
+bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const std::string& Path, HWND From = nullptr,
+                      SaveProposal* Proposed = nullptr);
 
 // Starts the program Exe (a copy of Tolvane.exe, or another) with Arguments,
 // in the folder Dir ("": this process's). The process, and its id into Id
@@ -178,3 +180,5 @@ std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name);
 std::string ReadFileBytes(const std::string& Path);
 
 }  // namespace formtest
+
+}  // namespace tolvane

@@ -17,13 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "Form1.h"
 #include "FormFixture.h"
 #include "FormTestSupport.h"
-#include "Settings.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace jobstest {
 
@@ -122,8 +123,8 @@ class JobsFixture : public FormFixture {
 
   void TearDown() override {
     FormFixture::TearDown();
-    for (const char* name : {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT", "TOLVANE_HANG_CRASH",
-                             "TOLVANE_HANG_FLOOD"})
+    for (const char* name :
+         {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT", "TOLVANE_HANG_CRASH", "TOLVANE_HANG_FLOOD"})
       SetEnvironmentVariableA(name, nullptr);
   }
 
@@ -309,3 +310,5 @@ class JobsFixture : public FormFixture {
 };
 
 }  // namespace jobstest
+
+}  // namespace tolvane

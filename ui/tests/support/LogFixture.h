@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "ControlIds.h"
+#include "Base.h"
 #include "Form1.h"
 #include "FormFixture.h"
-#include "WinText.h"
 #include "FormTestSupport.h"
-#include "Settings.h"
+#include "SystemServices.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
 
 namespace formtest {
 
@@ -96,3 +98,5 @@ class LogFixture : public FormFixture {
 };
 
 }  // namespace formtest
+
+}  // namespace tolvane

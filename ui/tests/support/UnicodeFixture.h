@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "arg_echo/Escaped.h"
+#include "Base.h"
 #include "JobsFixture.h"
 #include "ShellPipe.h"
-#include "WinText.h"
-#include "arg_echo/Escaped.h"
+
+namespace tolvane {
 
 namespace unicodetest {
 
@@ -91,3 +93,5 @@ class UnicodeFixture : public JobsFixture {
 };
 
 }  // namespace unicodetest
+
+}  // namespace tolvane

@@ -1,0 +1,15 @@
+// What the jobs and the window ask of Windows: the settings, where the tool is
+// and how it reads names, the code page, finding and ending processes, the
+// folder picker and the file dialog.
+//
+// Other folders include this header, not the ones it gathers.
+#pragma once
+
+#include "EditorLauncher.h"
+#include "FileDialog.h"
+#include "FolderPicker.h"
+#include "FolderWatch.h"
+#include "JFindProcID.h"
+#include "Settings.h"
+#include "SystemCodePage.h"
+#include "ToolLookup.h"
