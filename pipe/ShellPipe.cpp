@@ -572,6 +572,7 @@ int32_t ShellPipe::InputWaiting() const { return s_->stdinOpen && s_->writeBuffe
 void ShellPipe::SendLine(const std::string& Line, bool UseLFs) { SendData(Line + (UseLFs ? "\r\n" : "\r")); }
 
 std::exception_ptr ShellPipe::LastTickError() const { return s_->lastTickError; }
+void ShellPipe::PollNow() { s_->TimerMessage(); }
 
 HANDLE ShellPipeTestAccess::SwapOutputRead(ShellPipe& Pipe, HANDLE Handle) {
   HANDLE old = Pipe.s_->stdoutRead.release();

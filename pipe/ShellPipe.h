@@ -191,6 +191,11 @@ class ShellPipe {
   // The exception that last left a timer tick, or null.
   std::exception_ptr LastTickError() const;
 
+  // A tick now, as the timer's would be (a host that learnt of its child's
+  // end by other means need not wait for the next poll). Nothing inside a
+  // tick of this pipe.
+  void PollNow();
+
   struct State;
 
  private:

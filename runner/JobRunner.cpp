@@ -43,6 +43,12 @@ constexpr UINT kRunBatchMessage = WM_APP + 1;
 // Posted when a single job that asks has ended; retried from a timer while a
 // tick runs or a box of the listener's is open.
 constexpr UINT kAskReplaceMessage = WM_APP + 2;
+// Posted from the thread pool when a batch's job's tool has ended (LParam:
+// its job): its pipe polls at once. With several jobs at once each pipe polls
+// only every N x 40 ms, and a job's end waited for that (bench_batch, 100
+// scripts: one at a time 1.31x the serial loop before, 1.15x after; two at
+// once 0.91x before, 0.76x after).
+constexpr UINT kChildEndedMessage = WM_APP + 3;
 constexpr UINT_PTR kAskReplaceTimer = 1;
 constexpr UINT kAskReplaceRetryMs = 100;
 // The start-up run's note that it still runs, after Job::kStillRunningMs.
@@ -177,7 +183,10 @@ bool JobRunner::Open() {
 void JobRunner::Close() {
   if (window_) DestroyWindow(window_);
   window_ = nullptr;
-  for (const auto& slot : slots_) slot->Pipe.reset();  // each tool ends before its job's files go
+  for (const auto& slot : slots_) {
+    slot->StopWatchingEnd();
+    slot->Pipe.reset();  // each tool ends before its job's files go
+  }
   slots_.clear();
   batch_.reset();
 }
@@ -424,6 +433,9 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
           Output ? Output->Temporary() : std::string(), Name);
   Into.Job.emplace(
       Active{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt, 0, {}, false, false});
+  // A batch's job ends as soon as its tool has; a single job keeps to its
+  // pipe's poll, which reads on for a while what the tool's tree still writes.
+  if (batch_) Into.WatchEnd(window_);
   JobStart start{Kind,
                  std::string(),
                  Job::StartText(Kind),
@@ -528,6 +540,7 @@ void JobRunner::CloseJob(Slot& Of, JobOutcome Told, bool Replace) {
   const std::size_t position = Of.Job->Position;
   Told = PutOutputInPlace(*Of.Job, Told, Replace);
   const bool sharing = Of.Job->Sharing.Seen();
+  Of.StopWatchingEnd();
   Of.Job.reset();
   listener_.JobEnded(id, Told);
   if (batch_) BatchJobEnded(position, Told.Succeeded, sharing);
@@ -677,6 +690,29 @@ void JobRunner::Slot::DataArrival(int32_t /*CharsTotal*/) { Runner.TakeOutput(*t
 // the code (the start-up run only tells the code, Job.h). A ChildFinished
 // after the job has already ended (stopped, or ended by an error) only
 // releases the child.
+void JobRunner::Slot::WatchEnd(HWND Window) {
+  StopWatchingEnd();
+  Process.reset(OpenProcess(SYNCHRONIZE, FALSE, Pipe ? Pipe->ChildProcessId() : 0));
+  if (!Process || !Job) return;  // the pipe's poll sees the end all the same
+  Notice = std::make_unique<EndNotice>(EndNotice{Window, Job->Id});
+  if (!RegisterWaitForSingleObject(&NoticeWait, Process.get(), &Slot::Ended, Notice.get(), INFINITE,
+                                   WT_EXECUTEONLYONCE))
+    NoticeWait = nullptr;
+}
+
+// Waits for a callback under way (it only posts), so Notice outlives it.
+void JobRunner::Slot::StopWatchingEnd() {
+  if (NoticeWait) UnregisterWaitEx(NoticeWait, INVALID_HANDLE_VALUE);
+  NoticeWait = nullptr;
+  Notice.reset();
+  Process.reset();
+}
+
+void CALLBACK JobRunner::Slot::Ended(PVOID Context, BOOLEAN /*TimedOut*/) {
+  const auto* notice = static_cast<const EndNotice*>(Context);
+  PostMessageW(notice->Window, kChildEndedMessage, 0, static_cast<LPARAM>(notice->Id));
+}
+
 void JobRunner::Slot::ChildFinished() {
   Runner.TakeOutput(*this);  // before FinishChild, which empties the buffers
   const ShellPipe::ChildEnd end = Pipe ? Pipe->FinishChildEnd() : ShellPipe::ChildEnd{};
@@ -713,6 +749,10 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case kAskReplaceMessage:
       AskReplace();
+      return 0;
+    case kChildEndedMessage:
+      if (Slot* slot = SlotOf(static_cast<JobId>(LParam)); slot && slot->Pipe && !slot->Pipe->Ticking())
+        slot->Pipe->PollNow();
       return 0;
     case WM_TIMER:
       if (WParam == kAskReplaceTimer) AskReplace();

@@ -204,8 +204,22 @@ class JobRunner {
   // A pipe and the job it runs; its events are the runner's for that job.
   struct Slot : ShellPipeEvents {
     explicit Slot(JobRunner& Owner) : Runner(Owner) {}
+    ~Slot() override { StopWatchingEnd(); }
     JobRunner& Runner;
     std::optional<Active> Job;
+    // The system tells the end of a batch job's tool at once (a wait of the
+    // thread pool posts kChildEndedMessage), so the job need not wait for its
+    // pipe's next poll.
+    struct EndNotice {
+      HWND Window;
+      JobId Id;
+    };
+    std::unique_ptr<EndNotice> Notice;
+    HANDLE NoticeWait = nullptr;
+    UniqueHandle Process;  // the tool, for the wait
+    void WatchEnd(HWND Window);
+    void StopWatchingEnd();
+    static void CALLBACK Ended(PVOID Context, BOOLEAN TimedOut);
     std::unique_ptr<ShellPipe> Pipe;  // declared last: ends the tool before its job's files go
 
     void DataArrival(int32_t CharsTotal) override;
