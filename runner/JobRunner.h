@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "BatchRules.h"
 #include "JobFiles.h"
 #include "JobRules.h"
 #include "ShellPipe.h"

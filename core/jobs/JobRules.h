@@ -1,16 +1,14 @@
-// Portable rules of the jobs: command lines, a job and its outcome, the batch
-// queue, the name fields, the tool's names rule and its manifest.
+// Portable rules of the jobs: command lines, a job and its outcome, the name
+// fields, the tool's names rule and its manifest.
 //
 // Other folders include this header, not the ones it gathers.
 #pragma once
 
 #include "AppManifest.h"
-#include "BatchQueue.h"
 #include "CommandLine.h"
 #include "EditorCommand.h"
 #include "FollowingField.h"
 #include "FormText.h"
 #include "Job.h"
 #include "NameField.h"
-#include "SharingWatch.h"
 #include "ToolNames.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "FileRules.h"
-#include "Job.h"
+#include "JobRules.h"
 
 namespace tolvane {
 
