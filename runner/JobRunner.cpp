@@ -1,4 +1,6 @@
-// JobRunner: the jobs' rules, their start, their end and the batch.
+// JobRunner: the jobs' rules, their start and their end (the batch:
+// JobRunnerBatch.cpp; the tool's input: JobRunnerInput.cpp; each pipe's
+// events: JobRunnerSlot.cpp).
 //
 // A job only starts the tool: its output, its end and any pipe error come
 // back later through the pipe events, which end it. Every job finds its tool
@@ -24,6 +26,7 @@
 #include "JobFiles.h"
 #include "JobRules.h"
 #include "ProcessMatch.h"
+#include "RunnerShared.h"
 #include "SystemServices.h"
 
 namespace tolvane {
@@ -37,49 +40,13 @@ using toolnames::PassToTool;
 namespace {
 const wchar_t kWindowClass[] = L"TolvaneJobRunner";
 
-// Posted when a batch's job has ended: the next one starts from the loop,
-// not inside the pipe event that told the end.
-constexpr UINT kRunBatchMessage = WM_APP + 1;
-// Posted when a single job that asks has ended; retried from a timer while a
-// tick runs or a box of the listener's is open.
-constexpr UINT kAskReplaceMessage = WM_APP + 2;
-// Posted from the thread pool when a batch's job's tool has ended (LParam:
-// its job): its pipe polls at once. With several jobs at once each pipe polls
-// only every N x 40 ms, and a job's end waited for that (bench_batch, 100
-// scripts: one at a time 1.31x the serial loop before, 1.15x after; two at
-// once 0.91x before, 0.76x after).
-constexpr UINT kChildEndedMessage = WM_APP + 3;
-constexpr UINT_PTR kAskReplaceTimer = 1;
-constexpr UINT kAskReplaceRetryMs = 100;
-// The start-up run's note that it still runs, after Job::kStillRunningMs.
-constexpr UINT_PTR kStillRunningTimer = 2;
-// While an ended input waits for the tool to take what was sent before it.
-// The pipe writes at its own ticks (every 250 ms while idle), so a look
-// every 50 ms closes the input within a tick of its last write.
-constexpr UINT_PTR kEndInputTimer = 3;
-constexpr UINT kEndInputPollMs = 50;
-
-// A job's end is seen by the pipe's next poll. At the usual 250 ms that is
-// some 110 ms a job on average: 300 small Decompiles took 96 s against 63 s
-// for their bare command lines. A batch polls every 40 ms (an idle poll costs
-// next to nothing): then 67 s against 71 s for the bare lines in one run.
-constexpr int32_t kBatchPollMs = 40;
-
 // The longest current folder a child can be started in: process creation
 // takes a current directory of at most MAX_PATH characters with its trailing
 // backslash and final null, and this program (not long-path aware) names its
 // files by paths of that size too.
 constexpr std::size_t kLongestJobFolder = MAX_PATH - 2;
 
-std::string TimeOfDay() {
-  wchar_t text[128];
-  const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
-  return n > 0 ? Narrow(text) : std::string();
-}
-
 bool RunFailed(int32_t Result) { return Result == ShellPipe::RunNoPipes || Result == ShellPipe::RunNoProcess; }
-
-bool Exists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The system's message for a start that failed, with the tool in the place
 // of its "%1" ("Bad EXE format for %1.").
@@ -100,20 +67,6 @@ UniqueHandle OpenForTool(const std::string& File) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// The name fields as a pick of File fills them (the window's FillNameFields):
-// the script's, and the one that names the file the job writes (Text2 for a
-// Decompile; a Compile's tool names its output after the script, Text3).
-struct PickedFields {
-  std::string Script;
-  std::string Output;
-};
-PickedFields FieldsFor(BatchQueue::Kind What, const std::string& File) {
-  if (What == BatchQueue::Kind::CompileAll) {
-    const std::string text = tolvane::FieldTextFrom(File, ".txt", ".txt");
-    return {text, text};
-  }
-  return {tolvane::FieldTextFrom(File, ".qb", ".qb"), tolvane::FieldTextFrom(File, ".qb", ".txt")};
-}
 }  // namespace
 
 JobRunner::JobRunner(JobRunnerListener& Listener) : listener_(Listener) {}
@@ -207,60 +160,6 @@ JobId JobRunner::JobOfProcess(std::uint32_t ProcessId) const {
 void JobRunner::MarkKilledByButton(JobId Id) {
   for (const auto& slot : slots_)
     if (slot->Job && slot->Job->Id == Id) slot->Job->Job.MarkKilledByButton();
-}
-
-// The tool's input.
-
-JobRunner::Slot* JobRunner::SlotOf(JobId Id) const {
-  for (const auto& slot : slots_)
-    if (slot->Job && slot->Job->Id == Id) return slot.get();
-  return nullptr;
-}
-
-bool JobRunner::TakesInput(JobId Id) {
-  const Slot* slot = SlotOf(Id);
-  return slot && !slot->Job->Held && !slot->Job->InputEnding && !slot->Job->InputEnded && slot->Pipe &&
-         slot->Pipe->Active();
-}
-
-bool JobRunner::SendInput(JobId Id, const std::string& Line) {
-  if (!TakesInput(Id)) return false;
-  SlotOf(Id)->Pipe->SendLine(Line);
-  return true;
-}
-
-bool JobRunner::EndInput(JobId Id) {
-  if (!TakesInput(Id)) return false;
-  SlotOf(Id)->Job->InputEnding = true;
-  CloseInputsOnceTaken();
-  return true;
-}
-
-std::size_t JobRunner::InputWaiting(JobId Id) const {
-  const Slot* slot = SlotOf(Id);
-  return slot && slot->Pipe ? static_cast<std::size_t>(slot->Pipe->InputWaiting()) : 0;
-}
-
-// An input that is to end closes once nothing sent waits any more; till then
-// a timer looks again (a tool that never reads keeps it open until its end).
-void JobRunner::CloseInputsOnceTaken() {
-  KillTimer(window_, kEndInputTimer);
-  bool waiting = false;
-  for (const auto& slot : slots_) {
-    if (!slot->Job || !slot->Job->InputEnding || slot->Job->InputEnded) continue;
-    if (slot->Pipe && slot->Pipe->InputWaiting() > 0)
-      waiting = true;
-    else
-      CloseInput(*slot);
-  }
-  if (waiting) SetTimer(window_, kEndInputTimer, kEndInputPollMs, nullptr);
-}
-
-void JobRunner::CloseInput(Slot& Of) {
-  if (Of.Pipe) Of.Pipe->ClosePipe();
-  if (!Of.Job || Of.Job->InputEnded) return;
-  Of.Job->InputEnded = true;
-  listener_.JobInputEnded(Of.Job->Id);
 }
 
 // The job's start.
@@ -593,152 +492,6 @@ void JobRunner::Stop() {
 // temporary output apply alike; a refused name is told in the log and counts
 // as failed. When a job has been reported finished the next one is posted
 // at once rather than waiting for a timer.
-
-bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files, const std::string& Tool,
-                           const std::string& Options) {
-  if (Busy() || Files.empty()) return false;
-  if (tolvane::NamesNoProgram(Tool)) {
-    listener_.JobRefused(tolvane::kNoToolRefusal);
-    return false;
-  }
-  // Counted by the very file each job will replace (Job.h); a device name,
-  // which the system reports as existing, is refused by its job, and a
-  // Decompile never replaces a read-only NAME.txt.
-  const bool decompile = What == BatchQueue::Kind::DecompileAll;
-  const JobKind kind = decompile ? JobKind::Decompile : JobKind::Compile;
-  std::size_t existing = 0;
-  for (const std::string& file : Files) {
-    const PickedFields fields = FieldsFor(What, file);
-    const std::string replaced = tolvane::ReplacedFile(kind, fields.Output);
-    if (tolvane::IsDeviceName(fields.Script) || tolvane::IsDeviceName(fields.Output) || !Exists(replaced)) continue;
-    if (!decompile || !IsReadOnlyFile(Widen(replaced))) ++existing;
-  }
-  if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
-  if (Busy()) return false;  // something started while the question showed
-
-  // A slot for each job that may run at once (fewer when no more pipes can be made).
-  const std::size_t wanted = std::min<std::size_t>(atOnce_ == 0 ? PerProcessor() : atOnce_, Files.size());
-  while (slots_.size() < wanted && AddSlot()) {
-  }
-  batch_.emplace(What, std::move(Files), std::min(wanted, slots_.size()));
-  batchJob_ = JobRequest{kind, Tool, std::string(), std::string(), Options};
-  // Each pipe polls on the window's thread: with N at once, each polls N
-  // times less often, so the thread ticks as often as for one (8 pipes at
-  // 40 ms kept a click waiting 4.6 s on median in bench_batch; a job's end
-  // then waits longer, while the others run on).
-  if (!slots_.empty()) {
-    pollBeforeBatch_ = slots_.front()->Pipe->PollInterval();
-    const int32_t poll = std::min<int32_t>(kBatchPollMs * static_cast<int32_t>(batch_->AtOnce()), pollBeforeBatch_);
-    for (const auto& slot : slots_) slot->Pipe->PollInterval(poll);
-  }
-  RunBatch();
-  return true;
-}
-
-// Starts the jobs of the batch's next files while a slot is free; a file
-// whose job does not start (refused, or no child) counts as failed and the
-// one after it is tried.
-void JobRunner::RunBatch() {
-  while (batch_ && batch_->MayBegin()) {
-    Slot* slot = FreeSlot();
-    if (!slot) break;
-    const PickedFields fields = FieldsFor(batch_->What(), batch_->Current());
-    JobRequest request = batchJob_;
-    request.Script = fields.Script;
-    request.Output = fields.Output;
-    const std::size_t position = batch_->Begin();
-    startSharing_ = false;
-    if (StartJob(request, *slot) != 0) {
-      slot->Job->Position = position;
-      continue;
-    }
-    if (batch_) batch_->Finish(position, false, startSharing_);
-  }
-  if (!batch_) return;
-  if (batch_->Done() || Running() == 0)
-    EndBatch();
-  else
-    listener_.BatchProgress(*batch_);
-}
-
-// A job of the batch has been told: the next one is posted, or the batch
-// ends with the last job running. A stopped batch takes no result
-// (BatchQueue::Finish).
-void JobRunner::BatchJobEnded(std::size_t Position, bool Succeeded, bool Sharing) {
-  batch_->Finish(Position, Succeeded, Sharing);
-  if (batch_->Done()) {
-    if (Running() == 0) EndBatch();
-  } else {
-    PostMessageW(window_, kRunBatchMessage, 0, 0);
-  }
-}
-
-void JobRunner::EndBatch() {
-  if (!batch_) return;
-  const BatchQueue done = std::move(*batch_);
-  batch_.reset();
-  if (pollBeforeBatch_ > 0)
-    for (const auto& slot : slots_) slot->Pipe->PollInterval(pollBeforeBatch_);
-  listener_.BatchEnded(done, done.SummaryText(TimeOfDay()));
-}
-
-// The pipes' events, each for the job of its slot.
-
-void JobRunner::Slot::DataArrival(int32_t /*CharsTotal*/) { Runner.TakeOutput(*this); }
-
-// The job's result: exit code 0 is "complete.", anything else "failed" with
-// the code (the start-up run only tells the code, Job.h). A ChildFinished
-// after the job has already ended (stopped, or ended by an error) only
-// releases the child.
-void JobRunner::Slot::WatchEnd(HWND Window) {
-  StopWatchingEnd();
-  Process.reset(OpenProcess(SYNCHRONIZE, FALSE, Pipe ? Pipe->ChildProcessId() : 0));
-  if (!Process || !Job) return;  // the pipe's poll sees the end all the same
-  Notice = std::make_unique<EndNotice>(EndNotice{Window, Job->Id});
-  if (!RegisterWaitForSingleObject(&NoticeWait, Process.get(), &Slot::Ended, Notice.get(), INFINITE,
-                                   WT_EXECUTEONLYONCE))
-    NoticeWait = nullptr;
-}
-
-// Waits for a callback under way (it only posts), so Notice outlives it.
-void JobRunner::Slot::StopWatchingEnd() {
-  if (NoticeWait) UnregisterWaitEx(NoticeWait, INVALID_HANDLE_VALUE);
-  NoticeWait = nullptr;
-  Notice.reset();
-  Process.reset();
-}
-
-void CALLBACK JobRunner::Slot::Ended(PVOID Context, BOOLEAN /*TimedOut*/) {
-  const auto* notice = static_cast<const EndNotice*>(Context);
-  PostMessageW(notice->Window, kChildEndedMessage, 0, static_cast<LPARAM>(notice->Id));
-}
-
-void JobRunner::Slot::ChildFinished() {
-  Runner.TakeOutput(*this);  // before FinishChild, which empties the buffers
-  const ShellPipe::ChildEnd end = Pipe ? Pipe->FinishChildEnd() : ShellPipe::ChildEnd{};
-  if (Job) Runner.EndJob(*this, Runner.ChildEndOutcome(*this, end));
-}
-
-void JobRunner::Slot::Error(int32_t Number, const std::string& Source, bool& CancelDisplay) {
-  CancelDisplay = true;
-  // A tool that closed its input, or ended a moment before a write, takes
-  // nothing more: what waits is dropped and the job goes on to its own end.
-  if (Source == "ShellPipe.WriteData" && (Number == ERROR_NO_DATA || Number == ERROR_BROKEN_PIPE))
-    return Runner.CloseInput(*this);
-  Runner.EndBroken(*this, PipeErrorText(Number, Source));
-}
-
-// An exception that left the pipe's tick: its text in red, and the job ends.
-void JobRunner::Slot::TickError(std::exception_ptr Error) {
-  std::string text = "unknown error";
-  try {
-    std::rethrow_exception(Error);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-  }
-  Runner.EndBroken(*this, text);
-}
 
 // The runner's window.
 

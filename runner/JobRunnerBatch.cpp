@@ -1,0 +1,118 @@
+// JobRunner: a batch, its jobs one or several at once.
+#include "JobRunner.h"
+
+#include "Base.h"
+#include "BatchRules.h"
+#include "JobRules.h"
+#include "RunnerShared.h"
+
+namespace tolvane {
+
+namespace {
+
+// The name fields as a pick of File fills them (the window's FillNameFields):
+// the script's, and the one that names the file the job writes (Text2 for a
+// Decompile; a Compile's tool names its output after the script, Text3).
+struct PickedFields {
+  std::string Script;
+  std::string Output;
+};
+PickedFields FieldsFor(BatchQueue::Kind What, const std::string& File) {
+  if (What == BatchQueue::Kind::CompileAll) {
+    const std::string text = tolvane::FieldTextFrom(File, ".txt", ".txt");
+    return {text, text};
+  }
+  return {tolvane::FieldTextFrom(File, ".qb", ".qb"), tolvane::FieldTextFrom(File, ".qb", ".txt")};
+}
+
+}  // namespace
+
+bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files, const std::string& Tool,
+                           const std::string& Options) {
+  if (Busy() || Files.empty()) return false;
+  if (tolvane::NamesNoProgram(Tool)) {
+    listener_.JobRefused(tolvane::kNoToolRefusal);
+    return false;
+  }
+  // Counted by the very file each job will replace (Job.h); a device name,
+  // which the system reports as existing, is refused by its job, and a
+  // Decompile never replaces a read-only NAME.txt.
+  const bool decompile = What == BatchQueue::Kind::DecompileAll;
+  const JobKind kind = decompile ? JobKind::Decompile : JobKind::Compile;
+  std::size_t existing = 0;
+  for (const std::string& file : Files) {
+    const PickedFields fields = FieldsFor(What, file);
+    const std::string replaced = tolvane::ReplacedFile(kind, fields.Output);
+    if (tolvane::IsDeviceName(fields.Script) || tolvane::IsDeviceName(fields.Output) || !Exists(replaced)) continue;
+    if (!decompile || !IsReadOnlyFile(Widen(replaced))) ++existing;
+  }
+  if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
+  if (Busy()) return false;  // something started while the question showed
+
+  // A slot for each job that may run at once (fewer when no more pipes can be made).
+  const std::size_t wanted = std::min<std::size_t>(atOnce_ == 0 ? PerProcessor() : atOnce_, Files.size());
+  while (slots_.size() < wanted && AddSlot()) {
+  }
+  batch_.emplace(What, std::move(Files), std::min(wanted, slots_.size()));
+  batchJob_ = JobRequest{kind, Tool, std::string(), std::string(), Options};
+  // Each pipe polls on the window's thread: with N at once, each polls N
+  // times less often, so the thread ticks as often as for one (8 pipes at
+  // 40 ms kept a click waiting 4.6 s on median in bench_batch; a job's end
+  // then waits longer, while the others run on).
+  if (!slots_.empty()) {
+    pollBeforeBatch_ = slots_.front()->Pipe->PollInterval();
+    const int32_t poll = std::min<int32_t>(kBatchPollMs * static_cast<int32_t>(batch_->AtOnce()), pollBeforeBatch_);
+    for (const auto& slot : slots_) slot->Pipe->PollInterval(poll);
+  }
+  RunBatch();
+  return true;
+}
+
+// Starts the jobs of the batch's next files while a slot is free; a file
+// whose job does not start (refused, or no child) counts as failed and the
+// one after it is tried.
+void JobRunner::RunBatch() {
+  while (batch_ && batch_->MayBegin()) {
+    Slot* slot = FreeSlot();
+    if (!slot) break;
+    const PickedFields fields = FieldsFor(batch_->What(), batch_->Current());
+    JobRequest request = batchJob_;
+    request.Script = fields.Script;
+    request.Output = fields.Output;
+    const std::size_t position = batch_->Begin();
+    startSharing_ = false;
+    if (StartJob(request, *slot) != 0) {
+      slot->Job->Position = position;
+      continue;
+    }
+    if (batch_) batch_->Finish(position, false, startSharing_);
+  }
+  if (!batch_) return;
+  if (batch_->Done() || Running() == 0)
+    EndBatch();
+  else
+    listener_.BatchProgress(*batch_);
+}
+
+// A job of the batch has been told: the next one is posted, or the batch
+// ends with the last job running. A stopped batch takes no result
+// (BatchQueue::Finish).
+void JobRunner::BatchJobEnded(std::size_t Position, bool Succeeded, bool Sharing) {
+  batch_->Finish(Position, Succeeded, Sharing);
+  if (batch_->Done()) {
+    if (Running() == 0) EndBatch();
+  } else {
+    PostMessageW(window_, kRunBatchMessage, 0, 0);
+  }
+}
+
+void JobRunner::EndBatch() {
+  if (!batch_) return;
+  const BatchQueue done = std::move(*batch_);
+  batch_.reset();
+  if (pollBeforeBatch_ > 0)
+    for (const auto& slot : slots_) slot->Pipe->PollInterval(pollBeforeBatch_);
+  listener_.BatchEnded(done, done.SummaryText(TimeOfDay()));
+}
+
+}  // namespace tolvane
