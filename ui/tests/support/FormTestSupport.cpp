@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "Base.h"
 #include "Form1.h"
@@ -451,6 +452,30 @@ bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed) {
   return AnswerFileDialog(Form, "Save Log As", menu::saveLog, Path, nullptr, Proposed);
 }
 
+namespace {
+
+// The first visible top-level window of process Pid that Match takes.
+HWND FindShown(DWORD Pid, const std::function<bool(HWND)>& Match) {
+  struct Search {
+    DWORD Pid;
+    const std::function<bool(HWND)>& Match;
+    HWND Found;
+  } search{Pid, Match, nullptr};
+  EnumWindows(
+      [](HWND Hwnd, LPARAM LParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(LParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(Hwnd, &owner);
+        if (owner != s->Pid || !IsWindowVisible(Hwnd) || !s->Match(Hwnd)) return TRUE;
+        s->Found = Hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+}  // namespace
+
 bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const std::string& Path, HWND From,
                       SaveProposal* Proposed) {
   std::atomic<bool> answered{false};
@@ -458,32 +483,19 @@ bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const 
   std::thread answer([&] {
     for (int i = 0; i < 1000 && !answered; ++i) {
       Sleep(20);
-      struct Search {
-        DWORD Pid;
-        const std::string& Title;
-        HWND Found;
-      } search{pid, Title, nullptr};
-      EnumWindows(
-          [](HWND Hwnd, LPARAM LParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(LParam);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(Hwnd, &owner);
-            if (owner == s->Pid && IsWindowVisible(Hwnd) && WindowText(Hwnd) == s->Title) s->Found = Hwnd;
-            return s->Found == nullptr;
-          },
-          reinterpret_cast<LPARAM>(&search));
-      if (!search.Found) continue;
+      HWND found = FindShown(pid, [&](HWND Hwnd) { return WindowText(Hwnd) == Title; });
+      if (!found) continue;
       Sleep(100);  // let the dialog finish its set-up
       if (Proposed) {
         wchar_t text[MAX_PATH * 2] = L"";
-        GetDlgItemTextW(search.Found, 0x47C, text, MAX_PATH * 2);
+        GetDlgItemTextW(found, 0x47C, text, MAX_PATH * 2);
         Proposed->Name = Narrow(text);
         text[0] = L'\0';
-        SendMessageW(search.Found, CDM_GETFOLDERPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(text));
+        SendMessageW(found, CDM_GETFOLDERPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(text));
         Proposed->Folder = Narrow(text);
       }
-      SetDlgItemTextW(search.Found, 0x47C, Widen(Path).c_str());  // the file name box (cmb13)
-      PostMessageW(search.Found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      SetDlgItemTextW(found, 0x47C, Widen(Path).c_str());  // the file name box (cmb13)
+      PostMessageW(found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       answered = true;
     }
   });
@@ -512,24 +524,11 @@ UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, 
 }
 
 HWND FindShownWindow(DWORD Pid, const char* Class) {
-  struct Search {
-    DWORD Pid;
-    const char* Class;
-    HWND Found;
-  } search{Pid, Class, nullptr};
-  EnumWindows(
-      [](HWND Hwnd, LPARAM LParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(LParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(Hwnd, &owner);
-        char cls[64] = {};
-        GetClassNameA(Hwnd, cls, sizeof cls);
-        if (owner != s->Pid || std::string(cls) != s->Class || !IsWindowVisible(Hwnd)) return TRUE;
-        s->Found = Hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
+  return FindShown(Pid, [&](HWND Hwnd) {
+    char cls[64] = {};
+    GetClassNameA(Hwnd, cls, sizeof cls);
+    return std::string(cls) == Class;
+  });
 }
 
 HWND WaitForForm(DWORD Id, int TimeoutMs) {
