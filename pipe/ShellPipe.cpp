@@ -259,41 +259,44 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   }
 
   int32_t Run(const std::string& CommandLine, const RunOptions& Options) {
-    const int32_t result = Start(CommandLine, Options);
-    if (result == RunStarted) lastRunError = 0;
-    return result;
+    LaunchedChild child;
+    const int32_t result = Launch(CommandLine, Options, child);
+    return Adopt(result, child);
   }
 
-  // Run, leaving in lastRunError the system's reason for a failure.
-  int32_t Start(const std::string& CommandLine, const RunOptions& Options) {
+  // Starts CommandLine into Child, on any thread: nothing of the pipe is touched.
+  static int32_t Launch(const std::string& CommandLine, const RunOptions& Options, LaunchedChild& Child) {
     std::wstring commandLine = Widen(CommandLine);
     const std::wstring currentDir = Widen(Options.CurrentDir);
     // Process creation takes at most 32,767 characters with the final
     // null; Wine cuts a longer line short instead of refusing it, which
     // would run another command than the one asked for.
     if (commandLine.size() > kMaxCommandLine) {
-      lastRunError = ERROR_FILENAME_EXCED_RANGE;
+      Child.Error = ERROR_FILENAME_EXCED_RANGE;
       return RunNoProcess;
     }
+    return LaunchChild(commandLine, currentDir, static_cast<HANDLE>(Options.StdOutput), Child);
+  }
 
-    // Nothing of the child held so far is touched before the new one runs:
-    // a failed start leaves it as it was.
-    LaunchedChild child;
-    const int32_t launched = LaunchChild(commandLine, currentDir, static_cast<HANDLE>(Options.StdOutput), child);
-    if (launched != RunStarted) {
-      lastRunError = child.Error;
-      return launched;
+  // Takes in a child Launch started, or leaves in lastRunError the system's
+  // reason for its failure. Nothing of the child held so far is touched
+  // before the new one runs: a failed start leaves it as it was.
+  int32_t Adopt(int32_t Result, LaunchedChild& Child) {
+    if (Result != RunStarted) {
+      lastRunError = Child.Error;
+      return Result;
     }
+    lastRunError = 0;
 
     // An earlier child still held would run on with broken pipes and no
     // one to end it: it is ended with its job.
     EndHeldChild();
-    stdoutRead = std::move(child.StdoutRead);
-    stdinWrite = std::move(child.StdinWrite);
-    process = std::move(child.Process);
-    thread = std::move(child.Thread);
-    job = std::move(child.Job);
-    childId = child.Id;
+    stdoutRead = std::move(Child.StdoutRead);
+    stdinWrite = std::move(Child.StdinWrite);
+    process = std::move(Child.Process);
+    thread = std::move(Child.Thread);
+    job = std::move(Child.Job);
+    childId = Child.Id;
     endSeenAt = 0;
     treeEnded = false;
 
@@ -561,6 +564,44 @@ int32_t ShellPipe::Run(const std::string& CommandLine, const RunOptions& Options
 }
 
 uint32_t ShellPipe::LastRunError() const { return s_->lastRunError; }
+
+ShellPipe::Launched::Launched() = default;
+ShellPipe::Launched::Launched(Launched&&) noexcept = default;
+
+// A child no pipe took ends with its job, or alone when it has none.
+ShellPipe::Launched::~Launched() {
+  if (!child_ || !child_->Process) return;
+  const UINT code = static_cast<UINT>(DefaultKillReturnCode);
+  if (!child_->Job || !TerminateJobObject(child_->Job.get(), code)) TerminateProcess(child_->Process.get(), code);
+}
+
+ShellPipe::Launched& ShellPipe::Launched::operator=(Launched&& Other) noexcept {
+  if (this != &Other) {
+    Launched ended(std::move(*this));
+    child_ = std::move(Other.child_);
+    result_ = Other.result_;
+    error_ = Other.error_;
+  }
+  return *this;
+}
+
+uint32_t ShellPipe::Launched::ProcessId() const { return child_ && child_->Process ? child_->Id : 0; }
+
+ShellPipe::Launched ShellPipe::Launch(const std::string& CommandLine, const RunOptions& Options) {
+  Launched started;
+  started.child_ = std::make_unique<LaunchedChild>();
+  started.result_ = State::Launch(CommandLine, Options, *started.child_);
+  started.error_ = started.child_->Error;
+  return started;
+}
+
+int32_t ShellPipe::Run(Launched Child) {
+  if (!Child.child_) {
+    s_->lastRunError = ERROR_INVALID_HANDLE;
+    return RunNoProcess;
+  }
+  return s_->Adopt(Child.result_, *Child.child_);
+}
 
 void ShellPipe::SendData(const std::string& Data) {
   const std::shared_ptr<State> keep = s_;

@@ -77,6 +77,8 @@ class ShellPipeEvents {
   virtual bool MayPumpPending() { return true; }
 };
 
+struct LaunchedChild;  // ChildLaunch.h
+
 class ShellPipe {
  public:
   // Start results of Run.
@@ -180,6 +182,36 @@ class ShellPipe {
   int32_t Run(const std::string& CommandLine, const RunOptions& Options);
   // The system's error code that made the last Run fail; 0 after a success.
   uint32_t LastRunError() const;
+
+  // A child started by Launch and held by no pipe yet. Dropped, it ends with
+  // everything it started (its job closes).
+  class Launched {
+   public:
+    Launched();
+    ~Launched();
+    Launched(Launched&&) noexcept;
+    Launched& operator=(Launched&&) noexcept;
+    // RunStarted, RunNoPipes or RunNoProcess.
+    int32_t Result() const { return result_; }
+    // The system's reason for a start that failed.
+    uint32_t Error() const { return error_; }
+    // The child's process id while no pipe has taken it, else 0.
+    uint32_t ProcessId() const;
+
+   private:
+    friend class ShellPipe;
+    std::unique_ptr<LaunchedChild> child_;
+    int32_t result_ = RunNoProcess;
+    uint32_t error_ = 0;
+  };
+  // Starts CommandLine as Run does, on any thread, for a pipe to take in
+  // later. Process creation costs Wine about 28 ms, most of it waiting for
+  // the new process to come up, so a host that starts several children
+  // starts them on threads of their own and keeps its window answering.
+  static Launched Launch(const std::string& CommandLine, const RunOptions& Options);
+  // Run with a child that Launch started: takes it in and returns RunStarted,
+  // or Launch's failure with LastRunError set (nothing held changes then).
+  int32_t Run(Launched Child);
   // Queue input for the child; each tick (and this call) writes what the
   // non-blocking pipe takes, so no write ever waits for the child.
   void SendData(const std::string& Data);

@@ -35,6 +35,7 @@ using tolvane::Job;
 using tolvane::JobKind;
 using tolvane::JobOutcome;
 using toolnames::NameUse;
+using toolnames::PassInCodePage;
 using toolnames::PassToTool;
 
 namespace {
@@ -94,13 +95,13 @@ bool JobRunner::AddSlot() {
 
 JobRunner::Slot* JobRunner::FreeSlot() {
   for (const auto& slot : slots_)
-    if (!slot->Job) return slot.get();
+    if (!slot->Job && !slot->Starting) return slot.get();
   return nullptr;
 }
 
 std::size_t JobRunner::Running() const {
   std::size_t running = 0;
-  for (const auto& slot : slots_) running += slot->Job ? 1 : 0;
+  for (const auto& slot : slots_) running += slot->Job || slot->Starting ? 1 : 0;
   return running;
 }
 
@@ -137,6 +138,7 @@ void JobRunner::Close() {
   if (window_) DestroyWindow(window_);
   window_ = nullptr;
   for (const auto& slot : slots_) {
+    slot->Starting.reset();  // a start under way is waited for, and its tool ends
     slot->StopWatchingEnd();
     slot->Pipe.reset();  // each tool ends before its job's files go
   }
@@ -200,7 +202,7 @@ JobId JobRunner::StartDecompile(const JobRequest& Request, Slot& Into) {
   if (path.empty()) return 0;
   // The tool reads the script by a name it can receive; its output goes into
   // a temporary file, and NAME.txt is replaced only on success.
-  const toolnames::PassedName qb = PassToTool(path, qbName, ".qb", NameUse::ReadOnly);
+  const toolnames::PassedName qb = PassInCodePage(CodePageOf(path), qbName, ".qb", NameUse::ReadOnly);
   if (NameRefused(qb)) return 0;
   auto output =
       std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, Request.Output), qbName + ".qb");
@@ -218,7 +220,7 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   if (DeviceNameRefused(tolvane::kCompileField, Request.Script)) return 0;
   const std::string path = FindTool(Request.Tool);
   if (path.empty()) return 0;
-  const toolnames::PassedName txt = PassToTool(path, txtName, ".txt", NameUse::NamesOutput);
+  const toolnames::PassedName txt = PassInCodePage(CodePageOf(path), txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
   return Launch(Into, JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
                 nullptr, txtName);
@@ -260,6 +262,16 @@ std::string JobRunner::FindTool(const std::string& ToolText) {
   const std::string path = toolnames::ResolveTool(tool);
   if (path.empty()) listener_.RunnerLine(toolnames::ToolNotFoundLine(tool, folder), std::string());
   return path;
+}
+
+// The code page the tool at Path reads its command line in. A batch's jobs
+// all run one tool: its manifest is read for the first of them (some 4 ms
+// under Wine, the most a batch job's start cost the window's thread).
+unsigned JobRunner::CodePageOf(const std::string& Path) {
+  if (batch_ && batchCodePage_ && batchCodePage_->first == Path) return batchCodePage_->second;
+  const unsigned codePage = toolnames::ToolCodePage(Path);
+  if (batch_) batchCodePage_.emplace(Path, codePage);
+  return codePage;
 }
 
 // A name field holding a device name: says so and runs nothing.
@@ -305,7 +317,7 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
                         std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
                         const std::string& Name) {
   if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
-  if (!Into.Pipe || Into.Job) return 0;
+  if (!Into.Pipe || Into.Job || Into.Starting) return 0;
   ShellPipe::RunOptions options;
   if (Staging) options.CurrentDir = Staging->Path();
   UniqueHandle outputFile;
@@ -318,40 +330,94 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
     }
     options.StdOutput = outputFile.get();
   }
+  Launching job{Kind, Request, Command.CommandLine, std::move(Output), std::move(Staging), Name, 0, nullptr};
+  if (batch_) {
+    // Told when the start is back (ChildStarted); the slot is taken meanwhile.
+    Into.Starting.emplace(std::move(job));
+    Into.Starting->Start = std::make_unique<BackgroundLaunch>(window_, kChildStartedMessage, ++lastStart_,
+                                                              Command.CommandLine, options, std::move(outputFile));
+    return kStartingJob;
+  }
   const int32_t result = Into.Pipe->Run(Command.CommandLine, options);
   outputFile.reset();  // the tool holds its own
-  if (result != ShellPipe::RunStarted) {
-    if (RunFailed(result))
+  return Launched(Into, result, std::move(job));
+}
+
+// The job whose tool Run started (Result), or the red line of a tool that
+// could not be started. Its id, 0 when it does not run.
+JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
+  const JobKind kind = Starting.Kind;
+  const JobRequest& request = Starting.Request;
+  if (Result != ShellPipe::RunStarted) {
+    if (RunFailed(Result))
       listener_.RunnerLine(
-          Job::NotStartedLine(Kind, StartFailure(Into.Pipe->LastRunError(), toolnames::ToolPathText(Request.Tool))),
+          Job::NotStartedLine(kind, StartFailure(Into.Pipe->LastRunError(), toolnames::ToolPathText(request.Tool))),
           std::string());
     return 0;
   }
   const JobId id = ++lastId_;
-  Job job(Kind, Command.CommandLine, Output ? Output->Target() : std::string(),
-          Output ? Output->Temporary() : std::string(), Name);
-  Into.Job.emplace(
-      Active{id, std::move(job), std::move(Output), std::move(Staging), std::nullopt, 0, {}, false, false});
+  PendingFile* output = Starting.Output.get();
+  Job job(kind, Starting.CommandLine, output ? output->Target() : std::string(),
+          output ? output->Temporary() : std::string(), Starting.Name);
+  Into.Job.emplace(Active{id,
+                          std::move(job),
+                          std::move(Starting.Output),
+                          std::move(Starting.Staging),
+                          std::nullopt,
+                          Starting.Position,
+                          {},
+                          false,
+                          false});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
   if (batch_) Into.WatchEnd(window_);
-  JobStart start{Kind,
+  // A batch's progress takes the status bar.
+  JobStart start{kind,
                  std::string(),
-                 Job::StartText(Kind),
-                 Request.Tool,
+                 batch_ ? std::string() : Job::StartText(kind),
+                 request.Tool,
                  Into.Job->Job.OutputFile(),
                  batch_ && batch_->AtOnce() > 1};
-  if (Kind != JobKind::Startup) {
-    const std::string input = Kind == JobKind::Decompile ? Name + ".qb"
-                              : Kind == JobKind::Compile ? Name + ".txt"
-                                                         : Name;
-    start.Line = Job::StartLine(Kind, input, Into.Job->Job.OutputFile(), TimeOfDay(), Request.Cause);
+  if (kind != JobKind::Startup) {
+    const std::string& name = Starting.Name;
+    const std::string input = kind == JobKind::Decompile ? name + ".qb"
+                              : kind == JobKind::Compile ? name + ".txt"
+                                                         : name;
+    start.Line = Job::StartLine(kind, input, Into.Job->Job.OutputFile(), TimeOfDay(), request.Cause);
   }
   // A tool that waits for input, or hangs, when run without arguments would
   // otherwise leave the job buttons disabled without a word.
-  if (Kind == JobKind::Startup) SetTimer(window_, kStillRunningTimer, Job::kStillRunningMs, nullptr);
+  if (kind == JobKind::Startup) SetTimer(window_, kStillRunningTimer, Job::kStillRunningMs, nullptr);
   listener_.JobStarted(id, start);
   return id;
+}
+
+// kChildStartedMessage: a batch job's start is back. Its job runs, or counts
+// as failed; the batch goes on either way. A start cancelled meanwhile (Stop,
+// Close) has no slot any more.
+void JobRunner::ChildStarted(LPARAM Ticket) {
+  for (const auto& slot : slots_) {
+    if (!slot->Starting || slot->Starting->Start->Ticket() != Ticket) continue;
+    Launching starting = std::move(*slot->Starting);
+    slot->Starting.reset();
+    const int32_t result = slot->Pipe->Run(starting.Start->Take());
+    starting.Start.reset();
+    const std::size_t position = starting.Position;
+    if (Launched(*slot, result, std::move(starting)) != 0 || !batch_) return;
+    // Its slot is free again, for the next file.
+    batch_->Finish(position, false);
+    RunBatch();
+    return;
+  }
+}
+
+// A batch job's start under way is waited for (a few tens of milliseconds)
+// and its tool ends with everything it started; its files go.
+void JobRunner::CancelStart(Slot& Of) {
+  if (!Of.Starting) return;
+  const std::size_t position = Of.Starting->Position;
+  Of.Starting.reset();
+  if (batch_) batch_->Finish(position, false);
 }
 
 // The job's end.
@@ -478,6 +544,7 @@ JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, bo
 void JobRunner::Stop() {
   if (batch_) batch_->Stop();
   for (const auto& slot : slots_) {
+    CancelStart(*slot);
     if (!slot->Job || !slot->Pipe) continue;
     TakeOutput(*slot);  // what the tool wrote before it was stopped
     slot->Pipe->FinishChild(0);
@@ -502,6 +569,9 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case kAskReplaceMessage:
       AskReplace();
+      return 0;
+    case kChildStartedMessage:
+      ChildStarted(LParam);
       return 0;
     case kChildEndedMessage:
       if (Slot* slot = SlotOf(static_cast<JobId>(LParam)); slot && slot->Pipe && !slot->Pipe->Ticking())

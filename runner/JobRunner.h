@@ -16,6 +16,11 @@
 // beside others say so at their start (JobStart::Apart): their output is best
 // kept apart until they end.
 //
+// A batch's jobs start their tools on threads of their own
+// (BackgroundLaunch): from the start until the tool runs (or could not be
+// started) the slot is taken and counts as running, and the job is told as
+// started only once its tool runs.
+//
 // A job's end is seen inside a pipe tick, which runs inside whatever loop
 // dispatched it (a menu's, a box's). Whatever must wait for the user (the
 // question before a job's files replace the user's, the next job of a batch)
@@ -37,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "BackgroundLaunch.h"
 #include "BatchRules.h"
 #include "JobFiles.h"
 #include "JobRules.h"
@@ -71,7 +77,7 @@ struct JobRequest {
 struct JobStart {
   tolvane::JobKind Kind = tolvane::JobKind::Startup;
   std::string Line;    // the red line that opens its output; empty for start-up
-  std::string Status;  // the status bar's text while it runs; empty: the bar stays as it is
+  std::string Status;  // the status bar's text while it runs; empty: the bar stays as it is (a batch's progress has it)
   std::string Tool;    // the "Exe" field the job was asked with
   std::string Writes;  // the script the job puts in place when it succeeds (a Decompile's NAME.txt)
   bool Apart = false;  // it runs beside other jobs of its batch
@@ -202,12 +208,25 @@ class JobRunner {
     bool InputEnding = false;                 // EndInput asked: the input closes once what waits is taken
     bool InputEnded = false;
   };
+  // A job whose tool is about to start: what its start needs once the tool
+  // runs, and a batch job's start under way on a thread of its own.
+  struct Launching {
+    tolvane::JobKind Kind = tolvane::JobKind::Startup;
+    JobRequest Request;
+    std::string CommandLine;
+    std::unique_ptr<PendingFile> Output;
+    std::unique_ptr<UnpackStaging> Staging;
+    std::string Name;
+    std::size_t Position = 0;                 // its place in the batch
+    std::unique_ptr<BackgroundLaunch> Start;  // declared last: the start ends before the job's files go
+  };
   // A pipe and the job it runs; its events are the runner's for that job.
   struct Slot : ShellPipeEvents {
     explicit Slot(JobRunner& Owner) : Runner(Owner) {}
     ~Slot() override { StopWatchingEnd(); }
     JobRunner& Runner;
     std::optional<Active> Job;
+    std::optional<Launching> Starting;  // a batch job whose tool is being started
     // The system tells the end of a batch job's tool at once (a wait of the
     // thread pool posts kChildEndedMessage), so the job need not wait for its
     // pipe's next poll.
@@ -231,6 +250,9 @@ class JobRunner {
     bool MayPumpPending() override { return Runner.listener_.MayInterrupt(); }
   };
 
+  // StartJob's answer for a batch job whose tool is being started.
+  static constexpr JobId kStartingJob = ~JobId{0};
+
   bool AddSlot();
   Slot* FreeSlot();
   JobId StartJob(const JobRequest& Request, Slot& Into);
@@ -239,7 +261,11 @@ class JobRunner {
   JobId StartUnpack(const JobRequest& Request, Slot& Into);
   JobId Launch(Slot& Into, tolvane::JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name);
+  JobId Launched(Slot& Into, int32_t Result, Launching Job);
+  void ChildStarted(LPARAM Ticket);
+  void CancelStart(Slot& Of);
   std::string FindTool(const std::string& ToolText);
+  unsigned CodePageOf(const std::string& Path);
   bool DeviceNameRefused(const char* Field, const std::string& Text);
   bool NameRefused(const toolnames::PassedName& Name);
   JobId Refuse(const std::string& Text);
@@ -269,11 +295,13 @@ class JobRunner {
   HWND window_ = nullptr;                     // message-only: what waits for the tick's end comes back here
   std::vector<std::unique_ptr<Slot>> slots_;  // the first made by Open, more by a batch
   JobId lastId_ = 0;
-  unsigned atOnce_ = 1;  // the window gives the user's choice
+  LPARAM lastStart_ = 0;  // the tickets of the batch jobs' starts
+  unsigned atOnce_ = 1;   // the window gives the user's choice
   std::optional<BatchQueue> batch_;
   JobRequest batchJob_;          // the tool and options of the batch's jobs
   int32_t pollBeforeBatch_ = 0;  // the pipes' interval, given back when the batch ends
   bool startSharing_ = false;    // the job that did not start met a sharing violation
+  std::optional<std::pair<std::string, unsigned>> batchCodePage_;  // the batch's tool and its code page
 };
 
 }  // namespace tolvane

@@ -54,6 +54,7 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
   while (slots_.size() < wanted && AddSlot()) {
   }
   batch_.emplace(What, std::move(Files), std::min(wanted, slots_.size()));
+  batchCodePage_.reset();
   batchJob_ = JobRequest{kind, Tool, std::string(), std::string(), Options};
   // Each pipe polls on the window's thread: with N at once, each polls N
   // times less often, so the thread ticks as often as for one (8 pipes at
@@ -82,7 +83,8 @@ void JobRunner::RunBatch() {
     const std::size_t position = batch_->Begin();
     startSharing_ = false;
     if (StartJob(request, *slot) != 0) {
-      slot->Job->Position = position;
+      if (slot->Starting) slot->Starting->Position = position;
+      if (slot->Job) slot->Job->Position = position;
       continue;
     }
     if (batch_) batch_->Finish(position, false, startSharing_);

@@ -25,6 +25,9 @@ inline constexpr UINT kAskReplaceMessage = WM_APP + 2;
 // scripts: one at a time 1.31x the serial loop before, 1.15x after; two at
 // once 0.91x before, 0.76x after).
 inline constexpr UINT kChildEndedMessage = WM_APP + 3;
+// Posted from a batch job's start thread when its tool has started, or could
+// not be (LParam: the start's ticket).
+inline constexpr UINT kChildStartedMessage = WM_APP + 4;
 inline constexpr UINT_PTR kAskReplaceTimer = 1;
 inline constexpr UINT kAskReplaceRetryMs = 100;
 // The start-up run's note that it still runs, after Job::kStillRunningMs.

@@ -176,7 +176,11 @@ unsigned ToolCodePage(const std::string& Tool) {
 }
 
 PassedName PassToTool(const std::string& Tool, const std::string& Field, const std::string& Suffix, NameUse Use) {
-  return PassName(Field, Suffix, Use, SystemNames(ToolCodePage(Tool)));
+  return PassInCodePage(ToolCodePage(Tool), Field, Suffix, Use);
+}
+
+PassedName PassInCodePage(unsigned CodePage, const std::string& Field, const std::string& Suffix, NameUse Use) {
+  return PassName(Field, Suffix, Use, SystemNames(CodePage));
 }
 
 }  // namespace toolnames

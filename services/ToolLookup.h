@@ -38,6 +38,9 @@ std::string ResolveTool(const std::string& Tool);
 unsigned ToolCodePage(const std::string& Tool);
 // PassName with the system's answers for Tool, relative to the current folder.
 PassedName PassToTool(const std::string& Tool, const std::string& Field, const std::string& Suffix, NameUse Use);
+// The same for a tool whose code page is known already (reading its manifest
+// costs about 4 ms under Wine).
+PassedName PassInCodePage(unsigned CodePage, const std::string& Field, const std::string& Suffix, NameUse Use);
 
 }  // namespace toolnames
 

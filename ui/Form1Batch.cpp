@@ -33,12 +33,13 @@ void Form1::StartBatch(BatchQueue::Kind What) {
   std::vector<std::string> files;
   for (int i = 0; i < count; ++i) files.push_back(ListItemFile(i));
   const std::string tool = GetText(ctl::Text4);
-  if (runner_.StartBatch(What, std::move(files), tool, GetText(ctl::Combo1)) && decompile)
-    SaveTool(tool);  // as a click does
+  if (!runner_.StartBatch(What, std::move(files), tool, GetText(ctl::Combo1))) return;
+  if (decompile) SaveTool(tool);           // as a click does
+  if (runner_.InBatch()) DisableForJob();  // it may have ended already, every name refused
 }
 
 // A job of the batch has started.
-void Form1::BatchProgress(const BatchQueue& Batch) { SetStatusText(Batch.StatusText()); }
+void Form1::BatchProgress(const BatchQueue& Batch) { statusBar_.SetTextSoon(Batch.StatusText()); }
 
 // The summary in red, the final status, and the controls and the list back.
 void Form1::BatchEnded(const BatchQueue& Batch, const std::string& Summary) {

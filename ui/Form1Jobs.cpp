@@ -41,7 +41,8 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
   if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
   if (!Start.Status.empty()) SetStatusText(Start.Status);
   inputLine_.JobStarted(Id);
-  DisableForJob();
+  // A batch's controls went when it began.
+  if (!runner_.InBatch()) DisableForJob();
 }
 
 // A job has ended: the controls back and the list read again (a batch keeps

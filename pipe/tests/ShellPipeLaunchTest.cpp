@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -601,6 +602,61 @@ TEST(ShellPipeLaunch, AnExitCodeThatCannotBeReadIsNotZero) {
       ShellPipeTestAccess::SwapProcess(pipe, OpenProcess(SYNCHRONIZE, FALSE, pipe.ChildProcessId())));
   EXPECT_EQ(pipe.FinishChild(-1), ShellPipe::ExitCodeUnread);
   EXPECT_EQ(pipe.FinishChild(), ShellPipe::NothingHeld);
+}
+
+// Children started on threads of their own, several at once, each then taken
+// in by a pipe of its own on the pipes' thread, run there as Run's children
+// do. A child that no pipe takes ends; a failed start brings its reason and
+// leaves the child held as it was.
+TEST(ShellPipeLaunch, ChildrenStartedOnOtherThreadsAreTakenInByTheirPipes) {
+  const auto launchOnAThread = [](const std::string& CommandLine) {
+    ShellPipe::Launched launched;
+    std::thread([&] { launched = ShellPipe::Launch(CommandLine, {}); }).join();
+    return launched;
+  };
+  constexpr int kAtOnce = 4;
+  std::vector<ShellPipe::Launched> launched(kAtOnce);
+  std::vector<std::thread> starters;
+  for (int i = 0; i < kAtOnce; ++i)
+    starters.emplace_back([&launched, i] { launched[i] = ShellPipe::Launch(Child("exit:" + std::to_string(i)), {}); });
+  for (std::thread& starter : starters) starter.join();
+  std::vector<std::unique_ptr<ShellPipe>> pipes;
+  for (int i = 0; i < kAtOnce; ++i) {
+    ASSERT_EQ(launched[i].Result(), ShellPipe::RunStarted);
+    pipes.push_back(std::make_unique<ShellPipe>(nullptr));
+    pipes.back()->PollInterval(kFast);
+    ASSERT_EQ(pipes.back()->Run(std::move(launched[i])), ShellPipe::RunStarted);
+  }
+  for (int i = 0; i < kAtOnce; ++i) {
+    ASSERT_TRUE(PumpUntil([&] { return !pipes[i]->Active(); }));
+    EXPECT_EQ(pipes[i]->FinishChild(), i);
+  }
+
+  {
+    ShellPipe::Launched untaken = launchOnAThread(Child("sleep:60000"));
+    ASSERT_EQ(untaken.Result(), ShellPipe::RunStarted);
+    WatchedProcess child(untaken.ProcessId());
+    ASSERT_TRUE(child);
+    untaken = ShellPipe::Launched();  // dropped
+    EXPECT_TRUE(Ended(child.get()));
+    EXPECT_EQ(ExitCodeOf(child.get()), 666u);
+  }
+
+  Recorder events;
+  ShellPipe pipe(&events);
+  pipe.PollInterval(kFast);
+  ASSERT_EQ(pipe.Run(launchOnAThread(Child("sleep:60000"))), ShellPipe::RunStarted);
+  WatchedProcess held(pipe.ChildProcessId());
+  ASSERT_TRUE(held);
+  ShellPipe::Launched failed = launchOnAThread("no_such_program_tolvane.exe");
+  EXPECT_EQ(failed.Result(), ShellPipe::RunNoProcess);
+  EXPECT_EQ(failed.Error(), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(pipe.Run(std::move(failed)), ShellPipe::RunNoProcess);
+  EXPECT_EQ(pipe.LastRunError(), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(pipe.ChildProcessId(), GetProcessId(held.get()));
+  EXPECT_TRUE(pipe.Active());
+  pipe.FinishChild(0);
+  EXPECT_TRUE(Ended(held.get()));
 }
 
 // The system's reason for a failed start is kept until the next start.

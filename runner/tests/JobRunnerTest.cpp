@@ -72,6 +72,16 @@ std::vector<DWORD> ChildrenOf(DWORD Parent) {
   return found;
 }
 
+// The program file name of the process ProcessId.
+std::string ExeOf(DWORD ProcessId) {
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    if (entry.th32ProcessID == ProcessId) return Narrow(entry.szExeFile);
+  return std::string();
+}
+
 // A fresh folder as the current one, removed with its files at the end.
 class ScratchFolder {
  public:
@@ -466,15 +476,18 @@ TEST_F(JobRunnerTest, ABatchRunsEachFileAndSumsUp) {
       told.push_back(std::regex_replace(line, std::regex(R"(^(started|ended) \d+)"), "$1"));
     EXPECT_EQ(told, (std::vector<std::string>{
                         "asked 0 Decompile All Listed replaces 1 existing .txt file. Replace it?",
-                        "started [Decompile level1.qb -> level1.txt] Running decompiler query...",
+                        // A batch job's tool starts on a thread of the pool: the
+                        // progress first, the job once its tool runs; the
+                        // progress keeps the status bar.
                         "batch Decompiling 1 of 4: level1",
+                        "started [Decompile level1.qb -> level1.txt]",
                         "ended [complete.] Done.",
                         "line [" + tolvane::DeviceNameRefusal("qb file name", "con") + "]",
-                        "started [Decompile level2.qb -> level2.txt] Running decompiler query...",
                         "batch Decompiling 3 of 4: level2",
+                        "started [Decompile level2.qb -> level2.txt]",
                         "ended [complete.] Done.",
-                        "started [Decompile broken.qb -> broken.txt] Running decompiler query...",
                         "batch Decompiling 4 of 4: broken",
+                        "started [Decompile broken.qb -> broken.txt]",
                         "ended [failed, exit code 3.] Failed.",
                         "batch ended [Decompile All: 2 of 4 succeeded; failed: con, broken.] Failed.",
                     }));
@@ -586,6 +599,28 @@ TEST_F(JobRunnerTest, StopEndsEveryRunningTreeAndStartsNoMore) {
       4);
   EXPECT_EQ(listener_.Told.back(), "batch ended [Decompile All: stopped after 0 of 6; 0 succeeded.] Stopped.");
   EXPECT_EQ(folder_.Names().size(), 6u);  // the scripts alone
+}
+
+// Stop at once, while the batch's tools are still being started on the
+// pool's threads: those starts are waited for and their tools end; no job is
+// told as started, and no file is left behind.
+TEST_F(JobRunnerTest, StopWhileToolsAreStartingLeavesNothingRunning) {
+  UseStandIn(nullptr);
+  std::vector<std::string> files;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    WriteBytes(folder_.File(std::string(name) + ".qb"), "x");
+    files.push_back(std::string(name) + ".qb");
+  }
+  runner_.JobsAtOnce(4);
+  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "));
+  EXPECT_EQ(runner_.Running(), 4u);  // the four starts under way count as running
+  runner_.Stop();
+  EXPECT_FALSE(runner_.Busy());
+  PumpFor(500);
+  for (const DWORD pid : ChildrenOf(GetCurrentProcessId())) EXPECT_NE(ExeOf(pid), "qarn.exe") << "still running";
+  for (const std::string& line : listener_.Told) EXPECT_NE(line.rfind("started", 0), 0u) << line;
+  EXPECT_EQ(listener_.Told.back(), "batch ended [Decompile All: stopped after 0 of 6; 0 succeeded.] Stopped.");
+  EXPECT_EQ(folder_.Names().size(), 6u);  // the scripts alone: no temporary file
 }
 
 // Jobs that fail with a sharing violation beside others: the summary says

@@ -10,12 +10,41 @@ namespace tolvane {
 
 void StatusBarPart::Attach(HWND Bar) {
   bar_ = Bar;
+  shown_.clear();
+  if (bar_) SetWindowSubclass(bar_, BarProc, 0, reinterpret_cast<DWORD_PTR>(this));
   Show();
 }
 
 void StatusBarPart::SetText(const std::string& Text) {
   text_ = Text;
+  if (soonPending_ && bar_) KillTimer(bar_, kSoonTimer);
+  soonPending_ = false;
   Show();
+}
+
+void StatusBarPart::SetTextSoon(const std::string& Text) {
+  text_ = Text;
+  if (soonPending_) return;
+  const ULONGLONG now = GetTickCount64();
+  if (!bar_ || now - shownAt_ >= kSoonMs) return Show();
+  soonPending_ = SetTimer(bar_, kSoonTimer, static_cast<UINT>(kSoonMs - (now - shownAt_)), nullptr) != 0;
+  if (!soonPending_) Show();
+}
+
+LRESULT CALLBACK StatusBarPart::BarProc(HWND Bar, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR /*Id*/,
+                                        DWORD_PTR Self) {
+  auto* self = reinterpret_cast<StatusBarPart*>(Self);
+  if (Message == WM_TIMER && WParam == kSoonTimer) {
+    KillTimer(Bar, kSoonTimer);
+    self->soonPending_ = false;
+    self->Show();
+    return 0;
+  }
+  if (Message == WM_NCDESTROY) {
+    RemoveWindowSubclass(Bar, BarProc, 0);
+    if (self->bar_ == Bar) self->bar_ = nullptr;
+  }
+  return DefSubclassProc(Bar, Message, WParam, LParam);
 }
 
 void StatusBarPart::SetNote(const std::string& Note) {
@@ -35,12 +64,18 @@ void StatusBarPart::SetMark(const std::string& Mark) {
 void StatusBarPart::Show() {
   if (!bar_) return;
   const std::wstring text = Widen(text_ + note_);
-  if (mark_.empty()) {
-    SendMessageW(bar_, SB_SIMPLE, TRUE, 0);
+  const std::wstring mark = Widen(mark_);
+  // An unchanged bar is left alone: each change repaints it.
+  const std::wstring shown = text + L'\0' + mark;
+  if (shown == shown_) return;
+  const bool wasSimple = !shown_.empty() && shown_.back() == L'\0';
+  shown_ = shown;
+  shownAt_ = GetTickCount64();
+  if (mark.empty()) {
+    if (!wasSimple) SendMessageW(bar_, SB_SIMPLE, TRUE, 0);
     SendMessageW(bar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
     return;
   }
-  const std::wstring mark = Widen(mark_);
   RECT client;
   GetClientRect(bar_, &client);
   SIZE extent{0, 0};

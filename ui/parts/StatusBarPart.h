@@ -17,20 +17,37 @@ class StatusBarPart {
   void Attach(HWND Bar);
   // The window's text; the log's note stays after it.
   void SetText(const std::string& Text);
+  // The same for a text that changes many times a second (a batch's
+  // progress): shown at once when the bar has not changed for a while,
+  // otherwise a moment later, the newest of them. Under Wine each change
+  // costs the window's thread about 1.7 ms (a batch of 100 jobs, eight at
+  // once, changed it 300 times in 3.9 s).
+  void SetTextSoon(const std::string& Text);
   // The log's note ("" when there is none); the text stays before it.
   void SetNote(const std::string& Note);
   // The mark at the right ("" for none).
   void SetMark(const std::string& Mark);
   // The panes again for the bar's size (after a DPI change).
-  void Relayout() { Show(); }
+  void Relayout() {
+    shown_.clear();
+    Show();
+  }
 
  private:
+  // At most this often for SetTextSoon.
+  static constexpr UINT kSoonMs = 100;
+  static constexpr UINT_PTR kSoonTimer = 1;
+
   void Show();
+  static LRESULT CALLBACK BarProc(HWND Bar, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR Self);
 
   HWND bar_ = nullptr;
   std::string text_;
   std::string note_;
   std::string mark_;
+  std::wstring shown_;  // what the bar shows: the text and note, a null, the mark; empty before the first
+  ULONGLONG shownAt_ = 0;
+  bool soonPending_ = false;
 };
 
 }  // namespace tolvane

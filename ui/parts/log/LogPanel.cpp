@@ -60,10 +60,17 @@ void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
 void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
   if (blocks_.Close(Job, EndLine, feed_)) {
     links_.Scan(feed_.View());
-    Show();
+    ShowSoon();
   } else if (!EndLine.empty()) {
     Message(EndLine);
   }
+}
+
+// Now when the box has not caught up for a while, else from the timer.
+void LogPanel::ShowSoon() {
+  const ULONGLONG since = GetTickCount64() - shownAt_;
+  if (since >= kBlocksShownMs) return Show();
+  SetTimer(window_, timerId_, static_cast<UINT>(kBlocksShownMs - since), nullptr);
 }
 
 // The box catches up now for a while, then from a timer, which yields to
@@ -71,6 +78,7 @@ void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
 // how much waits, and the timer looks now and then whether they are back.
 void LogPanel::Show() {
   const LogBox::Progress progress = box_.CatchUp(feed_.View(), kLogCatchUp);
+  shownAt_ = GetTickCount64();
   const std::string note =
       progress == LogBox::Progress::Held ? LogView::HeldNote(feed_.View().LinesWaiting()) : std::string();
   if (note != note_) {

@@ -101,7 +101,14 @@ class LogPanel {
 
  private:
   void Show();
+  void ShowSoon();
   HWND EditTarget() const;
+
+  // Blocks of jobs beside others are shown at most this often: each showing
+  // costs a catch-up and a repaint of the whole box, about 12 ms under Wine,
+  // and eight jobs at once end some 30 times a second.
+  static constexpr ULONGLONG kBlocksShownMs = 100;
+  ULONGLONG shownAt_ = 0;
 
   UINT_PTR timerId_;
   HWND window_ = nullptr;
