@@ -215,6 +215,16 @@ class JobRunnerTest : public ::testing::Test {
     Put(ExeDir() + "\\input_tool.exe", "qarn.exe");
     SetEnvironmentVariableA("TOLVANE_INPUT_MODE", Mode);
   }
+  // Decompile All over six scripts a.qb .. f.qb, four at once.
+  bool DecompileSixFourAtOnce() {
+    std::vector<std::string> files;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+      WriteBytes(folder_.File(std::string(name) + ".qb"), "x");
+      files.push_back(std::string(name) + ".qb");
+    }
+    runner_.JobsAtOnce(4);
+    return runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " ");
+  }
   JobId Decompile(const std::string& Name) { return runner_.Start({JobKind::Decompile, "qarn.exe", Name, Name, " "}); }
   bool WaitIdle() {
     return PumpUntil([&] { return !runner_.Busy(); });
@@ -560,13 +570,7 @@ TEST_F(JobRunnerTest, FourAtOnceGiveWhatOneAtATimeGives) {
 TEST_F(JobRunnerTest, StopEndsEveryRunningTreeAndStartsNoMore) {
   UseStandIn(nullptr);
   SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", "1");
-  std::vector<std::string> files;
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
-    WriteBytes(folder_.File(std::string(name) + ".qb"), "x");
-    files.push_back(std::string(name) + ".qb");
-  }
-  runner_.JobsAtOnce(4);
-  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "));
+  ASSERT_TRUE(DecompileSixFourAtOnce());
   std::vector<DWORD> tools;
   ASSERT_TRUE(PumpUntil([&] {
     tools.clear();
@@ -606,13 +610,7 @@ TEST_F(JobRunnerTest, StopEndsEveryRunningTreeAndStartsNoMore) {
 // told as started, and no file is left behind.
 TEST_F(JobRunnerTest, StopWhileToolsAreStartingLeavesNothingRunning) {
   UseStandIn(nullptr);
-  std::vector<std::string> files;
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
-    WriteBytes(folder_.File(std::string(name) + ".qb"), "x");
-    files.push_back(std::string(name) + ".qb");
-  }
-  runner_.JobsAtOnce(4);
-  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "));
+  ASSERT_TRUE(DecompileSixFourAtOnce());
   EXPECT_EQ(runner_.Running(), 4u);  // the four starts under way count as running
   runner_.Stop();
   EXPECT_FALSE(runner_.Busy());
