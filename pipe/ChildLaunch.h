@@ -13,7 +13,19 @@
 
 namespace tolvane {
 
+// Ends Process with Code: with its whole tree through Job, or alone when
+// there is no job (or the job refuses). A process that has ended already is
+// left as it is: its handle is still held, so the call reaches no other.
+void EndChild(HANDLE Job, HANDLE Process, UINT Code);
+
+// A started child, or a failed start's reason. A child still held here when
+// it goes (no pipe took it) ends with its tree.
 struct LaunchedChild {
+  LaunchedChild() = default;
+  ~LaunchedChild();
+  LaunchedChild(const LaunchedChild&) = delete;
+  LaunchedChild& operator=(const LaunchedChild&) = delete;
+
   UniqueHandle Process;
   UniqueHandle Thread;
   UniqueHandle Job;         // null when the system gave none: the child alone can be ended

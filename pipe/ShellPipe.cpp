@@ -228,14 +228,8 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     ReleaseChild();
   }
 
-  // Ends the child with Code. The job takes the child's whole process tree
-  // with it; without a job (or when the job refuses) the child alone ends.
-  // A child that has ended already is left as it is: its handle is still
-  // held, so the call cannot reach another process.
-  void EndChild(int32_t Code) {
-    const UINT code = static_cast<UINT>(Code);
-    if (!job || !TerminateJobObject(job.get(), code)) TerminateProcess(process.get(), code);
-  }
+  // Ends the child and its tree with Code (ChildLaunch.h).
+  void EndChild(int32_t Code) { tolvane::EndChild(job.get(), process.get(), static_cast<UINT>(Code)); }
 
   // Lets go of everything held of the child. Kill-on-close: whatever the
   // child left running in its job ends here.
@@ -565,33 +559,19 @@ int32_t ShellPipe::Run(const std::string& CommandLine, const RunOptions& Options
 
 uint32_t ShellPipe::LastRunError() const { return s_->lastRunError; }
 
+// The child's own end does it: a child no pipe took ends (LaunchedChild).
 ShellPipe::Launched::Launched() = default;
+ShellPipe::Launched::~Launched() = default;
 ShellPipe::Launched::Launched(Launched&&) noexcept = default;
+ShellPipe::Launched& ShellPipe::Launched::operator=(Launched&&) noexcept = default;
 
-// A child no pipe took ends with its job, or alone when it has none.
-ShellPipe::Launched::~Launched() {
-  if (!child_ || !child_->Process) return;
-  const UINT code = static_cast<UINT>(DefaultKillReturnCode);
-  if (!child_->Job || !TerminateJobObject(child_->Job.get(), code)) TerminateProcess(child_->Process.get(), code);
-}
-
-ShellPipe::Launched& ShellPipe::Launched::operator=(Launched&& Other) noexcept {
-  if (this != &Other) {
-    Launched ended(std::move(*this));
-    child_ = std::move(Other.child_);
-    result_ = Other.result_;
-    error_ = Other.error_;
-  }
-  return *this;
-}
-
+uint32_t ShellPipe::Launched::Error() const { return child_ ? child_->Error : 0; }
 uint32_t ShellPipe::Launched::ProcessId() const { return child_ && child_->Process ? child_->Id : 0; }
 
 ShellPipe::Launched ShellPipe::Launch(const std::string& CommandLine, const RunOptions& Options) {
   Launched started;
   started.child_ = std::make_unique<LaunchedChild>();
   started.result_ = State::Launch(CommandLine, Options, *started.child_);
-  started.error_ = started.child_->Error;
   return started;
 }
 

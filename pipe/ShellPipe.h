@@ -194,7 +194,7 @@ class ShellPipe {
     // RunStarted, RunNoPipes or RunNoProcess.
     int32_t Result() const { return result_; }
     // The system's reason for a start that failed.
-    uint32_t Error() const { return error_; }
+    uint32_t Error() const;
     // The child's process id while no pipe has taken it, else 0.
     uint32_t ProcessId() const;
 
@@ -202,7 +202,6 @@ class ShellPipe {
     friend class ShellPipe;
     std::unique_ptr<LaunchedChild> child_;
     int32_t result_ = RunNoProcess;
-    uint32_t error_ = 0;
   };
   // Starts CommandLine as Run does, on any thread, for a pipe to take in
   // later. Process creation costs Wine about 28 ms, most of it waiting for

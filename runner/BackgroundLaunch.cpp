@@ -7,10 +7,9 @@ namespace tolvane {
 
 BackgroundLaunch::BackgroundLaunch(HWND Window, UINT Message, LPARAM Ticket, std::string CommandLine,
                                    ShellPipe::RunOptions Options, UniqueHandle OutputFile)
-    : ticket_(Ticket) {
-  work_ = std::make_shared<Work>(Work{Window, Message, Ticket, std::move(CommandLine), std::move(Options),
-                                      std::move(OutputFile), UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-                                      ShellPipe::Launched()});
+    : work_(std::make_shared<Work>(
+          Work{Window, Message, Ticket, std::move(CommandLine), std::move(Options), std::move(OutputFile),
+               UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)), ShellPipe::Launched()})) {
   work_->Options.StdOutput = work_->OutputFile.get();
   auto share = std::make_unique<std::shared_ptr<Work>>(work_);
   if (work_->Done && TrySubmitThreadpoolCallback(&BackgroundLaunch::PoolCallback, share.get(), nullptr)) {

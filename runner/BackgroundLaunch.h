@@ -29,7 +29,7 @@ class BackgroundLaunch {
   BackgroundLaunch(const BackgroundLaunch&) = delete;
   BackgroundLaunch& operator=(const BackgroundLaunch&) = delete;
 
-  LPARAM Ticket() const { return ticket_; }
+  LPARAM Ticket() const { return work_->Ticket; }
   // Waits for the start and gives it; once.
   ShellPipe::Launched Take();
 
@@ -48,7 +48,6 @@ class BackgroundLaunch {
   };
   static void CALLBACK PoolCallback(PTP_CALLBACK_INSTANCE Instance, PVOID Context);
 
-  LPARAM ticket_;
   std::shared_ptr<Work> work_;
 };
 

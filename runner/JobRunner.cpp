@@ -553,13 +553,6 @@ void JobRunner::Stop() {
   if (batch_ && Running() == 0) EndBatch();
 }
 
-// The batch. Each listed file runs exactly the job a click on the page's
-// button would run after a pick of that file, with the texts a pick puts in
-// the name fields, so the name rules, the refusals and a Decompile's
-// temporary output apply alike; a refused name is told in the log and counts
-// as failed. When a job has been reported finished the next one is posted
-// at once rather than waiting for a timer.
-
 // The runner's window.
 
 LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {

@@ -1,4 +1,11 @@
 // JobRunner: a batch, its jobs one or several at once.
+//
+// Each listed file runs exactly the job a click on the page's button would
+// run after a pick of that file, with the texts a pick puts in the name
+// fields, so the name rules, the refusals and a Decompile's temporary output
+// apply alike; a refused name is told in the log and counts as failed. When a
+// job has been reported finished the next one is posted at once rather than
+// waiting for a timer.
 #include "JobRunner.h"
 
 #include "Base.h"
@@ -69,9 +76,10 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
   return true;
 }
 
-// Starts the jobs of the batch's next files while a slot is free; a file
-// whose job does not start (refused, or no child) counts as failed and the
-// one after it is tried.
+// Starts the jobs of the batch's next files while a slot is free (their
+// tools start on the pool's threads, Launch); a file whose job is refused
+// counts as failed and the one after it is tried, and so does one whose tool
+// could not be started (ChildStarted).
 void JobRunner::RunBatch() {
   while (batch_ && batch_->MayBegin()) {
     Slot* slot = FreeSlot();
@@ -83,8 +91,7 @@ void JobRunner::RunBatch() {
     const std::size_t position = batch_->Begin();
     startSharing_ = false;
     if (StartJob(request, *slot) != 0) {
-      if (slot->Starting) slot->Starting->Position = position;
-      if (slot->Job) slot->Job->Position = position;
+      slot->Starting->Position = position;
       continue;
     }
     if (batch_) batch_->Finish(position, false, startSharing_);

@@ -12,10 +12,6 @@ namespace tolvane {
 
 void JobRunner::Slot::DataArrival(int32_t /*CharsTotal*/) { Runner.TakeOutput(*this); }
 
-// The job's result: exit code 0 is "complete.", anything else "failed" with
-// the code (the start-up run only tells the code, Job.h). A ChildFinished
-// after the job has already ended (stopped, or ended by an error) only
-// releases the child.
 void JobRunner::Slot::WatchEnd(HWND Window) {
   StopWatchingEnd();
   Process.reset(OpenProcess(SYNCHRONIZE, FALSE, Pipe ? Pipe->ChildProcessId() : 0));
@@ -39,6 +35,10 @@ void CALLBACK JobRunner::Slot::Ended(PVOID Context, BOOLEAN /*TimedOut*/) {
   PostMessageW(notice->Window, kChildEndedMessage, 0, static_cast<LPARAM>(notice->Id));
 }
 
+// The job's result: exit code 0 is "complete.", anything else "failed" with
+// the code (the start-up run only tells the code, Job.h). A ChildFinished
+// after the job has already ended (stopped, or ended by an error) only
+// releases the child.
 void JobRunner::Slot::ChildFinished() {
   Runner.TakeOutput(*this);  // before FinishChild, which empties the buffers
   const ShellPipe::ChildEnd end = Pipe ? Pipe->FinishChildEnd() : ShellPipe::ChildEnd{};
