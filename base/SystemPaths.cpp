@@ -62,6 +62,13 @@ std::string FullPath(const std::string& Path) {
       [&path](wchar_t* Buffer, DWORD Size) { return GetFullPathNameW(path.c_str(), Size, Buffer, nullptr); });
 }
 
+bool IsFile(const std::wstring& Path) {
+  const DWORD attributes = GetFileAttributesW(Path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFile(const std::string& Path) { return IsFile(Widen(Path)); }
+
 std::string ShortPath(const std::string& Path) {
   const std::wstring path = Widen(Path);
   return AskedPath([&path](wchar_t* Buffer, DWORD Size) { return GetShortPathNameW(path.c_str(), Buffer, Size); });

@@ -21,6 +21,9 @@ std::string CurrentDirectory();
 // Path made absolute against the current directory (GetFullPathName); empty
 // when it cannot be.
 std::string FullPath(const std::string& Path);
+// Whether Path names an existing file (not a folder).
+bool IsFile(const std::string& Path);
+bool IsFile(const std::wstring& Path);
 // The 8.3 short form of an existing file's or folder's path
 // (GetShortPathName); the path itself where the volume keeps no short names;
 // empty when it cannot be had.

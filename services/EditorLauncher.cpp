@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Base.h"
+#include "ComScope.h"
 #include "JobRules.h"
 
 namespace tolvane {
@@ -27,11 +28,6 @@ const KnownEditor kKnownEditors[] = {
 
 const wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 const wchar_t kUninstall[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-bool IsFile(const std::wstring& Path) {
-  const DWORD attributes = GetFileAttributesW(Path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // A string value of Root\Key (any view the flags choose), "" when none; a
 // REG_EXPAND_SZ one comes expanded (RRF_RT_REG_SZ takes it so).
@@ -131,7 +127,7 @@ DWORD ShellEdit(HWND Owner, const std::string& File) {
   using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
   const auto execute = SystemDllFunction<ShellExecuteExFunction>(L"shell32.dll", "ShellExecuteExW");
   if (!execute) return ERROR_PROC_NOT_FOUND;
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const ComScope com;
   const std::wstring file = Widen(File);
   const std::wstring folder = Widen(FolderOf(File));
   DWORD error = 0;
@@ -151,7 +147,6 @@ DWORD ShellEdit(HWND Owner, const std::string& File) {
     error = GetLastError();
     if (error == 0) error = ERROR_NO_ASSOCIATION;
   }
-  if (SUCCEEDED(com)) CoUninitialize();
   return error;
 }
 
@@ -191,8 +186,8 @@ std::string EditorLauncher::Open(HWND Owner, const std::string& Command, const s
 
 std::string EditorLauncher::ShowInExplorer(const std::string& Folder, const std::string& File) {
   const std::string windows = WindowsDirectory();
-  std::string explorer = windows + (windows.empty() || windows.back() == '\\' ? "" : "\\") + "explorer.exe";
-  const DWORD error = StartProgram(Widen(explorer), tolvane::ExplorerCommandLine(windows, Folder, File), std::string());
+  const DWORD error = StartProgram(Widen(tolvane::ExplorerPath(windows)),
+                                   tolvane::ExplorerCommandLine(windows, Folder, File), std::string());
   return error ? "Explorer could not be started: " + SystemErrorSentence(error) : std::string();
 }
 

@@ -5,45 +5,11 @@
 #include <shobjidl.h>
 
 #include "Base.h"
+#include "ComScope.h"
 
 namespace tolvane {
 
 namespace {
-
-// Holds one COM interface pointer and releases it.
-template <typename Interface>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() {
-    if (p_) p_->Release();
-  }
-  Interface* operator->() const { return p_; }
-  Interface* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  Interface** put() { return &p_; }
-  void** put_void() { return reinterpret_cast<void**>(&p_); }
-
- private:
-  Interface* p_ = nullptr;
-};
-
-// COM for the dialogs, apartment-threaded as they need; undone at the end
-// of the scope only when this scope did it.
-class ComScope {
- public:
-  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT hr_;
-};
 
 enum class Answer { Chosen, Cancelled, Unavailable };
 

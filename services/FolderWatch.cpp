@@ -54,13 +54,10 @@ class FolderWatch::Worker {
     if (thread_.joinable()) thread_.join();
   }
 
-  // The first read, on the starting thread: false (and the system's error)
-  // when the folder's changes cannot be read.
-  bool Begin(DWORD& Error) {
-    if (!Issue()) {
-      Error = GetLastError();
-      return false;
-    }
+  // The first read, on the starting thread: false when the folder's changes
+  // cannot be read.
+  bool Begin() {
+    if (!Issue()) return false;
     thread_ = std::thread([this] { Run(); });
     return true;
   }
@@ -144,25 +141,18 @@ bool FolderWatch::Start(const std::string& Folder, Listener Told) {
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);  // fails harmlessly when already registered
     window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    if (!window_) {
-      lastError_ = GetLastError();
-      return false;
-    }
+    if (!window_) return false;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   UniqueHandle folder(CreateFileW(Widen(Folder).c_str(), FILE_LIST_DIRECTORY,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
   UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr)), stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!folder || !done || !stop) {
-    lastError_ = GetLastError();
-    return false;
-  }
+  if (!folder || !done || !stop) return false;
   auto worker = std::make_unique<Worker>(window_, std::move(folder), std::move(done), std::move(stop));
-  if (!worker->Begin(lastError_)) return false;
+  if (!worker->Begin()) return false;
   worker_ = std::move(worker);
   told_ = std::move(Told);
-  lastError_ = ERROR_SUCCESS;
   return true;
 }
 

@@ -53,12 +53,11 @@ class FolderWatch {
 
   // Watches Folder from now on (an earlier watch ends); Told gets each gather
   // on this thread, from its message loop. False when the folder's changes
-  // cannot be watched (the system's error in LastError).
+  // cannot be watched.
   bool Start(const std::string& Folder, Listener Told);
   // Ends the watch; what it read and has not told is dropped.
   void Stop();
   bool Watching() const { return worker_ != nullptr; }
-  DWORD LastError() const { return lastError_; }
 
  private:
   class Worker;
@@ -71,7 +70,6 @@ class FolderWatch {
   Listener told_;
   FolderReport gathered_;
   std::uint64_t firstGathered_ = 0;
-  DWORD lastError_ = ERROR_SUCCESS;
 };
 
 }  // namespace tolvane

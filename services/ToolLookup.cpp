@@ -57,11 +57,6 @@ std::vector<std::wstring> SearchExtensions() {
   return extensions;
 }
 
-bool IsFile(const std::wstring& Path) {
-  const DWORD attributes = GetFileAttributesW(Path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The manifest resource of an executable, as stored; empty when it has none.
 std::string ManifestOf(const std::wstring& Executable) {
   UniqueModule module(

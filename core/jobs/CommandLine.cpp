@@ -4,6 +4,8 @@
 
 namespace tolvane {
 
+const char kBatchUnsafe[] = "\"%!^&|<>()\r\n";
+
 namespace {
 
 // What cmd.exe leaves of a "%": the literal "%" followed by an expansion
@@ -11,9 +13,6 @@ namespace {
 const char kCmdPercent[] = "%%cd:~,%";
 
 const char kCmdSwitches[] = " /d /e:ON /v:OFF /s /c ";
-
-// What a batch file reads again when it uses an argument (see the header).
-const char kBatchUnsafe[] = "\"%!^&|<>()\r\n";
 
 // How a field is written into a line.
 enum class Use {

@@ -55,6 +55,10 @@ extern const char kTxtField[];      // Text2: "txt file name"
 extern const char kCompileField[];  // Text3: "file name to compile"
 extern const char kArchiveField[];  // Text5: "archive name"
 
+// What a batch file reads again each time it uses an argument (see above):
+// a quote, % ! ^ & | < > ( ) and a line break; no quoting keeps them safe.
+extern const char kBatchUnsafe[];
+
 // Whether the tool at Path runs as a batch file: its extension is ".bat" or
 // ".cmd" (in any case).
 bool IsBatchFile(const std::string& Path);

@@ -1,5 +1,7 @@
 #include "EditorCommand.h"
 
+#include <string_view>
+
 #include "CommandLine.h"
 #include "FileRules.h"
 
@@ -42,7 +44,7 @@ std::string AsArgument(const std::string& Word) {
 char UnsafeIn(const std::string& File, bool Batch) {
   for (char c : File) {
     if (c == '"' || (static_cast<unsigned char>(c) < 0x20)) return c;
-    if (Batch && std::string("%!^&|<>()").find(c) != std::string::npos) return c;
+    if (Batch && std::string_view(kBatchUnsafe).find(c) != std::string_view::npos) return c;
   }
   return 0;
 }
@@ -91,11 +93,14 @@ std::string EditorEntry(const std::string& Program, const std::string& Arguments
   return "\"" + Program + "\" " + Arguments;
 }
 
+std::string ExplorerPath(const std::string& WindowsDir) {
+  return WindowsDir + (WindowsDir.empty() || WindowsDir.back() == '\\' ? "" : "\\") + "explorer.exe";
+}
+
 std::string ExplorerCommandLine(const std::string& WindowsDir, const std::string& Folder, const std::string& File) {
   std::string folder = Folder;
   if (!File.empty() && !folder.empty() && folder.back() != '\\') folder += '\\';
-  const std::string explorer =
-      "\"" + WindowsDir + (WindowsDir.empty() || WindowsDir.back() == '\\' ? "" : "\\") + "explorer.exe\"";
+  const std::string explorer = "\"" + ExplorerPath(WindowsDir) + "\"";
   return File.empty() ? explorer + " \"" + Folder + "\"" : explorer + " /select,\"" + folder + File + "\"";
 }
 

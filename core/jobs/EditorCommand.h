@@ -44,6 +44,8 @@ EditorStart EditorCommandLine(const std::string& Command, const std::string& Fil
 // the arguments Arguments ("-n%l \"%f\"").
 std::string EditorEntry(const std::string& Program, const std::string& Arguments);
 
+// Explorer's program, the one of WindowsDir.
+std::string ExplorerPath(const std::string& WindowsDir);
 // Explorer on Folder with File (a name in it) selected, or on Folder alone
 // when File is empty; Explorer is the one of WindowsDir, by full path.
 // Explorer reads its own options: the path goes in plain quotes, which no

@@ -5,23 +5,10 @@
 
 #include "Base.h"
 #include "EditorDialog.h"
+#include "FileRules.h"
 #include "SystemServices.h"
 
 namespace tolvane {
-
-namespace {
-
-bool EndsWith(const std::string& Name, const char* Extension) {
-  const std::size_t n = std::char_traits<char>::length(Extension);
-  return Name.size() > n && _stricmp(Name.c_str() + Name.size() - n, Extension) == 0;
-}
-
-bool IsFile(const std::string& Path) {
-  const DWORD attributes = GetFileAttributesW(Widen(Path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
 
 void EditorPart::Attach(HWND Window, Wiring Wires) {
   window_ = Window;
@@ -40,7 +27,7 @@ void EditorPart::OnEditorClicked() {
 }
 
 std::string EditorPart::ScriptText(const std::string& Picked) {
-  if (EndsWith(Picked, ".qb")) return Picked.substr(0, Picked.size() - 3) + ".txt";
+  if (Picked.size() > 3 && EndsWithIgnoringCase(Picked, ".qb")) return Picked.substr(0, Picked.size() - 3) + ".txt";
   return Picked;
 }
 
