@@ -33,8 +33,12 @@ void LogErrors::Clear() {
   current_ = -1;
 }
 
+std::deque<LoggedError>::const_iterator LogErrors::From(std::uint64_t Number) const {
+  return std::lower_bound(errors_.begin(), errors_.end(), Number, Before);
+}
+
 const LoggedError* LogErrors::OnLine(std::uint64_t Number) const {
-  const auto at = std::lower_bound(errors_.begin(), errors_.end(), Number, Before);
+  const auto at = From(Number);
   return at != errors_.end() && at->Number == Number ? &*at : nullptr;
 }
 

@@ -38,6 +38,8 @@ class LogErrors {
   void Clear();
 
   const std::deque<LoggedError>& All() const { return errors_; }
+  // The first error on line Number or after it (All().end() when none).
+  std::deque<LoggedError>::const_iterator From(std::uint64_t Number) const;
   // The error on line Number, or null.
   const LoggedError* OnLine(std::uint64_t Number) const;
 

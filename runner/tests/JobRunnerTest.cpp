@@ -61,25 +61,16 @@ void WriteBytes(const std::string& Path, const std::string& Bytes) {
   ASSERT_TRUE(file && WriteFile(file.get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr));
 }
 
-// The processes whose parent is Parent.
-std::vector<DWORD> ChildrenOf(DWORD Parent) {
+// The processes whose parent is Parent (only those of program Exe, when given).
+std::vector<DWORD> ChildrenOf(DWORD Parent, const char* Exe = nullptr) {
   std::vector<DWORD> found;
   const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
-    if (entry.th32ParentProcessID == Parent) found.push_back(entry.th32ProcessID);
+    if (entry.th32ParentProcessID == Parent && (!Exe || Narrow(entry.szExeFile) == Exe))
+      found.push_back(entry.th32ProcessID);
   return found;
-}
-
-// The program file name of the process ProcessId.
-std::string ExeOf(DWORD ProcessId) {
-  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
-    if (entry.th32ProcessID == ProcessId) return Narrow(entry.szExeFile);
-  return std::string();
 }
 
 // A fresh folder as the current one, removed with its files at the end.
@@ -413,6 +404,7 @@ TEST_F(JobRunnerTest, TheToolReadsWhatIsSentAndTheEndOfInput) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(listener_.Output, c.Output);
     if (c.End) {
+      ASSERT_GE(listener_.Told.size(), 2u);
       EXPECT_EQ(listener_.Told[1], "input ended " + std::to_string(id));
     }
     EXPECT_FALSE(runner_.SendInput(id, "after the job"));
@@ -615,7 +607,7 @@ TEST_F(JobRunnerTest, StopWhileToolsAreStartingLeavesNothingRunning) {
   runner_.Stop();
   EXPECT_FALSE(runner_.Busy());
   PumpFor(500);
-  for (const DWORD pid : ChildrenOf(GetCurrentProcessId())) EXPECT_NE(ExeOf(pid), "qarn.exe") << "still running";
+  EXPECT_TRUE(ChildrenOf(GetCurrentProcessId(), "qarn.exe").empty());
   for (const std::string& line : listener_.Told) EXPECT_NE(line.rfind("started", 0), 0u) << line;
   EXPECT_EQ(listener_.Told.back(), "batch ended [Decompile All: stopped after 0 of 6; 0 succeeded.] Stopped.");
   EXPECT_EQ(folder_.Names().size(), 6u);  // the scripts alone: no temporary file

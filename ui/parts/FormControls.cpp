@@ -1,5 +1,7 @@
 #include "FormControls.h"
 
+#include <richedit.h>
+
 #include "Base.h"
 #include "WindowLayout.h"
 
@@ -23,5 +25,17 @@ std::string ControlText(HWND Control) {
 }
 
 void SetControlText(HWND Control, const std::string& Text) { SetWindowTextW(Control, Widen(Text).c_str()); }
+
+std::wstring RichEditText(HWND Box) {
+  GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const LRESULT units = SendMessageW(Box, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
+  if (units <= 0) return std::wstring();
+  std::wstring text(static_cast<std::size_t>(units) + 1, L'\0');
+  GETTEXTEX how{static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
+  const LRESULT got =
+      SendMessageW(Box, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return text;
+}
 
 }  // namespace tolvane

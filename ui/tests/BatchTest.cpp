@@ -299,7 +299,6 @@ TEST_F(BatchTest, AFloodKeptApartCostsNoMemory) {
   EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: stopped after 0 of 5; 0 succeeded."))
       << LastLine(NewLog());
-  SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", nullptr);
 }
 
 }  // namespace

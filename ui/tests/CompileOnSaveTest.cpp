@@ -40,12 +40,7 @@ class CompileOnSaveTest : public JobsFixture {
     return Narrow(text);
   }
   DWORD StoredFlag() const {
-    DWORD value = 99, size = sizeof value;
-    const std::string key = root_ + "\\" + kAppName + "\\" + ToolSetting::Section;
-    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), "CompileOnSave", RRF_RT_REG_DWORD, nullptr, &value, &size) !=
-        ERROR_SUCCESS)
-      return 99;
-    return value;
+    return SettingsStore(root_).GetNumber(kAppName, CompileOnSaveSetting::Section, CompileOnSaveSetting::Key, 99);
   }
 
   // Another process (the test child, its standard output the file) writes

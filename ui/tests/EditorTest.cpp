@@ -53,17 +53,8 @@ class EditorTest : public JobsFixture {
     return "-n" + std::to_string(Line) + "|" + dir_.File(Name);
   }
 
-  // A key pressed in Target with the modifier keys Held down.
-  void Press(HWND Target, WPARAM Key, std::vector<int> Held = {}) {
-    BYTE keys[256], pressed[256];
-    GetKeyboardState(keys);
-    std::copy(keys, keys + 256, pressed);
-    for (int key : Held) pressed[key] = 0x80;
-    SetKeyboardState(pressed);
-    PostMessageW(Target, WM_KEYDOWN, Key, 1);
-    PumpFor(form_.get(), 50);
-    SetKeyboardState(keys);
-  }
+  // A key pressed in Target with the modifier key Held down.
+  void Press(HWND Target, UINT Key, int Held = 0) { PressKey(form_.get(), Target, Key, Held); }
 
   void Pick(int Option, const std::string& Shown) {
     Click(Option);
@@ -139,7 +130,7 @@ TEST_F(EditorTest, EditScriptOpensThePicksTextFile) {
     dir_.Write(c.Make, "x\n");
     if (*c.Make2) dir_.Write(c.Make2, "x\n");
     Pick(c.Option, c.Shown);
-    Press(C(ctl::List1), 'E', {VK_CONTROL});
+    Press(C(ctl::List1), 'E', VK_CONTROL);
     want.push_back(Opened(1, c.Opens));
     ASSERT_TRUE(WaitRecords(want.size())) << c.Make;
   }
@@ -154,7 +145,7 @@ TEST_F(EditorTest, EditScriptOffersToDecompileAMissingText) {
   Open();
   boxes_.AnswerWith(IDNO);
   Pick(ctl::Option1, "level1");
-  Press(C(ctl::List1), 'E', {VK_CONTROL});
+  Press(C(ctl::List1), 'E', VK_CONTROL);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return !boxes_.Seen().empty(); }, 10000));
   EXPECT_EQ(boxes_.Seen()[0].Text, "level1.txt does not exist yet. Decompile level1.qb first?");
@@ -209,7 +200,7 @@ TEST_F(EditorTest, F4AndShiftF4StepThroughTheErrors) {
   for (int i = 0; i < 4; ++i) Press(C(ctl::rtfOut), VK_F4);  // the fourth: the end
   ASSERT_TRUE(WaitRecords(3));
   EXPECT_EQ(Selected(), dir_.File("a.txt") + ":9:1: third");
-  for (int i = 0; i < 2; ++i) Press(C(ctl::rtfOut), VK_F4, {VK_SHIFT});
+  for (int i = 0; i < 2; ++i) Press(C(ctl::rtfOut), VK_F4, VK_SHIFT);
   ASSERT_TRUE(WaitRecords(5));
   PumpFor(form_.get(), 300);
   EXPECT_EQ(Records(), (std::vector<std::string>{Opened(2, "a.txt"), Opened(5, "b b.txt"), Opened(9, "a.txt"),
@@ -291,7 +282,7 @@ TEST_F(EditorTest, NoCommandOpensTheSystemsEditor) {
         RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, c.Kind, static_cast<DWORD>(strlen(c.Kind) + 1)),
         ERROR_SUCCESS);
     const std::size_t seen = boxes_.Seen().size();
-    Press(C(ctl::List1), 'E', {VK_CONTROL});
+    Press(C(ctl::List1), 'E', VK_CONTROL);
     std::vector<DWORD> editors;
     EXPECT_TRUE(PumpUntil(
         form_.get(),
@@ -336,7 +327,7 @@ TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
   dir_.Write("a & b.txt", "x\n");
   Open();
   Pick(ctl::Option2, "a & b");
-  Press(C(ctl::List1), 'E', {VK_CONTROL});
+  Press(C(ctl::List1), 'E', VK_CONTROL);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return !boxes_.Seen().empty(); }, 10000));
   EXPECT_EQ(boxes_.Seen()[0].Text,

@@ -25,19 +25,9 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 class InputLineTest : public JobsFixture {
  protected:
-  void TearDown() override {
-    JobsFixture::TearDown();
-    SetEnvironmentVariableA("TOLVANE_INPUT_MODE", nullptr);
-  }
-
-  // The input stand-in as qarn.exe in Mode; start-up's run of it ends at once.
-  void UseInputTool(const char* Mode) {
-    CopyIn(ExeDir() + "\\input_tool.exe", "qarn.exe");
-    SetEnvironmentVariableA("TOLVANE_INPUT_MODE", Mode);
-  }
   // Text typed into the line and sent with Enter, through the loop.
   void Type(const std::string& Text, bool Enter = true) {
-    for (const char ch : Text) PostMessageW(C(ctl::Text6), WM_CHAR, static_cast<WPARAM>(ch), 1);
+    TypeText(C(ctl::Text6), Text);
     if (Enter) PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
     Pump(form_.get());
   }

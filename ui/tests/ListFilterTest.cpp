@@ -40,7 +40,7 @@ class ListFilterTest : public FormFixture {
   void Press(UINT Key, bool Control = false) { PressKey(form_.get(), GetFocus(), Key, Control ? VK_CONTROL : 0, 30); }
   // Text typed where the focus is, one character after another.
   void Type(const std::string& Text) {
-    for (wchar_t c : Widen(Text)) PostMessageW(GetFocus(), WM_CHAR, c, 1);
+    TypeText(GetFocus(), Text);
     PumpFor(form_.get(), 50);
   }
   std::string Picked() const {

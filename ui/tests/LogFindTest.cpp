@@ -21,23 +21,11 @@ namespace {
 
 // The find box the window opened (owned by it), or null.
 HWND FindBox(HWND Form) {
-  struct Search {
-    HWND Form, Found;
-  } search{Form, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND Hwnd, LPARAM Param) {
-        auto* s = reinterpret_cast<Search*>(Param);
-        wchar_t kind[16] = L"";
-        GetClassNameW(Hwnd, kind, 16);
-        if (std::wstring(kind) == L"#32770" && GetWindow(Hwnd, GW_OWNER) == s->Form && IsWindowVisible(Hwnd)) {
-          s->Found = Hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
+  return FindShown(GetCurrentProcessId(), [Form](HWND Hwnd) {
+    wchar_t kind[16] = L"";
+    GetClassNameW(Hwnd, kind, 16);
+    return std::wstring(kind) == L"#32770" && GetWindow(Hwnd, GW_OWNER) == Form;
+  });
 }
 
 class LogFindTest : public LogFixture {

@@ -12,8 +12,7 @@ namespace {
 // "" when there is none.
 std::string ExistingFile(const std::string& Name) {
   const std::string full = FullPath(Name);
-  const DWORD attributes = full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Widen(full).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) ? full : std::string();
+  return !full.empty() && IsFile(full) ? full : std::string();
 }
 
 void Underline(HWND Box, LONG From, LONG To) {
@@ -32,8 +31,9 @@ void ErrorLinks::Scan(const LogView& View) { errors_.Scan(View, ExistingFile); }
 
 void ErrorLinks::Mark(HWND Box, const LogView& View, LONG Length, bool Rebuilt) {
   if (Rebuilt) markFrom_ = 0;
-  for (const tolvane::LoggedError& error : errors_.All()) {
-    if (error.Number < markFrom_) continue;
+  // The errors are in line order: those before markFrom_ are marked already.
+  for (auto at = errors_.From(markFrom_); at != errors_.All().end(); ++at) {
+    const tolvane::LoggedError& error = *at;
     LogView::ShownLine line;
     if (!View.Line(error.Number, line)) continue;
     const LONG end = static_cast<LONG>(line.Start + line.Length);

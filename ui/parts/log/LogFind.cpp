@@ -2,29 +2,12 @@
 
 #include <richedit.h>
 
-#include <vector>
-
 #include "Base.h"
 #include "FileRules.h"
+#include "FormControls.h"
 #include "LogModel.h"
 
 namespace tolvane {
-
-namespace {
-
-// The box's text as the box counts it (a paragraph ends with one "\r").
-std::u16string BoxText(HWND Box) {
-  GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
-  const LRESULT units = SendMessageW(Box, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
-  if (units <= 0) return std::u16string();
-  std::vector<wchar_t> text(static_cast<std::size_t>(units) + 1);
-  GETTEXTEX how{static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
-  const LRESULT got =
-      SendMessageW(Box, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(text.data()));
-  return std::u16string(reinterpret_cast<const char16_t*>(text.data()), static_cast<std::size_t>(got > 0 ? got : 0));
-}
-
-}  // namespace
 
 void LogFind::Attach(HWND Window, Wiring Wires) {
   window_ = Window;
@@ -89,7 +72,8 @@ void LogFind::Search(bool Down) {
   HWND box = wires_.Box();
   const LogFeed& feed = wires_.Feed();
   const std::uint64_t hiddenLines = feed.View().Trimmed() ? feed.View().LinesHidden() : 0;
-  const std::u16string text = BoxText(box);
+  const std::wstring wide = RichEditText(box);
+  const std::u16string text(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
   constexpr std::uint64_t kEnd = ~std::uint64_t{0};
 
   auto inBox = [&](std::size_t From) {

@@ -164,6 +164,10 @@ void PressKey(Form1* Form, HWND Target, UINT Key, int Held, int Ms) {
   SetKeyboardState(keys);
 }
 
+void TypeText(HWND Target, const std::string& Text) {
+  for (const wchar_t c : Widen(Text)) PostMessageW(Target, WM_CHAR, c, 1);
+}
+
 void PumpFor(Form1* Form, int Ms) {
   PumpUntil(
       Form, [] { return false; }, Ms);
@@ -310,19 +314,7 @@ std::string StatusText(HWND StatusBar) {
   return Narrow(text);
 }
 
-std::string LogText(HWND RichEdit) {
-  GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, 1200};
-  const LRESULT length = SendMessageW(RichEdit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GETTEXTEX get{};
-  get.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  get.flags = GT_DEFAULT;
-  get.codepage = 1200;
-  const LRESULT copied =
-      SendMessageW(RichEdit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(copied));
-  return Narrow(text);
-}
+std::string LogText(HWND RichEdit) { return Narrow(RichEditText(RichEdit)); }
 
 COLORREF LogColourAt(HWND RichEdit, LONG Position) {
   CHARRANGE range{Position, Position + 1};
@@ -452,9 +444,6 @@ bool SaveLogAs(Form1& Form, const std::string& Path, SaveProposal* Proposed) {
   return AnswerFileDialog(Form, "Save Log As", menu::saveLog, Path, nullptr, Proposed);
 }
 
-namespace {
-
-// The first visible top-level window of process Pid that Match takes.
 HWND FindShown(DWORD Pid, const std::function<bool(HWND)>& Match) {
   struct Search {
     DWORD Pid;
@@ -473,8 +462,6 @@ HWND FindShown(DWORD Pid, const std::function<bool(HWND)>& Match) {
       reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
-
-}  // namespace
 
 bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const std::string& Path, HWND From,
                       SaveProposal* Proposed) {

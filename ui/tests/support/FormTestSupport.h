@@ -126,6 +126,9 @@ RECT RectInParent(HWND Hwnd);
 // A key pressed in Target (WM_KEYDOWN posted, through Form's loop for Ms),
 // with the key Held (VK_SHIFT, VK_CONTROL; 0: none) held down meanwhile.
 void PressKey(Form1* Form, HWND Target, UINT Key, int Held = 0, int Ms = 50);
+// Text (UTF-8) posted to Target one character after another, as typing
+// would; the loop handles it.
+void TypeText(HWND Target, const std::string& Text);
 
 // Real mouse input, sent to the control as a click would be.
 void ClickAt(HWND Hwnd, POINT Point);
@@ -162,6 +165,8 @@ bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const 
 // when given; none, with a failure added, when it cannot start.
 UniqueHandle StartProgram(const std::string& Exe, const std::string& Arguments, const std::string& Dir,
                           DWORD* Id = nullptr);
+// The first visible top-level window of the process Pid that Match takes, or null.
+HWND FindShown(DWORD Pid, const std::function<bool(HWND)>& Match);
 // A visible top-level window of the process Pid of the class Class, or null.
 HWND FindShownWindow(DWORD Pid, const char* Class);
 // The main window of the Tolvane process Id once it shows, which it does when

@@ -123,8 +123,8 @@ class JobsFixture : public FormFixture {
 
   void TearDown() override {
     FormFixture::TearDown();
-    for (const char* name :
-         {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT", "TOLVANE_HANG_CRASH", "TOLVANE_HANG_FLOOD"})
+    for (const char* name : {"TOLVANE_HANG_READY", "TOLVANE_HANG_MS", "TOLVANE_HANG_EXIT", "TOLVANE_HANG_CRASH",
+                             "TOLVANE_HANG_FLOOD", "TOLVANE_INPUT_MODE"})
       SetEnvironmentVariableA(name, nullptr);
   }
 
@@ -215,6 +215,12 @@ class JobsFixture : public FormFixture {
     CopyIn(ExeDir() + "\\hang_tool.exe", "qarn.exe");
     SetEnvironmentVariableA("TOLVANE_HANG_MS", "0");
     SetEnvironmentVariableA("TOLVANE_HANG_EXIT", std::to_string(ExitCode).c_str());
+  }
+
+  // The input stand-in as qarn.exe in Mode; start-up's run of it ends at once.
+  void UseInputTool(const char* Mode) {
+    CopyIn(ExeDir() + "\\input_tool.exe", "qarn.exe");
+    SetEnvironmentVariableA("TOLVANE_INPUT_MODE", Mode);
   }
 
   // Temporary files a Decompile may have left in the folder.
