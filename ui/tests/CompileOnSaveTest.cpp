@@ -51,17 +51,11 @@ class CompileOnSaveTest : public JobsFixture {
     UniqueHandle file(CreateFileW(Widen(dir_.File(Name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file);
-    std::string words;
-    static const char kHex[] = "0123456789ABCDEF";
-    for (int piece = 0; piece < Pieces; ++piece) {
-      const std::size_t from = Bytes.size() * piece / Pieces, to = Bytes.size() * (piece + 1) / Pieces;
-      if (piece > 0) words += " sleep " + std::to_string(GapMs) + " ";
-      words += "hex ";
-      for (std::size_t i = from; i < to; ++i) {
-        words += kHex[static_cast<unsigned char>(Bytes[i]) >> 4];
-        words += kHex[static_cast<unsigned char>(Bytes[i]) & 15];
-      }
-    }
+    std::vector<std::string> pieces;
+    for (int piece = 0; piece < Pieces; ++piece)
+      pieces.push_back(Bytes.substr(Bytes.size() * piece / Pieces,
+                                    Bytes.size() * (piece + 1) / Pieces - Bytes.size() * piece / Pieces));
+    const std::string words = Writes(pieces, GapMs);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

@@ -97,11 +97,7 @@ class EditorTest : public JobsFixture {
     SendMessageW(box, EM_SCROLLCARET, 0, 0);
     POINTL point{};
     SendMessageW(box, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), Position + 2);
-    const LPARAM at = MAKELPARAM(point.x + 2, point.y + 2);
-    SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(box, WM_LBUTTONUP, 0, at);
-    SendMessageW(box, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    SendMessageW(box, WM_LBUTTONUP, 0, at);
+    DoubleClickAt(box, POINT{point.x + 2, point.y + 2});
   }
 
   std::string record_;

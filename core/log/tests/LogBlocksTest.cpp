@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "StoredText.h"
+#include "LogTestText.h"
 
 namespace tolvane {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Base.h"
-#include "StoredText.h"
+#include "LogTestText.h"
 
 namespace tolvane {
 

@@ -6,6 +6,7 @@
 
 #include "Base.h"
 #include "LogFeed.h"
+#include "LogTestText.h"
 
 namespace tolvane {
 
@@ -98,15 +99,6 @@ TEST(FindInSavedLog, FindsAcrossPiecesWithTheLineOfTheMatch) {
   ASSERT_TRUE(match);
   EXPECT_EQ(match->At, first - 2);
 }
-
-class Latin1 : public AnsiCodePage {
- public:
-  bool IsLeadByte(unsigned char) const override { return false; }
-  std::string ToUtf8(std::string_view Bytes) const override {
-    std::u16string wide(Bytes.begin(), Bytes.end());
-    return utf8::FromUtf16(wide);
-  }
-};
 
 // The lines a trim takes from the box are the saved log's first lines, a
 // long line shown in pieces counted once and the program's lines too: the

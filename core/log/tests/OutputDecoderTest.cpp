@@ -6,24 +6,11 @@
 #include <vector>
 
 #include "Base.h"
+#include "LogTestText.h"
 
 namespace tolvane {
 
 namespace {
-
-// Windows-1252 for the bytes the tests use, every other byte as Latin-1.
-class Latin1 : public AnsiCodePage {
- public:
-  bool IsLeadByte(unsigned char) const override { return false; }
-  std::string ToUtf8(std::string_view Bytes) const override {
-    std::u16string wide;
-    for (char b : Bytes) {
-      const auto byte = static_cast<unsigned char>(b);
-      wide += byte == 0x80 ? u'\u20AC' : static_cast<char16_t>(byte);
-    }
-    return utf8::FromUtf16(wide);
-  }
-};
 
 // Shift-JIS's lead bytes (0x81-0x9F, 0xE0-0xFC) and a few of its characters;
 // any other pair decodes to U+3000 + the trail byte, a lone lead byte to U+30FB.

@@ -164,6 +164,20 @@ void PressKey(Form1* Form, HWND Target, UINT Key, int Held, int Ms) {
   SetKeyboardState(keys);
 }
 
+std::string Writes(const std::vector<std::string>& Parts, int GapMs) {
+  std::string words;
+  for (const std::string& part : Parts) {
+    if (!words.empty()) words += " sleep " + std::to_string(GapMs) + " ";
+    words += "hex ";
+    for (unsigned char c : part) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", c);
+      words += hex;
+    }
+  }
+  return words;
+}
+
 void TypeText(HWND Target, const std::string& Text) {
   for (const wchar_t c : Widen(Text)) PostMessageW(Target, WM_CHAR, c, 1);
 }
@@ -413,13 +427,18 @@ void ClickListItem(HWND List, int Index) {
   ClickAt(List, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
 }
 
+void DoubleClickAt(HWND Hwnd, POINT Point) {
+  ClickAt(Hwnd, Point);
+  const LPARAM at = MAKELPARAM(Point.x, Point.y);
+  SendMessageA(Hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageA(Hwnd, WM_LBUTTONUP, 0, at);
+}
+
 void DoubleClickListItem(HWND List, int Index) {
-  ClickListItem(List, Index);
+  SendMessageA(List, LB_SETTOPINDEX, static_cast<WPARAM>(Index), 0);
   RECT item{};
   SendMessageA(List, LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&item));
-  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  SendMessageA(List, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  SendMessageA(List, WM_LBUTTONUP, 0, at);
+  DoubleClickAt(List, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
 }
 
 std::string AsLogParagraphs(const std::string& Text) {

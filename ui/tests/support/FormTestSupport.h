@@ -135,6 +135,7 @@ void ClickAt(HWND Hwnd, POINT Point);
 void ClickTab(HWND TabStrip, int Index);   // Index from 0
 void ClickListItem(HWND List, int Index);  // Index from 0
 void DoubleClickListItem(HWND List, int Index);
+void DoubleClickAt(HWND Hwnd, POINT Point);
 
 // Line ends as the log shows them: every LF, CR LF or CR CR LF becomes one
 // "\r". For text without a lone CR (one that overwrites) and short lines.
@@ -183,6 +184,9 @@ std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name);
 // The whole of the file at Path (UTF-8), byte for byte; empty when it cannot
 // be read. Shared for reading and writing, so a file a job still holds opens.
 std::string ReadFileBytes(const std::string& Path);
+// The test child's words (form_test_child) for writes of these texts, GapMs
+// apart, so that each is read apart from the next.
+std::string Writes(const std::vector<std::string>& Parts, int GapMs = 800);
 
 }  // namespace formtest
 

@@ -27,21 +27,6 @@ namespace formtest {
 // The log tests' name for the shared reader (FormTestSupport.h).
 inline std::string ReadBytes(const std::string& Path) { return ReadFileBytes(Path); }
 
-// The child's words for writes of these texts, each read apart from the next.
-inline std::string Writes(const std::vector<std::string>& Parts) {
-  std::string words;
-  for (const std::string& part : Parts) {
-    if (!words.empty()) words += " sleep 800 ";
-    words += "hex ";
-    for (unsigned char c : part) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", c);
-      words += hex;
-    }
-  }
-  return words;
-}
-
 class LogFixture : public FormFixture {
  protected:
   LogFixture() : FormFixture("log") {}
