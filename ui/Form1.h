@@ -214,21 +214,24 @@ class Form1 : private JobRunnerListener {
   UniqueFont headingFont_;
   UniqueMenu menuBar_;  // owned until attached to the window
 
+  // The window's timers, one id for each part that has one.
+  enum Timer : UINT_PTR { kLogCatchUpTimer = 1, kDeferredTimer, kInputCueTimer, kCompileOnSaveTimer };
+
   // The parts: each owns its controls, their handlers and their state.
   FileListPart fileList_;
   JobPagesPart pages_;
   JobsAtOncePart jobsAtOnce_;
-  LogPanel logPanel_{1};  // its timer (the box catches up): 1
-  LogFind find_;          // Edit > Find... in the log
+  LogPanel logPanel_{kLogCatchUpTimer};  // the box catches up
+  LogFind find_;                         // Edit > Find... in the log
   RecentFoldersMenu recentFolders_;
-  InputLinePart inputLine_{3};  // its timer (the cue follows what waits): 3
+  InputLinePart inputLine_{kInputCueTimer};  // the cue follows what waits
   StatusBarPart statusBar_;
   EditorPart editor_;
 
   // What a tick put off, run from the thread's loop once it has ended.
-  DeferredCalls deferred_{2};
-  // Job > Compile on Save: its timer 3.
-  CompileOnSave compileOnSave_{3};
+  DeferredCalls deferred_{kDeferredTimer};
+  // Job > Compile on Save.
+  CompileOnSave compileOnSave_{kCompileOnSaveTimer};
   // The system's session is ending: closing asks nothing.
   bool sessionEnding_ = false;
 };

@@ -145,6 +145,30 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
   }
 }
 
+// A tool that reads what it is sent: the cue says how much waits and follows
+// it down as the tool takes it, to the ready cue when nothing waits.
+TEST_F(InputLineTest, TheCueFollowsWhatTheToolTakes) {
+  UseInputTool("eof");
+  Open();
+  SetField(ctl::Text3, "level1");
+  ShowTab(2);
+  Click(ctl::Command2);
+  ASSERT_TRUE(WaitForLog("reading until end of input"));
+  // 64 KiB: more than the input pipe takes at once, so some of it waits for
+  // several of the pipe's ticks.
+  for (int i = 0; i < 4; ++i) {
+    SetWindowTextA(C(ctl::Text6), std::string(16 * 1024 - 2, 'x').c_str());
+    Key(VK_RETURN);
+  }
+  EXPECT_EQ(Cue().rfind("waiting: ", 0), 0u) << Cue();
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return Cue() == InputLinePart::kReadyCue; }, 20000))
+      << Cue();
+  CtrlZ();
+  ASSERT_TRUE(WaitDone());
+  EXPECT_NE(NewLog().find("read 65536 bytes in 4 lines"), std::string::npos) << NewLog();
+}
+
 // A tool that never reads: a megabyte typed and sent waits in the queue,
 // the line says how much, the window answers another thread's message all
 // the while, End Input waits behind the queue, and Stop ends the job. What
