@@ -273,6 +273,7 @@ void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
 void Form1::LayOut() {
   for (std::size_t i = 0; i < kFormLayoutCount; ++i)
     if (HWND control = Control(kFormLayout[i].Id)) MoveControl(control, kFormLayout[i]);
+  statusBar_.Relayout();  // the mark's pane at the bar's new width
 }
 
 void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {

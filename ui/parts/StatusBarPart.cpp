@@ -10,7 +10,7 @@ namespace tolvane {
 
 void StatusBarPart::Attach(HWND Bar) {
   bar_ = Bar;
-  shown_.clear();
+  shown_.reset();
   if (bar_) SetWindowSubclass(bar_, BarProc, 0, reinterpret_cast<DWORD_PTR>(this));
   Show();
 }
@@ -66,10 +66,9 @@ void StatusBarPart::Show() {
   const std::wstring text = Widen(text_ + note_);
   const std::wstring mark = Widen(mark_);
   // An unchanged bar is left alone: each change repaints it.
-  const std::wstring shown = text + L'\0' + mark;
-  if (shown == shown_) return;
-  const bool wasSimple = !shown_.empty() && shown_.back() == L'\0';
-  shown_ = shown;
+  if (shown_ && shown_->first == text && shown_->second == mark) return;
+  const bool wasSimple = shown_ && shown_->second.empty();
+  shown_.emplace(text, mark);
   shownAt_ = GetTickCount64();
   if (mark.empty()) {
     if (!wasSimple) SendMessageW(bar_, SB_SIMPLE, TRUE, 0);

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace tolvane {
 
@@ -29,7 +31,7 @@ class StatusBarPart {
   void SetMark(const std::string& Mark);
   // The panes again for the bar's size (after a DPI change).
   void Relayout() {
-    shown_.clear();
+    shown_.reset();
     Show();
   }
 
@@ -45,7 +47,7 @@ class StatusBarPart {
   std::string text_;
   std::string note_;
   std::string mark_;
-  std::wstring shown_;  // what the bar shows: the text and note, a null, the mark; empty before the first
+  std::optional<std::pair<std::wstring, std::wstring>> shown_;  // what the bar shows: the text and note, the mark
   ULONGLONG shownAt_ = 0;
   bool soonPending_ = false;
 };

@@ -115,6 +115,17 @@ TEST_F(CompileOnSaveTest, OffByDefaultKeptPerUserAndShown) {
   EXPECT_EQ(Mark(), "Compile on Save");
   EXPECT_EQ(Status(), " Done.");  // the text stays in its own pane
   EXPECT_EQ(StoredFlag(), 1u);
+  // The mark's pane keeps to the bar's right end as the window grows.
+  RECT window{};
+  GetWindowRect(form_->Hwnd(), &window);
+  SetWindowPos(form_->Hwnd(), nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpFor(form_.get(), 200);
+  RECT bar{}, pane{};
+  GetClientRect(C(ctl::StatusBar1), &bar);
+  SendMessageW(C(ctl::StatusBar1), SB_GETRECT, 1, reinterpret_cast<LPARAM>(&pane));
+  EXPECT_GE(pane.right, bar.right - 30) << pane.right << " of " << bar.right;
+  EXPECT_GT(pane.left, bar.right - 200) << pane.left << " of " << bar.right;
 
   // The next window starts with it on; turned off there, the watch ends.
   form_.reset();
