@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Base.h"
+#include "FormControls.h"
 
 namespace tolvane {
 
@@ -99,14 +100,14 @@ void EditorDialog::OnInit(HWND Dialog) {
     if (choices_[i].Command == command_) chosen = static_cast<int>(i + 1);
   }
   SendMessageW(entries, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
-  SetWindowTextW(GetDlgItem(Dialog, kCommand), Widen(command_).c_str());
+  SetControlText(GetDlgItem(Dialog, kCommand), command_);
 }
 
 void EditorDialog::OnEntryChosen(HWND Dialog) {
   const LRESULT index = SendMessageW(GetDlgItem(Dialog, kEntries), CB_GETCURSEL, 0, 0);
   if (index == CB_ERR) return;
   const std::string command = index == 0 ? std::string() : choices_[static_cast<std::size_t>(index - 1)].Command;
-  SetWindowTextW(GetDlgItem(Dialog, kCommand), Widen(command).c_str());
+  SetControlText(GetDlgItem(Dialog, kCommand), command);
 }
 
 INT_PTR CALLBACK EditorDialog::Proc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam) {
@@ -119,9 +120,7 @@ INT_PTR CALLBACK EditorDialog::Proc(HWND Dialog, UINT Message, WPARAM WParam, LP
     case WM_COMMAND:
       if (LOWORD(WParam) == kEntries && HIWORD(WParam) == CBN_SELCHANGE) self->OnEntryChosen(Dialog);
       if (LOWORD(WParam) == IDOK) {
-        wchar_t text[4096] = L"";
-        GetWindowTextW(GetDlgItem(Dialog, kCommand), text, 4096);
-        self->command_ = Narrow(text);
+        self->command_ = ControlText(GetDlgItem(Dialog, kCommand));
         EndDialog(Dialog, IDOK);
       }
       if (LOWORD(WParam) == IDCANCEL) EndDialog(Dialog, IDCANCEL);

@@ -4,6 +4,7 @@
 
 #include "Base.h"
 #include "FileRules.h"
+#include "JobFiles.h"
 
 namespace tolvane {
 
@@ -11,40 +12,6 @@ namespace {
 
 using tolvane::FileStamp;
 using tolvane::SaveSettler;
-
-bool IsScript(const std::string& Name, const WIN32_FILE_ATTRIBUTE_DATA& Data) {
-  return MatchesPattern(Name, "*.txt") &&
-         (Data.dwFileAttributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
-FileStamp StampOf(const WIN32_FILE_ATTRIBUTE_DATA& Data) {
-  return {(static_cast<std::uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow,
-          (static_cast<std::uint64_t>(Data.ftLastWriteTime.dwHighDateTime) << 32) | Data.ftLastWriteTime.dwLowDateTime};
-}
-
-// The script File in the current folder as it is now. Its writer has closed
-// it when it opens for reading with writers shut out.
-SaveSettler::Look LookAt(const std::string& File) {
-  SaveSettler::Look look;
-  const std::wstring path = Widen(File);
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) || !IsScript(File, data)) {
-    look.Is = SaveSettler::Look::Gone;
-    return look;
-  }
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    look.Is = SaveSettler::Look::Busy;
-    return look;
-  }
-  CloseHandle(file);
-  // The stamp after the open: a write that ended in between is in it.
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) look.Is = SaveSettler::Look::Gone;
-  look.Stamp = StampOf(data);
-  return look;
-}
 
 std::int64_t Now() { return static_cast<std::int64_t>(GetTickCount64()); }
 
@@ -88,9 +55,8 @@ void CompileOnSave::OnJobStarted(JobId Id, const JobStart& Start) {
 void CompileOnSave::OnJobEnded(JobId Id) {
   const auto written = writes_.find(Id);
   if (written != writes_.end()) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (on_ && GetFileAttributesExW(Widen(written->second).c_str(), GetFileExInfoStandard, &data))
-      settler_.OwnWrite(written->second, StampOf(data));
+    if (const std::optional<FileStamp> stamp = on_ ? StampOfFile(written->second) : std::nullopt)
+      settler_.OwnWrite(written->second, *stamp);
     writes_.erase(written);
   }
   Arm(true);
@@ -103,7 +69,7 @@ void CompileOnSave::OnTimer() {
   if (!on_) return;
   if (wires_.InTick && wires_.InTick()) return Arm(true);
   const bool running = wires_.JobRunning && wires_.JobRunning();
-  if (const std::optional<std::string> file = settler_.Take(Now(), running, LookAt))
+  if (const std::optional<std::string> file = settler_.Take(Now(), running, LookAtScript))
     wires_.Compile(*file, *file + " saved");
   Arm(false);
 }
