@@ -101,8 +101,8 @@ void FileListPart::Load(const std::string& Directory, const std::string& Pattern
     listedFiles_.Assign(std::move(names));
   }
   filterCurrent_ = false;
-  SendMessageW(List(), LB_RESETCONTENT, 0, 0);  // the pick of the old listing is no pick of this one
-  ShowFiltered();
+  SendMessageW(List(), LB_RESETCONTENT, 0, 0);
+  ShowFiltered(std::string());  // the pick of the old listing is no pick of this one
 }
 
 bool FileListPart::Filtering() const { return GetWindowTextLengthW(GetDlgItem(window_, ctl::FilterText)) > 0; }
@@ -121,9 +121,8 @@ void FileListPart::KeepFilterCurrent() {
 // 40,000 entries: the list box is emptied and filled again with its drawing
 // off and its storage made at once (bench_file_list: the whole update of a
 // keystroke that keeps every entry).
-void FileListPart::ShowFiltered() {
+void FileListPart::ShowFiltered(const std::string& Picked) {
   HWND list = List();
-  const std::string picked = FileAt(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
   shown_.clear();
   const bool filtering = Filtering();
   shownFiltered_ = filtering;
@@ -157,7 +156,7 @@ void FileListPart::ShowFiltered() {
       filterCurrent_ = false;
     }
   }
-  if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  if (const int at = ListedAt(Picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   ShowCount(listed);
@@ -170,7 +169,7 @@ void FileListPart::ShowCount(std::size_t Listed) {
 }
 
 void FileListPart::OnFilterChanged() {
-  ShowFiltered();
+  ShowFiltered(PickedFile());
   wires_.ListRead();
 }
 
@@ -207,7 +206,7 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
     Refresh();
   } else if (const char* pattern = Pattern()) {
     HWND list = List();
-    const std::string picked = FileAt(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    const std::string picked = PickedFile();
     const std::string top = FileAt(static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)));
     // While the filter holds a text, the listing takes the changes and the
     // entries it keeps are shown again (a filtered list is short, or the
@@ -221,7 +220,7 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
           GetFileAttributesExW(Widen(watchedFolder_ + "\\" + change.Name).c_str(), GetFileExInfoStandard, &data) &&
           IsOrdinaryFile(data.dwFileAttributes);
       if (present == (listedFiles_.Find(change.Name) >= 0)) continue;
-      if (!changed) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+      if (!changed && !filtering) SendMessageW(list, WM_SETREDRAW, FALSE, 0);  // ShowFiltered has its own
       changed = true;
       filterCurrent_ = false;
       if (filtering) {
@@ -238,9 +237,7 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
       }
     }
     if (changed && filtering) {
-      shown_.clear();  // stale: the listing's entries moved
-      ShowFiltered();
-      if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      ShowFiltered(picked);
       if (const int at = ListedAt(top); at >= 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
       wires_.ListRead();
     } else if (changed) {
@@ -266,7 +263,7 @@ void FileListPart::Read() {
 
 void FileListPart::Refresh() {
   HWND list = List();
-  const std::string picked = FileAt(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+  const std::string picked = PickedFile();
   const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
   Read();
   SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);

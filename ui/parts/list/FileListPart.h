@@ -131,8 +131,8 @@ class FileListPart {
   void OnTxtOptionChosen();
   void Load(const std::string& Directory, const std::string& Pattern);
   // The list box filled again with the files the filter keeps (all of them
-  // while it is empty), the pick kept while it is listed.
-  void ShowFiltered();
+  // while it is empty), Picked (a file of the listing, or "") picked while it is listed.
+  void ShowFiltered(const std::string& Picked);
   void ShowCount(std::size_t Listed);
   bool Filtering() const;
   void KeepFilterCurrent();
