@@ -237,20 +237,43 @@ int RunCase(const Case& C) {
   return 0;
 }
 
+// The machine is shared: one run of each measure can differ from the next by
+// a third, so the three are taken in turn, round after round, and each
+// one's median is compared.
+constexpr int kRateRounds = 3;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 int RunRate() {
   const std::size_t bytes = 8u << 20;
-  const LiveResult live = LiveWindow(bytes, 80);
-  if (!live.ok) return 1;
-  const double liveRate = bytes / live.seconds / kMiB;
   const std::string text = LogSpewText(bytes, 80);
-  const double logCode = FeedBox(text, ShellPipe::OutputPipeSize, false);
-  const double bare = FeedBox(text, ShellPipe::OutputPipeSize, true);
-  std::printf("\n8 MiB of 80-byte lines, MiB/s (ratio: the visible log / that row)\n");
+  std::vector<double> live, logCode, bare;
+  std::vector<double> clickMax;
+  std::printf("\n8 MiB of 80-byte lines, MiB/s, %d rounds\n%-6s %10s %10s %10s %10s\n", kRateRounds, "round",
+              "visible", "log code", "bare box", "click max");
+  for (int round = 1; round <= kRateRounds; ++round) {
+    const LiveResult r = LiveWindow(bytes, 80);
+    if (!r.ok) return 1;
+    live.push_back(bytes / r.seconds / kMiB);
+    clickMax.push_back(r.click.max);
+    logCode.push_back(FeedBox(text, ShellPipe::OutputPipeSize, false));
+    bare.push_back(FeedBox(text, ShellPipe::OutputPipeSize, true));
+    std::printf("%-6d %10.3f %10.3f %10.3f %7.0f ms\n", round, live.back(), logCode.back(), bare.back(),
+                clickMax.back());
+    std::fflush(stdout);
+  }
+  const double liveRate = Median(live);
+  std::printf("\nmedians, MiB/s (ratio: the visible log / that row)\n");
   std::printf("%-52s %8.3f %8.3f\n", "visible log (window, ShellPipe, handlers, store)", liveRate, 1.0);
-  std::printf("%-52s %8.3f %8.3f\n", "the log's append code (LogFeed, LogBox) fed pieces", logCode, liveRate / logCode);
-  std::printf("%-52s %8.3f %8.3f\n", "the bare rich-text box fed the same pieces", bare, liveRate / bare);
-  std::printf("clicks while live: max %.0f ms, p99 %.0f ms, median %.0f ms of %zu\n", live.click.max, live.click.p99,
-              live.click.median, live.click.count);
+  std::printf("%-52s %8.3f %8.3f\n", "the log's append code (LogFeed, LogBox) fed pieces", Median(logCode),
+              liveRate / Median(logCode));
+  std::printf("%-52s %8.3f %8.3f\n", "the bare rich-text box fed the same pieces", Median(bare),
+              liveRate / Median(bare));
+  std::printf("clicks while live: the longest wait of each round's longest, %.0f ms\n",
+              *std::max_element(clickMax.begin(), clickMax.end()));
   std::fflush(stdout);
   return 0;
 }

@@ -106,6 +106,7 @@ LogBox::Reader LogBox::Look() const {
 
 LogBox::Progress LogBox::CatchUp(LogView& View, double Seconds) {
   held_ = false;
+  endInk_.reset();
   if (!box_ || View.BoxCurrent()) return Progress::Current;
   const Reader before = Look();
   if (View.TrimDue() && before.Away()) {
@@ -156,6 +157,7 @@ void LogBox::Apply(const LogEdit& Edit) {
     // between, so this deletion joins no paragraphs).
     Select(box_, static_cast<LONG>(Edit.From), length_);
     ReplaceSelection(box_, L"");
+    endInk_.reset();
   }
   Insert(Edit.Insert);
   length_ = static_cast<LONG>(Edit.Length);
@@ -163,10 +165,12 @@ void LogBox::Apply(const LogEdit& Edit) {
 
 void LogBox::Insert(const std::vector<LogRun>& Runs) {
   for (const LogRun& run : Runs) {
-    Select(box_, -1, -1);  // the end
-    SetSelectionColour(box_, run.Ink == LogInk::Message ? kRed : run.Ink == LogInk::Input ? kBlue : kBlack);
+    if (!endInk_) Select(box_, -1, -1);  // the end
+    if (endInk_ != run.Ink)
+      SetSelectionColour(box_, run.Ink == LogInk::Message ? kRed : run.Ink == LogInk::Input ? kBlue : kBlack);
     // Windows' wchar_t is UTF-16, as the run is.
     ReplaceSelection(box_, reinterpret_cast<const wchar_t*>(run.Text.c_str()));
+    endInk_ = run.Ink;
   }
 }
 

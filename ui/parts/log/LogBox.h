@@ -32,6 +32,7 @@
 #include <richedit.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Base.h"
@@ -100,6 +101,11 @@ class LogBox {
   HWND box_ = nullptr;
   LONG length_ = 0;
   bool held_ = false;
+  // Within a catch-up: the selection is at the end, in this ink's colour,
+  // so the next run of the same ink goes in without selecting the end and
+  // setting its colour again (about 0.2 ms each a step under Wine, 0.4 s of
+  // the 4.8 s an 8 MiB flood spent in the box).
+  std::optional<LogInk> endInk_;
   std::function<void()> wake_;
   std::function<void(HWND Box, LONG Length, bool Rebuilt)> edited_;
   std::function<void()> doubleClicked_;

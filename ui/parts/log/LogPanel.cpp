@@ -54,7 +54,7 @@ void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
   if (blocks_.Tool(Job, Bytes)) return;
   if (!feed_.Tool(Bytes)) return;
   links_.Scan(feed_.View());
-  Show();
+  Show(true);
 }
 
 void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
@@ -76,7 +76,7 @@ void LogPanel::ShowSoon() {
 // The box catches up now for a while, then from a timer, which yields to
 // input and painting. While it holds its reader's place the status bar says
 // how much waits, and the timer looks now and then whether they are back.
-void LogPanel::Show() {
+void LogPanel::Show(bool Flowing) {
   const LogBox::Progress progress = box_.CatchUp(feed_.View(), kLogCatchUp);
   shownAt_ = GetTickCount64();
   const std::string note =
@@ -88,7 +88,11 @@ void LogPanel::Show() {
   if (progress == LogBox::Progress::Current)
     KillTimer(window_, timerId_);
   else
-    SetTimer(window_, timerId_, progress == LogBox::Progress::Held ? LogBox::kHeldPollMs : USER_TIMER_MINIMUM, nullptr);
+    SetTimer(window_, timerId_,
+             progress == LogBox::Progress::Held ? LogBox::kHeldPollMs
+             : Flowing                          ? kFlowGapMs
+                                                : USER_TIMER_MINIMUM,
+             nullptr);
 }
 
 void LogPanel::UpdateMenu(HMENU Menu) const {

@@ -100,7 +100,8 @@ class LogPanel {
   void OnPreviousErrorClicked();
 
  private:
-  void Show();
+  // Flowing: called for a read of a tool's output (kFlowGapMs).
+  void Show(bool Flowing = false);
   void ShowSoon();
   HWND EditTarget() const;
 
@@ -108,6 +109,15 @@ class LogPanel {
   // costs a catch-up and a repaint of the whole box, about 12 ms under Wine,
   // and eight jobs at once end some 30 times a second.
   static constexpr ULONGLONG kBlocksShownMs = 100;
+  // While a tool's output flows, the box catches up once for each read of
+  // the pipe, which is read again as soon as that is done (10 ms later); its
+  // timer waits this long for the next read before it goes on alone. With
+  // the timer's own turns between reads (about three catch-ups of 100 ms a
+  // read) the tool waited on a full pipe and the visible log took 1.2-1.5
+  // MiB/s where the bare box takes 2.4-3.5; one catch-up a read took 3.0
+  // (bench_log). What the box has not reached when the view is trimmed is
+  // then never shown, as at any trim: it is in the saved log.
+  static constexpr UINT kFlowGapMs = 50;
   ULONGLONG shownAt_ = 0;
 
   UINT_PTR timerId_;
