@@ -11,7 +11,7 @@
 //   rate    8 MiB of 80-byte lines: the visible log's rate against the log's
 //           own append code (LogFeed + LogBox, on a box of its own) fed the
 //           text directly in pieces of one pipe read, and against a bare
-//           rich-text box
+//           rich-text box, in three rounds taken in turn
 // "bench_log" runs them all; "bench_log CASE" runs one. The log's bounds can
 // be changed for a run: BENCH_LOG_WIDTH, BENCH_LOG_MAX_UNITS,
 // BENCH_LOG_MAX_LINES, BENCH_LOG_KEEP_UNITS, BENCH_LOG_KEEP_LINES.
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
     SetEnvironmentVariableA("BENCH_LOG_ALL", "1");
     for (const Case& c : kCases) result |= RunChild(c.name);
     result |= RunChild("rate");
-    std::printf("\nthe aim: clicks within 500 ms, 200 MB of output under 300 MB, the log >= 0.80 of its append code\n");
+    std::printf("\nthe aim: clicks within 500 ms, 200 MB of output under 300 MB, the visible log >= 0.80 of the bare box\n");
   }
 
   SetCurrentDirectoryA(previous);
