@@ -103,7 +103,7 @@ double Baseline(const Folder& Dir, unsigned AtOnce) {
       PROCESS_INFORMATION pi{};
       if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, Dir.path.c_str(),
                           &si, &pi)) {
-        std::printf("cannot start %s\n", line.c_str());
+        std::printf("cannot start %s: error %lu\n", line.c_str(), GetLastError());
         return 0;
       }
       CloseHandle(pi.hThread);
