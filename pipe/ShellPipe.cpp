@@ -398,15 +398,21 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   // the host's: that loop reads its input itself. The pass stops short of a
   // message that would start a system modal loop inside the tick (see
   // StartsModalLoop); it stays first in the queue for the loop that
-  // dispatched the tick, and so does a WM_QUIT.
+  // dispatched the tick, and so does a WM_QUIT. The pass takes what was
+  // pending when it began, and stops at a message that came later (a timer's
+  // or a paint's, made as it is taken, among them): with eight jobs at once
+  // each pass met the next job's end, posted meanwhile, whose tick made a
+  // pass of its own, and one tick went on for up to 1.4 s while work put
+  // off until its end waited (bench_batch).
   void PumpPending() {
     GUITHREADINFO gui{};
     gui.cbSize = sizeof(gui);
     if (GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_INMOVESIZE))) return;
     if (destroyed || (events && !events->MayPumpPending())) return;
+    const DWORD began = GetTickCount();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (msg.message == WM_QUIT || StartsModalLoop(msg)) break;
+      if (msg.message == WM_QUIT || StartsModalLoop(msg) || static_cast<LONG>(msg.time - began) > 0) break;
       // The message just seen, and no other: the first of its kind for its window.
       HWND from = msg.hwnd ? msg.hwnd : reinterpret_cast<HWND>(-1);
       if (!PeekMessageW(&msg, from, msg.message, msg.message, PM_REMOVE)) break;

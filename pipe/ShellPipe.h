@@ -14,7 +14,8 @@
 // The pass: inside a tick the thread's pending messages are handled one by
 // one, the host's FilterMessage first, stopping short of what would start a
 // system modal loop and of WM_QUIT (a loop inside a tick would stop reading,
-// and a child on a full pipe would block). No pass while MayPumpPending says
+// and a child on a full pipe would block), and of what came after the pass
+// began (that waits for the loop). No pass while MayPumpPending says
 // no or the thread is in a menu or a move/size loop.
 //
 // Errors: a failed system call raises Error; left uncancelled it throws

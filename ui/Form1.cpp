@@ -360,6 +360,11 @@ bool Form1::EscapeStopsTheJob() const {
 }
 
 bool Form1::PreTranslateMessage(MSG& Msg) {
+  // The loop's next message after a tick runs what the tick put off. Its
+  // timer alone was not enough: with eight jobs at once its message came
+  // mostly inside the ticks' passes, where it must wait, and a click on
+  // Refresh was carried out only when the batch ended (bench_batch).
+  if (deferred_.Waiting() && !InTick()) deferred_.Run();
   if (find_.PreTranslateMessage(Msg)) return true;
   if (!hwnd_ || (Msg.hwnd != hwnd_ && !IsChild(hwnd_, Msg.hwnd))) return false;
   const bool escape = (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.wParam == VK_ESCAPE;

@@ -74,7 +74,8 @@ class Form1 : private JobRunnerListener {
 
   // Keyboard navigation (Tab, Shift+Tab, Ctrl+Tab, arrows, menu keys), the
   // menus' shortcuts (Esc: Job > Stop) and Enter in a page's name field.
-  // True when the message was handled and must not be dispatched.
+  // True when the message was handled and must not be dispatched. Outside a
+  // tick it first runs what a tick put off (DeferredCalls.h).
   bool PreTranslateMessage(MSG& Msg);
 
   // Whether this window's job (a job button's, or the start-up run) runs,

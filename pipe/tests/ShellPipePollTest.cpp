@@ -415,6 +415,34 @@ TEST(ShellPipePoll, TheHostFiltersEachMessageOfThePassFirst) {
   EXPECT_EQ(rig.pipe->FinishChild(0), 666);
 }
 
+// A pass takes what was pending when it began: a message that comes later
+// (several jobs at once: the next job's end, whose tick makes a pass of its
+// own) waits for the loop, so that a tick does not go on for as long as
+// messages keep coming.
+TEST(ShellPipePoll, ThePassTakesWhatWasPendingWhenItBegan) {
+  Rig rig(ShellPipe::DefaultPollInterval);
+  Poster poster;
+  std::vector<WPARAM> passed;
+  rig.events.onFilter = [&](MSG& Msg) {
+    if (Msg.hwnd != poster.Hwnd()) return false;
+    passed.push_back(Msg.wParam);
+    if (Msg.wParam == 1) {
+      Sleep(50);  // past the pass's first moment on any system's clock
+      PostMessageA(poster.Hwnd(), WM_APP, 3, 0);
+    }
+    return true;
+  };
+  rig.Start("hang");
+  for (WPARAM which : {1, 2}) PostMessageA(poster.Hwnd(), WM_APP, which, 0);
+  ShellPipeTestAccess::Tick(*rig.pipe);
+  EXPECT_EQ(passed, (std::vector<WPARAM>{1, 2}));
+  MSG left{};
+  ASSERT_TRUE(PeekMessageA(&left, poster.Hwnd(), WM_APP, WM_APP, PM_REMOVE));
+  EXPECT_EQ(left.wParam, 3u);
+  rig.events.onFilter = nullptr;
+  EXPECT_EQ(rig.pipe->FinishChild(0), 666);
+}
+
 // A message whose default handling runs a modal loop of the system's (a
 // menu, a move, a scroll bar's tracking, a context menu) would hold the tick
 // while the loop runs, and nothing would be read: the pass stops short of it

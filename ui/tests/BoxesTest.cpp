@@ -130,6 +130,20 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
   SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
 }
 
+// A command put off by a tick is carried out at the loop's next message
+// after it, not only when its timer's message reaches the loop: with eight
+// jobs at once that message came mostly inside the ticks' passes, where it
+// must wait, and a click was carried out only when the batch had ended.
+TEST_F(BoxesTest, ACommandPutOffByATickRunsAtTheLoopsNextMessage) {
+  StartStreaming();
+  PostCommand(menu::stop);
+  ShellPipeTestAccess::Tick(*form_->Pipe());  // its pass meets the command
+  ASSERT_TRUE(form_->JobRunning()) << "stopped inside the tick";
+  MSG next{form_->Hwnd(), WM_NULL, 0, 0, GetTickCount(), {}};
+  form_->PreTranslateMessage(next);
+  EXPECT_FALSE(form_->JobRunning());
+}
+
 // A message asked for by a pipe event (the list read again at a job's end
 // fails: the folder has gone) shows after the tick that raised the event,
 // from the program's loop.

@@ -144,6 +144,7 @@ TEST_F(LogTest, AFloodAndALongLineLeaveTheWindowAnsweringWithBoundedMemory) {
     std::atomic<std::size_t> peak{before};
     std::atomic<DWORD> slowest{0};
     std::atomic<int> unanswered{0};
+    std::atomic<bool> watched{false};
     HWND form = form_->Hwnd();
     // Asks the window something every 50 ms, as a user's click would, and
     // samples the memory meanwhile.
@@ -156,9 +157,13 @@ TEST_F(LogTest, AFloodAndALongLineLeaveTheWindowAnsweringWithBoundedMemory) {
         peak = std::max(peak.load(), WorkingSet());
         Sleep(50);
       }
+      watched = true;
     });
     RunChild(c.Words, 300000);
+    // Its last question is answered before it is joined.
     stop = true;
+    PumpUntil(
+        form_.get(), [&] { return watched.load(); }, 20000);
     watcher.join();
 
     // The aims are half a second and the whole process under 300 MB for
@@ -398,7 +403,9 @@ TEST_F(LogTest, TheLogFollowsOnlyAReaderAtItsEnd) {
 // the status bar says how much waits, and End catches up.
 TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
   Open();
-  const std::size_t bytes = 6u << 20;
+  // Enough that three trims' worth still comes after the first trim is
+  // shown: the window reads on while the box shows what it can.
+  const std::size_t bytes = 16u << 20;
   Start("spew " + std::to_string(bytes));
   // One trim first (20,000 lines of 64 bytes pass the box's bound), so that
   // the box is one a trim made.

@@ -142,8 +142,11 @@ CurrentDir::CurrentDir(const std::string& Path) : previous_(CurrentDirectory()) 
 CurrentDir::~CurrentDir() { SetCurrentDirectoryW(Widen(previous_).c_str()); }
 
 void Pump(Form1* Form) {
+  // While a tool floods the log the queue is never empty (each tick outlasts
+  // the pipe's period), so a round ends after a while for its caller to look.
+  const DWORD start = GetTickCount();
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (GetTickCount() - start < 250 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) continue;
     if (Form && Form->PreTranslateMessage(msg)) continue;
     TranslateMessage(&msg);

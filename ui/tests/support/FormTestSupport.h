@@ -66,7 +66,8 @@ class CurrentDir {
   std::string previous_;
 };
 
-// Runs the thread's messages through the form as the program's loop does.
+// Runs the thread's pending messages through the form as the program's loop
+// does, for at most a quarter second.
 void Pump(Form1* Form);
 void PumpFor(Form1* Form, int Ms);
 bool PumpUntil(Form1* Form, const std::function<bool()>& Done, int TimeoutMs);
