@@ -75,6 +75,23 @@ void BM_DeleteDataDrain(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteDataDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The read buffer taken line by line, as a host that reads lines takes it:
+// one buffer filled with N lines, then GetLine until none is left; only the
+// drain is timed.
+void BM_GetLineDrain(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  const std::string text = Lines(lines);
+  for (auto _ : state) {
+    SmartBuffer buffer;
+    buffer.Append(text);
+    const auto t0 = Clock::now();
+    while (buffer.HasLine()) benchmark::DoNotOptimize(buffer.GetLine().size());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  PerUnit(state, lines);
+}
+BENCHMARK(BM_GetLineDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Filling a new buffer with N bytes in one Append, per byte.
 void BM_AppendOnce(benchmark::State& state) {
   const std::string text(static_cast<size_t>(state.range(0)), 'z');
@@ -156,6 +173,8 @@ int main(int argc, char** argv) {
                    "BM_PeekDeleteDrain/1000000/manual_time");
   reporter.Summary("DeleteData(80) drain 10k | 1M", "line", "BM_DeleteDataDrain/10000/manual_time",
                    "BM_DeleteDataDrain/1000000/manual_time");
+  reporter.Summary("GetLine drain 10k | 1M", "line", "BM_GetLineDrain/10000/manual_time",
+                   "BM_GetLineDrain/1000000/manual_time");
   reporter.Summary("one Append 10 kB | 10 MB", "byte", "BM_AppendOnce/10000", "BM_AppendOnce/10000000");
   reporter.Summary("80 B appends to 10 kB | 10 MB", "byte", "BM_AppendSmall/10000", "BM_AppendSmall/10000000");
   reporter.Summary("10 MB: one Append | 80 B appends", "byte", "BM_AppendOnce/10000000", "BM_AppendSmall/10000000");
