@@ -163,7 +163,8 @@ TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
 }
 
 // A tool that cannot be found: no command runs, one red line says where it
-// was looked for, and what the field names is saved only by Decompile.
+// was looked for, the status bar says " Failed.", and what the field names
+// is saved only by Decompile.
 TEST_F(JobsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
   CopyDemo("level1.qb");
   Open();
@@ -180,7 +181,7 @@ TEST_F(JobsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
       Click(button);
       EXPECT_EQ(NewLog(), toolnames::ToolNotFoundLine(toolnames::ToolPathText(tool), folder) + "\r");
       EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-      EXPECT_EQ(Status(), " Done.");
+      EXPECT_EQ(Status(), " Failed.");
       EXPECT_TRUE(NoChild());
       EXPECT_EQ(SavedTool(), button == ctl::Command1 ? std::string(tool) : "<missing>");
       EXPECT_TRUE(TemporaryFiles().empty());
