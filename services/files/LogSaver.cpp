@@ -11,6 +11,7 @@
 #include "Base.h"
 #include "JobRules.h"
 #include "SystemServices.h"
+#include "TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -99,7 +100,7 @@ DWORD LogSaver::Save(const LogStore& Store, const std::wstring& Path) {
   file.reset();
   if (written && !MoveFileExW(temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = GetLastError();
-  if (error != 0) DeleteFileW(temporary.c_str());
+  if (error != 0) RemoveTemporary(temporary);
   return error;
 }
 
