@@ -191,28 +191,23 @@ struct Case {
   bool LeftWithSystemLinks, LeftWithUnixLinks;
 };
 
+// A link named as an ended Tolvane's leftover, to Target in Outside (empty:
+// Outside itself), and the folder opened.
+std::function<Planted(const Scratch&, const Scratch&)> LinkAsLeftover(LinkKind Kind, const char* Name,
+                                                                      const std::string& Target) {
+  return [=](const Scratch& S, const Scratch& O) {
+    const Planted planted{MakeLink(Kind, S / Ended(Name), Target.empty() ? O.Path() : O / Target), S / Ended(Name)};
+    RemoveLeftovers(S.Path());
+    return planted;
+  };
+}
+
 TEST(TemporaryRemoval, NeverReachesPastALinkToTheUsersFiles) {
   const Case cases[] = {
       {"opening a folder holding a folder link named as an ended Tolvane's Unpack folder",
-       [](const Scratch& S, const Scratch& O) {
-         const Planted planted{MakeLink(LinkKind::Folder, S / Ended("1.unpack"), O.Path()), S / Ended("1.unpack")};
-         RemoveLeftovers(S.Path());
-         return planted;
-       },
-       false, true},
-      {"a junction named as one",
-       [](const Scratch& S, const Scratch& O) {
-         const Planted planted{MakeLink(LinkKind::Junction, S / Ended("2.unpack"), O.Path()), S / Ended("2.unpack")};
-         RemoveLeftovers(S.Path());
-         return planted;
-       },
-       false, true},
-      {"a file link named as an ended Tolvane's temporary",
-       [](const Scratch& S, const Scratch& O) {
-         const Planted planted{MakeLink(LinkKind::File, S / Ended("3.tmp"), O / "level1.qb"), S / Ended("3.tmp")};
-         RemoveLeftovers(S.Path());
-         return planted;
-       },
+       LinkAsLeftover(LinkKind::Folder, "1.unpack", ""), false, true},
+      {"a junction named as one", LinkAsLeftover(LinkKind::Junction, "2.unpack", ""), false, true},
+      {"a file link named as an ended Tolvane's temporary", LinkAsLeftover(LinkKind::File, "3.tmp", "level1.qb"),
        false, true},
       {"an ended Tolvane's Unpack folder holding a read-only file of its own and links",
        [](const Scratch& S, const Scratch& O) {
