@@ -59,10 +59,15 @@ bool Open(const std::wstring& Path, const std::wstring& Name, const std::wstring
                                 kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!Into.Handle) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(Into.Handle.get(), &info)) return false;
-  Into.Attributes = info.dwFileAttributes;
-  Into.Names = info.nNumberOfLinks;
+  // (Not GetFileInformationByHandle: its volume serial number cost Wine
+  // 0.5 ms a file, five times the rest of a removal.)
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(Into.Handle.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+      !GetFileInformationByHandleEx(Into.Handle.get(), FileStandardInfo, &standard, sizeof standard))
+    return false;
+  Into.Attributes = tag.FileAttributes;
+  Into.Names = standard.NumberOfLinks;
   Into.Final = FinalPath(Into.Handle.get());
   // Where the handle is, first: a link the system followed (Wine), or a
   // folder on the way swapped for a link, puts it somewhere else. Where
