@@ -184,7 +184,7 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
   // The tool once, without arguments, when the window opens: a job like the
   // others. An empty tool field runs nothing and says nothing.
   if (tolvane::NamesNoProgram(Request.Tool)) return 0;
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, Request.Kind);
   if (path.empty()) return 0;
   return Launch(Into, JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
                 WantedExeName(toolnames::ToolPathText(Request.Tool)));
@@ -198,7 +198,7 @@ JobId JobRunner::StartDecompile(const JobRequest& Request, Slot& Into) {
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
   if (DeviceNameRefused(tolvane::kQbField, Request.Script) || DeviceNameRefused(tolvane::kTxtField, Request.Output))
     return 0;
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, Request.Kind);
   if (path.empty()) return 0;
   // The tool reads the script by a name it can receive; its output goes into
   // a temporary file, and NAME.txt is replaced only on success.
@@ -218,7 +218,7 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   if (txtName.empty()) return Refuse("No file to Compile");
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
   if (DeviceNameRefused(tolvane::kCompileField, Request.Script)) return 0;
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, Request.Kind);
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassInCodePage(CodePageOf(path), txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
@@ -234,7 +234,7 @@ JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
   const std::string& archive = Request.Script;
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, Request.Kind);
   if (path.empty()) return 0;
   const std::string fullArchive = !archive.empty() && Exists(archive) ? FullPath(archive) : std::string();
   const toolnames::PassedName prx =
@@ -247,9 +247,10 @@ JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
 }
 
 // The tool named by ToolText as the jobs start it, by full path; empty, after
-// a red line that says why, when it cannot be run: not found, or the current
-// folder is too long for any child to start in.
-std::string JobRunner::FindTool(const std::string& ToolText) {
+// a red line that says why, when it cannot be run: not found, the current
+// folder too long for any child to start in, or a tool that came with the
+// folder and may not run (FolderToolAllowed).
+std::string JobRunner::FindTool(const std::string& ToolText, JobKind Kind) {
   const std::string folder = CurrentDirectory();
   if (Widen(folder).size() > kLongestJobFolder) {
     listener_.RunnerLine("The folder " + folder + " is " + std::to_string(Widen(folder).size()) +
@@ -259,9 +260,34 @@ std::string JobRunner::FindTool(const std::string& ToolText) {
     return std::string();
   }
   const std::string tool = toolnames::ToolPathText(ToolText);
-  const std::string path = toolnames::ResolveTool(tool);
-  if (path.empty()) listener_.RunnerLine(toolnames::ToolNotFoundLine(tool, folder), std::string());
-  return path;
+  const toolnames::FoundTool found = toolnames::FindTool(tool);
+  if (found.Path.empty()) listener_.RunnerLine(toolnames::ToolNotFoundLine(tool, folder), std::string());
+  if (found.Place == toolnames::ToolPlace::CurrentFolder && !FolderToolAllowed(found.Path, Kind)) return std::string();
+  return found.Path;
+}
+
+// A tool found only in the current folder (the data folder the user opened)
+// runs once the user has said so, and again while its bytes stay those the
+// user trusted. Only a job the user started asks, and only from the loop:
+// the start-up run, a batch's job (the batch asked before it began) and a
+// job started inside a tick or under a box of the listener's say so in red
+// and run nothing. A No runs nothing either, and says so.
+bool JobRunner::FolderToolAllowed(const std::string& Path, JobKind Kind) {
+  const ToolTrust::Verdict verdict = trust_ ? trust_->Check(Path) : ToolTrust::Verdict{};
+  if (verdict.Trusted) return true;
+  if (Kind == JobKind::Startup || batch_ || Ticking() || !listener_.MayInterrupt()) {
+    listener_.RunnerLine(tolvane::FolderToolNotAskedLine(Path), std::string());
+    return false;
+  }
+  const HWND window = window_;
+  const bool yes = listener_.FolderToolAllowed(tolvane::FolderToolQuestion(Path));
+  if (!window_ || window_ != window) return false;  // closed while the question showed
+  if (!yes) {
+    listener_.RunnerLine(tolvane::FolderToolRefusedLine(Path), std::string());
+    return false;
+  }
+  if (trust_ && !verdict.Sha256.empty()) trust_->Trust(Path, verdict.Sha256);
+  return true;
 }
 
 // The code page the tool at Path reads its command line in. A batch's jobs
