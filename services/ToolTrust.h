@@ -6,9 +6,10 @@
 //
 // Trusted without a question: bytes equal to a trusted tool's (the same tool
 // in another folder), or to Tolvane's own tool, qarn.exe beside Tolvane.exe
-// (the Demo folder's copy). Hashing a 3.6 MB tool takes some 10 ms under
-// Wine (the debug build's qarn.exe; the release one, 0.6 MB, under 2 ms),
-// once a job, and only for a tool of the current folder.
+// (the Demo folder's copy). The hash is taken again at every job that runs
+// such a tool, so a tool changed meanwhile asks again: under Wine the
+// release's 0.37 MB qarn.exe takes 1.3 ms, the debug build's 3.65 MB
+// 11.6 ms (bench_tool_trust), against a job's some 200 ms.
 #pragma once
 
 #include <string>
