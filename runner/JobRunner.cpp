@@ -248,7 +248,8 @@ JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
 
 // The tool named by ToolText as the jobs start it, by full path; empty, after
 // a red line that says why (and Kind's status), when it cannot be run: not
-// found, or the current folder is too long for any child to start in.
+// found, the current folder too long for any child to start in, or a tool
+// that came with the folder and may not run (FolderToolAllowed).
 std::string JobRunner::FindTool(const std::string& ToolText, JobKind Kind) {
   const std::string folder = CurrentDirectory();
   if (Widen(folder).size() > kLongestJobFolder) {
@@ -258,9 +259,34 @@ std::string JobRunner::FindTool(const std::string& ToolText, JobKind Kind) {
     return std::string();
   }
   const std::string tool = toolnames::ToolPathText(ToolText);
-  const std::string path = toolnames::ResolveTool(tool);
-  if (path.empty()) NotStarted(Kind, toolnames::ToolNotFoundLine(tool, folder));
-  return path;
+  const toolnames::FoundTool found = toolnames::FindTool(tool);
+  if (found.Path.empty()) NotStarted(Kind, toolnames::ToolNotFoundLine(tool, folder));
+  if (found.Place == toolnames::ToolPlace::CurrentFolder && !FolderToolAllowed(found.Path, Kind)) return std::string();
+  return found.Path;
+}
+
+// A tool found only in the current folder (the data folder the user opened)
+// runs once the user has said so, and again while its bytes stay those the
+// user trusted. Only a job the user started asks, and only from the loop:
+// the start-up run, a batch's job (the batch asked before it began) and a
+// job started inside a tick or under a box of the listener's say so in red
+// and run nothing. A No runs nothing either, and says so.
+bool JobRunner::FolderToolAllowed(const std::string& Path, JobKind Kind) {
+  const ToolTrust::Verdict verdict = trust_ ? trust_->Check(Path) : ToolTrust::Verdict{};
+  if (verdict.Trusted) return true;
+  if (Kind == JobKind::Startup || batch_ || Ticking() || !listener_.MayInterrupt()) {
+    NotStarted(Kind, tolvane::FolderToolNotAskedLine(Path));
+    return false;
+  }
+  const HWND window = window_;
+  const bool yes = listener_.FolderToolAllowed(tolvane::FolderToolQuestion(Path));
+  if (!window_ || window_ != window) return false;  // closed while the question showed
+  if (!yes) {
+    NotStarted(Kind, tolvane::FolderToolRefusedLine(Path));
+    return false;
+  }
+  if (trust_ && !verdict.Sha256.empty()) trust_->Trust(Path, verdict.Sha256);
+  return true;
 }
 
 // The code page the tool at Path reads its command line in. A batch's jobs

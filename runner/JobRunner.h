@@ -5,7 +5,8 @@
 //
 // One way to run a job, alone or in a batch: Start for a job of the name
 // fields, StartBatch for one job of each listed file. The job rules live
-// here: the name checks and refusals, finding the tool (ToolLookup.h), the
+// here: the name checks and refusals, finding the tool (ToolLookup.h) and
+// asking before one that came with the folder runs (ToolTrust.h), the
 // temporary file and folder, the red lines of a job's start and end, and that
 // a job's files take the place of the user's only on success. Each job gets
 // an id (1, 2, ... in the order jobs start) that the listener's calls name.
@@ -47,6 +48,7 @@
 #include "JobFiles.h"
 #include "JobRules.h"
 #include "ShellPipe.h"
+#include "SystemServices.h"
 
 namespace tolvane {
 
@@ -99,6 +101,11 @@ class JobRunnerListener {
   // files, or (Id 0) before a batch begins. Never asked inside a pipe tick;
   // true replaces them.
   virtual bool ReplaceAllowed(JobId Id, const std::string& Question) = 0;
+  // The one question before a job runs a tool that came with the current
+  // folder and is not trusted yet (TrustedTools.h): asked by a single job,
+  // or before a batch begins; never inside a pipe tick, nor while a box of
+  // the listener's own is open. True runs it, and it is trusted from then on.
+  virtual bool FolderToolAllowed(const std::string& Question) = 0;
   // A job asked for by Start (or a batch) does not run, and Text says why.
   // Inside a batch the reason is a RunnerLine instead: a batch does not wait
   // for the user at each refused name.
@@ -136,6 +143,11 @@ class JobRunner {
   ~JobRunner();
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
+
+  // Where the user's trust in the tools that came with a folder is kept
+  // (ToolTrust.h). Without it every such tool is asked for at every job, and
+  // nothing is kept.
+  void KeepTrustIn(const SettingsStore& Store, const std::string& AppName) { trust_.emplace(Store, AppName); }
 
   // Makes the pipe and the runner's window; false when they cannot be made.
   bool Open();
@@ -266,6 +278,7 @@ class JobRunner {
   void CancelStart(Slot& Of);
   std::string FindTool(const std::string& ToolText, tolvane::JobKind Kind);
   void NotStarted(tolvane::JobKind Kind, const std::string& Line);
+  bool FolderToolAllowed(const std::string& Path, tolvane::JobKind Kind);
   unsigned CodePageOf(const std::string& Path);
   bool DeviceNameRefused(const char* Field, const std::string& Text);
   bool NameRefused(const toolnames::PassedName& Name);
@@ -303,6 +316,7 @@ class JobRunner {
   int32_t pollBeforeBatch_ = 0;  // the pipes' interval, given back when the batch ends
   bool startSharing_ = false;    // the job that did not start met a sharing violation
   std::optional<std::pair<std::string, unsigned>> batchCodePage_;  // the batch's tool and its code page
+  std::optional<ToolTrust> trust_;
 };
 
 }  // namespace tolvane

@@ -46,6 +46,10 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
   // Decompile never replaces a read-only NAME.txt.
   const bool decompile = What == BatchQueue::Kind::DecompileAll;
   const JobKind kind = decompile ? JobKind::Decompile : JobKind::Compile;
+  // A tool that came with the folder is asked for once, before the jobs (each
+  // of which checks its bytes again); one not found is told by each job.
+  const toolnames::FoundTool tool = toolnames::FindTool(toolnames::ToolPathText(Tool));
+  if (tool.Place == toolnames::ToolPlace::CurrentFolder && !FolderToolAllowed(tool.Path, kind)) return false;
   std::size_t existing = 0;
   for (const std::string& file : Files) {
     const PickedFields fields = FieldsFor(What, file);

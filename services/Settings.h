@@ -4,8 +4,8 @@
 //   HKEY_CURRENT_USER\<Root>\<application>\<section>   value <key> (REG_SZ;
 //   a REG_EXPAND_SZ value written by hand is read with its %NAME% expanded)
 // Root is "Software" for the program, so its entries live at
-//   HKCU\Software\<application name>\QARN CMD, values "Exe", "Editor", "WindowPlacement",
-//   "CompileOnSave" and "RecentFolders".
+//   HKCU\Software\<application name>\QARN CMD, values "Exe", "TrustedTools", "Editor",
+//   "WindowPlacement", "CompileOnSave" and "RecentFolders".
 // Tests give a root of their own.
 #pragma once
 
@@ -21,6 +21,14 @@ struct ToolSetting {
   static constexpr const char* Section = "QARN CMD";
   static constexpr const char* Key = "Exe";
   static constexpr const char* Default = "qarn.exe";
+};
+
+// Beside it, the tools that came with a folder and that the user let run:
+// each entry the SHA-256 of the tool's bytes and its full path (REG_MULTI_SZ;
+// TrustedTools.h).
+struct TrustedToolsSetting {
+  static constexpr const char* Section = ToolSetting::Section;
+  static constexpr const char* Key = "TrustedTools";
 };
 
 // Beside it, File > Recent Folders: the folders opened last, the most recent

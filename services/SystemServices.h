@@ -1,6 +1,6 @@
 // What the jobs and the window ask of Windows: the settings, where the tool is
-// and how it reads names, the code page, finding and ending processes, the
-// folder picker and the file dialog.
+// and how it reads names, whether a tool of the folder is trusted, the code
+// page, finding and ending processes, the folder picker and the file dialog.
 //
 // Other folders include this header, not the ones it gathers.
 #pragma once
@@ -13,3 +13,4 @@
 #include "Settings.h"
 #include "SystemCodePage.h"
 #include "ToolLookup.h"
+#include "ToolTrust.h"

@@ -42,10 +42,26 @@ std::vector<std::wstring> Entries(const std::wstring& List) {
   return entries;
 }
 
+// Whether a PATH entry is a full path: "C:\tools" or "\\server\share"; not
+// ".", "tools", "C:tools" or "\tools", which depend on the current folder or drive.
+bool IsFullPath(const std::wstring& Folder) {
+  auto slash = [&](std::size_t At) { return At < Folder.size() && (Folder[At] == L'\\' || Folder[At] == L'/'); };
+  if (slash(0) && slash(1)) return true;
+  const wchar_t drive = Folder.empty() ? L'\0' : static_cast<wchar_t>(Folder[0] | 0x20);
+  return drive >= L'a' && drive <= L'z' && Folder.size() >= 2 && Folder[1] == L':' && slash(2);
+}
+
+struct SearchFolder {
+  std::wstring Folder;
+  ToolPlace Place;
+};
+
 // The folders a bare name is looked for in, in their order.
-std::vector<std::wstring> SearchFolders() {
-  std::vector<std::wstring> folders = {L".", Widen(ModuleDirectory())};
-  for (std::wstring& folder : Entries(Environment(L"PATH"))) folders.push_back(std::move(folder));
+std::vector<SearchFolder> SearchFolders() {
+  std::vector<SearchFolder> folders = {{Widen(ModuleDirectory()), ToolPlace::Program}};
+  for (std::wstring& folder : Entries(Environment(L"PATH")))
+    if (IsFullPath(folder)) folders.push_back({std::move(folder), ToolPlace::SearchPath});
+  folders.push_back({L".", ToolPlace::CurrentFolder});
   return folders;
 }
 
@@ -140,24 +156,27 @@ class SystemNames : public NameSystem {
 
 }  // namespace
 
-std::string ResolveTool(const std::string& Tool) {
+FoundTool FindTool(const std::string& Tool) {
   const std::wstring name = Widen(Tool);
-  if (name.empty()) return std::string();
-  // A name with a folder part is looked for there only, relative to the
-  // current folder; one with an extension is taken as it is.
+  if (name.empty()) return {};
+  // A name with a folder part is used as given, relative to the current
+  // folder; one with an extension is taken as it is.
   const std::size_t lastPart = name.find_last_of(L"\\/:");
   const bool hasFolder = lastPart != std::wstring::npos;
   const bool hasExtension = name.find(L'.', hasFolder ? lastPart : 0) != std::wstring::npos;
-  const std::vector<std::wstring> folders = hasFolder ? std::vector<std::wstring>{L""} : SearchFolders();
+  const std::vector<SearchFolder> folders =
+      hasFolder ? std::vector<SearchFolder>{{L"", ToolPlace::Given}} : SearchFolders();
   const std::vector<std::wstring> extensions = hasExtension ? std::vector<std::wstring>{L""} : SearchExtensions();
-  for (const std::wstring& folder : folders) {
+  for (const SearchFolder& folder : folders) {
     for (const std::wstring& extension : extensions) {
-      const std::wstring candidate = (folder.empty() ? name : folder + L"\\" + name) + extension;
-      if (IsFile(candidate)) return FullPath(Narrow(candidate));
+      const std::wstring candidate = (folder.Folder.empty() ? name : folder.Folder + L"\\" + name) + extension;
+      if (IsFile(candidate)) return {FullPath(Narrow(candidate)), folder.Place};
     }
   }
-  return std::string();
+  return {};
 }
+
+std::string ResolveTool(const std::string& Tool) { return FindTool(Tool).Path; }
 
 unsigned ToolCodePage(const std::string& Tool) {
   // This program declares no activeCodePage (Tolvane.manifest.in), so its own

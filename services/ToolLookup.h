@@ -15,12 +15,19 @@
 // line as UTF-16 would receive even that, but nothing in an executable says
 // so reliably; such a tool is treated by its code page, the safe side.
 //
-// Where the jobs find the tool (ResolveTool): every job alike, so that one
-// "Exe" text works for all of them. A name with a folder part is looked for
-// there only (relative to the current folder); a bare name in the current
-// folder, then in Tolvane's own folder, then in each folder of the PATH. A
+// Where the jobs find the tool (FindTool): every job alike, so that one
+// "Exe" text works for all of them. A name with a folder part is used as
+// given (relative to the current folder). A bare name is looked for beside
+// Tolvane.exe, then in each folder of the PATH, and only then in the current
+// folder: the folder the user opened holds data, perhaps downloaded with a
+// program of the tool's name beside it, and what it brings must not take the
+// place of the program's own tool (the system's own process creation looks
+// beside the program first too). A PATH entry that is not a full path
+// (".", "tools") names a folder under the current one and is passed by. A
 // name with an extension is taken as it is; one without gets each extension
-// of PATHEXT in turn (".COM" before ".EXE", as cmd.exe tries them).
+// of PATHEXT in turn (".COM" before ".EXE", as cmd.exe tries them). A tool
+// found only in the current folder runs once the user has trusted it
+// (ToolTrust.h).
 #pragma once
 
 #include <string>
@@ -31,8 +38,23 @@ namespace tolvane {
 
 namespace toolnames {
 
-// The tool named by Tool as the jobs find it, by full path; empty
-// when it is not found.
+// Where FindTool found a tool.
+enum class ToolPlace {
+  NotFound,
+  Given,          // the name had a folder part: the user's own choice
+  Program,        // beside Tolvane.exe
+  SearchPath,     // in a folder of the PATH
+  CurrentFolder,  // only in the current folder: it came with the data
+};
+
+struct FoundTool {
+  std::string Path;  // full path; empty when not found
+  ToolPlace Place = ToolPlace::NotFound;
+};
+
+// The tool named by Tool as the jobs find it (see above).
+FoundTool FindTool(const std::string& Tool);
+// Its full path alone; empty when it is not found.
 std::string ResolveTool(const std::string& Tool);
 // The code page in which that tool reads its command line (see above).
 unsigned ToolCodePage(const std::string& Tool);

@@ -149,6 +149,7 @@ HWND Form1::Create(const Form1Options& Options) {
   const bool maximised =
       sizing_.Restore(settings_.GetSetting(appName_, PlacementSetting::Section, PlacementSetting::Key, ""));
 
+  runner_.KeepTrustIn(settings_, appName_);
   if (!runner_.Open()) {
     DestroyWindow(hwnd);
     return nullptr;

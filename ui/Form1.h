@@ -159,6 +159,7 @@ class Form1 : private JobRunnerListener {
   void JobStillRunning(JobId Id, const std::string& Status) override;
   void JobInputEnded(JobId Id) override;
   bool ReplaceAllowed(JobId Id, const std::string& Question) override;
+  bool FolderToolAllowed(const std::string& Question) override;
   void JobRefused(const std::string& Text) override;
   void RunnerLine(const std::string& Line, const std::string& Status) override;
   void BatchProgress(const BatchQueue& Batch) override;

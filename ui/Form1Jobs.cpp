@@ -75,6 +75,10 @@ void Form1::JobStillRunning(JobId /*Id*/, const std::string& Status) { SetStatus
 // the window's is open (MayInterrupt).
 bool Form1::ReplaceAllowed(JobId /*Id*/, const std::string& Question) { return AskYesNo(Question); }
 
+// A tool that came with the folder, before its first job (TrustedTools.h):
+// asked as the replace question is, No the default.
+bool Form1::FolderToolAllowed(const std::string& Question) { return AskYesNo(Question); }
+
 // Why a job the user asked for does not run: a message box.
 void Form1::JobRefused(const std::string& Text) { ShowMessage(Text, kTitle, 0); }
 

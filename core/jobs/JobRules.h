@@ -1,5 +1,5 @@
 // Portable rules of the jobs: command lines, a job and its outcome, the name
-// fields, the tool's names rule and its manifest.
+// fields, the tool's names rule and its manifest, the tools the user trusts.
 //
 // Other folders include this header, not the ones it gathers.
 #pragma once
@@ -12,3 +12,4 @@
 #include "Job.h"
 #include "NameField.h"
 #include "ToolNames.h"
+#include "TrustedTools.h"

@@ -24,6 +24,10 @@ using tolvane::JobKind;
 
 std::string ExeDir() { return ModuleDirectory(); }
 
+// The jobs' tool: the one each test puts in its folder, named with the
+// folder (a bare name finds the build's own qarn.exe beside this program).
+const char kTool[] = ".\\qarn.exe";
+
 // Pumps the thread's messages as a program's loop does until Done() holds
 // or TimeoutMs passes; whether Done() held.
 bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 20000) {
@@ -125,7 +129,8 @@ class Recorder : public JobRunnerListener {
   JobRunner* Runner = nullptr;
   std::vector<std::string> Told;
   std::string Output;
-  bool Answer = true;         // to the replace question
+  bool Answer = true;        // to the replace question
+  bool TrustAnswer = false;  // to the question before a tool of the folder runs
   bool Interruptible = true;  // MayInterrupt
   bool AskedInsideTick = false;
   std::size_t MostRunning = 0;  // the most jobs running at once
@@ -151,6 +156,11 @@ class Recorder : public JobRunnerListener {
     AskedInsideTick = AskedInsideTick || Runner->Ticking();
     Told.push_back("asked " + std::to_string(Id) + " " + Question);
     return Answer;
+  }
+  bool FolderToolAllowed(const std::string& Question) override {
+    AskedInsideTick = AskedInsideTick || Runner->Ticking();
+    Told.push_back("trust? " + Question);
+    return TrustAnswer;
   }
   void JobRefused(const std::string& Text) override { Told.push_back("refused " + Text); }
   void RunnerLine(const std::string& Line, const std::string& Status) override {
@@ -214,9 +224,9 @@ class JobRunnerTest : public ::testing::Test {
       files.push_back(std::string(name) + ".qb");
     }
     runner_.JobsAtOnce(4);
-    return runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " ");
+    return runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, kTool, " ");
   }
-  JobId Decompile(const std::string& Name) { return runner_.Start({JobKind::Decompile, "qarn.exe", Name, Name, " "}); }
+  JobId Decompile(const std::string& Name) { return runner_.Start({JobKind::Decompile, kTool, Name, Name, " "}); }
   bool WaitIdle() {
     return PumpUntil([&] { return !runner_.Busy(); });
   }
@@ -334,9 +344,9 @@ TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
   std::string badFormat = SystemErrorText(ERROR_BAD_EXE_FORMAT);
   if (badFormat.find("%1") != std::string::npos) badFormat.replace(badFormat.find("%1"), 2, "broken.exe");
   const Case cases[] = {
-      {{JobKind::Decompile, "qarn.exe", "", "level1"}, {"refused No file to DeCompile"}},
+      {{JobKind::Decompile, kTool, "", "level1"}, {"refused No file to DeCompile"}},
       {{JobKind::Compile, " ", "level1"}, {std::string("refused ") + tolvane::kNoToolRefusal}},
-      {{JobKind::Unpack, "qarn.exe", "con"}, {"refused " + tolvane::DeviceNameRefusal("archive name", "con")}},
+      {{JobKind::Unpack, kTool, "con"}, {"refused " + tolvane::DeviceNameRefusal("archive name", "con")}},
       // A job that was to run and did not: " Failed.", never the " Done." of the job before.
       {{JobKind::Compile, "missing.exe", "level1"},
        {"line [" + toolnames::ToolNotFoundLine("missing.exe", CurrentDirectory()) + "] Failed."}},
@@ -409,7 +419,7 @@ TEST_F(JobRunnerTest, TheToolReadsWhatIsSentAndTheEndOfInput) {
     listener_.Told.clear();
     listener_.Output.clear();
     listener_.Answer = true;
-    const JobId id = runner_.Start({c.Kind, "qarn.exe", "level1", "level1", " "});
+    const JobId id = runner_.Start({c.Kind, kTool, "level1", "level1", " "});
     ASSERT_NE(id, 0u);
     EXPECT_FALSE(runner_.SendInput(id + 1, "not this job's"));
     for (const std::string& line : c.Lines) EXPECT_TRUE(runner_.SendInput(id, line));
@@ -437,7 +447,7 @@ TEST_F(JobRunnerTest, TheToolReadsWhatIsSentAndTheEndOfInput) {
 // its job goes on to its own end.
 TEST_F(JobRunnerTest, InputAToolDoesNotTakeWaitsOrIsDropped) {
   UseInputTool("deaf");
-  JobId id = runner_.Start({JobKind::Compile, "qarn.exe", "level1"});
+  JobId id = runner_.Start({JobKind::Compile, kTool, "level1"});
   ASSERT_NE(id, 0u);
   const std::string line(1023, 'x');
   for (int i = 0; i < 1024; ++i) ASSERT_TRUE(runner_.SendInput(id, line));
@@ -456,7 +466,7 @@ TEST_F(JobRunnerTest, InputAToolDoesNotTakeWaitsOrIsDropped) {
   listener_.Told.clear();
   listener_.Output.clear();
   UseInputTool("closed");
-  id = runner_.Start({JobKind::Compile, "qarn.exe", "level1"});
+  id = runner_.Start({JobKind::Compile, kTool, "level1"});
   ASSERT_NE(id, 0u);
   ASSERT_TRUE(PumpUntil([&] { return listener_.Output == "input closed\r\n"; }));
   EXPECT_TRUE(runner_.SendInput(id, "lost"));
@@ -481,7 +491,7 @@ TEST_F(JobRunnerTest, ABatchRunsEachFileAndSumsUp) {
     SCOPED_TRACE(yes);
     listener_.Told.clear();
     listener_.Answer = yes;
-    EXPECT_EQ(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "), yes);
+    EXPECT_EQ(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, kTool, " "), yes);
     if (!yes) {
       EXPECT_EQ(listener_.Told,
                 std::vector<std::string>{"asked 0 Decompile All Listed replaces 1 existing .txt file. Replace it?"});
@@ -529,6 +539,86 @@ std::vector<std::string> BatchLines(const std::vector<std::string>& Told) {
   return lines;
 }
 
+// A bare tool name found only in the folder (it came with the data) runs
+// once the user has said so: a single job asks, from the loop and never
+// under a box of the listener's; a batch asks once before it begins; the
+// start-up run never asks. Yes is kept by the tool's bytes, and a changed
+// byte asks again.
+TEST_F(JobRunnerTest, AToolThatCameWithTheFolderRunsOnlyOnceTrusted) {
+  const std::string root = "Software\\TolvaneTests\\runner-trust-" + std::to_string(GetCurrentProcessId());
+  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
+  runner_.KeepTrustIn(SettingsStore(root), "app");
+  Put(ExeDir() + "\\hang_tool.exe", "modtool.exe");
+  SetEnvironmentVariableA("TOLVANE_HANG_MS", "0");
+  PutDemo("level1.qb");
+  PutDemo("level2.qb");
+  const std::string tool = folder_.File("modtool.exe");
+  const std::string asked = "trust? " + tolvane::FolderToolQuestion(tool);
+  const std::string notAsked = "line [" + tolvane::FolderToolNotAskedLine(tool) + "]";
+  const std::string ran = "started [Decompile level1.qb -> level1.txt] Running decompiler query...";
+  struct Step {
+    const char* What;
+    JobKind Kind;  // Startup, or Decompile of level1; Compile: a batch of both .qb files
+    bool Answer;
+    bool Interruptible;
+    std::vector<std::string> Told;  // without job ids and endings
+  };
+  const Step steps[] = {
+      {"start-up", JobKind::Startup, true, true, {notAsked}},
+      {"No", JobKind::Decompile, false, true, {asked, "line [" + tolvane::FolderToolRefusedLine(tool) + "]"}},
+      {"a box is open", JobKind::Decompile, true, false, {notAsked}},
+      {"a batch asks once",
+       JobKind::Compile,
+       true,
+       true,
+       {asked, "batch Decompiling 1 of 2: level1", "started [Decompile level1.qb -> level1.txt]", "ended",
+        "batch Decompiling 2 of 2: level2", "started [Decompile level2.qb -> level2.txt]", "ended", "batch ended"}},
+      {"trusted", JobKind::Decompile, false, true, {ran, "ended"}},
+      {"trusted at start-up", JobKind::Startup, false, true, {"started", "ended"}},
+  };
+  const auto run = [&](const Step& Step) {
+    listener_.Told.clear();
+    listener_.TrustAnswer = Step.Answer;
+    listener_.Interruptible = Step.Interruptible;
+    if (Step.Kind == JobKind::Compile)
+      runner_.StartBatch(BatchQueue::Kind::DecompileAll, {"level1.qb", "level2.qb"}, "modtool.exe", " ");
+    else
+      runner_.Start({Step.Kind, "modtool.exe", "level1", "level1", " "});
+    EXPECT_TRUE(WaitIdle());
+    std::vector<std::string> told;
+    for (const std::string& line : listener_.Told)
+      told.push_back(line.rfind("batch ended", 0) == 0 ? "batch ended"
+                     : line.rfind("ended ", 0) == 0
+                         ? "ended"
+                         : std::regex_replace(line, std::regex(R"(^started \d+)"), "started"));
+    return told;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    EXPECT_EQ(run(step), step.Told);
+    if (step.Kind == JobKind::Compile) {
+      EXPECT_EQ(Text("level2.txt"), "partial output\r\n");
+    }
+  }
+  const std::vector<std::string> kept =
+      SettingsStore(root).GetList("app", TrustedToolsSetting::Section, TrustedToolsSetting::Key);
+  ASSERT_EQ(kept, std::vector<std::string>{FileSha256(tool) + " " + tool});
+
+  // One byte of the tool changed (in its DOS stub's text): asked again.
+  std::string bytes = ReadBytes(tool);
+  const std::size_t stub = bytes.find("DOS mode");
+  ASSERT_NE(stub, std::string::npos);
+  bytes[stub] = 'd';
+  WriteBytes(tool, bytes);
+  EXPECT_EQ(run({"changed", JobKind::Startup, true, true, {}}), std::vector<std::string>{notAsked});
+  EXPECT_EQ(run({"changed", JobKind::Decompile, true, true, {}}), (std::vector<std::string>{asked, ran, "ended"}));
+  EXPECT_EQ(SettingsStore(root).GetList("app", TrustedToolsSetting::Section, TrustedToolsSetting::Key),
+            std::vector<std::string>{FileSha256(tool) + " " + tool});
+  EXPECT_NE(FileSha256(tool) + " " + tool, kept.front());
+  EXPECT_FALSE(listener_.AskedInsideTick);
+  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
+}
+
 // Forty scripts, one of them corrupt, four at a time give byte for byte the
 // files and the summary one at a time gives; the corrupt one's text stays
 // as the user wrote it.
@@ -554,7 +644,7 @@ TEST_F(JobRunnerTest, FourAtOnceGiveWhatOneAtATimeGives) {
     listener_.Told.clear();
     listener_.MostRunning = listener_.Apart = 0;
     runner_.JobsAtOnce(run.AtOnce);
-    ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, "qarn.exe", " "));
+    ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, kTool, " "));
     ASSERT_TRUE(PumpUntil([&] { return !runner_.Busy(); }, 120000));
     EXPECT_EQ(listener_.MostRunning, run.AtOnce);
     EXPECT_EQ(listener_.Apart, run.AtOnce > 1 ? 40u : 0u);
@@ -640,7 +730,7 @@ TEST_F(JobRunnerTest, ASharingViolationBesideOtherJobsAdvisesOneAtATime) {
     SCOPED_TRACE(atOnce);
     listener_.Told.clear();
     runner_.JobsAtOnce(atOnce);
-    ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::CompileAll, files, "qarn.exe", ""));
+    ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::CompileAll, files, kTool, ""));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(listener_.Told.back(), std::string("batch ended [Compile All: 0 of 3 succeeded; failed: a, b, c.") +
                                          (atOnce > 1 ? BatchQueue::kSharingAdvice : "") + "] Failed.");

@@ -182,7 +182,7 @@ TEST_F(EditorTest, F4AndShiftF4StepThroughTheErrors) {
   dir_.Write("b b.txt", "b\n");
   dir_.Write("errors.cmd", "@echo a.txt:2: first\r\n@echo not an error: 3\r\n@echo qarn: b b.txt(5): second\r\n@echo " +
                                dir_.File("a.txt") + ":9:1: third\r\n@echo missing.txt:4: no such file\r\n");
-  SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "errors.cmd");
+  SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, ".\\errors.cmd");
   Open();
   // F4 in the Decompile option's drop-down list opens the list, as ever.
   ShowTab(1);

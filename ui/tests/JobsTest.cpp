@@ -111,6 +111,7 @@ TEST_F(JobsTest, AnEmptyNameFieldGivesItsMessageBoxAndRunsNothing) {
 TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
   CopyDemo("qarn.exe");
   dir_.Write("quiet.bat", "@qarn.exe %*\r\n");
+  TrustFolderTool("quiet.bat");
   Open();
   const std::string batch = dir_.File("quiet.bat");
   const std::string sys = SystemDirectory();
@@ -201,6 +202,7 @@ TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
   CopyDemo("level1.qb");
   CopyDemo("qarn.exe");
   dir_.Write("broken.exe", "not a program");
+  TrustFolderTool("broken.exe");
   Open();
   const std::string huge(40000, 'a');
   std::string badFormat = SystemErrorText(ERROR_BAD_EXE_FORMAT);
@@ -399,6 +401,7 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
 TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   CopyDemo("level1.qb");
   dir_.Write("wrap.bat", "@\"%~dp0qarn.exe\" %*\r\n");
+  TrustFolderTool("wrap.bat");
   Open();
   boxes_.AnswerWith(IDYES);
   for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");

@@ -292,9 +292,11 @@ TEST_F(ReplaceTest, AReadOnlyFileIsNeverReplacedAndAFailureTellsItsCause) {
 TEST_F(ReplaceTest, WhatAnEndedTolvaneLeftGoesWhenTheFolderIsOpened) {
   CopyDemo("level1.qb");
   HANDLE ready = UseHangingTool();
+  // A copy of the program beside it, so that its bare "qarn.exe" is the stand-in.
+  CopyIn(ExeDir() + "\\Tolvane.exe", "Tolvane.exe");
   DWORD id = 0;
   const UniqueHandle tolvane =
-      StartProgram(ExeDir() + "\\Tolvane.exe", "\"" + dir_.File("level1.qb") + "\"", dir_.Path(), &id);
+      StartProgram(dir_.File("Tolvane.exe"), "\"" + dir_.File("level1.qb") + "\"", dir_.Path(), &id);
   ASSERT_TRUE(tolvane);
   const HWND window = WaitForForm(id, 20000);
   ASSERT_NE(window, nullptr);

@@ -237,14 +237,15 @@ TEST_F(UnicodeTest, TheToolsCodePageComesFromItsManifest) {
   };
   for (const Case& c : cases) EXPECT_EQ(toolnames::ToolCodePage(c.Tool), c.CodePage) << c.Tool;
 
-  // A bare name is looked for where every job looks: the current folder
-  // first, then this program's folder.
-  EXPECT_EQ(toolnames::ResolveTool("arg_echo.exe"), Tool("arg_echo.exe"));
+  // A bare name is looked for where every job looks: this program's folder
+  // before the current one (the whole order: TrustTest.cpp); a name with a
+  // folder part there only.
   CopyIn(Tool("ansi_echo.exe"), "arg_echo.exe");
-  EXPECT_EQ(toolnames::ResolveTool("arg_echo"), dir_.File("arg_echo.exe"));
-  EXPECT_EQ(toolnames::ResolveTool("arg_echo.exe"), dir_.File("arg_echo.exe"));
-  EXPECT_EQ(toolnames::ToolCodePage("arg_echo"), GetACP());
+  EXPECT_EQ(toolnames::ResolveTool("arg_echo"), Tool("arg_echo.exe"));
+  EXPECT_EQ(toolnames::ResolveTool("arg_echo.exe"), Tool("arg_echo.exe"));
+  EXPECT_EQ(toolnames::ToolCodePage("arg_echo"), 65001u);
   EXPECT_EQ(toolnames::ResolveTool(".\\arg_echo"), dir_.File("arg_echo.exe"));
+  EXPECT_EQ(toolnames::ToolCodePage(".\\arg_echo"), GetACP());
 
   // The extensions of PATHEXT in order, ".COM" before ".EXE", a batch file too.
   CopyIn(Tool("ansi_echo.exe"), "tool.com");

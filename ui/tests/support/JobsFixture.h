@@ -154,7 +154,15 @@ class JobsFixture : public FormFixture {
   std::string SavedTool() const {
     return SettingsStore(root_).GetSetting(kAppName, ToolSetting::Section, ToolSetting::Key, "<missing>");
   }
-  void ForgetTool() const { RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str()); }
+  void ForgetTool() const {
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, (root_ + "\\" + kAppName + "\\" + ToolSetting::Section).c_str(),
+                       ToolSetting::Key);
+  }
+  // The file Name of the folder trusted as the jobs' tool, as a Yes to its
+  // question does (a bare name found only in the folder asks first).
+  void TrustFolderTool(const std::string& Name) const {
+    ToolTrust(SettingsStore(root_), kAppName).Trust(dir_.File(Name), FileSha256(dir_.File(Name)));
+  }
   // Job > Jobs at once as the window reads it when it opens.
   void SetJobsAtOnce(unsigned Count) const {
     SettingsStore(root_).SaveNumber(kAppName, JobsAtOnceSetting::Section, JobsAtOnceSetting::Key, Count);
@@ -199,10 +207,22 @@ class JobsFixture : public FormFixture {
   }
   void CopyDemo(const std::string& Name) { CopyIn(DemoDir() + "\\" + Name, Name); }
 
+  // Puts From in the folder as qarn.exe, the tool of the window's jobs from
+  // now on where they name qarn.exe: with its folder (kPlantedTool), since a
+  // bare name finds the build's own qarn.exe beside the test program first.
+  static constexpr const char* kPlantedTool = ".\\qarn.exe";
+  void PlantTool(const std::string& From) {
+    CopyIn(From, "qarn.exe");
+    if (!form_)
+      SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, kPlantedTool);
+    else if (Text(ctl::Text4) == "qarn.exe")
+      SetField(ctl::Text4, kPlantedTool);
+  }
+
   // Puts the hanging stand-in in the folder as qarn.exe and makes the event
   // it sets once it has written its lines and begun to wait.
   HANDLE UseHangingTool() {
-    CopyIn(ExeDir() + "\\hang_tool.exe", "qarn.exe");
+    PlantTool(ExeDir() + "\\hang_tool.exe");
     readyName_ = "tolvane-jobs-hang-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++readyCount_);
     SetEnvironmentVariableA("TOLVANE_HANG_READY", readyName_.c_str());
     ready_.reset(CreateEventA(nullptr, TRUE, FALSE, readyName_.c_str()));
@@ -212,14 +232,14 @@ class JobsFixture : public FormFixture {
   // Puts the stand-in in the folder as qarn.exe, made to write its lines and
   // end at once with ExitCode.
   void UseExitingTool(int ExitCode) {
-    CopyIn(ExeDir() + "\\hang_tool.exe", "qarn.exe");
+    PlantTool(ExeDir() + "\\hang_tool.exe");
     SetEnvironmentVariableA("TOLVANE_HANG_MS", "0");
     SetEnvironmentVariableA("TOLVANE_HANG_EXIT", std::to_string(ExitCode).c_str());
   }
 
   // The input stand-in as qarn.exe in Mode; start-up's run of it ends at once.
   void UseInputTool(const char* Mode) {
-    CopyIn(ExeDir() + "\\input_tool.exe", "qarn.exe");
+    PlantTool(ExeDir() + "\\input_tool.exe");
     SetEnvironmentVariableA("TOLVANE_INPUT_MODE", Mode);
   }
 
