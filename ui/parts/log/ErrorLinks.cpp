@@ -3,16 +3,18 @@
 #include <richedit.h>
 
 #include "Base.h"
+#include "SystemServices.h"
 
 namespace tolvane {
 
 namespace {
 
-// The existing file Name names, relative to the current folder or absolute;
-// "" when there is none.
-std::string ExistingFile(const std::string& Name) {
-  const std::string full = FullPath(Name);
-  return !full.empty() && IsFile(full) ? full : std::string();
+// The existing text file Name names, relative to the current folder or
+// absolute; "" when there is none, or when it is a program (OpenedFile.h):
+// "payload.exe:1: error" is no link, so neither F4 nor a click opens it.
+std::string ExistingTextFile(const std::string& Name) {
+  const OpenedFile file = OpenedFile::Of(Name);
+  return file.Text ? file.Path : std::string();
 }
 
 void Underline(HWND Box, LONG From, LONG To) {
@@ -27,7 +29,7 @@ void Underline(HWND Box, LONG From, LONG To) {
 
 }  // namespace
 
-void ErrorLinks::Scan(const LogView& View) { errors_.Scan(View, ExistingFile); }
+void ErrorLinks::Scan(const LogView& View) { errors_.Scan(View, ExistingTextFile); }
 
 void ErrorLinks::Mark(HWND Box, const LogView& View, LONG Length, bool Rebuilt) {
   if (Rebuilt) markFrom_ = 0;

@@ -1,5 +1,5 @@
-// ErrorLinks: the log's lines that name a place in an existing file
-// (LogErrors.h), shown underlined as links in the log's box, and the ways to
+// ErrorLinks: the log's lines that name a place in an existing text file
+// (LogErrors.h; no program, OpenedFile.h), shown underlined as links in the log's box, and the ways to
 // them: a double-click on one or Enter with the caret on its line, F4 (the
 // next) and Shift+F4 (the previous), each of which selects the line, scrolls
 // it into view and opens the file at that line in the user's editor.
