@@ -419,10 +419,12 @@ TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
     Pick(ctl::Option2, c.Script);
     const std::size_t seen = boxes_.Seen().size();
     Press(C(ctl::List1), 'E', VK_CONTROL);
-    ASSERT_TRUE(PumpUntil(
-        form_.get(), [&] { return boxes_.Seen().size() > seen; }, 10000));
-    EXPECT_EQ(boxes_.Seen().back().Text, dir_.File(std::string(c.Script) + ".txt") +
-                                             " cannot be given to the editor safely: its name holds the character &.");
+    EXPECT_TRUE(PumpUntil(
+        form_.get(), [&] { return boxes_.Seen().size() > seen || dir_.Exists("payload.exe.ran"); }, 10000));
+    const std::vector<SeenBox> boxes = boxes_.Seen();
+    EXPECT_EQ(boxes.size() > seen ? boxes.back().Text : std::string(),
+              dir_.File(std::string(c.Script) + ".txt") +
+                  " cannot be given to the editor safely: its name holds the character &.");
   }
   PumpFor(form_.get(), 500);
   EXPECT_FALSE(dir_.Exists("record.log"));
