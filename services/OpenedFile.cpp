@@ -20,8 +20,13 @@ std::wstring Variable(const wchar_t* Name) {
   }
 }
 
-// The long form of an existing Path; Path itself when there is none.
+// The long form of an existing Path; Path itself when there is none. Only
+// a path with a "~" can hold a short name that is not its long one (the
+// system makes them so: "PAYLOA~1.EXE"); any other is its own long form but
+// for letter case, and GetLongPathNameW costs 1.2 ms under Wine (it reads
+// every folder of the path), against 5 us for the file's attributes.
 std::wstring LongForm(const std::wstring& Path) {
+  if (Path.find(L'~') == std::wstring::npos) return Path;
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD n = GetLongPathNameW(Path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
