@@ -64,10 +64,7 @@ bool IsProgramName(std::string_view Path, std::string_view PathExt) {
 }
 
 bool IsProgramStart(std::string_view Head) {
-  for (std::string_view start : {std::string_view("MZ"),
-                                 std::string_view("\x7F"
-                                                  "ELF"),
-                                 std::string_view("#!")})
+  for (const std::string_view start : {"MZ", "\177ELF", "#!"})
     if (Head.substr(0, start.size()) == start) return true;
   return false;
 }
