@@ -2,12 +2,14 @@
 
 #include <objbase.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <vector>
 
 #include "Base.h"
 #include "ComScope.h"
 #include "JobRules.h"
+#include "OpenedFile.h"
 
 namespace tolvane {
 
@@ -87,19 +89,24 @@ std::wstring Installed(const KnownEditor& Editor) {
   return FromUninstallEntries(Editor);
 }
 
-// The program as the command names it, by full path: one without a folder
-// on the PATH only. "" when there is none.
+// The program as the command names it, by the full path CreateProcess is
+// given (trailing dots and blanks and a "::$DATA" off, as the system takes
+// them off): one without a folder on the PATH only. "" when there is none.
 std::wstring ProgramPath(const std::string& Program) {
   const std::wstring program = Widen(Program);
+  std::string found;
   if (program.find_first_of(L"\\/:") != std::wstring::npos) {
-    const std::wstring full = Widen(FullPath(Program));
-    return IsFile(full) ? full : std::wstring();
+    found = Program;
+  } else {
+    std::vector<wchar_t> path(32768);
+    if (!GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()))) return std::wstring();
+    wchar_t onPath[MAX_PATH * 4];
+    const DWORD n = SearchPathW(path.data(), program.c_str(), L".exe", MAX_PATH * 4, onPath, nullptr);
+    if (n == 0 || n >= MAX_PATH * 4) return std::wstring();
+    found = Narrow(onPath);
   }
-  std::vector<wchar_t> path(32768);
-  if (!GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()))) return std::wstring();
-  wchar_t found[MAX_PATH * 4];
-  const DWORD n = SearchPathW(path.data(), program.c_str(), L".exe", MAX_PATH * 4, found, nullptr);
-  return n > 0 && n < MAX_PATH * 4 ? std::wstring(found) : std::wstring();
+  const std::wstring full = Widen(tolvane::StartedName(FullPath(found)));
+  return IsFile(full) ? full : std::wstring();
 }
 
 std::string FolderOf(const std::string& File) {
@@ -122,35 +129,65 @@ DWORD StartProgram(const std::wstring& Program, const std::string& Line, const s
   return 0;
 }
 
-// The system's editor of File's kind: its "edit" verb, else its default one.
-DWORD ShellEdit(HWND Owner, const std::string& File) {
+// Whether files of Extension's kind (".txt") have an "edit" verb.
+bool HasEditVerb(const std::wstring& Extension) {
+  using AssocQueryStringFunction = HRESULT(WINAPI*)(ASSOCF, ASSOCSTR, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
+  const auto query = SystemDllFunction<AssocQueryStringFunction>(L"shlwapi.dll", "AssocQueryStringW");
+  if (!query || Extension.empty()) return false;
+  wchar_t command[2048];
+  DWORD size = 2048;
+  const HRESULT result = query(ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, Extension.c_str(),
+                               L"edit", command, &size);
+  return result == S_OK || result == HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+}
+
+// The "edit" verb of File's kind, Extension, named as the kind to use: so
+// the shell runs that verb's command or nothing. Without a kind Wine runs
+// the file itself (measured: payload.exe and an MZ file named mz.txt ran).
+DWORD ShellEdit(HWND Owner, const std::string& File, const std::wstring& Extension) {
   using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
   const auto execute = SystemDllFunction<ShellExecuteExFunction>(L"shell32.dll", "ShellExecuteExW");
   if (!execute) return ERROR_PROC_NOT_FOUND;
   const ComScope com;
   const std::wstring file = Widen(File);
   const std::wstring folder = Widen(FolderOf(File));
-  DWORD error = 0;
-  for (const wchar_t* verb : {L"edit", static_cast<const wchar_t*>(nullptr)}) {
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    info.hwnd = Owner;
-    info.lpVerb = verb;
-    info.lpFile = file.c_str();
-    info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (execute(&info)) {
-      error = 0;
-      break;
-    }
-    error = GetLastError();
-    if (error == 0) error = ERROR_NO_ASSOCIATION;
-  }
-  return error;
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | SEE_MASK_CLASSNAME;
+  info.hwnd = Owner;
+  info.lpVerb = L"edit";
+  info.lpFile = file.c_str();
+  info.lpClass = Extension.c_str();
+  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (execute(&info)) return 0;
+  const DWORD error = GetLastError();
+  return error ? error : ERROR_NO_ASSOCIATION;
 }
 
 std::string NameOf(const std::string& File) { return File.substr(File.find_last_of("\\/") + 1); }
+
+// The system's editor: a text file's "edit" verb; the Windows folder's
+// Notepad for a kind without one and for a program, which no verb is given.
+std::string OpenInSystemEditor(HWND Owner, const std::string& File) {
+  const OpenedFile file = OpenedFile::Of(File);
+  const std::string path = file.Path.empty() ? File : file.Path;
+  const std::string cannot = NameOf(path) + " could not be opened in the editor: ";
+  const std::wstring extension = Widen(tolvane::ExtensionOf(path));
+  if (file.Text && HasEditVerb(extension)) {
+    const DWORD error = ShellEdit(Owner, path, extension);
+    return error ? cannot + SystemErrorSentence(error) : std::string();
+  }
+  const std::string windows = WindowsDirectory();
+  const std::string notepad = tolvane::NotepadPath(windows);
+  if (!IsFile(notepad))
+    return file.Text ? cannot + "the system has no program for its kind. Set your editor in Edit > Editor..."
+                     : NameOf(path) + " was not opened: it may be a program (by its name or its first bytes), " +
+                           "and Tolvane opens such a file only in Notepad, which is not there (" + notepad +
+                           "). Set your editor in Edit > Editor...";
+  const DWORD error = StartProgram(Widen(notepad), tolvane::NotepadCommandLine(windows, path), FolderOf(path));
+  return error ? cannot + SystemErrorSentence(error) : std::string();
+}
 
 }  // namespace
 
@@ -164,22 +201,17 @@ std::vector<EditorChoice> EditorLauncher::InstalledEditors() {
 }
 
 std::string EditorLauncher::Open(HWND Owner, const std::string& Command, const std::string& File, int Line) {
+  const std::vector<std::string> words = tolvane::EditorWords(Command);
+  if (words.empty()) return OpenInSystemEditor(Owner, File);
   const std::string cannot = NameOf(File) + " could not be opened in the editor: ";
-  if (tolvane::EditorWords(Command).empty()) {
-    const DWORD error = ShellEdit(Owner, File);
-    // Without a program for the kind Windows says so; Wine tries to run the
-    // file itself and finds it no program.
-    if (error == ERROR_NO_ASSOCIATION || error == ERROR_BAD_EXE_FORMAT)
-      return cannot + "the system has no program for its kind. Set your editor in Edit > Editor...";
-    return error ? cannot + SystemErrorSentence(error) : std::string();
-  }
-  const tolvane::EditorStart start = tolvane::EditorCommandLine(Command, File, Line);
-  if (start.Refused) return start.Refusal;
-  const std::wstring program = ProgramPath(start.Program);
+  // The checks of the program's name run on the path CreateProcess starts.
+  const std::wstring program = ProgramPath(words[0]);
   if (program.empty())
-    return cannot + start.Program + " was not found" +
-           (start.Program.find_first_of("\\/:") == std::string::npos ? " on the PATH." : ".") +
+    return cannot + words[0] + " was not found" +
+           (words[0].find_first_of("\\/:") == std::string::npos ? " on the PATH." : ".") +
            " Set the editor in Edit > Editor...";
+  const tolvane::EditorStart start = tolvane::EditorCommandLine(Command, Narrow(program), File, Line);
+  if (start.Refused) return start.Refusal;
   const DWORD error = StartProgram(program, start.CommandLine, FolderOf(File));
   return error ? cannot + SystemErrorSentence(error) : std::string();
 }

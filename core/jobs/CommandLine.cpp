@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "FileRules.h"
+#include "ProgramName.h"
 
 namespace tolvane {
 
@@ -145,7 +146,8 @@ const char kCompileField[] = "file name to compile";
 const char kArchiveField[] = "archive name";
 
 bool IsBatchFile(const std::string& Path) {
-  return EndsWithIgnoringCase(Path, ".bat") || EndsWithIgnoringCase(Path, ".cmd");
+  const std::string started = StartedName(Path);
+  return EndsWithIgnoringCase(started, ".bat") || EndsWithIgnoringCase(started, ".cmd");
 }
 
 std::string QuoteArgument(const std::string& Arg) {

@@ -60,7 +60,9 @@ extern const char kArchiveField[];  // Text5: "archive name"
 extern const char kBatchUnsafe[];
 
 // Whether the tool at Path runs as a batch file: its extension is ".bat" or
-// ".cmd" (in any case).
+// ".cmd" (in any case) once the system has taken its trailing dots and
+// blanks and a "::$DATA" off (StartedName, ProgramName.h): "qarn.bat." and
+// "qarn.bat " start qarn.bat under cmd.exe all the same.
 bool IsBatchFile(const std::string& Path);
 
 // Tool: the tool as the job starts it (found by ToolNames.h: a full path).

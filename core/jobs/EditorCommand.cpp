@@ -49,6 +49,11 @@ char UnsafeIn(const std::string& File, bool Batch) {
   return 0;
 }
 
+// Program, the Windows folder's, by full path.
+std::string InWindows(const std::string& WindowsDir, const char* Program) {
+  return WindowsDir + (WindowsDir.empty() || WindowsDir.back() == '\\' ? "" : "\\") + Program;
+}
+
 std::string Shown(char C) {
   if (C == '"') return "a double quote (\")";
   if (static_cast<unsigned char>(C) < 0x20) return "a control character";
@@ -67,7 +72,8 @@ std::vector<std::string> EditorWords(const std::string& Command) {
   return words;
 }
 
-EditorStart EditorCommandLine(const std::string& Command, const std::string& File, int Line) {
+EditorStart EditorCommandLine(const std::string& Command, const std::string& Started, const std::string& File,
+                              int Line) {
   EditorStart start;
   std::vector<std::string> words = EditorWords(Command);
   if (words.empty()) {
@@ -75,7 +81,7 @@ EditorStart EditorCommandLine(const std::string& Command, const std::string& Fil
     start.Refusal = "The editor command names no program. Set it in Edit > Editor...";
     return start;
   }
-  if (const char c = UnsafeIn(File, IsBatchFile(words[0]))) {
+  if (const char c = UnsafeIn(File, IsBatchFile(words[0]) || IsBatchFile(Started))) {
     start.Refused = true;
     start.Refusal = File + " cannot be given to the editor safely: its name holds " + Shown(c) + ".";
     return start;
@@ -93,9 +99,14 @@ std::string EditorEntry(const std::string& Program, const std::string& Arguments
   return "\"" + Program + "\" " + Arguments;
 }
 
-std::string ExplorerPath(const std::string& WindowsDir) {
-  return WindowsDir + (WindowsDir.empty() || WindowsDir.back() == '\\' ? "" : "\\") + "explorer.exe";
+std::string NotepadPath(const std::string& WindowsDir) { return InWindows(WindowsDir, "notepad.exe"); }
+
+// Notepad takes the rest of its line as the file's name, quotes off.
+std::string NotepadCommandLine(const std::string& WindowsDir, const std::string& File) {
+  return "\"" + NotepadPath(WindowsDir) + "\" \"" + File + "\"";
 }
+
+std::string ExplorerPath(const std::string& WindowsDir) { return InWindows(WindowsDir, "explorer.exe"); }
 
 std::string ExplorerCommandLine(const std::string& WindowsDir, const std::string& Folder, const std::string& File) {
   std::string folder = Folder;

@@ -16,10 +16,12 @@
 // Refused, with a message naming the file: a name holding a double quote or
 // a control character (which no argument can carry to every editor alike),
 // and, for an editor that is a batch file (which CreateProcess would hand to
-// cmd.exe), a name holding any of " % ! ^ & | < > ( ).
+// cmd.exe), a name holding any of " % ! ^ & | < > ( ). Whether the editor is
+// a batch file is judged on the program as typed and on the path that is
+// started, each as the system takes it (IsBatchFile): "ed.bat." is ed.bat.
 //
 // An empty command is the system's editor for the file's kind (its edit
-// verb, else its open verb; no line), which the caller starts by the shell.
+// verb, else the Windows folder's Notepad; no line), which the caller starts.
 #pragma once
 
 #include <string>
@@ -37,12 +39,21 @@ struct EditorStart {
 // The words of Command: the program first. Empty when there is no program.
 std::vector<std::string> EditorWords(const std::string& Command);
 
-// How to start the editor of Command on File (a full path) at Line.
-EditorStart EditorCommandLine(const std::string& Command, const std::string& File, int Line);
+// How to start the editor of Command on File (a full path) at Line. Started
+// is the path the system starts for the command's program (found and made
+// full by the caller), "" to judge the program by the command alone.
+EditorStart EditorCommandLine(const std::string& Command, const std::string& Started, const std::string& File,
+                              int Line);
 
 // A ready entry of the Editor dialog: the program Program (a full path) with
 // the arguments Arguments ("-n%l \"%f\"").
 std::string EditorEntry(const std::string& Program, const std::string& Arguments);
+
+// Notepad, the Windows folder's (WindowsDir), by full path, and its line
+// for File: a program, or a kind without an edit verb, is shown there, as
+// text, and never run.
+std::string NotepadPath(const std::string& WindowsDir);
+std::string NotepadCommandLine(const std::string& WindowsDir, const std::string& File);
 
 // Explorer's program, the one of WindowsDir.
 std::string ExplorerPath(const std::string& WindowsDir);

@@ -1,5 +1,6 @@
 // Portable rules of the jobs: command lines, a job and its outcome, the name
-// fields, the tool's names rule and its manifest, the tools the user trusts.
+// fields, the tool's names rule and its manifest, the tools the user trusts,
+// the names of programs.
 //
 // Other folders include this header, not the ones it gathers.
 #pragma once
@@ -11,5 +12,6 @@
 #include "FormText.h"
 #include "Job.h"
 #include "NameField.h"
+#include "ProgramName.h"
 #include "ToolNames.h"
 #include "TrustedTools.h"

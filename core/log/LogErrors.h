@@ -1,5 +1,6 @@
 // LogErrors: the lines of a tool's in the log that name a place in an
-// existing file (ErrorLine.h), which the log shows as links, F4 and Shift+F4
+// existing file (ErrorLine.h) that the resolver accepts (ErrorLinks: a text
+// file, never a program), which the log shows as links, F4 and Shift+F4
 // step through, and a failed job's status counts. Portable: no Windows header.
 //
 // Lines are known by their numbers in the log's view (LogView::Line), which
@@ -29,7 +30,7 @@ struct LoggedError {
 class LogErrors {
  public:
   // The full path of the existing file a line names (relative to the job's
-  // folder, or absolute); "" when there is none.
+  // folder, or absolute); "" when there is none or it is no link's.
   using Resolver = std::function<std::string(const std::string& File)>;
 
   // The tool's lines View has ended since the last look.

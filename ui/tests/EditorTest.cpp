@@ -248,55 +248,138 @@ TEST_F(EditorTest, TheEditorDialogOffersAnInstalledEditor) {
   EXPECT_EQ(SavedEditor(), chosen);
 }
 
-// With no command, the system's editor for .txt opens the file: the kind's
-// edit verb, else its open verb (Wine's txtfile: Notepad). A kind without a
-// program is told in a message. The kind is set here (Wine reads the
-// classes of the machine only) and put back at the end.
+// With no command, the system's editor: a text file's edit verb, else the
+// Windows folder's Notepad; never the open verb, and never a verb for a
+// program (mz.txt holds payload.exe's bytes: Wine's shell runs such a file
+// for a verb its kind lacks). Without Notepad a program is refused. The
+// kinds are set here (Wine reads the classes of the machine only), their
+// verbs the stand-in, and put back at the end.
 TEST_F(EditorTest, NoCommandOpensTheSystemsEditor) {
   struct Case {
-    const char* Kind;   // the .txt files' ProgID
-    const char* Shown;  // the message, or "" when Notepad starts
+    const char* Kind;    // the .txt files' ProgID
+    const char* Script;  // the list's entry
+    bool NoNotepad;      // the Windows folder's Notepad moved away
+    const char* Verb;    // what the stand-in records first ("" when Notepad starts or a message shows)
+    const char* Shown;   // the message, or ""
   };
   const Case cases[] = {
-      {"txtfile", ""},
-      {"TolvaneTest.NoProgram",
-       "notes & 100%.txt could not be opened in the editor: the system has no program for its kind. Set your editor "
-       "in Edit > Editor..."},
+      {"TolvaneTest.Edit", "notes & 100%", false, "edit", ""},
+      {"TolvaneTest.OpenOnly", "notes & 100%", false, "", ""},
+      {"TolvaneTest.Edit", "mz", false, "", ""},
+      {"TolvaneTest.OpenOnly", "mz", true, "",
+       "mz.txt was not opened: it may be a program (by its name or its first bytes), and Tolvane opens such a file "
+       "only in Notepad, which is not there (C:\\windows\\notepad.exe). Set your editor in Edit > Editor..."},
   };
+  const std::string stub = "\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" ";
+  const struct {
+    const char* Key;
+    std::string Command;
+  } verbs[] = {{"TolvaneTest.Edit\\shell\\edit\\command", stub + "edit \"%1\""},
+               {"TolvaneTest.OpenOnly\\shell\\open\\command", stub + "open \"%1\""}};
+  for (const auto& verb : verbs)
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, verb.Key, nullptr, REG_SZ, verb.Command.c_str(),
+                              static_cast<DWORD>(verb.Command.size() + 1)),
+              ERROR_SUCCESS);
   UseEditor("");
   CopyDemo("qarn.exe");
   dir_.Write("notes & 100%.txt", "x\n");
+  CopyIn(ExeDir() + "\\payload.exe", "mz.txt");
   Open();
-  Pick(ctl::Option2, "notes & 100%");
   char before[256] = "";
   DWORD size = sizeof before;
   const bool had =
       RegGetValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, RRF_RT_REG_SZ, nullptr, before, &size) == ERROR_SUCCESS;
-  ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, "TolvaneTest.NoProgram", nullptr, REG_SZ, "x", 2), ERROR_SUCCESS);
+  const std::wstring notepad = Widen(WindowsDirectory() + "\\notepad.exe");
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Kind) + " " + c.Script);
     ASSERT_EQ(
         RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, c.Kind, static_cast<DWORD>(strlen(c.Kind) + 1)),
         ERROR_SUCCESS);
+    if (c.NoNotepad) {
+      ASSERT_TRUE(MoveFileW(notepad.c_str(), (notepad + L".away").c_str()));
+    }
+    Pick(ctl::Option2, c.Script);
     const std::size_t seen = boxes_.Seen().size();
+    const std::size_t recorded = Records().size();
     Press(C(ctl::List1), 'E', VK_CONTROL);
     std::vector<DWORD> editors;
     EXPECT_TRUE(PumpUntil(
         form_.get(),
         [&] {
           editors = ChildProcesses(GetCurrentProcessId(), "notepad.exe");
-          return !editors.empty() || boxes_.Seen().size() > seen;
+          return !editors.empty() || boxes_.Seen().size() > seen || Records().size() > recorded;
         },
         20000));
     for (DWORD id : editors) Watched(id).End(0);
+    if (c.NoNotepad) MoveFileW((notepad + L".away").c_str(), notepad.c_str());
     const std::vector<SeenBox> boxes = boxes_.Seen();
-    EXPECT_EQ(boxes.size() > seen ? boxes.back().Text : std::string(), c.Shown) << c.Kind;
-    EXPECT_EQ(editors.empty(), *c.Shown != 0) << c.Kind;
+    EXPECT_EQ(boxes.size() > seen ? boxes.back().Text : std::string(), c.Shown);
+    const std::vector<std::string> records = Records();
+    EXPECT_EQ(records.size() > recorded ? records[recorded].substr(0, 4) : std::string(), c.Verb);
+    EXPECT_EQ(editors.empty(), *c.Shown || *c.Verb);
   }
+  PumpFor(form_.get(), 500);
+  EXPECT_FALSE(dir_.Exists("mz.txt.ran"));
   if (had)
     RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, before, static_cast<DWORD>(strlen(before) + 1));
   else
     RegDeleteTreeA(HKEY_CLASSES_ROOT, ".txt");
-  RegDeleteTreeA(HKEY_CLASSES_ROOT, "TolvaneTest.NoProgram");
+  for (const char* kind : {"TolvaneTest.Edit", "TolvaneTest.OpenOnly"}) RegDeleteTreeA(HKEY_CLASSES_ROOT, kind);
+}
+
+// A tool's lines that name programs are no links, with the system's editor
+// and with one of the user's: "payload.exe:1:", "payload.bat:2:", a program
+// in another folder by full path, and mz.txt (payload.exe's bytes) are
+// neither underlined nor counted, F4 passes them by and a double-click on
+// them opens nothing; the one text file's line opens. Nothing runs: each
+// planted program would leave a marker beside itself.
+TEST_F(EditorTest, LinesNamingProgramsRunNothing) {
+  CreateDirectoryW(Widen(dir_.File("other")).c_str(), nullptr);
+  for (const char* name : {"payload.exe", "mz.txt", "other\\payload.exe"}) CopyIn(ExeDir() + "\\payload.exe", name);
+  dir_.Write("payload.bat", "@echo ran> \"%~f0.ran\"\r\n");
+  dir_.Write("a.txt", "1\n2\n3\n4\n5\n");
+  const std::vector<std::string> programs = {"payload.exe:1: error", "payload.bat:2: error",
+                                             dir_.File("other\\payload.exe") + ":3: error", "mz.txt:4: error"};
+  std::string script;
+  for (const std::string& line : programs) script += "@echo " + line + "\r\n";
+  script += "@echo a.txt:5: error\r\n@if not \"%~1\"==\"\" exit /b 1\r\n";
+  dir_.Write("errors.cmd", script);
+  SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, dir_.File("errors.cmd"));
+  Open();
+  SetField(ctl::Text3, "a");
+  const std::string stub = "\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"";
+  for (const std::string& editor : {stub, std::string()}) {
+    SCOPED_TRACE(editor);
+    UseEditor(editor);
+    ShowTab(2);
+    Click(ctl::Command2);
+    WaitStatus(" Failed: 1 error (a.txt:5).");
+    for (const std::string& line : programs) {
+      const LONG start = LineStart(line);
+      ASSERT_GE(start, 0) << line;
+      EXPECT_FALSE(Underlined(start + 2)) << line;
+      SetFocus(C(ctl::rtfOut));
+      DoubleClickLogAt(start);
+    }
+    EXPECT_TRUE(Underlined(LineStart("a.txt:5:") + 2));
+    for (int i = 0; i < 3; ++i) Press(C(ctl::rtfOut), VK_F4);
+    std::vector<DWORD> notepads;
+    ASSERT_TRUE(PumpUntil(
+        form_.get(),
+        [&] {
+          notepads = ChildProcesses(GetCurrentProcessId(), "notepad.exe");
+          return editor.empty() ? !notepads.empty() : Records().size() >= 1;
+        },
+        20000));
+    PumpFor(form_.get(), 300);
+    notepads = ChildProcesses(GetCurrentProcessId(), "notepad.exe");
+    EXPECT_EQ(notepads.size(), editor.empty() ? 1u : 0u);
+    for (DWORD id : notepads) Watched(id).End(0);
+  }
+  EXPECT_EQ(Records(), std::vector<std::string>{Opened(5, "a.txt")});
+  for (const char* name : {"payload.exe", "payload.bat", "other\\payload.exe", "mz.txt"})
+    EXPECT_FALSE(dir_.Exists(std::string(name) + ".ran")) << name;
+  EXPECT_TRUE(boxes_.Seen().empty());
 }
 
 // File > Open Folder in Explorer starts the Windows folder's Explorer on the
@@ -315,21 +398,37 @@ TEST_F(EditorTest, OpenFolderInExplorerSelectsThePick) {
 }
 
 // An editor that would hand a name to cmd.exe refuses what cmd.exe reads
-// again, with a message, and starts nothing.
+// again, with a message, and starts nothing: a batch file by the name the
+// system starts, whatever trailing dot or blank the command gives it. The
+// batch file takes the quotes off the name (%~2), so under cmd.exe
+// "x&payload&.txt" would run the folder's payload.exe.
 TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
-  dir_.Write("edit.cmd", "@echo %* >> record.log\r\n");
-  UseEditor(dir_.File("edit.cmd") + " %f");
+  const struct {
+    const char* Editor;  // as the command names it, in the folder
+    const char* Script;
+  } cases[] = {{"edit.cmd", "a & b"}, {"ed.bat.", "x&payload&"}, {"ed.bat ", "x&payload&"}};
+  for (const char* name : {"edit.cmd", "ed.bat"}) dir_.Write(name, "@echo %~2>> \"%~dp0record.log\"\r\n");
+  CopyIn(ExeDir() + "\\payload.exe", "payload.exe");
   CopyDemo("qarn.exe");
   dir_.Write("a & b.txt", "x\n");
+  dir_.Write("x&payload&.txt", "x\n");
   Open();
-  Pick(ctl::Option2, "a & b");
-  Press(C(ctl::List1), 'E', VK_CONTROL);
-  ASSERT_TRUE(PumpUntil(
-      form_.get(), [&] { return !boxes_.Seen().empty(); }, 10000));
-  EXPECT_EQ(boxes_.Seen()[0].Text,
-            dir_.File("a & b.txt") + " cannot be given to the editor safely: its name holds the character &.");
-  PumpFor(form_.get(), 300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Editor);
+    UseEditor("\"" + dir_.File(c.Editor) + "\" %l \"%f\"");
+    Pick(ctl::Option2, c.Script);
+    const std::size_t seen = boxes_.Seen().size();
+    Press(C(ctl::List1), 'E', VK_CONTROL);
+    EXPECT_TRUE(PumpUntil(
+        form_.get(), [&] { return boxes_.Seen().size() > seen || dir_.Exists("payload.exe.ran"); }, 10000));
+    const std::vector<SeenBox> boxes = boxes_.Seen();
+    EXPECT_EQ(boxes.size() > seen ? boxes.back().Text : std::string(),
+              dir_.File(std::string(c.Script) + ".txt") +
+                  " cannot be given to the editor safely: its name holds the character &.");
+  }
+  PumpFor(form_.get(), 500);
   EXPECT_FALSE(dir_.Exists("record.log"));
+  EXPECT_FALSE(dir_.Exists("payload.exe.ran"));
 }
 
 }  // namespace

@@ -434,6 +434,24 @@ TEST_F(CmdInjection, VerbatimLinesWouldRunASecondCommand) {
   EXPECT_NE(refused.Refusal.find("double quote"), std::string::npos) << refused.Refusal;
 }
 
+// A batch-file tool named with a trailing dot or blank, which the system
+// takes off: its jobs are built as the batch file's, so a name that would
+// end cmd.exe's quotes is refused and an ordinary one reaches the stand-in.
+TEST_F(CmdInjection, ABatchFileByATrimmedNameIsStillOne) {
+  Folder folder;
+  Place(folder, kTools[2]);
+  const std::string archive = "x\" & echo INJECTED>pwned2.txt & rem \"";
+  for (const char* name : {"quiet.bat.", "quiet.bat ", "quiet.bat. ."}) {
+    SCOPED_TRACE(name);
+    const JobCommand refused = UnpackCommand(folder / name, archive, sys_);
+    EXPECT_TRUE(refused.Refused);
+    if (!refused.Refused) RunLine(refused.CommandLine, folder.Path());
+    const Result r = RunTool(CompileCommand(folder / name, "level1", sys_).CommandLine, folder.Path());
+    EXPECT_EQ(EchoedArgs(r.output), (std::vector<std::string>{"-c", "level1.txt"})) << r.output;
+  }
+  EXPECT_EQ(folder.Files(), ToolFiles(kTools[2]));
+}
+
 // cmd.exe by its full path: a cmd.exe among the user's files is not run for
 // a batch file, though process creation would find it first by a bare name.
 TEST_F(CmdInjection, AnInterpreterInTheCurrentFolderIsNotRun) {

@@ -213,6 +213,8 @@ TEST(CommandLine, OrdinaryNamesGiveTheJobsTheirLines) {
       {CompileCommand("C:\\Tools\\Quiet.CMD", "level1", kSys), kCmd + "\"\"C:\\Tools\\Quiet.CMD\" -c \"level1.txt\"\""},
       {UnpackCommand(kBatch, "qb_scripts.prx", kSys), kCmd + "\"\"C:\\Tools\\quiet.bat\" -p x \"qb_scripts.prx\"\""},
       {StartupCommand(kBatch, kSys), kCmd + "\"\"C:\\Tools\\quiet.bat\"\""},
+      // One the system trims to a batch file runs as the batch file it is.
+      {StartupCommand("C:\\Tools\\quiet.bat. ", kSys), kCmd + "\"\"C:\\Tools\\quiet.bat. \"\""},
       {UnpackCommand(kBatch, "a", ""), "cmd.exe /d /e:ON /v:OFF /s /c \"\"C:\\Tools\\quiet.bat\" -p x \"a\"\""},
       // Empty fields become empty quoted words.
       {UnpackCommand("C:\\mods\\qarn.exe", "", kSys), "\"C:\\mods\\qarn.exe\" -p x \"\""},
@@ -225,7 +227,9 @@ TEST(CommandLine, OrdinaryNamesGiveTheJobsTheirLines) {
 }
 
 TEST(CommandLine, BatchFilesAreToldByTheirExtension) {
-  for (const char* path : {"a.bat", "C:\\x\\A.BAT", "tool.cmd", "T.Cmd"}) EXPECT_TRUE(IsBatchFile(path)) << path;
+  for (const char* path : {"a.bat", "C:\\x\\A.BAT", "tool.cmd", "T.Cmd", "C:\\x\\qarn.bat.", "qarn.bat ", "qarn.bat. .",
+                           "qarn.cmd::$DATA"})
+    EXPECT_TRUE(IsBatchFile(path)) << path;
   for (const char* path : {"qarn.exe", "qarn.com", "bat", "x.bat.exe", "x.cmdx", "C:\\a.bat\\qarn.exe"})
     EXPECT_FALSE(IsBatchFile(path)) << path;
 }
@@ -345,6 +349,10 @@ TEST(CommandLine, RefusesWhatCannotBePassedAndNamesFieldAndCharacter) {
       {UnpackCommand(kBatch, "x & echo INJECTED", kSys), "archive name", "character &"},
       {DecompileCommand(kBatch, "a", "-x&y", "b", kSys), "decompile option", "character &"},
       {CompileCommand("qarn\r.bat", "a", kSys), "tool name", "carriage return"},
+      // A batch file by the name the system starts.
+      {UnpackCommand("C:\\x\\qarn.bat.", "x & echo INJECTED", kSys), "archive name", "character &"},
+      {UnpackCommand("qarn.bat ", "x\" & echo INJECTED>pwned2.txt & rem \"", kSys), "archive name", "double quote"},
+      {CompileCommand("C:\\x\\qarn.CMD. ::$DATA", "a|b", kSys), "file name to compile", "character |"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.job.Refused) << c.job.CommandLine;

@@ -14,7 +14,8 @@ const std::string kFile = "C:\\mods\\my scripts\\level 1 & 100%.txt";
 struct LineCase {
   const char* Command;
   std::string File;
-  const char* Want;  // the command line, or the start of the refusal after "!"
+  const char* Want;          // the command line, or the start of the refusal after "!"
+  const char* Started = "";  // the path the system starts for the program
 };
 
 std::ostream& operator<<(std::ostream& Out, const LineCase& C) { return Out << "[" << C.Command << "]"; }
@@ -23,7 +24,7 @@ class EditorLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(EditorLines, CarryTheFileAsOneArgument) {
   const LineCase& c = GetParam();
-  const tolvane::EditorStart got = tolvane::EditorCommandLine(c.Command, c.File, 12);
+  const tolvane::EditorStart got = tolvane::EditorCommandLine(c.Command, c.Started, c.File, 12);
   const std::string want = c.Want;
   if (want[0] == '!') {
     ASSERT_TRUE(got.Refused);
@@ -58,10 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"C:\\tools\\edit.cmd %f", kFile,
                  "!C:\\mods\\my scripts\\level 1 & 100%.txt cannot be given to the editor safely"},
         LineCase{"C:\\tools\\edit.BAT %f", "C:\\a(1).txt", "!C:\\a(1).txt cannot be given"},
+        // A batch file by the name the system starts: its trailing dots and
+        // blanks and "::$DATA" off, whether typed so or found so.
+        LineCase{"\"C:\\tools\\ed.bat.\" %l \"%f\"", "C:\\x&payload&.txt", "!C:\\x&payload&.txt cannot be given"},
+        LineCase{"\"C:\\tools\\ed.bat \" %f", "C:\\x&payload&.txt", "!C:\\x&payload&.txt cannot be given"},
+        LineCase{"C:\\tools\\ed.CMD::$DATA %f", "C:\\a|b.txt", "!C:\\a|b.txt cannot be given"},
+        LineCase{"ed %f", "C:\\a^b.txt", "!C:\\a^b.txt cannot be given", "C:\\tools\\ed.bat"},
         LineCase{"   ", "C:\\a.txt", "!The editor command names no program"}));
 
 TEST(EditorCommand, ABatchFileTakesAPlainName) {
-  const tolvane::EditorStart got = tolvane::EditorCommandLine("C:\\tools\\edit.cmd %l %f", "C:\\my mods\\a.txt", 3);
+  const tolvane::EditorStart got =
+      tolvane::EditorCommandLine("C:\\tools\\edit.cmd %l %f", "C:\\tools\\edit.cmd", "C:\\my mods\\a.txt", 3);
   ASSERT_FALSE(got.Refused);
   EXPECT_EQ(got.CommandLine, "\"C:\\tools\\edit.cmd\" 3 \"C:\\my mods\\a.txt\"");
 }
@@ -87,6 +95,12 @@ TEST(EditorCommand, ExplorerSelectsThePickedFile) {
       {"C:\\windows", "C:\\my mods", "", "\"C:\\windows\\explorer.exe\" \"C:\\my mods\""},
   };
   for (const Case& c : cases) EXPECT_EQ(tolvane::ExplorerCommandLine(c.Windows, c.Folder, c.File), c.Want) << c.File;
+}
+
+TEST(EditorCommand, NotepadShowsAProgramAsText) {
+  EXPECT_EQ(tolvane::NotepadCommandLine("C:\\windows", "C:\\my mods\\payload & 1.exe"),
+            "\"C:\\windows\\notepad.exe\" \"C:\\my mods\\payload & 1.exe\"");
+  EXPECT_EQ(tolvane::NotepadPath("C:\\windows\\"), "C:\\windows\\notepad.exe");
 }
 
 }  // namespace

@@ -3,17 +3,11 @@
 #include <richedit.h>
 
 #include "Base.h"
+#include "SystemServices.h"
 
 namespace tolvane {
 
 namespace {
-
-// The existing file Name names, relative to the current folder or absolute;
-// "" when there is none.
-std::string ExistingFile(const std::string& Name) {
-  const std::string full = FullPath(Name);
-  return !full.empty() && IsFile(full) ? full : std::string();
-}
 
 void Underline(HWND Box, LONG From, LONG To) {
   CHARRANGE range{From, To};
@@ -27,7 +21,21 @@ void Underline(HWND Box, LONG From, LONG To) {
 
 }  // namespace
 
-void ErrorLinks::Scan(const LogView& View) { errors_.Scan(View, ExistingFile); }
+void ErrorLinks::Scan(const LogView& View) {
+  errors_.Scan(View, [this](const std::string& Name) { return TextFileOf(Name); });
+}
+
+// A file judged once a job: the whole check costs about 175 us under Wine,
+// the name alone 6 us (bench_error_links), and a compile's errors name the
+// same few files again and again.
+std::string ErrorLinks::TextFileOf(const std::string& Name) {
+  const std::string full = FullPath(Name);
+  if (full.empty()) return std::string();
+  if (const auto at = judged_.find(full); at != judged_.end()) return at->second;
+  if (judged_.size() >= kJudgedKept) judged_.clear();
+  const OpenedFile file = OpenedFile::Of(full);
+  return judged_[full] = file.Text ? file.Path : std::string();
+}
 
 void ErrorLinks::Mark(HWND Box, const LogView& View, LONG Length, bool Rebuilt) {
   if (Rebuilt) markFrom_ = 0;
