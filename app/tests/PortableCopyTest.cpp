@@ -145,8 +145,7 @@ TEST_F(PortableCopy, AReadOnlyTolvaneIniIsReadAndTheLogSaysOnceThatSettingsAreNo
   const std::string before = CurrentUser();
   std::string log;
   ChangeSettingsInTolvane(37, 41, &log);
-  const std::string told =
-      "Tolvane.ini is read-only, so changed settings last only until Tolvane closes.\r\n";
+  const std::string told = "Tolvane.ini is read-only, so changed settings last only until Tolvane closes.\r\n";
   const std::size_t at = log.find(told);
   EXPECT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find(told, at + 1), std::string::npos) << "told more than once:\n" << log;

@@ -172,9 +172,9 @@ void IniFile::Set(std::string_view Name, std::string Escaped) {
     return;
   }
   *first = std::move(written);
-  lines_.erase(std::remove_if(first + 1, lines_.end(),
-                              [&](const Line& L) { return !L.Name.empty() && SameName(L.Name, Name); }),
-               lines_.end());
+  lines_.erase(
+      std::remove_if(first + 1, lines_.end(), [&](const Line& L) { return !L.Name.empty() && SameName(L.Name, Name); }),
+      lines_.end());
 }
 
 void IniFile::SetText(std::string_view Name, std::string_view Value) { Set(Name, EscapedIniValue(Value, false)); }

@@ -28,7 +28,8 @@ std::optional<std::string> ReadAll(HANDLE File) {
   std::size_t got = 0;
   while (got < bytes.size()) {
     DWORD read = 0;
-    if (!ReadFile(File, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &read, nullptr)) return std::nullopt;
+    if (!ReadFile(File, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &read, nullptr))
+      return std::nullopt;
     if (read == 0) break;  // shorter than it was a moment ago
     got += read;
   }

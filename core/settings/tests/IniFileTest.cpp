@@ -134,9 +134,12 @@ TEST(IniFile, HandWrittenLinesReadAsWritten) {
     std::string Value;
     std::optional<unsigned> Number;
   } numbers[] = {
-      {"4", 4u},           {" 8 ", 8u},           {"0004", 4u},          {"4294967295", 4294967295u},
-      {"4294967296", {}},  {"99999999999", {}},   {"-1", {}},            {"0x10", {}},
-      {"1.5", {}},         {"", {}},              {"4 4", {}},           {"\\x20", {}},
+      {"4", 4u},          {" 8 ", 8u},
+      {"0004", 4u},       {"4294967295", 4294967295u},
+      {"4294967296", {}}, {"99999999999", {}},
+      {"-1", {}},         {"0x10", {}},
+      {"1.5", {}},        {"", {}},
+      {"4 4", {}},        {"\\x20", {}},
   };
   for (const auto& c : numbers)
     EXPECT_EQ(IniFile("QARN CMD.JobsAtOnce=" + c.Value).Number("QARN CMD.JobsAtOnce"), c.Number) << c.Value;

@@ -240,8 +240,7 @@ TEST(SettingsFile, AFileGoneSaysWhyItCannotBeWritten) {
   DeleteFileW(Widen(dir.File("Tolvane.ini")).c_str());
   store.SaveSetting(kApp, kSection, "Exe", "gone.exe");
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].rfind("Tolvane.ini cannot be written, so changed settings last only until Tolvane closes. ", 0),
-            0u)
+  EXPECT_EQ(told[0].rfind("Tolvane.ini cannot be written, so changed settings last only until Tolvane closes. ", 0), 0u)
       << told[0];
   EXPECT_GT(told[0].size(), 90u) << "no reason given";
   EXPECT_EQ(dir.Names(), List{}) << "the file was made again";
