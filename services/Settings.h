@@ -72,7 +72,9 @@ struct JobsAtOnceSetting {
   static constexpr unsigned Default = 0;
 };
 
-// The store's file: this run's settings, and their writing (SettingsFile.h).
+// The store's file: this run's settings, and their writing. Made by
+// SettingsFile.h, beside the whole-file write in services/files, which builds
+// on this folder: so the store knows it by this face alone.
 class SettingsFileBacking {
  public:
   virtual ~SettingsFileBacking() = default;
@@ -116,7 +118,6 @@ class SettingsStore {
                   unsigned Number) const;
 
   const std::string& Root() const { return root_; }
-  bool InFile() const { return file_ != nullptr; }
 
  private:
   std::string KeyPath(const std::string& AppName, const std::string& Section) const;
