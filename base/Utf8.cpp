@@ -69,6 +69,24 @@ void Append(std::string& Out, char32_t Code) {
 
 bool IsLowSurrogate(char16_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
 
+// Unpaired: what an unpaired surrogate becomes; 0 keeps it as itself.
+std::string Encode(std::u16string_view Text, char32_t Unpaired) {
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char16_t unit = Text[i];
+    if (IsHighSurrogate(unit) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+      Append(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (Text[i + 1] - 0xDC00));
+      ++i;
+    } else if (Unpaired != 0 && (IsHighSurrogate(unit) || IsLowSurrogate(unit))) {
+      Append(out, Unpaired);
+    } else {
+      Append(out, unit);  // with Unpaired 0, an unpaired surrogate keeps its own three bytes
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::u16string ToUtf16(std::string_view Text) {
@@ -94,20 +112,9 @@ std::u16string ToUtf16(std::string_view Text) {
   return out;
 }
 
-std::string FromUtf16(std::u16string_view Text) {
-  std::string out;
-  out.reserve(Text.size());
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    const char16_t unit = Text[i];
-    if (IsHighSurrogate(unit) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
-      Append(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (Text[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      Append(out, unit);  // an unpaired surrogate keeps its own three bytes
-    }
-  }
-  return out;
-}
+std::string FromUtf16(std::u16string_view Text) { return Encode(Text, 0); }
+
+std::string WellFormed(std::string_view Text) { return Encode(ToUtf16(Text), 0xFFFD); }
 
 std::size_t ValidPrefix(std::string_view Text) {
   std::size_t i = 0;

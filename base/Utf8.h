@@ -19,6 +19,13 @@ namespace utf8 {
 std::u16string ToUtf16(std::string_view Text);
 std::string FromUtf16(std::u16string_view Text);
 
+// Text of the program's (the generalised form) as well-formed UTF-8, for a
+// reader outside the program (what is sent to a tool): an unpaired
+// surrogate becomes U+FFFD (EF BF BD), never its own three bytes (ED A0 80),
+// which a strict reader refuses or reads as three replacement characters;
+// two halves of a pair written apart become the pair's four bytes.
+std::string WellFormed(std::string_view Text);
+
 // Length of the longest prefix of Text that is well-formed UTF-8 (strict:
 // no overlong forms, no surrogates, nothing above U+10FFFF).
 std::size_t ValidPrefix(std::string_view Text);

@@ -160,7 +160,7 @@ int32_t LaunchChild(std::wstring& CommandLine, const std::wstring& CurrentDir, H
   if (ResumeThread(newThread.get()) == static_cast<DWORD>(-1)) {
     Child.Error = GetLastError();
     TerminateProcess(newProcess.get(), 0);
-    WaitForSingleObject(newProcess.get(), INFINITE);
+    WaitForSingleObject(newProcess.get(), static_cast<DWORD>(ShellPipe::KillWaitMs));
     return ShellPipe::RunNoProcess;
   }
   // The child now holds the only write end of its output, so its end

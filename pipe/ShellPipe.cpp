@@ -21,7 +21,10 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 constexpr char kTimerClass[] = "TolvaneShellPipeTimer";
 constexpr char kPollIntervalSource[] = "ShellPipe.PollInterval";
-constexpr char kPollIntervalDescription[] = "PollInterval outside valid range 0-65535";
+// Names the range the check accepts (0-9 were refused under a text saying 0-65535).
+constexpr char kPollIntervalDescription[] = "PollInterval outside valid range 10-65535";
+static_assert(ShellPipe::MinPollInterval == 10 && ShellPipe::MaxPollInterval == 65535,
+              "kPollIntervalDescription names the range");
 // The longest command line process creation takes, without the final null.
 constexpr std::size_t kMaxCommandLine = 32766;
 // Offer for a write when the input pipe's size cannot be learnt.
@@ -197,7 +200,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     if (childActive) {
       if (WaitForSingleObject(process.get(), static_cast<DWORD>(WaitMs)) != WAIT_OBJECT_0) {
         EndChild(KillReturnCode);
-        WaitForSingleObject(process.get(), INFINITE);
+        end.StillRunning = WaitForSingleObject(process.get(), static_cast<DWORD>(KillWaitMs)) != WAIT_OBJECT_0;
       }
       childActive = false;
       SetTimerEnabled(false);
@@ -210,12 +213,13 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     std::string().swap(writeChunk);
     DWORD exitCode = 0;
     // An unreadable code is no code: taking it as 0 would make a success
-    // (and let a Decompile's output replace its text file).
-    end.CodeRead = GetExitCodeProcess(process.get(), &exitCode) != FALSE;
+    // (and let a Decompile's output replace its text file). A child still
+    // running has none yet (its "code" would be STILL_ACTIVE).
+    end.CodeRead = !end.StillRunning && GetExitCodeProcess(process.get(), &exitCode) != FALSE;
     if (end.CodeRead)
       end.ExitCode = static_cast<int32_t>(exitCode);
     else
-      end.ReadError = GetLastError();
+      end.ReadError = end.StillRunning ? WAIT_TIMEOUT : GetLastError();
     ReleaseChild();
     return end;
   }
@@ -312,6 +316,11 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     const auto number = static_cast<int32_t>(Number);
     if (!destroyed && events) events->Error(number, EventSource, cancel);
     if (!cancel) throw ShellPipeError(number, ErrorSource, std::string());
+  }
+
+  void Interrupt(bool Break) {
+    if (!GenerateConsoleCtrlEvent(Break ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0))
+      RaiseError(GetLastError(), "ShellPipe.Interrupt", "ShellPipe.Interrupt error");
   }
 
   void RaiseEof(int32_t Type) {
@@ -515,9 +524,11 @@ LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARA
 
 }  // namespace
 
-ShellPipe::ShellPipe(ShellPipeEvents* Events) {
+ShellPipe::ShellPipe(ShellPipeEvents* Events, const PropertyBag* Properties) {
   auto state = std::make_shared<State>();
   state->events = Events;
+  // Before the window exists: a saved value out of range leaves nothing made.
+  if (Properties) state->SetInterval(Properties->ReadProperty(PollIntervalKey, DefaultPollInterval));
   if (!RegisterTimerClass())
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellPipe timer class");
   HWND window = CreateWindowExA(0, kTimerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), nullptr);
@@ -539,13 +550,23 @@ int32_t ShellPipe::PollInterval() const { return s_->interval; }
 bool ShellPipe::Ticking() const { return s_->ticking; }
 void ShellPipe::PollInterval(int32_t PollMs) { s_->SetInterval(PollMs); }
 
+void ShellPipe::ReadProperties(const PropertyBag& Properties) {
+  s_->SetInterval(Properties.ReadProperty(PollIntervalKey, DefaultPollInterval));
+}
+
+void ShellPipe::WriteProperties(PropertyBag& Properties) const {
+  Properties.WriteProperty(PollIntervalKey, s_->interval, DefaultPollInterval);
+}
+
 int32_t ShellPipe::Length() const { return s_->readBuffer ? s_->readBuffer->Length() : 0; }
+bool ShellPipe::HasLine() const { return s_->readBuffer && s_->readBuffer->HasLine(); }
 bool ShellPipe::Active() { return s_->Active(); }
 void ShellPipe::ClosePipe() { s_->ClosePipe(); }
 
 int32_t ShellPipe::FinishChild(int32_t WaitMs, int32_t KillReturnCode) {
   const ChildEnd end = s_->FinishChild(WaitMs, KillReturnCode);
   if (!end.Held) return NothingHeld;
+  if (end.StillRunning) return ChildNotEnded;
   return end.CodeRead ? end.ExitCode : ExitCodeUnread;
 }
 
@@ -555,9 +576,20 @@ ShellPipe::ChildEnd ShellPipe::FinishChildEnd(int32_t WaitMs, int32_t KillReturn
 
 uint32_t ShellPipe::ChildProcessId() const { return s_->childClosed ? 0 : s_->childId; }
 
-std::string ShellPipe::GetData() { return s_->ReadBuffer().GetData(); }
+std::string ShellPipe::GetData(int32_t MaxLen) { return s_->ReadBuffer().GetData(MaxLen); }
+std::string ShellPipe::GetLine() { return s_->ReadBuffer().GetLine(); }
 
-int32_t ShellPipe::Run(const std::string& CommandLine) { return s_->Run(CommandLine, RunOptions()); }
+void ShellPipe::Interrupt(bool Break) {
+  // The Error handler may destroy the control.
+  const std::shared_ptr<State> keep = s_;
+  keep->Interrupt(Break);
+}
+
+int32_t ShellPipe::Run(const std::string& CommandLine, const std::string& CurrentDir) {
+  RunOptions options;
+  options.CurrentDir = CurrentDir;
+  return s_->Run(CommandLine, options);
+}
 
 int32_t ShellPipe::Run(const std::string& CommandLine, const RunOptions& Options) {
   return s_->Run(CommandLine, Options);

@@ -18,9 +18,14 @@
 // began (that waits for the loop). No pass while MayPumpPending says
 // no or the thread is in a menu or a move/size loop.
 //
-// Errors: a failed system call raises Error; left uncancelled it throws
-// ShellPipeError. No exception leaves a tick into the message loop: it is kept
-// (LastTickError) and passed to TickError.
+// Errors: a failed system call of the interrupt, read or write path raises
+// Error; left uncancelled it throws ShellPipeError. No exception leaves a
+// tick into the message loop: it is kept (LastTickError) and passed to
+// TickError.
+//
+// Saved property: PollInterval, under "PollInterval" with the default 250,
+// read from the PropertyBag a host hands the constructor (or ReadProperties)
+// and written by WriteProperties when the host saves its design.
 //
 // The child runs in a job of its own (kill-on-close): FinishChild, a later
 // Run, or the host's end take everything it started with it. It inherits only
@@ -33,6 +38,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "PropertyBag.h"
 
 struct tagMSG;  // MSG of <windows.h>
 
@@ -59,7 +66,7 @@ class ShellPipeEvents {
   // A read met the end of the output: EOFType 0 (a read of no bytes) or
   // 109 (broken pipe: empty, and no write end open any more).
   virtual void Eof(int32_t /*EOFType*/) {}
-  // A system call of the read or write path failed. Set
+  // A system call of the interrupt, read or write path failed. Set
   // CancelDisplay to end the operation quietly instead of failing.
   virtual void Error(int32_t /*Number*/, const std::string& /*Source*/, bool& /*CancelDisplay*/) {}
   // The first tick that found the child ended, after that tick's last read.
@@ -94,17 +101,26 @@ class ShellPipe {
   // FinishChild's result when the child's exit code cannot be read (the
   // system's error in ChildEnd::ReadError). A job takes it as no success.
   static constexpr int32_t ExitCodeUnread = static_cast<int32_t>(0x80042B04u);
+  // FinishChild's result for a child that had not ended KillWaitMs after
+  // its termination: its handles were let go of while it still ran.
+  static constexpr int32_t ChildNotEnded = static_cast<int32_t>(0x80042B05u);
 
   // The idle period between ticks; the system honours no timer below 10 ms.
   static constexpr int32_t DefaultPollInterval = 250;
   static constexpr int32_t MinPollInterval = 10;
   static constexpr int32_t MaxPollInterval = 65535;
+  // The saved property's name in a PropertyBag.
+  static constexpr char PollIntervalKey[] = "PollInterval";
   // The period after a tick that read output (when below PollInterval): the
   // next read comes as soon as the host has shown this one. One read per
   // 250 ms held the visible log at 1.2 MiB/s while its box takes 3 MiB/s.
   static constexpr int32_t FlowingPollInterval = 10;
   static constexpr int32_t DefaultWaitMs = 500;
   static constexpr int32_t DefaultKillReturnCode = 666;
+  // How long FinishChild waits for a child it has terminated. A terminated
+  // process ends within a millisecond (0.2 ms under Wine); one that does not
+  // (held in the kernel by a driver) must not freeze the host for good.
+  static constexpr int32_t KillWaitMs = 1000;
   // FinishChild's result when no child's handles are held.
   static constexpr int32_t NothingHeld = -1;
   // EOFType values.
@@ -132,15 +148,18 @@ class ShellPipe {
 
   // What FinishChild found of the child it let go of.
   struct ChildEnd {
-    bool Held = false;       // a child's handles were held
-    bool CodeRead = false;   // its exit code could be read
-    int32_t ExitCode = 0;    // when CodeRead
-    uint32_t ReadError = 0;  // when Held && !CodeRead: GetExitCodeProcess's error
+    bool Held = false;          // a child's handles were held
+    bool CodeRead = false;      // its exit code could be read
+    int32_t ExitCode = 0;       // when CodeRead
+    uint32_t ReadError = 0;     // when Held && !CodeRead: GetExitCodeProcess's error, or WAIT_TIMEOUT
+    bool StillRunning = false;  // terminated, it had not ended after KillWaitMs (ReadError WAIT_TIMEOUT)
   };
 
-  // Events may be null (no handler). Throws std::system_error when the
-  // timer window cannot be created.
-  explicit ShellPipe(ShellPipeEvents* Events);
+  // Events may be null (no handler). Properties, when given, are read as
+  // ReadProperties reads them (the bag is not kept). Throws std::system_error
+  // when the timer window cannot be created, and ShellPipeError
+  // ErrPollIntervalRange for a saved PollInterval out of range.
+  explicit ShellPipe(ShellPipeEvents* Events, const PropertyBag* Properties = nullptr);
   // FinishChild() with its defaults, every handle closed, no event.
   ~ShellPipe();
 
@@ -155,31 +174,53 @@ class ShellPipe {
   // ErrPollIntervalRange and keeps the interval.
   int32_t PollInterval() const;
   void PollInterval(int32_t PollMs);
+  // The saved properties: PollInterval from PollIntervalKey (the default
+  // when none was saved; out of range, it throws as PollInterval does and
+  // keeps the interval), and back into the bag (250 is not stored).
+  void ReadProperties(const PropertyBag& Properties);
+  void WriteProperties(PropertyBag& Properties) const;
 
   // Characters in the read buffer (at most SmartBuffer::MaxLength).
   int32_t Length() const;
+  // Whether a whole line (a CR) waits in the read buffer.
+  bool HasLine() const;
   // Whether the child still runs; reading it notices the child's end.
   bool Active();
   // Closes the child's standard input (it reads end of file).
   void ClosePipe();
   // Ends the child if need be (waits WaitMs, -1 = without limit, then
-  // terminates its job with KillReturnCode), empties both buffers, closes
-  // every handle and returns the exit code; NothingHeld when no child is held,
-  // ExitCodeUnread when its exit code cannot be read.
+  // terminates its job with KillReturnCode and waits at most KillWaitMs),
+  // empties both buffers, closes every handle and returns the exit code;
+  // NothingHeld when no child is held, ExitCodeUnread when its exit code
+  // cannot be read, ChildNotEnded when it did not end after termination.
   int32_t FinishChild(int32_t WaitMs = DefaultWaitMs, int32_t KillReturnCode = DefaultKillReturnCode);
   // The same, telling an unreadable exit code apart from any code a child
   // may end with.
   ChildEnd FinishChildEnd(int32_t WaitMs = DefaultWaitMs, int32_t KillReturnCode = DefaultKillReturnCode);
   // The process id of the child held, 0 when none.
   uint32_t ChildProcessId() const;
-  // Takes everything in the read buffer.
-  std::string GetData();
+  // Takes output from the read buffer: everything with a negative MaxLen
+  // (the buffer is then flushed), nothing with 0, else at most MaxLen
+  // characters from the front.
+  std::string GetData(int32_t MaxLen = -1);
+  // Takes the first CR-terminated line without its line end, or an empty
+  // string while none waits (SmartBuffer::GetLine).
+  std::string GetLine();
+  // Sends CTRL_BREAK_EVENT (Break) or CTRL_C_EVENT to every process on the
+  // host's console, the host included, whether a child runs or not. It
+  // reaches the child only when the host has a console of its own, which
+  // the child then shares; a window has none (its child gets a console of
+  // its own), and there, as under Wine, the call fails through Error:
+  // source "ShellPipe.Interrupt", thrown as "ShellPipe.Interrupt error".
+  void Interrupt(bool Break = false);
   // Starts CommandLine (UTF-8, at most 32,766 UTF-16 characters: a longer
-  // line is refused, not cut) and returns RunStarted, RunNoPipes or
-  // RunNoProcess; raises no event. A failed Run leaves the child held as it
-  // was; a successful one ends it with its job first (no event for it any
-  // more). Text left in the buffers stays in front of the new child's.
-  int32_t Run(const std::string& CommandLine);
+  // line is refused, not cut) in CurrentDir (UTF-8; empty: the host's
+  // current directory) and returns RunStarted, RunNoPipes or RunNoProcess
+  // (also for a CurrentDir that does not exist); raises no event. A failed
+  // Run leaves the child held as it was; a successful one ends it with its
+  // job first (no event for it any more). Text left in the buffers stays in
+  // front of the new child's.
+  int32_t Run(const std::string& CommandLine, const std::string& CurrentDir = std::string());
   int32_t Run(const std::string& CommandLine, const RunOptions& Options);
   // The system's error code that made the last Run fail; 0 after a success.
   uint32_t LastRunError() const;

@@ -184,7 +184,7 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
   // The tool once, without arguments, when the window opens: a job like the
   // others. An empty tool field runs nothing and says nothing.
   if (tolvane::NamesNoProgram(Request.Tool)) return 0;
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, JobKind::Startup);
   if (path.empty()) return 0;
   return Launch(Into, JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
                 WantedExeName(toolnames::ToolPathText(Request.Tool)));
@@ -198,7 +198,7 @@ JobId JobRunner::StartDecompile(const JobRequest& Request, Slot& Into) {
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
   if (DeviceNameRefused(tolvane::kQbField, Request.Script) || DeviceNameRefused(tolvane::kTxtField, Request.Output))
     return 0;
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, JobKind::Decompile);
   if (path.empty()) return 0;
   // The tool reads the script by a name it can receive; its output goes into
   // a temporary file, and NAME.txt is replaced only on success.
@@ -218,7 +218,7 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   if (txtName.empty()) return Refuse("No file to Compile");
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
   if (DeviceNameRefused(tolvane::kCompileField, Request.Script)) return 0;
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, JobKind::Compile);
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassInCodePage(CodePageOf(path), txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
@@ -234,7 +234,7 @@ JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
   const std::string& archive = Request.Script;
   if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
   if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
-  const std::string path = FindTool(Request.Tool);
+  const std::string path = FindTool(Request.Tool, JobKind::Unpack);
   if (path.empty()) return 0;
   const std::string fullArchive = !archive.empty() && Exists(archive) ? FullPath(archive) : std::string();
   const toolnames::PassedName prx =
@@ -247,20 +247,19 @@ JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
 }
 
 // The tool named by ToolText as the jobs start it, by full path; empty, after
-// a red line that says why, when it cannot be run: not found, or the current
-// folder is too long for any child to start in.
-std::string JobRunner::FindTool(const std::string& ToolText) {
+// a red line that says why (and Kind's status), when it cannot be run: not
+// found, or the current folder is too long for any child to start in.
+std::string JobRunner::FindTool(const std::string& ToolText, JobKind Kind) {
   const std::string folder = CurrentDirectory();
   if (Widen(folder).size() > kLongestJobFolder) {
-    listener_.RunnerLine("The folder " + folder + " is " + std::to_string(Widen(folder).size()) +
-                             " characters long; a tool can be run only in a folder of at most " +
-                             std::to_string(kLongestJobFolder) + " characters. Nothing was run.",
-                         std::string());
+    NotStarted(Kind, "The folder " + folder + " is " + std::to_string(Widen(folder).size()) +
+                         " characters long; a tool can be run only in a folder of at most " +
+                         std::to_string(kLongestJobFolder) + " characters. Nothing was run.");
     return std::string();
   }
   const std::string tool = toolnames::ToolPathText(ToolText);
   const std::string path = toolnames::ResolveTool(tool);
-  if (path.empty()) listener_.RunnerLine(toolnames::ToolNotFoundLine(tool, folder), std::string());
+  if (path.empty()) NotStarted(Kind, toolnames::ToolNotFoundLine(tool, folder));
   return path;
 }
 
@@ -272,6 +271,12 @@ unsigned JobRunner::CodePageOf(const std::string& Path) {
   const unsigned codePage = toolnames::ToolCodePage(Path);
   if (batch_) batchCodePage_.emplace(Path, codePage);
   return codePage;
+}
+
+// The red line of a job that was to run and did not: a single job's status
+// bar says " Failed." with it (a batch's progress and its end keep the bar).
+void JobRunner::NotStarted(JobKind Kind, const std::string& Line) {
+  listener_.RunnerLine(Line, batch_ ? std::string() : Job::NotStartedStatus(Kind));
 }
 
 // A name field holding a device name: says so and runs nothing.
@@ -325,7 +330,7 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
     outputFile = OpenForTool(Output->Temporary());
     if (!outputFile) {
       startSharing_ = tolvane::SharingWatch::IsSharingError(GetLastError());
-      listener_.RunnerLine(Job::NotStartedLine(Kind, StartFailure(GetLastError(), Output->Temporary())), std::string());
+      NotStarted(Kind, Job::NotStartedLine(Kind, StartFailure(GetLastError(), Output->Temporary())));
       return 0;
     }
     options.StdOutput = outputFile.get();
@@ -350,9 +355,8 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
   const JobRequest& request = Starting.Request;
   if (Result != ShellPipe::RunStarted) {
     if (RunFailed(Result))
-      listener_.RunnerLine(
-          Job::NotStartedLine(kind, StartFailure(Into.Pipe->LastRunError(), toolnames::ToolPathText(request.Tool))),
-          std::string());
+      NotStarted(kind, Job::NotStartedLine(
+                           kind, StartFailure(Into.Pipe->LastRunError(), toolnames::ToolPathText(request.Tool))));
     return 0;
   }
   const JobId id = ++lastId_;

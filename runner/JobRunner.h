@@ -264,7 +264,8 @@ class JobRunner {
   JobId Launched(Slot& Into, int32_t Result, Launching Job);
   void ChildStarted(LPARAM Ticket);
   void CancelStart(Slot& Of);
-  std::string FindTool(const std::string& ToolText);
+  std::string FindTool(const std::string& ToolText, tolvane::JobKind Kind);
+  void NotStarted(tolvane::JobKind Kind, const std::string& Line);
   unsigned CodePageOf(const std::string& Path);
   bool DeviceNameRefused(const char* Field, const std::string& Text);
   bool NameRefused(const toolnames::PassedName& Name);

@@ -2,26 +2,37 @@
 # Tries the setup as a user gets it, in a fresh Wine prefix of its own:
 #
 #   setup-test.sh CASE SETUP WORK_DIR DEMO_DRIVER OPEN_CHECK SCRIPTS_DIR OBJDUMP CPACK_CONFIG
+#                 JOB_START HANG_TOOL
 #
-#   install   setup /S puts the files, the Start menu entries and the keys in
-#             place (HKCU only), the installed programs import only Windows'
-#             own DLLs, setup /S beside a Tolvane that does not close ends
-#             with exit code 3, and Uninstall.exe /S takes away every file and
-#             key it made, and nothing else: the user's setting stays.
+#   install   setup /S /D= a folder holding the user's own qarn.exe and
+#             README.txt ends with exit code 2 and changes nothing; setup /S
+#             puts the files, the Start menu entries and the keys in place
+#             (HKCU only), the installed programs import only Windows' own
+#             DLLs, setup /S beside a Tolvane that does not close ends with
+#             exit code 3, and Uninstall.exe /S takes away every file and key
+#             it made, and nothing else: the user's setting stays, and so does
+#             the user's own qarn.exe put in place of the installed one.
 #   explorer  the Explorer commands as registered open Tolvane on a folder
 #             whose name holds a space, "&" and a letter beyond ASCII
 #             (OPEN_CHECK); the installed Tolvane plays Decompile, Compile and
-#             Unpack in its Demo folder (DEMO_DRIVER); Uninstall.exe /S then
-#             keeps what those jobs changed or made there, and nothing else.
+#             Unpack in its Demo folder (DEMO_DRIVER); then, while a Decompile
+#             of level1 runs a tool that hangs (JOB_START, HANG_TOOL),
+#             Uninstall.exe /S closes Tolvane without a question and ends with
+#             exit code 0, the tool ended and level1.txt as it was; the
+#             uninstall keeps what the jobs changed or made there, and nothing
+#             else.
 #   upgrade   a setup of a lower version (made here by CPack from
 #             CPACK_CONFIG) installed, Tolvane started from it, then SETUP /S:
 #             the running Tolvane is closed, one entry remains, with the new
 #             version, and the user's setting and an edited demo script stay;
 #             then SETUP /S /D= another folder: the first copy goes, all but
-#             that edited script.
+#             that edited script; then, the entry's folder lost, SETUP /S
+#             /D= that folder again: it holds Tolvane's uninstaller, so it is
+#             Tolvane's.
 set -euo pipefail
 
 case_name=$1 setup=$2 work=$3 driver=$4 open_check=$5 scripts=$6 objdump=$7 cpack_config=$8
+job_start=$9 hang_tool=${10}
 tools=$(cd "$(dirname "$0")" && pwd)
 source "$tools/test-prefix.sh"
 fail() { echo "setup-test: $*" >&2; exit 1; }
@@ -77,6 +88,8 @@ has_key() { grep -qxF "$(full_name "$1")" "$work/hkcu"; }
 hkcu_keys() { grep '^HKEY_CURRENT_USER' "$work/hkcu" | LC_ALL=C sort; }
 version_of() { basename "$1" | sed 's/^Tolvane-\(.*\)-win64-setup\.exe$/\1/'; }
 listing() { (cd "$1" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
+# Each file's name, size, time and bytes, one a line.
+contents() { (cd "$1" && find . -type f -printf '%P %s %T@ ' -exec md5sum {} \; | LC_ALL=C sort); }
 
 # install SETUP [/D=FOLDER]
 install() {
@@ -146,6 +159,26 @@ case $case_name in
     wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
     snapshot
     hkcu_keys >"$work/keys-before"
+    # A folder of the user's with a tool and notes of the setup's names: the
+    # silent setup stops with exit code 2 before anything changes.
+    # (No blank in its name: wine would quote the option, and /D= is
+    # taken only unquoted.)
+    mine=$state/prefix/drive_c/MyScripts mine_win='C:\MyScripts'
+    mkdir -p "$mine"
+    printf 'my own tool\r\n' >"$mine/qarn.exe"
+    printf 'my notes\r\n' >"$mine/README.txt"
+    contents "$mine" >"$work/mine-before"
+    rc=0
+    wine "$setup" /S "/D=$mine_win" || rc=$?
+    [ "$rc" = 2 ] || fail "setup /S into a folder holding the user's qarn.exe and README.txt ended with $rc, not 2"
+    contents "$mine" | diff "$work/mine-before" - >&2 || fail "setup /S changed the user's folder (above)"
+    [ ! -e "$programs/Tolvane.lnk" ] || fail "setup /S that stopped made a Start menu entry"
+    snapshot
+    # (Wine's volatile keys of a running GUI program aside.)
+    volatile='Software\Wine\Temporary System Parameters'
+    diff <(grep -vF "$volatile" "$work/keys-before") <(hkcu_keys | grep -vF "$volatile") >&2 ||
+      fail "setup /S that stopped changed HKCU's keys (above)"
+
     install "$setup"
     check_installed "$(version_of "$setup")"
     for exe in Tolvane.exe qarn.exe Demo/qarn.exe; do
@@ -169,8 +202,14 @@ case $case_name in
     [ "$rc" = 3 ] || fail "setup /S beside a Tolvane that does not close ended with $rc, not 3"
     wait "$tolvane" || true  # it closes once it runs again: the request waited for it
     check_installed "$(version_of "$setup")"
+    # The user's own qarn.exe in place of the installed one (of the same
+    # size): the uninstall leaves it.
+    cp "$inst/qarn.exe" "$work/qarn.exe"
+    printf 'X' | dd of="$work/qarn.exe" bs=1 seek=64 conv=notrunc status=none
+    cp "$work/qarn.exe" "$inst/qarn.exe"
     uninstall
-    [ ! -e "$inst" ] || fail "after the uninstall the program folder holds [$(listing "$inst")]"
+    [ "$(listing "$inst")" = "qarn.exe " ] || fail "after the uninstall the program folder holds [$(listing "$inst")], not the user's qarn.exe alone"
+    cmp "$inst/qarn.exe" "$work/qarn.exe" || fail "the uninstall changed the user's qarn.exe"
     for lnk in Tolvane.lnk "Tolvane Demo.lnk"; do
       [ ! -e "$programs/$lnk" ] || fail "the uninstall left $lnk"
     done
@@ -188,11 +227,34 @@ case $case_name in
     wine "$open_check" "$(wine winepath -w "$base" | tr -d '\r')" || fail "an Explorer command did not open its window"
     # The "Tolvane Demo" entry: Tolvane started in the Demo folder, on it.
     (cd "$inst/Demo" && exec "$run" "$state" "$inst/Tolvane.exe" "$inst_win\\Demo") &
+    tolvane=$!
     wine "$driver" || fail "the demo driver did not finish its jobs in the installed Tolvane"
     cmp "$inst/Demo/level1.txt" "$scripts/level1.txt" || fail "Decompile did not give level1.txt back"
-    # Tolvane still runs: the uninstall closes it.
-    uninstall
-    wait
+    # Tolvane still runs, with a Decompile of level1 whose tool hangs: the
+    # silent uninstall closes it as the session's end does, without a
+    # question. Run in place (_?=) for its exit code, which then is the
+    # uninstall's own.
+    wine "$job_start" "$(wine winepath -w "$hang_tool" | tr -d '\r')" level1 >"$work/job_start.log" 2>&1 &
+    job=$!
+    for _ in $(seq 300); do
+      compgen -G "$inst/Demo/.tolvane-*.tmp" >/dev/null && break
+      kill -0 "$job" 2>/dev/null || break
+      sleep 0.1
+    done
+    compgen -G "$inst/Demo/.tolvane-*.tmp" >/dev/null || fail "the Decompile did not start: $(cat "$work/job_start.log")"
+    began=$(date +%s%N)
+    rc=0
+    wine "$inst/Uninstall.exe" /S "_?=$inst_win" || rc=$?
+    took=$(( ($(date +%s%N) - began) / 1000000 ))
+    [ "$rc" = 0 ] || fail "Uninstall.exe /S during a job ended with $rc after $took ms"
+    echo "setup-test: Uninstall.exe /S during a job: Tolvane closed, exit code 0, in $took ms"
+    for _ in $(seq 100); do kill -0 "$tolvane" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$tolvane" 2>/dev/null && fail "the uninstall left Tolvane running"
+    wait "$job" || fail "$(cat "$work/job_start.log")"
+    # Ended by the window's teardown (its kill code), not by itself.
+    tr -d '\r' <"$work/job_start.log" | grep -q 'the tool ended with 666$' || fail "$(cat "$work/job_start.log")"
+    cmp "$inst/Demo/level1.txt" "$scripts/level1.txt" || fail "the uninstall during the Decompile changed level1.txt"
+    wait_prefix
     # Decompile wrote level1.txt (and the setting), Compile level1.qb, Unpack
     # those of the archive's five scripts that differed from the folder's (an
     # identical one is left alone); the rest was as installed, and goes.
@@ -203,6 +265,7 @@ case $case_name in
     esac
     for file in $left; do
       case "$file" in
+        Uninstall.exe) ;;  # run in place, it stays
         Demo|Demo/boss.qb|Demo/credits.qb|Demo/intro.qb|Demo/level1.qb|Demo/level1.txt|Demo/level2.qb) ;;
         *) fail "the uninstall left $file, which no job wrote" ;;
       esac
@@ -241,6 +304,13 @@ case $case_name in
     check_installed "$(version_of "$setup")"
     [ "$(listing "$old_inst")" = "Demo Demo/intro.txt " ] ||
       fail "the first folder holds [$(listing "$old_inst")], not just the edited Demo\\intro.txt"
+
+    # The entry's folder lost: Tolvane's own uninstaller there still makes
+    # the folder Tolvane's, and the setup goes on.
+    wine reg delete "$uninst_key" /v InstallLocation /f >/dev/null
+    install "$setup" "/D=$inst_win"
+    snapshot
+    expect_value "$uninst_key" InstallLocation "$inst_win"
     ;;
 
   *) fail "no case $case_name" ;;

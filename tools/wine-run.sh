@@ -2,12 +2,14 @@
 # Runs a cross-built Windows program under Wine with a prefix of its own.
 #
 #   wine-run.sh STATE_DIR --setup      create the prefix (once) and start a virtual display
-#   wine-run.sh STATE_DIR --teardown   stop the prefix's wineserver and the virtual display
+#   wine-run.sh STATE_DIR --teardown   stop the prefix's wineserver and the virtual display;
+#                                      remove the prefix unless a program in it failed
 #   wine-run.sh STATE_DIR PROGRAM [ARGS...]
 #
 # STATE_DIR (inside a build folder) holds the prefix and the display's pid, so
-# nothing touches the user's own Wine setup. Creating the prefix is serialised
-# with a lock, so programs started in parallel never race to create it. When
+# nothing touches the user's own Wine setup. Every prefix is a clone of one
+# template prefix (below). Creating a prefix is serialised with a lock, so
+# programs started in parallel never race to create it. When
 # no DISPLAY is set, the display started by --setup is used, or a private
 # Xvfb for this one run.
 set -euo pipefail
@@ -67,22 +69,56 @@ make_prefix() {
   wineserver -w
 }
 
+# new_prefix: a prefix made by wineboot at $WINEPREFIX, with a second attempt:
+# under a machine's full parallel load a new prefix has failed to come up now
+# and then (seen once in some thirty runs); the second starts from nothing,
+# and a second failure says why.
+new_prefix() {
+  if ! make_prefix; then
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    if ! make_prefix; then
+      echo "wine-run: could not create the Wine prefix $WINEPREFIX:" >&2
+      cat "$state/prefix.log" >&2
+      exit 1
+    fi
+  fi
+}
+
+# The prefix every other one is cloned from, made once by wineboot and never
+# run in, so that no test's registry reaches another's. Beside the states of
+# a build (build/win/wine-template), or where TOLVANE_WINE_TEMPLATE says.
+template=${TOLVANE_WINE_TEMPLATE:-$(dirname "$state")/wine-template}
+mkdir -p "$template"
+template=$(cd "$template" && pwd)
+
+# clone_prefix FROM TO: a prefix as wineboot would make it, in about a second
+# where wineboot takes 6 s (20 s under the suite's load), and 60 MB of disk
+# where a made one takes 695 MB: the system's DLLs and programs (365 files,
+# 630 MB) are hard links to the template's, which no test writes; everything
+# else (the registry, the .ini files Wine rewrites in place, the users'
+# folders) is a copy of its own.
+clone_prefix() {
+  local from=$1 to=$2
+  rm -rf "$to"
+  cp -al "$from" "$to"
+  rm -f "$to/wineserver" "$to/.tolvane-ready"
+  (cd "$from" && find . -type f ! -name wineserver ! -name .tolvane-ready \
+      ! \( -path './drive_c/windows/*' -size +64k \) -print0) |
+    (cd "$from" && xargs -0 -r cp -p --parents --remove-destination -t "$to")
+}
+
 init_prefix() {
   [ -f "$WINEPREFIX/.tolvane-ready" ] && return 0
   exec 9>"$state/prefix.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/.tolvane-ready" ]; then
-    # Under a machine's full parallel load a new prefix has failed to come up
-    # now and then (seen once in some thirty runs): a second attempt starts
-    # from nothing, and a second failure says why.
-    if ! make_prefix; then
-      wineserver -k 2>/dev/null || true
-      rm -rf "$WINEPREFIX"
-      if ! make_prefix; then
-        echo "wine-run: could not create the Wine prefix $WINEPREFIX:" >&2
-        cat "$state/prefix.log" >&2
-        exit 1
-      fi
+    if [ "$state" = "$template" ]; then
+      new_prefix
+    else
+      # Made under the template's own lock, once for the whole build.
+      "$0" "$template" --setup-template
+      clone_prefix "$template/prefix" "$WINEPREFIX"
     fi
     touch "$WINEPREFIX/.tolvane-ready"
   fi
@@ -90,7 +126,11 @@ init_prefix() {
 }
 
 case "${1:-}" in
+  --setup-template)
+    init_prefix
+    exit 0 ;;
   --setup)
+    rm -f "$state/failed"
     init_prefix
     if [ -z "${DISPLAY:-}" ] && ! alive "$state/xvfb.pid"; then
       start_xvfb "$state/xvfb.pid" >"$state/display"
@@ -100,6 +140,12 @@ case "${1:-}" in
     wineserver -k 2>/dev/null || true
     if alive "$state/xvfb.pid"; then kill "$(cat "$state/xvfb.pid")" || true; fi
     rm -f "$state/xvfb.pid" "$state/display"
+    # A prefix whose programs all passed goes (a clone is made again in a
+    # second); one that saw a failure stays for the post-mortem, as does
+    # every prefix with TOLVANE_KEEP_PREFIXES set.
+    if [ ! -f "$state/failed" ] && [ -z "${TOLVANE_KEEP_PREFIXES:-}" ] && [ "$state" != "$template" ]; then
+      rm -rf "$WINEPREFIX"
+    fi
     exit 0 ;;
   "")
     echo "usage: wine-run.sh STATE_DIR (--setup | --teardown | PROGRAM [ARGS...])" >&2
@@ -130,6 +176,7 @@ else
   cat "$out"; cat "$err" >&2
   rm -f "$out" "$err"
 fi
+if [ "$rc" != 0 ]; then touch "$state/failed"; fi
 if [ -n "$private_xvfb" ]; then
   kill "$(cat "$private_xvfb")" 2>/dev/null || true
   rm -f "$private_xvfb"

@@ -126,7 +126,6 @@ HWND Form1::Create(const Form1Options& Options) {
     settings_ = SettingsStore(file);
   }
   appName_ = options_.AppName.empty() ? ApplicationName(ModulePath()) : options_.AppName;
-  recentFolders_.Attach(&settings_, appName_);
 
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
@@ -451,7 +450,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::findNext) find_.OnFindNextClicked(true);
     if (Id == menu::findPrevious) find_.OnFindNextClicked(false);
     if (Id == menu::filterList) fileList_.OnFilterListClicked();
-    if (const std::optional<std::string> folder = recentFolders_.FolderOf(Id)) fileList_.OnRecentFolderChosen(*folder);
+    recentFolders_.OnRecentFolderClicked(Id);
     if (Id == menu::compileOnSave) OnCompileOnSaveClicked();
     if (Id == menu::endInput) inputLine_.OnEndInputClicked();
     if (Id == menu::editor) editor_.OnEditorClicked();

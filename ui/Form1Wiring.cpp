@@ -55,6 +55,11 @@ void Form1::WireParts() {
   list.FolderChanged = [this](const tolvane::FolderReport& Report) { compileOnSave_.OnFolderChanged(Report); };
   fileList_.Attach(hwnd_, std::move(list));
 
+  RecentFoldersMenu::Wiring recent;
+  recent.Open = [this](const std::string& Folder) { return fileList_.Open(Folder); };
+  recent.Ask = [this](const std::string& Question) { return AskYesNo(Question); };
+  recentFolders_.Attach(&settings_, appName_, std::move(recent));
+
   LogFind::Wiring find;
   find.Box = [this] { return logPanel_.Box(); };
   find.Feed = [this]() -> const LogFeed& { return logPanel_.Feed(); };

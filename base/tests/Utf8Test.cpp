@@ -54,6 +54,32 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
   for (const Case& c : cases) EXPECT_EQ(utf8::ToUtf16(c.bytes), c.text) << c.bytes;
 }
 
+// What a tool is sent is well-formed UTF-8: an unpaired surrogate (a line
+// typed or pasted with one) is U+FFFD, never the three bytes that keep it in
+// the program's own text.
+TEST(Utf8, WellFormedReplacesUnpairedSurrogates) {
+  struct Case {
+    std::string text;
+    std::string sent;
+  } cases[] = {
+      {"", ""},
+      {"y", "y"},
+      {"m\xC4\x81n \xF0\x9F\x98\x80", "m\xC4\x81n \xF0\x9F\x98\x80"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD"},                                  // a lone high half (D800)
+      {"a\xED\xBF\xBF" "b", "a\xEF\xBF\xBD" "b"},                        // a lone low half (DFFF)
+      {"\xED\xB0\x80\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},       // the halves in the wrong order
+      {"\xED\xA0\xBD\xED\xB8\x80", "\xF0\x9F\x98\x80"},                // a pair written apart: U+1F600
+      {"x\xED\xA0\xBD", "x\xEF\xBF\xBD"},                                 // a high half at the end
+      {"\xFF", "\xEF\xBF\xBD"},                                             // no UTF-8 at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8::WellFormed(c.text), c.sent) << c.text;
+    EXPECT_EQ(utf8::ValidPrefix(utf8::WellFormed(c.text)), c.sent.size()) << c.text;
+  }
+  // The same from the system's UTF-16, as an edit control holds the line.
+  EXPECT_EQ(utf8::WellFormed(utf8::FromUtf16(std::u16string{u'a', char16_t(0xDC01), u'b'})), "a\xEF\xBF\xBD" "b");
+}
+
 TEST(Utf8, ValidPrefixAndIncompleteTail) {
   struct Case {
     std::string bytes;

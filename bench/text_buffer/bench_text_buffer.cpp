@@ -38,42 +38,51 @@ void PerUnit(benchmark::State& state, int64_t units) {
       static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One buffer filled with N lines, then drained in 80-character pieces: as
-// the write queue offers them (PeekData(80), DeleteData(80)) and by
-// DeleteData(80) alone; only the drain is timed.
-void BM_PeekDeleteDrain(benchmark::State& state) {
+// One buffer filled with N lines, then drained by Drain until it is empty;
+// only the drain is timed, per line.
+template <typename DrainFn>
+void TimeDrain(benchmark::State& state, DrainFn Drain) {
   const int64_t lines = state.range(0);
   const std::string text = Lines(lines);
   for (auto _ : state) {
     SmartBuffer buffer;
     buffer.Append(text);
     const auto t0 = Clock::now();
-    std::string offer;
-    while (buffer.Length() > 0) {
-      buffer.PeekData(offer, 80);
-      benchmark::DoNotOptimize(offer.data());
-      buffer.DeleteData(80);
-    }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  PerUnit(state, lines);
-}
-BENCHMARK(BM_PeekDeleteDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_DeleteDataDrain(benchmark::State& state) {
-  const int64_t lines = state.range(0);
-  const std::string text = Lines(lines);
-  for (auto _ : state) {
-    SmartBuffer buffer;
-    buffer.Append(text);
-    const auto t0 = Clock::now();
-    while (buffer.Length() > 0) buffer.DeleteData(80);
+    Drain(buffer);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     benchmark::DoNotOptimize(buffer.Length());
   }
   PerUnit(state, lines);
 }
+
+// In 80-character pieces: as the write queue offers them (PeekData(80),
+// DeleteData(80)), and by DeleteData(80) alone.
+void BM_PeekDeleteDrain(benchmark::State& state) {
+  std::string offer;
+  TimeDrain(state, [&offer](SmartBuffer& buffer) {
+    while (buffer.Length() > 0) {
+      buffer.PeekData(offer, 80);
+      benchmark::DoNotOptimize(offer.data());
+      buffer.DeleteData(80);
+    }
+  });
+}
+BENCHMARK(BM_PeekDeleteDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DeleteDataDrain(benchmark::State& state) {
+  TimeDrain(state, [](SmartBuffer& buffer) {
+    while (buffer.Length() > 0) buffer.DeleteData(80);
+  });
+}
 BENCHMARK(BM_DeleteDataDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Line by line, as a host that reads lines takes the read buffer.
+void BM_GetLineDrain(benchmark::State& state) {
+  TimeDrain(state, [](SmartBuffer& buffer) {
+    while (buffer.HasLine()) benchmark::DoNotOptimize(buffer.GetLine().size());
+  });
+}
+BENCHMARK(BM_GetLineDrain)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Filling a new buffer with N bytes in one Append, per byte.
 void BM_AppendOnce(benchmark::State& state) {
@@ -156,6 +165,8 @@ int main(int argc, char** argv) {
                    "BM_PeekDeleteDrain/1000000/manual_time");
   reporter.Summary("DeleteData(80) drain 10k | 1M", "line", "BM_DeleteDataDrain/10000/manual_time",
                    "BM_DeleteDataDrain/1000000/manual_time");
+  reporter.Summary("GetLine drain 10k | 1M", "line", "BM_GetLineDrain/10000/manual_time",
+                   "BM_GetLineDrain/1000000/manual_time");
   reporter.Summary("one Append 10 kB | 10 MB", "byte", "BM_AppendOnce/10000", "BM_AppendOnce/10000000");
   reporter.Summary("80 B appends to 10 kB | 10 MB", "byte", "BM_AppendSmall/10000", "BM_AppendSmall/10000000");
   reporter.Summary("10 MB: one Append | 80 B appends", "byte", "BM_AppendOnce/10000000", "BM_AppendSmall/10000000");

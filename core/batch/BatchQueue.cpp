@@ -44,11 +44,12 @@ std::string BatchQueue::StatusText() const {
   if (Done() || running_.empty()) return std::string();
   const std::string doing = what_ == Kind::DecompileAll ? " Decompiling " : " Compiling ";
   const std::string total = std::to_string(names_.size());
-  if (running_.size() == 1) {
-    const std::size_t at = *running_.begin();
-    return doing + std::to_string(at + 1) + " of " + total + ": " + Shown(names_[at]);
-  }
-  return doing + std::to_string(next_) + " of " + total + " (" + std::to_string(running_.size()) + " running)";
+  // Numbered by the jobs begun alone: with eight at once, the first job
+  // still running when the other seven had ended showed "1 of 8" after
+  // "8 of 8 (5 running)".
+  const std::string begun = doing + std::to_string(next_) + " of " + total;
+  if (running_.size() == 1 && *running_.begin() + 1 == next_) return begun + ": " + Shown(names_[next_ - 1]);
+  return begun + " (" + std::to_string(running_.size()) + " running)";
 }
 
 std::string BatchQueue::RunningText() const {

@@ -53,9 +53,10 @@ class BatchQueue {
   // The files whose jobs failed, in list order.
   std::vector<std::string> Failed() const;
 
-  // While jobs run: " Decompiling 3 of 40: level3" (or "Compiling") with one
-  // running, " Decompiling 37 of 300 (8 running)" with more (the number of
-  // the last one begun).
+  // While jobs run: " Decompiling 37 of 300 (8 running)" (or "Compiling").
+  // The number is always how many jobs have begun, so it never goes back
+  // however the jobs end; when the one running is the last begun its name
+  // takes the place of the count: " Decompiling 3 of 40: level3".
   std::string StatusText() const;
   // What runs, as the close question names it: "Decompile All, 37 of 300".
   std::string RunningText() const;

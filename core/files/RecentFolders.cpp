@@ -36,4 +36,16 @@ std::vector<std::string> RecentFoldersOf(const std::vector<std::string>& Stored)
   return WithRecentFolder(Stored, std::string());
 }
 
+std::vector<std::string> WithoutRecentFolder(const std::vector<std::string>& List, const std::string& Folder) {
+  const std::u16string gone = Key(Folder);
+  std::vector<std::string> result;
+  for (const std::string& entry : RecentFoldersOf(List))
+    if (Key(entry) != gone) result.push_back(entry);
+  return result;
+}
+
+std::string RemoveRecentFolderQuestion(const std::string& Problem) {
+  return Problem + " Remove it from Recent Folders?";
+}
+
 }  // namespace tolvane

@@ -20,4 +20,12 @@ std::vector<std::string> WithRecentFolder(const std::vector<std::string>& List, 
 // A stored list made to follow the rule (the newest entries kept).
 std::vector<std::string> RecentFoldersOf(const std::vector<std::string>& Stored);
 
+// List without the entry naming Folder (compared as above): an entry that
+// could not be opened, which the user chose to remove.
+std::vector<std::string> WithoutRecentFolder(const std::vector<std::string>& List, const std::string& Folder);
+
+// The question when an entry cannot be opened, after Problem, the message
+// that says why: "<Problem> Remove it from Recent Folders?"
+std::string RemoveRecentFolderQuestion(const std::string& Problem);
+
 }  // namespace tolvane

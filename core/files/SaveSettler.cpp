@@ -4,7 +4,15 @@
 
 namespace tolvane {
 
+namespace {
+// How long a compile's time is kept after it: a change is told at most about
+// a second after it was made (the watch's longest gather), by when it is
+// looked at here.
+constexpr std::int64_t kKeepToolTimeMs = 10000;
+}  // namespace
+
 void SaveSettler::Changed(const std::string& File, std::int64_t Now) {
+  if (ToolMayHaveWritten(Now)) return;
   const auto found = std::find_if(waiting_.begin(), waiting_.end(), [&](const Pending& W) { return W.File == File; });
   if (found != waiting_.end())
     found->Due = Now + quietMs_;
@@ -23,6 +31,23 @@ void SaveSettler::OwnWrite(const std::string& File, const FileStamp& Stamp) { ow
 void SaveSettler::Clear() {
   waiting_.clear();
   own_.clear();
+}
+
+void SaveSettler::CompileStarted(std::int64_t Now) {
+  toolTimes_.erase(std::remove_if(toolTimes_.begin(), toolTimes_.end(),
+                                  [&](const ToolTime& T) { return T.Until && *T.Until + kKeepToolTimeMs < Now; }),
+                   toolTimes_.end());
+  toolTimes_.push_back({Now, std::nullopt});
+}
+
+void SaveSettler::CompileEnded(std::int64_t Now) {
+  for (ToolTime& time : toolTimes_)
+    if (!time.Until) time.Until = Now + quietMs_;
+}
+
+bool SaveSettler::ToolMayHaveWritten(std::int64_t At) const {
+  return std::any_of(toolTimes_.begin(), toolTimes_.end(),
+                     [&](const ToolTime& T) { return At >= T.From && (!T.Until || At <= *T.Until); });
 }
 
 std::optional<std::int64_t> SaveSettler::NextDue() const {

@@ -18,6 +18,14 @@
 // compared when the compile would start, not when the change arrives: the
 // change of a job's file may be reported before or after the job's end.
 //
+// Nor does a compile this rule started start another: its tool runs in the
+// folder and may write any file there (a report it appends to), which would
+// compile again, and its tool write again, without end (36 compiles in 12 s).
+// Every change made from that compile's start until QuietMs after its end
+// (the watch reports a write up to ~50 ms late, and the job's end is seen up
+// to a poll after the tool's) is taken for its tool's and starts nothing, so
+// a chain is one compile long; a save made before it still compiles after it.
+//
 // Portable: the clock (milliseconds, any origin) and the look at the file
 // (Probe) are the caller's.
 #pragma once
@@ -56,14 +64,20 @@ class SaveSettler {
   explicit SaveSettler(std::int64_t QuietMs = kQuietMs) : quietMs_(QuietMs) {}
 
   // A change to the script File (written, made, or renamed to that name) at
-  // Now: it is due QuietMs after its last change.
+  // Now: it is due QuietMs after its last change, unless a compile's tool may
+  // have made it.
   void Changed(const std::string& File, std::int64_t Now);
   // File was deleted or renamed away: nothing to compile.
   void Gone(const std::string& File);
   // Tolvane's own job has put File in place with Stamp.
   void OwnWrite(const std::string& File, const FileStamp& Stamp);
-  // The watch ends (turned off, another folder): everything is forgotten.
+  // The watch ends (turned off, another folder): what waits is forgotten
+  // (a compile that runs still starts nothing with its writes).
   void Clear();
+  // A compile Take handed out has started, or has ended, at Now; one that
+  // was refused ends at once.
+  void CompileStarted(std::int64_t Now);
+  void CompileEnded(std::int64_t Now);
 
   // When a file next becomes due, for the caller's timer; nothing when none
   // waits. While a job runs, due files wait for its end, and this is the
@@ -83,9 +97,18 @@ class SaveSettler {
     std::string File;
     std::int64_t Due;
   };
+  // When a compile's tool may have written: from its start until QuietMs
+  // after its end (while it runs, no end yet).
+  struct ToolTime {
+    std::int64_t From;
+    std::optional<std::int64_t> Until;
+  };
+  bool ToolMayHaveWritten(std::int64_t At) const;
+
   std::int64_t quietMs_;
   std::vector<Pending> waiting_;  // in the order of their first change
   std::map<std::string, FileStamp> own_;
+  std::vector<ToolTime> toolTimes_;  // the last few seconds' (a change is reported late)
 };
 
 }  // namespace tolvane

@@ -51,6 +51,10 @@ std::string Job::NotStartedLine(JobKind Kind) {
   return std::string();
 }
 
+std::string Job::NotStartedStatus(JobKind Kind) {
+  return Kind == JobKind::Startup ? std::string() : std::string(kFailedStatus);
+}
+
 std::string Job::StartLine(JobKind Kind, const std::string& Input, const std::string& Output,
                            const std::string& TimeOfDay, const std::string& Cause) {
   const std::string opening = Cause.empty() ? TimeOfDay + " " : TimeOfDay + " " + Cause + ": ";

@@ -65,6 +65,10 @@ class Job {
   static std::string StartText(JobKind Kind);
   // The red line when the child could not be started.
   static std::string NotStartedLine(JobKind Kind);
+  // The status bar's text then: " Failed." (the bar would otherwise go on
+  // saying " Done." of the job before); empty for start-up, whose end is a
+  // report and leaves the bar as it is.
+  static std::string NotStartedStatus(JobKind Kind);
   // The red line that opens a started job's output, naming what it works on:
   // "14:05:09 Decompile level1.qb -> level1.txt", "14:05:09 Compile
   // level1.txt", "14:05:09 Unpack qb_scripts.prx" (Input: the script or

@@ -1,6 +1,7 @@
 // Launch, end and lifecycle of the console pipe control, with real children.
 #include "Base.h"
 #include "PipeTestSupport.h"
+#include "PropertyBag.h"
 #include "ShellPipeTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ RunResult RunToEnd(const std::string& CommandLine, const std::string& CurrentDir
   pipe.PollInterval(kFast);
   events.pipe = &pipe;
   events.takeAll = true;
-  if (pipe.Run(CommandLine, InDir(CurrentDir)) != ShellPipe::RunStarted) return result;
+  if (pipe.Run(CommandLine, CurrentDir) != ShellPipe::RunStarted) return result;
   result.finished = PumpUntil([&] { return events.Finished(); }, TimeoutMs);
   result.exitCode = pipe.FinishChild();
   result.output = events.received;
@@ -163,7 +164,7 @@ TEST(ShellPipeLaunch, FailedStartsReportByResultAlone) {
   const int before = SettledHandleCount();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine + " in " + c.currentDir);
-    EXPECT_EQ(pipe.Run(c.commandLine, InDir(c.currentDir)), ShellPipe::RunNoProcess);
+    EXPECT_EQ(pipe.Run(c.commandLine, c.currentDir), ShellPipe::RunNoProcess);
     EXPECT_FALSE(pipe.Active());
     EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(pipe));
     PumpFor(50);
@@ -233,10 +234,113 @@ TEST(ShellPipeLaunch, PollIntervalRange) {
     } catch (const ShellPipeError& e) {
       EXPECT_EQ(e.Number, static_cast<int32_t>(0x80042B02u));
       EXPECT_EQ(e.Source, "ShellPipe.PollInterval");
-      EXPECT_EQ(e.Description, "PollInterval outside valid range 0-65535");
+      EXPECT_EQ(e.Description, "PollInterval outside valid range 10-65535");
     }
     EXPECT_EQ(pipe.PollInterval(), 1000);
   }
+}
+
+// The saved property through the host's bag: written by one control, read
+// back by the next; the default is not stored, and a saved value out of
+// range fails as setting it would.
+TEST(ShellPipeLaunch, PollIntervalIsSavedWithTheHostsDesign) {
+  MemoryPropertyBag design;
+  {
+    ShellPipe first(nullptr, &design);
+    EXPECT_EQ(first.PollInterval(), 250);
+    first.PollInterval(40);
+    first.WriteProperties(design);
+  }
+  ShellPipe second(nullptr, &design);
+  EXPECT_EQ(second.PollInterval(), 40);
+  second.PollInterval(250);
+  second.WriteProperties(design);
+  EXPECT_FALSE(design.Holds("PollInterval"));
+  EXPECT_EQ(ShellPipe(nullptr, &design).PollInterval(), 250);
+
+  second.PollInterval(1000);
+  for (int32_t bad : {9, 0, 65536, -1}) {
+    SCOPED_TRACE(bad);
+    design.WriteProperty("PollInterval", bad, 250);
+    try {
+      ShellPipe third(nullptr, &design);
+      ADD_FAILURE() << "created";
+    } catch (const ShellPipeError& e) {
+      EXPECT_EQ(e.Number, ShellPipe::ErrPollIntervalRange);
+      EXPECT_EQ(e.Source, "ShellPipe.PollInterval");
+    }
+    EXPECT_THROW(second.ReadProperties(design), ShellPipeError);
+    EXPECT_EQ(second.PollInterval(), 1000);
+  }
+}
+
+// Neither the test nor a window has a console here, so the interrupt fails;
+// the failure goes through the error report like a read's or a write's.
+TEST(ShellPipeLaunch, InterruptReportsAFailureInItsTwoStages) {
+  if (GetConsoleWindow()) GTEST_SKIP() << "this process has a console: the interrupt would reach the test itself";
+  Recorder events;
+  ShellPipe pipe(&events);
+  ASSERT_EQ(pipe.Run(Child("hang")), ShellPipe::RunStarted);
+  for (const bool breakEvent : {false, true}) {
+    SCOPED_TRACE(breakEvent ? "break" : "ctrl-c");
+    events.events.clear();
+    events.cancelErrors = true;
+    EXPECT_NO_THROW(pipe.Interrupt(breakEvent));
+    ASSERT_EQ(events.events.size(), 1u) << Describe(events.events);
+    const PipeEvent reported = events.events.front();
+    EXPECT_EQ(reported.kind, PipeEvent::Error);
+    EXPECT_EQ(reported.source, "ShellPipe.Interrupt");
+    EXPECT_NE(reported.value, 0);
+
+    events.cancelErrors = false;
+    try {
+      pipe.Interrupt(breakEvent);
+      ADD_FAILURE() << "no run-time error";
+    } catch (const ShellPipeError& e) {
+      EXPECT_EQ(e.Number, reported.value);
+      EXPECT_EQ(e.Source, "ShellPipe.Interrupt error");
+      EXPECT_EQ(e.Description, "");
+    }
+  }
+  EXPECT_THROW(ShellPipe(nullptr).Interrupt(), ShellPipeError) << "without a handler";
+  EXPECT_TRUE(pipe.Active());
+  EXPECT_EQ(pipe.FinishChild(0), 666);
+}
+
+// A child that has not ended a while after its termination is let go of:
+// the host goes on instead of waiting for ever. The control's process
+// handle is swapped for one that may only wait, on a process outside the
+// child's job, which the termination does not reach.
+TEST(ShellPipeLaunch, AChildThatOutlivesItsTerminationIsLetGo) {
+  PlainProcess stuck(Child("hang"));
+  ASSERT_TRUE(stuck);
+  for (const bool asCode : {false, true}) {
+    SCOPED_TRACE(asCode ? "FinishChild" : "FinishChildEnd");
+    Recorder events;
+    ShellPipe pipe(&events);
+    ASSERT_EQ(pipe.Run(Child("hang")), ShellPipe::RunStarted);
+    const UniqueHandle real(
+        ShellPipeTestAccess::SwapProcess(pipe, OpenProcess(SYNCHRONIZE, FALSE, GetProcessId(stuck.process()))));
+    const DWORD start = GetTickCount();
+    if (asCode) {
+      EXPECT_EQ(pipe.FinishChild(0), ShellPipe::ChildNotEnded);
+    } else {
+      const ShellPipe::ChildEnd end = pipe.FinishChildEnd(0);
+      EXPECT_TRUE(end.Held);
+      EXPECT_TRUE(end.StillRunning);
+      EXPECT_FALSE(end.CodeRead);
+      EXPECT_EQ(end.ReadError, static_cast<uint32_t>(WAIT_TIMEOUT));
+    }
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, static_cast<DWORD>(ShellPipe::KillWaitMs) - 20);
+    EXPECT_LT(elapsed, static_cast<DWORD>(ShellPipe::KillWaitMs) + 1500);
+    EXPECT_EQ(pipe.FinishChild(), ShellPipe::NothingHeld) << "everything was let go of";
+    EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(pipe));
+    ASSERT_TRUE(Ended(real.get())) << "the real child ended with its job";
+    EXPECT_EQ(ExitCodeOf(real.get()), 666u);
+    EXPECT_TRUE(events.events.empty()) << Describe(events.events);
+  }
+  EXPECT_EQ(WaitForSingleObject(stuck.process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST(ShellPipeLaunch, TeardownEndsTheChildAndItsGrandchild) {

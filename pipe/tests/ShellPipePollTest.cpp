@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -84,6 +86,46 @@ TEST(ShellPipePoll, OutputAndExitBeforeTheFirstTick) {
   PumpFor(600);
   EXPECT_EQ(rig.events.events.size(), 2u) << "nothing after ChildFinished: " << Describe(rig.events.events);
   EXPECT_EQ(rig.pipe->FinishChild(), 0);
+}
+
+// A host that takes the output as lines: on each DataArrival (onArrival)
+// or once the child has finished, every whole line, then the rest with
+// GetData. The child's pauses put its text into separate reads, so a line,
+// or its CR LF, may be split across two of them.
+TEST(ShellPipePoll, AHostTakesTheOutputAsLines) {
+  struct Case {
+    const char* args;
+    bool onArrival;
+    std::vector<std::string> lines;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"text:abc\\r\\n", false, {"abc"}, ""},
+      {"text:abc", false, {}, "abc"},
+      {"text:a\\r\\nb\\n\\rc", false, {"a", "b\n"}, "c"},
+      {"text:abc\\r sleep:200 text:\\nxyz\\r\\n", true, {"abc", "xyz"}, ""},
+      {"text:one\\r\\ntw sleep:200 text:o\\r\\n etext:err\\r\\n sleep:200 text:\\r\\n",
+       true,
+       {"one", "two", "err", ""},
+       ""},
+      {"text:a\\nb\\r sleep:200 text:c\\nd", true, {"a\nb"}, "c\nd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Rig rig;
+    std::vector<std::string> lines;
+    const auto takeLines = [&] {
+      while (rig.pipe->HasLine()) lines.push_back(rig.pipe->GetLine());
+    };
+    if (c.onArrival) rig.events.onData = [&](int32_t) { takeLines(); };
+    rig.Start(c.args);
+    ASSERT_TRUE(rig.WaitFinished());
+    takeLines();
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rig.pipe->GetLine(), "") << "no whole line is left";
+    EXPECT_EQ(rig.pipe->GetData(), c.rest);
+    EXPECT_EQ(rig.pipe->Length(), 0);
+  }
 }
 
 TEST(ShellPipePoll, DataArrivalCountsEverythingNotTaken) {

@@ -330,12 +330,19 @@ TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
     std::vector<std::string> Told;
   };
   UseQarn();
+  WriteBytes(folder_.File("broken.exe"), "not a program");
+  std::string badFormat = SystemErrorText(ERROR_BAD_EXE_FORMAT);
+  if (badFormat.find("%1") != std::string::npos) badFormat.replace(badFormat.find("%1"), 2, "broken.exe");
   const Case cases[] = {
       {{JobKind::Decompile, "qarn.exe", "", "level1"}, {"refused No file to DeCompile"}},
       {{JobKind::Compile, " ", "level1"}, {std::string("refused ") + tolvane::kNoToolRefusal}},
       {{JobKind::Unpack, "qarn.exe", "con"}, {"refused " + tolvane::DeviceNameRefusal("archive name", "con")}},
+      // A job that was to run and did not: " Failed.", never the " Done." of the job before.
       {{JobKind::Compile, "missing.exe", "level1"},
-       {"line [" + toolnames::ToolNotFoundLine("missing.exe", CurrentDirectory()) + "]"}},
+       {"line [" + toolnames::ToolNotFoundLine("missing.exe", CurrentDirectory()) + "] Failed."}},
+      {{JobKind::Decompile, "broken.exe", "level1", "level1"}, {"line [decompile failed! " + badFormat + "] Failed."}},
+      {{JobKind::Unpack, "broken.exe", "a.prx"}, {"line [Unpack failed! " + badFormat + "] Failed."}},
+      {{JobKind::Startup, "broken.exe"}, {"line [The tool could not be started! " + badFormat + "]"}},
       {{JobKind::Startup, ""}, {}},
   };
   for (const Case& c : cases) {
@@ -344,6 +351,16 @@ TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
     EXPECT_FALSE(runner_.Busy());
     EXPECT_EQ(listener_.Told, c.Told);
   }
+  // In a batch the line leaves the bar to the batch, which ends " Failed.".
+  listener_.Told.clear();
+  WriteBytes(folder_.File("a.qb"), "x");
+  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, {"a.qb"}, "broken.exe", " "));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(listener_.Told, (std::vector<std::string>{
+                                "batch Decompiling 1 of 1: a",
+                                "line [decompile failed! " + badFormat + "]",
+                                "batch ended [Decompile All: 0 of 1 succeeded; failed: a.] Failed.",
+                            }));
 }
 
 // The start-up run reports its tool's exit code without failing, and says

@@ -5,7 +5,8 @@
 #include "Base.h"
 #include "FileRules.h"
 #include "JobRules.h"
-#include "UnpackStaging.h"
+#include "FileChange.h"
+#include "TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -28,10 +29,12 @@ void RemoveLeftovers(const std::string& Folder) {
     const DWORD owner = tolvane::TemporaryOwner(Narrow(data.cFileName));
     if (owner == 0 || Running(owner)) continue;
     const std::wstring path = Widen(ListingSpec(Folder, Narrow(data.cFileName)));
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      UnpackStaging::RemoveFolder(path);
+    // A folder's files are tried until they are let go of (a tool ended a
+    // moment ago); a file someone holds open stays for the next time.
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      RetryWhileInUse(true, [&] { return RemoveTemporary(path); });
     else
-      DeleteFileW(path.c_str());  // once: a file someone holds open stays for the next time
+      RemoveTemporary(path);  // a file, or a link of a leftover's name: removed itself, never followed
   } while (FindNextFileW(find.get(), &data));
 }
 

@@ -7,7 +7,9 @@
 // Tolvane opens the folder (start-up, Open Folder, a drop). One whose process
 // still runs is kept: that Tolvane may be writing it. (A process id used
 // again by some other program keeps its file until that program ends; that
-// errs on the side of leaving a file.)
+// errs on the side of leaving a file.) What is removed is the entry of that
+// name itself (TemporaryRemoval.h): a link or junction named as a leftover is
+// removed, never followed, and a folder's files only when it is a real one.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "Base.h"
 #include "JobRules.h"
+#include "TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -53,8 +54,7 @@ uint32_t PendingFile::Commit() {
 void PendingFile::Discard() {
   if (!pending_) return;
   pending_ = false;
-  RetryWhileInUse(true,
-                  [this] { return DeleteFileW(fullTemporary_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
+  RetryWhileInUse(true, [this] { return RemoveTemporary(fullTemporary_); });
 }
 
 }  // namespace tolvane

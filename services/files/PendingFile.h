@@ -7,8 +7,9 @@
 // its name (cmd.exe, for a Decompile's redirection). Commit puts it in the
 // target's place (FileChange.h: never over a read-only target, the old one
 // to the Recycle Bin, then a rename within one folder); Discard, and the
-// destructor when neither was called, remove it. A file found in use (by a
-// tool ended a moment ago) is tried again, for up to kInUseWaitMs.
+// destructor when neither was called, remove it (TemporaryRemoval.h: the
+// entry itself, never what a link of its name leads to). A file found in use
+// (by a tool ended a moment ago) is tried again, for up to kInUseWaitMs.
 //
 // A temporary left by a Tolvane that ended without its destructor (ended
 // from outside, a crash) is removed when a Tolvane next opens the folder

@@ -5,6 +5,7 @@
 #include "Base.h"
 #include "FileRules.h"
 #include "JobRules.h"
+#include "TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -23,7 +24,7 @@ UnpackStaging::UnpackStaging(const std::string& Folder) : folder_(Folder) {
 }
 
 UnpackStaging::~UnpackStaging() {
-  if (made_) RemoveFolder(Widen(path_));
+  if (made_) RetryWhileInUse(true, [this] { return RemoveTemporary(Widen(path_)); });
 }
 
 std::wstring UnpackStaging::Staged(const std::string& Name) const { return Widen(ListingSpec(path_, Name)); }
@@ -57,22 +58,6 @@ uint32_t UnpackStaging::Commit(std::string& Failed) {
     }
   }
   return 0;
-}
-
-bool UnpackStaging::RemoveFolder(const std::wstring& Folder) {
-  WIN32_FIND_DATAW data;
-  const std::wstring pattern = Folder + L"\\*";
-  if (UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-      find) {
-    do {
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // the tool makes none; "." and ".."
-      const std::wstring file = Folder + L"\\" + data.cFileName;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-      RetryWhileInUse(true, [&] { return DeleteFileW(file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
-    } while (FindNextFileW(find.get(), &data));
-  }
-  return RetryWhileInUse(
-             true, [&] { return RemoveDirectoryW(Folder.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }) == 0;
 }
 
 }  // namespace tolvane

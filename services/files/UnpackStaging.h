@@ -10,7 +10,8 @@
 // moves them in, each as a finished file takes its target's place
 // (FileChange.h: the old one to the Recycle Bin, never over a read-only one).
 // The destructor removes the folder and whatever is still in it, so a failed,
-// stopped or refused Unpack leaves the folder as it was.
+// stopped or refused Unpack leaves the folder as it was (TemporaryRemoval.h:
+// a link found there, the tool's or anyone's, is never followed).
 #pragma once
 
 #include <cstddef>
@@ -44,10 +45,6 @@ class UnpackStaging {
   // Moves the files in (the same ones as they were are left): 0, or the
   // system's error code and the name of the file it stopped at in Failed.
   uint32_t Commit(std::string& Failed);
-
-  // Removes Folder with the files in it (a staging folder, or one left by a
-  // Tolvane that ended without removing it); false when it is still there.
-  static bool RemoveFolder(const std::wstring& Folder);
 
  private:
   struct Entry {

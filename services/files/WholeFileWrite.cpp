@@ -6,6 +6,7 @@
 
 #include "FileChange.h"
 #include "JobRules.h"
+#include "TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -64,14 +65,14 @@ DWORD WholeFileWrite::Commit() {
   error_ = RetryWhileInUse(!IsReadOnlyFile(path_), [&] {
     return MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   });
-  if (error_ != 0) DeleteFileW(temporary_.c_str());
+  if (error_ != 0) RemoveTemporary(temporary_);
   temporary_.clear();
   return error_;
 }
 
 void WholeFileWrite::Discard() {
   file_.reset();
-  if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+  if (!temporary_.empty()) RemoveTemporary(temporary_);
   temporary_.clear();
 }
 

@@ -5,9 +5,9 @@
 // folder). A reader finds the old bytes or the new ones, never a part; a
 // write that fails (a full disk, a stick pulled out, the file held open by
 // another program for longer than kInUseWaitMs) leaves the file byte for
-// byte as it was, and no temporary. A temporary that a crash left is removed
-// when a Tolvane next opens that folder (Leftovers.h): its name holds the
-// process id.
+// byte as it was, and no temporary (removed as itself: TemporaryRemoval.h).
+// A temporary that a crash left is removed when a Tolvane next opens that
+// folder (Leftovers.h): its name holds the process id.
 //
 // The rename goes over a read-only file under Wine, not under Windows:
 // callers that must keep one check first (FileChange.h: IsReadOnlyFile).

@@ -6,12 +6,14 @@
 //   form_test_child sleep MS      waits MS milliseconds, printing nothing
 //   form_test_child drip MS       writes a short numbered line every 20 ms for MS milliseconds
 //   form_test_child exit CODE     ends with exit code CODE
+//   form_test_child append FILE   adds a line to FILE (in the current folder), made when missing
 // Several actions run one after another ("hex 610D sleep 800 hex 0A62": two
 // writes, read apart). Started alone, as the window starts its tool at
-// start-up, it takes its words from the environment variable FORM_TEST_CHILD
-// (e.g. "spew 1000"); started as the Unpack job starts its tool
-// ("-p x ARCHIVE"), it takes them from ARCHIVE, so a test runs it as a job of
-// the window's own. Output goes through WriteFile, so no byte is translated.
+// start-up, or as a Compile starts its tool ("-c SCRIPT"), it takes its words
+// from the environment variable FORM_TEST_CHILD (e.g. "spew 1000"); started
+// as the Unpack job starts its tool ("-p x ARCHIVE"), it takes them from
+// ARCHIVE, so a test runs it as a job of the window's own. Output goes
+// through WriteFile, so no byte is translated.
 #include <windows.h>
 
 #include <cstdlib>
@@ -57,6 +59,15 @@ int Act(const std::string& what, const std::string& arg) {
     return 0;
   }
   if (what == "exit") return static_cast<int>(std::strtol(arg.c_str(), nullptr, 10));
+  if (what == "append") {
+    HANDLE file = CreateFileA(arg.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    DWORD written = 0;
+    const bool done = WriteFile(file, "appended\r\n", 10, &written, nullptr) && written == 10;
+    CloseHandle(file);
+    return done ? 0 : 1;
+  }
   if (what == "sleep") {
     Sleep(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10)));
     return 0;
@@ -70,7 +81,8 @@ using namespace tolvane;
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
-  if (argc == 1) {
+  if (argc == 1 || (words.size() == 2 && words[0] == "-c")) {
+    words.clear();
     char text[4096] = {};
     if (GetEnvironmentVariableA("FORM_TEST_CHILD", text, sizeof text) == 0) return 2;
     std::istringstream in(text);

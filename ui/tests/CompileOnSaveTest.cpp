@@ -26,6 +26,10 @@ class CompileOnSaveTest : public JobsFixture {
     script_ = ReadFileBytes(DemoDir() + "\\intro.txt");
     ASSERT_FALSE(script_.empty());
   }
+  void TearDown() override {
+    JobsFixture::TearDown();
+    SetEnvironmentVariableA("FORM_TEST_CHILD", nullptr);
+  }
 
   void Toggle() { SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::compileOnSave, 0), 0); }
   bool Checked() const {
@@ -201,6 +205,37 @@ TEST_F(CompileOnSaveTest, SavesDuringARunningJobCompileOnceAfterIt) {
   const std::string log = Log();
   EXPECT_LT(log.find(" complete.\r"), log.find(" level1.txt saved: Compile level1.txt")) << log;
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.qb")), CompiledByHand(text));
+}
+
+// A tool that appends to report.txt in the folder as it compiles (as it
+// starts and again as it ends): one compile for each save, the report's own
+// save included, and none for what the compiles wrote.
+TEST_F(CompileOnSaveTest, WhatItsCompilesWriteStartsNoCompile) {
+  Open();
+  Toggle();
+  SetField(ctl::Text4, ExeDir() + "\\form_test_child.exe");
+  SetEnvironmentVariableA("FORM_TEST_CHILD", "append report.txt sleep 300 append report.txt");
+  struct Case {
+    const char* Saved;
+    std::size_t Script, Report;  // compiles so far
+  };
+  const Case cases[] = {{"level1.txt", 1, 0}, {"report.txt", 1, 1}, {"level1.txt", 2, 1}};
+  std::string text = script_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("saved ") + c.Saved);
+    text += "\n";
+    WriteByAnotherProcess(c.Saved, text, 1, 0);
+    ExpectCompiles(c.Saved, c.Saved == std::string("report.txt") ? c.Report : c.Script);
+    EXPECT_EQ(CompilesOf("level1.txt"), c.Script) << Log();
+    EXPECT_EQ(CompilesOf("report.txt"), c.Report) << Log();
+  }
+  // The tool did write: twice in each of the last two compiles (the report's
+  // save replaced the first compile's lines).
+  const std::string report = ReadFileBytes(dir_.File("report.txt"));
+  std::size_t lines = 0;
+  for (std::size_t at = report.find("appended\r\n"); at != std::string::npos; at = report.find("appended\r\n", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 4u) << report;
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ TEST_F(JobsTest, ARefusedFieldShowsWhyAndRunsNothing) {
 }
 
 // A tool that cannot be found: no command runs, one red line says where it
-// was looked for, and what the field names is saved only by Decompile.
+// was looked for, the status bar says " Failed.", and what the field names
+// is saved only by Decompile.
 TEST_F(JobsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
   CopyDemo("level1.qb");
   Open();
@@ -180,7 +181,7 @@ TEST_F(JobsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
       Click(button);
       EXPECT_EQ(NewLog(), toolnames::ToolNotFoundLine(toolnames::ToolPathText(tool), folder) + "\r");
       EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-      EXPECT_EQ(Status(), " Done.");
+      EXPECT_EQ(Status(), " Failed.");
       EXPECT_TRUE(NoChild());
       EXPECT_EQ(SavedTool(), button == ctl::Command1 ? std::string(tool) : "<missing>");
       EXPECT_TRUE(TemporaryFiles().empty());
@@ -194,8 +195,8 @@ TEST_F(JobsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
 
 // Names that make a command line longer than process creation takes (32,767
 // characters) make Run fail even for the jobs that start cmd.exe. A job that
-// does not start leaves the buttons and the status as they were, and no
-// temporary file.
+// does not start leaves the buttons as they were and no temporary file; the
+// status bar says it failed (not the " Done." of the start-up run before it).
 TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
   CopyDemo("level1.qb");
   CopyDemo("qarn.exe");
@@ -227,7 +228,7 @@ TEST_F(JobsTest, AJobThatDoesNotStartWritesItsRedLine) {
     Click(c.Button);
     EXPECT_EQ(NewLog(), c.Line + "\r");
     EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
-    EXPECT_EQ(Status(), " Done.");  // the text it had
+    EXPECT_EQ(Status(), " Failed.");
     EXPECT_TRUE(NoChild());
     EXPECT_EQ(SavedTool(), c.Button == ctl::Command1 ? c.Tool : std::string("<missing>"));
     EXPECT_EQ(JobButtons(), IdleButtons());

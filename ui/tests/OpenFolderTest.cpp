@@ -341,9 +341,9 @@ TEST_F(OpenFolderTest, TheProgramStartsInTheFolderOfItsArgument) {
 namespace {
 
 // File > Recent Folders after a restart of the window (the same settings):
-// the folders opened, the most recent first and each once, one that has
-// gone greyed; choosing one opens it. The window still starts where it is
-// started.
+// the folders opened, the most recent first and each once; choosing one
+// opens it, and one that has gone says so and offers to leave the list. The
+// window still starts where it is started.
 TEST_F(OpenFolderTest, RecentFoldersListsTheFoldersOpenedAfterARestart) {
   const std::string gone = dir_.File(u8"gone café");
   ASSERT_TRUE(CreateDirectoryW(Widen(gone).c_str(), nullptr));
@@ -363,20 +363,43 @@ TEST_F(OpenFolderTest, RecentFoldersListsTheFoldersOpenedAfterARestart) {
             (std::vector<std::string>{folder_, dir_.Path(), gone}));
   HMENU recent = GetSubMenu(GetSubMenu(GetMenu(form_->Hwnd()), 0), 1);
   ASSERT_NE(recent, nullptr);
-  SendMessageW(form_->Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(recent), MAKELPARAM(1, FALSE));
-  std::vector<std::string> items;
-  for (int i = 0; i < GetMenuItemCount(recent); ++i) {
-    wchar_t text[300] = L"";
-    GetMenuStringW(recent, static_cast<UINT>(i), text, 300, MF_BYPOSITION);
-    items.push_back(Narrow(text) +
-                    ((GetMenuState(recent, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) ? " (greyed)" : ""));
-  }
-  EXPECT_EQ(items, (std::vector<std::string>{"&1 " + folder_, "&2 " + dir_.Path(), "&3 " + gone + " (greyed)"}));
+  auto items = [&] {
+    SendMessageW(form_->Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(recent), MAKELPARAM(1, FALSE));
+    std::vector<std::string> shown;
+    for (int i = 0; i < GetMenuItemCount(recent); ++i) {
+      wchar_t text[300] = L"";
+      GetMenuStringW(recent, static_cast<UINT>(i), text, 300, MF_BYPOSITION);
+      shown.push_back(Narrow(text) +
+                      ((GetMenuState(recent, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) ? " (greyed)" : ""));
+    }
+    return shown;
+  };
+  // Each can be chosen: a greyed one could not say why it does not open.
+  EXPECT_EQ(items(), (std::vector<std::string>{"&1 " + folder_, "&2 " + dir_.Path(), "&3 " + gone}));
 
   SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::recentFolder, 0), 0);
   ExpectInFolder();
   EXPECT_EQ(List(), (std::vector<std::string>{"man", u8"mān"}));
   EXPECT_TRUE(boxes_.Seen().empty());
+
+  // The one that has gone: why, and whether to remove it; No keeps it, Yes
+  // removes it (and only it), and the folder stays as it was either way.
+  const std::string question = "The folder \"" + gone +
+                               "\" does not exist. The folder was not changed. Remove it from Recent Folders?";
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    items();
+    const std::size_t before = boxes_.Seen().size();
+    boxes_.AnswerWith(answer);
+    SendMessageW(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::recentFolder + 2, 0), 0);
+    ExpectBox(before, question);
+    EXPECT_EQ(boxes_.Seen().back().Buttons, (std::vector<std::string>{"&Yes", "&No"}));
+    ExpectInFolder();
+  }
+  EXPECT_EQ(boxes_.Seen().size(), 2u);
+  EXPECT_EQ(items(), (std::vector<std::string>{"&1 " + folder_, "&2 " + dir_.Path()}));
+  EXPECT_EQ(SettingsStore(root_).GetList(kAppName, RecentFoldersSetting::Section, RecentFoldersSetting::Key),
+            (std::vector<std::string>{folder_, dir_.Path()}));
 }
 
 }  // namespace

@@ -288,6 +288,29 @@ TEST_F(UnicodeTest, TheCodePageMustHoldTheNameExactly) {
   }
 }
 
+// A line typed into the input line with an unpaired surrogate (an edit
+// control takes any 16-bit unit) reaches the tool as U+FFFD in UTF-8, as
+// the log shows it: never the surrogate's own bytes, ED A0 80.
+TEST_F(UnicodeTest, TheInputLineSendsAnUnpairedSurrogateAsAReplacementCharacter) {
+  CopyDemo("level1.qb");
+  UseInputTool("ask");
+  Open();
+  SetField(ctl::Text1, "level1");
+  SetField(ctl::Text2, "level1");
+  ShowTab(1);
+  Click(ctl::Command1);
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return NewLog().find("Overwrite? [y/N] ") != std::string::npos; }, 10000))
+      << NewLog();
+  TypeText(C(ctl::Text6), "\xED\xA0\x80" "b");  // U+D800 alone, then b
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return Text(ctl::Text6) == "\xED\xA0\x80" "b"; }, 5000));
+  PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+  ASSERT_TRUE(WaitDone());
+  EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "answer: \xEF\xBF\xBD" "b\r\n");
+  EXPECT_NE(NewLog().find("Overwrite? [y/N] \xEF\xBF\xBD" "b\r"), std::string::npos) << NewLog();
+}
+
 }  // namespace
 
 }  // namespace tolvane

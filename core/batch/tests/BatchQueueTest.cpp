@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace tolvane {
 
 namespace {
@@ -68,7 +70,7 @@ TEST(BatchQueue, SeveralAtOnceEndInAnyOrder) {
   EXPECT_EQ(batch.StatusText(), " Decompiling 3 of 5 (3 running)");
   batch.Finish(2, false);
   batch.Finish(0, false);
-  EXPECT_EQ(batch.StatusText(), " Decompiling 2 of 5: b");  // the one left, by its own place and name
+  EXPECT_EQ(batch.StatusText(), " Decompiling 3 of 5 (1 running)");  // b, begun before c: the count stays
   EXPECT_EQ(batch.Begin(), 3u);
   EXPECT_EQ(batch.StatusText(), " Decompiling 4 of 5 (2 running)");
   batch.Finish(3, true);
@@ -78,6 +80,49 @@ TEST(BatchQueue, SeveralAtOnceEndInAnyOrder) {
   EXPECT_FALSE(batch.HasNext());
   EXPECT_EQ(batch.Failed(), (std::vector<std::string>{"a.qb", "c.qb"}));
   EXPECT_EQ(batch.SummaryText("t"), "t Decompile All: stopped after 3 of 5; 1 succeeded; failed: a, c.");
+}
+
+// The progress never goes back, whatever order the jobs end in: eight at
+// once where the first hangs while the seven after it end, and shuffled
+// ends of 30 jobs three and eight at a time.
+TEST(BatchQueue, ProgressNeverGoesBack) {
+  BatchQueue hung(BatchQueue::Kind::DecompileAll, Names(8), 8);
+  while (hung.MayBegin()) hung.Begin();
+  for (std::size_t at = 7; at >= 1; --at) {
+    hung.Finish(at, true);
+    EXPECT_EQ(hung.StatusText(), " Decompiling 8 of 8 (" + std::to_string(at) + " running)");
+  }
+  BatchQueue last(BatchQueue::Kind::CompileAll, Names(3), 3);
+  while (last.MayBegin()) last.Begin();
+  last.Finish(0, true);
+  last.Finish(1, true);
+  EXPECT_EQ(last.StatusText(), " Compiling 3 of 3: level3");  // the last begun is named
+
+  // The number the text shows: after "ing ", before " of".
+  auto shown = [](const std::string& Text) {
+    const std::size_t from = Text.find("ing ") + 4;
+    return std::stoul(Text.substr(from, Text.find(" of ") - from));
+  };
+  std::uint32_t seed = 12345;
+  for (const std::size_t atOnce : {3u, 8u}) {
+    for (int round = 0; round < 20; ++round) {
+      BatchQueue batch(BatchQueue::Kind::DecompileAll, Names(30), atOnce);
+      std::vector<std::size_t> running;
+      unsigned long before = 0;
+      while (!batch.Done()) {
+        while (batch.MayBegin()) running.push_back(batch.Begin());
+        seed = seed * 1664525u + 1013904223u;  // any order of ends
+        const std::size_t pick = (seed >> 8) % running.size();
+        batch.Finish(running[pick], (seed & 1) != 0);
+        running.erase(running.begin() + static_cast<std::ptrdiff_t>(pick));
+        if (running.empty()) continue;  // between two jobs: nothing to show
+        const std::string text = batch.StatusText();
+        ASSERT_GE(shown(text), before) << text;
+        before = shown(text);
+      }
+      EXPECT_EQ(before, 30u);
+    }
+  }
 }
 
 // A failure for a file another job held is worth a word only when jobs ran

@@ -41,6 +41,25 @@ TEST(RecentFolders, AStoredListFollowsTheRule) {
   EXPECT_EQ(RecentFoldersOf(stored), (List{"C:\\a", "C:\\b", "C:\\c", "C:\\d", "C:\\e", "C:\\f", "C:\\g", "C:\\h"}));
 }
 
+// An entry that cannot be opened goes when the user says so: only it,
+// however its letters are written, and the others keep their order.
+TEST(RecentFolders, AnEntryIsRemovedByItsFolder) {
+  const struct {
+    List Before;
+    std::string Removed;
+    List After;
+  } cases[] = {
+      {{"C:\\a", "C:\\gone", "C:\\b"}, "C:\\gone", {"C:\\a", "C:\\b"}},
+      {{"C:\\a", "C:\\Gone\\"}, "c:\\GONE", {"C:\\a"}},
+      {{"C:\\a", "C:\\b"}, "C:\\c", {"C:\\a", "C:\\b"}},
+      {{"C:\\gone"}, "C:\\gone", {}},
+      {{"D:\\", "D:"}, "D:", {"D:\\"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tolvane::WithoutRecentFolder(c.Before, c.Removed), c.After) << c.Removed;
+  EXPECT_EQ(tolvane::RemoveRecentFolderQuestion("The folder \"C:\\gone\" does not exist. The folder was not changed."),
+            "The folder \"C:\\gone\" does not exist. The folder was not changed. Remove it from Recent Folders?");
+}
+
 }  // namespace
 
 }  // namespace tolvane

@@ -47,14 +47,17 @@ struct Case {
 };
 
 // Runs the steps millisecond by millisecond; a compile the rule hands out
-// runs as a job of CompileMs.
-std::vector<Compiled> Play(const std::vector<Step>& Steps, std::int64_t CompileMs = 100) {
+// runs as a job of CompileMs, whose tool writes ToolWrites (when given)
+// halfway and once more as it ends, that last write reported 40 ms late.
+std::vector<Compiled> Play(const std::vector<Step>& Steps, const char* ToolWrites = nullptr,
+                           std::int64_t CompileMs = 100) {
   SaveSettler settler;
   std::map<std::string, FileStamp> folder;
   std::map<std::string, std::int64_t> heldUntil;
   std::vector<std::pair<std::int64_t, std::int64_t>> jobs;  // [from, until)
   std::vector<std::pair<std::int64_t, std::pair<std::string, FileStamp>>> ownAtJobEnd;
   std::vector<Compiled> compiled;
+  std::vector<std::int64_t> compileEnds, toolWrites, toolReports;
   std::int64_t now = 0;
   auto running = [&](std::int64_t T) {
     for (const auto& job : jobs)
@@ -78,6 +81,15 @@ std::vector<Compiled> Play(const std::vector<Step>& Steps, std::int64_t CompileM
     for (const auto& job : jobs) jobEnded |= job.second == now;
     for (const auto& own : ownAtJobEnd)
       if (own.first == now) settler.OwnWrite(own.second.first, own.second.second);
+    for (std::int64_t end : compileEnds)
+      if (end == now) settler.CompileEnded(now);
+    for (std::int64_t write : toolWrites)
+      if (write == now) {
+        FileStamp& stamp = folder[ToolWrites];
+        stamp = {stamp.Size + 1, static_cast<std::uint64_t>(now) + 1};
+      }
+    for (std::int64_t report : toolReports)
+      if (report == now) settler.Changed(ToolWrites, now);
     for (const Step& step : Steps) {
       if (step.At != now) continue;
       auto written = [&] {
@@ -122,6 +134,12 @@ std::vector<Compiled> Play(const std::vector<Step>& Steps, std::int64_t CompileM
     if (std::optional<std::string> file = settler.Take(now, running(now), look)) {
       compiled.push_back({now, *file});
       jobs.push_back({now, now + CompileMs});
+      settler.CompileStarted(now);
+      compileEnds.push_back(now + CompileMs);
+      if (ToolWrites) {
+        toolWrites.insert(toolWrites.end(), {now + CompileMs / 2, now + CompileMs - 1});
+        toolReports.insert(toolReports.end(), {now + CompileMs / 2, now + CompileMs + 40});
+      }
     }
   }
   return compiled;
@@ -137,9 +155,9 @@ TEST(SaveSettler, CompilesEachSaveOnceItHasSettled) {
         {Step::Save, 150, "level1.txt"},
         {Step::Save, 200, "level1.txt"}},
        {{500, "level1.txt"}}},
-      {"pieces further apart than the quiet time are two saves",
-       {{Step::Save, 0, "a.txt"}, {Step::Save, 400, "a.txt"}},
-       {{300, "a.txt"}, {700, "a.txt"}}},
+      {"pieces further apart than the quiet time, after the first one's compile, are two saves",
+       {{Step::Save, 0, "a.txt"}, {Step::Save, 701, "a.txt"}},
+       {{300, "a.txt"}, {1001, "a.txt"}}},
       {"two files, each once, in the order they settled",
        {{Step::Save, 0, "b.txt"}, {Step::Save, 20, "a.txt"}, {Step::Save, 50, "b.txt"}},
        {{320, "a.txt"}, {420, "b.txt"}}},
@@ -165,9 +183,6 @@ TEST(SaveSettler, WaitsBehindARunningJobAndCompilesOnceAfterIt) {
       {"a job that ends before the save settled changes nothing",
        {{Step::Job, 0, "", 200}, {Step::Save, 100, "a.txt"}},
        {{400, "a.txt"}}},
-      {"a save during the save's own compile compiles again after it",
-       {{Step::Save, 0, "a.txt"}, {Step::Save, 350, "a.txt"}},
-       {{300, "a.txt"}, {650, "a.txt"}}},
       {"two files saved during a job: one after the other once it ends",
        {{Step::Job, 0, "", 1000}, {Step::Save, 100, "a.txt"}, {Step::Save, 200, "b.txt"}},
        {{1000, "a.txt"}, {1100, "b.txt"}}},
@@ -200,6 +215,25 @@ TEST(SaveSettler, TolvanesOwnWritesStartNothing) {
        {{500, "level2.txt"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Play(c.Steps), c.Expected) << c.Name;
+}
+
+// A compile Compile on Save started writes nothing that compiles: every
+// change from its start until the quiet time after its end may be its
+// tool's. The appending tool writes report.txt during every compile.
+TEST(SaveSettler, ACompilesWritesStartNoCompile) {
+  const std::vector<Case> cases = {
+      {"a save of a script: one compile, none of the report",
+       {{Step::Save, 0, "level1.txt"}},
+       {{300, "level1.txt"}}},
+      {"a save of the report itself: one compile", {{Step::Save, 0, "report.txt"}}, {{300, "report.txt"}}},
+      {"two scripts saved before: both compile, one after the other",
+       {{Step::Save, 0, "a.txt"}, {Step::Save, 20, "b.txt"}},
+       {{300, "a.txt"}, {400, "b.txt"}}},
+      {"a save during the compile, or within the quiet time after it, is taken for its tool's",
+       {{Step::Save, 0, "a.txt"}, {Step::Save, 350, "a.txt"}, {Step::Save, 700, "b.txt"}},
+       {{300, "a.txt"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Play(c.Steps, "report.txt"), c.Expected) << c.Name;
 }
 
 }  // namespace

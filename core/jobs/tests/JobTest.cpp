@@ -151,16 +151,18 @@ TEST(Job, TextsOfEachKind) {
     JobKind Kind;
     const char* StartText;
     const char* NotStarted;
+    const char* NotStartedStatus;
   };
   const Case cases[] = {
-      {JobKind::Decompile, " Running decompiler query...", "decompile failed!"},
-      {JobKind::Compile, " Running compiler query...", "compile failed!"},
-      {JobKind::Unpack, " Running Unpacker query...", "Unpack failed!"},
-      {JobKind::Startup, "", "The tool could not be started!"},  // start-up keeps the status bar
+      {JobKind::Decompile, " Running decompiler query...", "decompile failed!", " Failed."},
+      {JobKind::Compile, " Running compiler query...", "compile failed!", " Failed."},
+      {JobKind::Unpack, " Running Unpacker query...", "Unpack failed!", " Failed."},
+      {JobKind::Startup, "", "The tool could not be started!", ""},  // start-up keeps the status bar
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Job::StartText(c.Kind), c.StartText);
     EXPECT_EQ(Job::NotStartedLine(c.Kind), c.NotStarted);
+    EXPECT_EQ(Job::NotStartedStatus(c.Kind), c.NotStartedStatus);
     EXPECT_EQ(Job::NotStartedLine(c.Kind, "Access denied."), std::string(c.NotStarted) + " Access denied.");
     EXPECT_EQ(Job::NotStartedLine(c.Kind, ""), c.NotStarted);
   }

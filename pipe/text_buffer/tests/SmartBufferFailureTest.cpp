@@ -57,12 +57,15 @@ struct State {
   std::string content;
   int32_t length;
   int32_t capacity;
-  bool operator==(const State& o) const { return content == o.content && length == o.length && capacity == o.capacity; }
+  bool hasLine;
+  bool operator==(const State& o) const {
+    return content == o.content && length == o.length && capacity == o.capacity && hasLine == o.hasLine;
+  }
 };
 
 State StateOf(const SmartBuffer& b) {
-  State s{{}, b.Length(), b.Capacity()};
-  b.PeekData(s.content, b.Length());
+  State s{{}, b.Length(), b.Capacity(), b.HasLine()};
+  b.PeekBuffer(s.content);
   return s;
 }
 
@@ -77,9 +80,10 @@ std::string HollowString(std::size_t size) {
 #endif
 
 // The content before a failing Append: partly taken, so it does not start
-// at the front of the storage.
+// at the front of the storage, and its only CR taken with it, so a failed
+// Append of CRs must leave no line behind.
 void Prepare(SmartBuffer& b) {
-  b.Append(std::string(900, 'x') + "\r\nrest");
+  b.Append("\r\n" + std::string(900, 'x') + "rest");
   b.DeleteData(100);
 }
 
@@ -96,7 +100,7 @@ TEST(SmartBufferFailure, OutOfMemoryWhileGrowingLeavesTheContent) {
   EXPECT_TRUE(StateOf(b) == before);
   b.Append(text);
   EXPECT_EQ(b.Capacity(), 6000);
-  EXPECT_EQ(b.GetData(), std::string(800, 'x') + "\r\nrest" + text);
+  EXPECT_EQ(b.GetData(), std::string(802, 'x') + "rest" + text);
 }
 
 TEST(SmartBufferFailure, TextThatFitsTheCapacityNeedsNoMemory) {
@@ -147,6 +151,7 @@ TEST_P(SmartBufferTooLong, AppendThrowsAndLeavesTheContent) {
   EXPECT_TRUE(StateOf(b) == before);
   b.Append("\r");
   EXPECT_EQ(b.Length(), before.length + 1);
+  EXPECT_TRUE(b.HasLine());
 #endif
 }
 

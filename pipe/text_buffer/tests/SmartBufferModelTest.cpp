@@ -1,6 +1,8 @@
 // SmartBuffer against a plain model that follows the buffer's rules step by
 // step (a storage string that grows by 1000 spaces at a time, content at its
-// front, moved down after every take). Long random sequences of every
+// front, moved down after every take, a line flag set by appends, rescanned
+// after takes from the front and searched backwards after takes from the
+// end). Long random sequences of every
 // operation, from fixed random starts; every result and property is
 // compared after each step.
 #include "SmartBuffer.h"
@@ -26,6 +28,16 @@ class ModelBuffer {
     while (length_ + n > static_cast<int32_t>(storage_.size())) storage_ += std::string(1000, ' ');
     storage_.replace(static_cast<size_t>(length_), text.size(), text);
     length_ += n;
+    if (text.find('\r') != std::string::npos) line_ = true;
+  }
+
+  int32_t Backspace(int32_t spaces) {
+    if (spaces > length_) spaces = length_;
+    if (spaces > 0) {
+      length_ -= spaces;
+      line_ = length_ > 0 && storage_.rfind('\r', static_cast<size_t>(length_ - 1)) != std::string::npos;
+    }
+    return spaces;
   }
 
   void DeleteData(int32_t maxLen) {
@@ -35,27 +47,47 @@ class ModelBuffer {
   void Flush() {
     if (storage_.size() > 10000) storage_ = std::string(10000, ' ');
     length_ = 0;
+    line_ = false;
   }
 
-  std::string GetData() {
-    std::string all = Content();
-    Flush();
-    return all;
+  std::string GetData(int32_t maxLen) {
+    if (maxLen < 0) {
+      std::string all = Content();
+      Flush();
+      return all;
+    }
+    const int32_t n = std::min(maxLen, length_);
+    std::string front = storage_.substr(0, static_cast<size_t>(n));
+    Consume(n);
+    return front;
+  }
+
+  std::string GetLine() {
+    if (!line_) return "";
+    if (storage_[0] == '\n') Consume(1);
+    const size_t p = Content().find('\r') + 1;
+    std::string line = storage_.substr(0, p - 1);
+    Consume(static_cast<int32_t>(p));
+    if (length_ > 0 && storage_[0] == '\n') Consume(1);
+    return line;
   }
 
   std::string Content() const { return storage_.substr(0, static_cast<size_t>(length_)); }
   int32_t Length() const { return length_; }
   int32_t Capacity() const { return static_cast<int32_t>(storage_.size()); }
+  bool HasLine() const { return line_; }
 
  private:
   void Consume(int32_t n) {
     const std::string rest = storage_.substr(static_cast<size_t>(n), static_cast<size_t>(length_ - n));
     length_ = static_cast<int32_t>(rest.size());
     storage_.replace(0, rest.size(), rest);
+    line_ = rest.find('\r') != std::string::npos;
   }
 
   std::string storage_;
   int32_t length_ = 0;
+  bool line_ = false;
 };
 
 // Runs of operations favour filling, draining or queueing in turn, so the
@@ -97,10 +129,11 @@ class Sequence {
 
 void Check(const SmartBuffer& buffer, const ModelBuffer& model) {
   std::string content;
-  buffer.PeekData(content, buffer.Length());
+  buffer.PeekBuffer(content);
   ASSERT_EQ(content, model.Content());
   ASSERT_EQ(buffer.Length(), model.Length());
   ASSERT_EQ(buffer.Capacity(), model.Capacity());
+  ASSERT_EQ(buffer.HasLine(), model.HasLine());
 }
 
 class SmartBufferModel : public ::testing::TestWithParam<uint32_t> {};
@@ -123,13 +156,22 @@ TEST_P(SmartBufferModel, RandomSequencesMatchTheModel) {
     } else {
       r = seq.Below(100);
       if (r < 10) {
-        what = "GetData";
-        ASSERT_EQ(buffer.GetData(), model.GetData()) << "step " << step;
+        // Everything now and then (the read buffer's way), else a bounded piece.
+        const int32_t n = seq.Below(3) == 0 ? seq.Between(-3, -1) : seq.Count(model.Length());
+        what = "GetData(" + std::to_string(n) + ")";
+        ASSERT_EQ(buffer.GetData(n), model.GetData(n)) << "step " << step;
+      } else if (r < 30) {
+        what = "GetLine";
+        ASSERT_EQ(buffer.GetLine(), model.GetLine()) << "step " << step;
       } else if (r < 55) {
         const int32_t n = seq.Count(model.Length());
         what = "DeleteData(" + std::to_string(n) + ")";
         buffer.DeleteData(n);
         model.DeleteData(n);
+      } else if (r < 65) {
+        const int32_t n = seq.Count(model.Length());
+        what = "Backspace(" + std::to_string(n) + ")";
+        ASSERT_EQ(buffer.Backspace(n), model.Backspace(n)) << "step " << step;
       } else if (r < 95) {
         const int32_t n = seq.Below(10) == 0 ? seq.Between(-3, 0) : seq.Count(model.Length());
         what = "PeekData(" + std::to_string(n) + ")";

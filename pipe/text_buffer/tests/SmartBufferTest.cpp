@@ -18,23 +18,28 @@ namespace {
 const std::string CR = "\r";
 const std::string LF = "\n";
 
-enum class Op { Append, DeleteData, Flush, GetAll, Take, State };
+enum class Op { Append, DeleteData, Flush, Get, GetLine, Backspace, Take, State };
 
 struct Step {
   Op op;
-  std::string text;  // Append: the text; GetAll/Take: the expected result
-  int32_t arg = 0;   // DeleteData/Take: the count
-  // Expected capacity after the step (State steps only); -1: not checked.
-  int32_t capacity = -1;
+  std::string text;  // Append: the text; Get/GetLine/Take: the expected result
+  int32_t arg = 0;   // DeleteData/Get/Take/Backspace: the count
+  // State: the expected capacity (-1: not checked); Backspace: its result.
+  int32_t expected = -1;
 };
 
 Step Append(std::string t) { return {Op::Append, std::move(t)}; }
+// GetData(MaxLen); -1 is its default.
+Step Get(std::string expected, int32_t maxLen = -1) { return {Op::Get, std::move(expected), maxLen}; }
+Step Line(std::string expected) { return {Op::GetLine, std::move(expected)}; }
+Step Back(int32_t spaces, int32_t returns) { return {Op::Backspace, {}, spaces, returns}; }
 // The write queue's way of taking from the front: a bounded peek, then
 // DeleteData of as much.
 Step Take(int32_t maxLen, std::string expected) { return {Op::Take, std::move(expected), maxLen}; }
-Step GetAll(std::string expected) { return {Op::GetAll, std::move(expected)}; }
 Step Delete(int32_t maxLen) { return {Op::DeleteData, {}, maxLen}; }
 Step Flush() { return {Op::Flush, {}}; }
+// The whole content (PeekBuffer), Length, the line flag (a CR in the
+// content) and, when given, the capacity.
 Step Is(std::string content, int32_t capacity = -1) { return {Op::State, std::move(content), 0, capacity}; }
 
 struct Case {
@@ -46,30 +51,65 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 std::string Xs(size_t n) { return std::string(n, 'x'); }
 
 const std::vector<Case> kCases = {
-    {"NewBufferIsEmpty", {Is("", 0), GetAll(""), Is("", 0), Take(5, ""), Is("", 0)}},
+    {"NewBufferIsEmpty",
+     {Is("", 0), Get(""), Line(""), Back(1, 0), Take(5, ""), Is("", 0), Get("", 3), Get("", 0), Is("", 0)}},
     {"EmptyAppendChangesNothing", {Append(""), Is("", 0), Append("ab" + CR), Append(""), Is("ab" + CR, 1000)}},
     {"GrowthInWholeSteps",
      {Append(Xs(999)), Is(Xs(999), 1000), Append("x"), Is(Xs(1000), 1000), Append("x"), Is(Xs(1001), 2000)}},
     {"AppendOf2500GrowsTo3000", {Append(Xs(2500)), Is(Xs(2500), 3000)}},
     {"OneBigAppendGrowsToTheNeededStep", {Append("a"), Append(Xs(123456)), Is("a" + Xs(123456), 124000)}},
-    {"LineEndsAreOrdinaryText", {Append("a" + CR + LF + "b" + LF), Take(3, "a" + CR + LF), Is("b" + LF)}},
-    {"TakeBounded", {Append("abcd"), Take(2, "ab"), Is("cd"), Take(0, ""), Is("cd"), Take(10, "cd"), Is("", 1000)}},
-    {"GetAllTrimsLargeStorage", {Append(Xs(14500)), Is(Xs(14500), 15000), GetAll(Xs(14500)), Is("", 10000)}},
-    {"GetAllKeepsSmallStorage", {Append(Xs(2500)), GetAll(Xs(2500)), Is("", 3000)}},
-    {"TakingNeverTrims", {Append(Xs(14500)), Take(14499, Xs(14499)), Is("x", 15000), Take(1, "x"), Is("", 15000)}},
+
+    // Lines end at CR; one LF after it leaves with the line.
+    {"LineThenTheRest", {Append("abc" + CR + LF + "def"), Line("abc"), Is("def"), Get("def"), Is("")}},
+    {"CRLFSplitAcrossTwoAppends",
+     {Append("abc" + CR), Line("abc"), Is("", 1000), Append(LF + "xyz" + CR + LF), Line("xyz"), Is("", 1000)}},
+    {"LFInsideALineIsText", {Append("a" + LF + "b" + CR + "c"), Line("a" + LF + "b"), Is("c")}},
+    {"LeadingLF", {Append(LF + "abc" + CR), Line("abc"), Is(""), Append(LF + "abc"), Line(""), Is(LF + "abc")}},
+    {"LFOnlyLineEndsMakeNoLine", {Append("abc" + LF + "def" + LF), Line(""), Is("abc" + LF + "def" + LF)}},
+    {"EmptyLines", {Append(CR + CR), Line(""), Is(CR), Line(""), Is(""), Line(""), Is("")}},
+    {"OnlyOneLFLeavesWithItsLine",
+     {Append("a" + CR + LF + LF + "b" + CR), Line("a"), Is(LF + "b" + CR), Line("b"), Is("")}},
+    {"LinesMadeOfManyAppends",
+     {Append("ab"), Line(""), Append("c" + CR + "d"), Append("e" + CR), Line("abc"), Is("de" + CR), Line("de"),
+      Is("")}},
+
+    {"GetDataBounded", {Append("abcd"), Get("ab", 2), Is("cd"), Get("", 0), Is("cd"), Get("cd", 10), Is("", 1000)}},
+    {"GetDataBoundedTakesLineEndsAsText",
+     {Append("a" + CR + LF + "b" + CR), Get("a" + CR, 2), Is(LF + "b" + CR), Get(LF + "b", 2), Is(CR)}},
+    {"GetAllTrimsLargeStorage", {Append(Xs(14500)), Is(Xs(14500), 15000), Get(Xs(14500)), Is("", 10000)}},
+    {"GetAllOfAnyNegativeCount", {Append("ab" + CR), Get("ab" + CR, INT32_MIN), Is("", 1000)}},
+    {"GetAllKeepsSmallStorage", {Append(Xs(2500)), Get(Xs(2500)), Is("", 3000)}},
+    {"TakingNeverTrims",
+     {Append(Xs(14500)), Take(14499, Xs(14499)), Is("x", 15000), Take(1, "x"), Is("", 15000), Append(Xs(14500)),
+      Get(Xs(14500), INT32_MAX), Is("", 15000), Append(Xs(14500) + CR), Line(Xs(14500)), Is("", 15000)}},
     {"FlushTrimsToTrimSizeOnly",
      {Append(Xs(9500) + CR), Flush(), Is("", 10000), Append(Xs(10001)), Is(Xs(10001), 11000), Flush(), Is("", 10000),
       Append(Xs(10000)), Is(Xs(10000), 10000), Flush(), Is("", 10000)}},
     {"DeleteDataBounds",
      {Append("abc"), Delete(0), Is("abc"), Delete(-5), Is("abc"), Delete(100), Is("", 1000), Delete(1), Is("", 1000)}},
+    {"DeletingTheOnlyCR", {Append("a" + CR + "b" + CR + "c"), Delete(2), Is("b" + CR + "c"), Delete(2), Is("c")}},
+
+    // Backspace: from the end, clamped to the length, the flag recomputed.
+    {"BackspaceOverTheCR", {Append("ab" + CR), Back(1, 1), Is("ab"), Line(""), Is("ab")}},
+    {"BackspaceWhileAnEarlierCRStays",
+     {Append("ab" + CR + "c" + CR + "d"), Back(2, 2), Is("ab" + CR + "c"), Back(1, 1), Is("ab" + CR), Back(1, 1),
+      Is("ab")}},
+    {"BackspaceClamps",
+     {Append("abc"), Back(10, 3), Is("", 1000), Back(1, 0), Append("abc"), Back(0, 0), Back(-2, -2),
+      Back(INT32_MIN, INT32_MIN), Is("abc"), Back(INT32_MAX, 3), Is("")}},
+    {"BackspaceAfterTakingFromTheFront",
+     {Append(Xs(900) + CR + "ab"), Take(500, Xs(500)), Back(3, 3), Is(Xs(400)), Append("yz" + CR), Line(Xs(400) + "yz"),
+      Is("")}},
+
     // Taking from the front, then appending: the content must stay whole when
     // it is moved down in place or into a larger storage.
     {"AfterMovingTheContentDown",
      {Append(Xs(900) + CR + "ab"), Take(500, Xs(500)), Append(Xs(200)), Is(Xs(400) + CR + "ab" + Xs(200), 1000),
-      Delete(400), Is(CR + "ab" + Xs(200))}},
+      Delete(400), Is(CR + "ab" + Xs(200)), Line(""), Is("ab" + Xs(200))}},
     {"AfterRegrowingTheStorage",
      {Append(Xs(900) + CR + "ab"), Take(100, Xs(100)), Append(Xs(150)), Is(Xs(800) + CR + "ab" + Xs(150), 1000),
-      Delete(801), Is("ab" + Xs(150), 1000), Append(Xs(2000)), Is("ab" + Xs(2150), 3000)}},
+      Delete(801), Is("ab" + Xs(150), 1000), Append(Xs(2000) + CR), Is("ab" + Xs(2150) + CR, 3000),
+      Line("ab" + Xs(2150))}},
 };
 
 class SmartBufferCase : public ::testing::TestWithParam<Case> {};
@@ -90,8 +130,14 @@ TEST_P(SmartBufferCase, Steps) {
       case Op::Flush:
         buffer.Flush();
         break;
-      case Op::GetAll:
-        EXPECT_EQ(buffer.GetData(), s.text);
+      case Op::Get:
+        EXPECT_EQ(buffer.GetData(s.arg), s.text);
+        break;
+      case Op::GetLine:
+        EXPECT_EQ(buffer.GetLine(), s.text);
+        break;
+      case Op::Backspace:
+        EXPECT_EQ(buffer.Backspace(s.arg), s.expected);
         break;
       case Op::Take: {
         std::string front = "junk";
@@ -102,11 +148,12 @@ TEST_P(SmartBufferCase, Steps) {
       }
       case Op::State: {
         std::string content = "junk";
-        buffer.PeekData(content, buffer.Length());
+        buffer.PeekBuffer(content);
         EXPECT_EQ(content, s.text);
         EXPECT_EQ(buffer.Length(), static_cast<int32_t>(s.text.size()));
-        if (s.capacity >= 0) {
-          EXPECT_EQ(buffer.Capacity(), s.capacity);
+        EXPECT_EQ(buffer.HasLine(), s.text.find('\r') != std::string::npos);
+        if (s.expected >= 0) {
+          EXPECT_EQ(buffer.Capacity(), s.expected);
         }
         break;
       }
@@ -117,6 +164,14 @@ TEST_P(SmartBufferCase, Steps) {
 INSTANTIATE_TEST_SUITE_P(Cases, SmartBufferCase, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+TEST(SmartBuffer, BackspaceDefaultsToOne) {
+  SmartBuffer buffer;
+  buffer.Append("ab" + CR);
+  EXPECT_EQ(buffer.Backspace(), 1);
+  EXPECT_FALSE(buffer.HasLine());
+  EXPECT_EQ(buffer.GetData(), "ab");
+}
+
 TEST(SmartBuffer, PeekThenDeleteLeavesTheRestInOrder) {
   // The write queue's pattern: peek everything, remove what the pipe took.
   SmartBuffer buffer;
@@ -126,7 +181,7 @@ TEST(SmartBuffer, PeekThenDeleteLeavesTheRestInOrder) {
     buffer.Append(piece);
     expected += piece;
     std::string peeked;
-    buffer.PeekData(peeked, buffer.Length());
+    buffer.PeekBuffer(peeked);
     ASSERT_EQ(peeked, expected);
     const int32_t accepted = static_cast<int32_t>(peeked.size() * (round % 3) / 3);
     buffer.DeleteData(accepted);

@@ -48,11 +48,16 @@ void CompileOnSave::OnFolderEntered() {
 }
 
 void CompileOnSave::OnJobStarted(JobId Id, const JobStart& Start) {
+  if (starting_) compile_ = Id;
   if (!Start.Writes.empty()) writes_[Id] = Start.Writes;
 }
 
 // Inside the pipe's tick: the stamp is taken now, the compile waits for the timer.
 void CompileOnSave::OnJobEnded(JobId Id) {
+  if (compile_ != 0 && Id == compile_) {
+    settler_.CompileEnded(Now());
+    compile_ = 0;
+  }
   const auto written = writes_.find(Id);
   if (written != writes_.end()) {
     if (const std::optional<FileStamp> stamp = on_ ? StampOfFile(written->second) : std::nullopt)
@@ -69,8 +74,15 @@ void CompileOnSave::OnTimer() {
   if (!on_) return;
   if (wires_.InTick && wires_.InTick()) return Arm(true);
   const bool running = wires_.JobRunning && wires_.JobRunning();
-  if (const std::optional<std::string> file = settler_.Take(Now(), running, LookAtScript))
+  if (const std::optional<std::string> file = settler_.Take(Now(), running, LookAtScript)) {
+    // From before its tool can write; the runner tells its start (a single
+    // job's, inside Start) and its end.
+    settler_.CompileStarted(Now());
+    starting_ = true;
     wires_.Compile(*file, *file + " saved");
+    starting_ = false;
+    if (compile_ == 0) settler_.CompileEnded(Now());  // it was refused
+  }
   Arm(false);
 }
 

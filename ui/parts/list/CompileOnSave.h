@@ -6,8 +6,8 @@
 // It takes the current folder's changes from the file list's watch
 // (FileListPart.h), keeps them by the settle rule (SaveSettler.h: 300 ms
 // quiet, the writer's close, one compile per file, Tolvane's own writes
-// dropped) and starts each compile from a timer of the window, never inside
-// a pipe tick. Turning it off, another folder and the window's end forget
+// dropped, and nothing a compile of its own may have written) and starts each
+// compile from a timer of the window, never inside a pipe tick. Turning it off, another folder and the window's end forget
 // what waits. The window owns the menu item, the status bar's mark and the
 // setting; this owns the rule and when it runs.
 #pragma once
@@ -68,6 +68,9 @@ class CompileOnSave {
   bool on_ = false;
   tolvane::SaveSettler settler_;
   std::map<JobId, std::string> writes_;  // the script each running job puts in place
+  // The compile this started, while it runs: its tool's writes start nothing.
+  bool starting_ = false;
+  JobId compile_ = 0;
 };
 
 }  // namespace tolvane

@@ -363,15 +363,18 @@ void FileListPart::OnFilesDropped(HDROP Drop) {
 // change when that cannot be done. Path is never empty here: a chosen folder
 // or a dropped name.
 void FileListPart::OpenPath(const std::string& Path) {
+  const std::string problem = Open(Path);
+  if (!problem.empty()) wires_.ShowMessage(problem);
+}
+
+std::string FileListPart::Open(const std::string& Path) {
   if (Locked()) {
     wires_.ShowMessage(BusyText());
-    return;
+    return std::string();
   }
   std::string problem;
-  if (const std::optional<OpenTarget> target = StartIn(Path, problem))
-    PickTarget(*target, true);
-  else
-    wires_.ShowMessage(problem);
+  if (const std::optional<OpenTarget> target = StartIn(Path, problem)) PickTarget(*target, true);
+  return problem;
 }
 
 // What Path opens, its folder entered; nothing and the message when that

@@ -114,8 +114,11 @@ class FileListPart {
   void OnListDoubleClicked();
   void OnOpenFolderClicked();
   void OnFilesDropped(HDROP Drop);
-  // A folder chosen from File > Recent Folders: opened as Open Folder opens one.
-  void OnRecentFolderChosen(const std::string& Folder) { OpenPath(Folder); }
+  // Opens Path (a folder, or a file in one) as Open Folder does, for a
+  // caller that shows why not itself (File > Recent Folders): the message,
+  // "" when it opened. While a job runs the folder stays, and that is said
+  // here ("" too).
+  std::string Open(const std::string& Path);
 
   // The filter line's text changed: the list keeps what matches it.
   void OnFilterChanged();

@@ -6,9 +6,10 @@
 
 namespace tolvane {
 
-void RecentFoldersMenu::Attach(const SettingsStore* Settings, std::string AppName) {
+void RecentFoldersMenu::Attach(const SettingsStore* Settings, std::string AppName, Wiring Wires) {
   settings_ = Settings;
   appName_ = std::move(AppName);
+  wires_ = std::move(Wires);
 }
 
 HMENU RecentFoldersMenu::Create() {
@@ -33,15 +34,25 @@ bool RecentFoldersMenu::Fill(HMENU Menu) {
   while (GetMenuItemCount(menu_) > 0) DeleteMenu(menu_, 0, MF_BYPOSITION);
   shown_ = Folders();
   if (shown_.empty()) AppendMenuW(menu_, MF_STRING | MF_GRAYED, menu::recentFolder, L"(none)");
+  // Not looked at here: a folder on a drive that is gone would hold the menu
+  // up, and choosing one that cannot be opened says why.
   for (std::size_t i = 0; i < shown_.size(); ++i) {
-    const DWORD attributes = GetFileAttributesW(Widen(shown_[i]).c_str());
-    const bool there = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     // "&1 C:\mods": a folder's "&" is no mnemonic.
     std::string text = "&" + std::to_string(i + 1) + " ";
     for (char c : shown_[i]) text += c == '&' ? std::string("&&") : std::string(1, c);
-    AppendMenuW(menu_, MF_STRING | (there ? 0 : MF_GRAYED), menu::recentFolder + static_cast<UINT>(i),
-                Widen(text).c_str());
+    AppendMenuW(menu_, MF_STRING, menu::recentFolder + static_cast<UINT>(i), Widen(text).c_str());
   }
+  return true;
+}
+
+bool RecentFoldersMenu::OnRecentFolderClicked(int Id) {
+  const std::optional<std::string> folder = FolderOf(Id);
+  if (!folder) return false;
+  const std::string problem = wires_.Open ? wires_.Open(*folder) : std::string();
+  if (problem.empty() || !wires_.Ask || !wires_.Ask(tolvane::RemoveRecentFolderQuestion(problem))) return true;
+  if (settings_)
+    settings_->SaveList(appName_, RecentFoldersSetting::Section, RecentFoldersSetting::Key,
+                        tolvane::WithoutRecentFolder(Folders(), *folder));
   return true;
 }
 

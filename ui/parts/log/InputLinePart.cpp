@@ -100,9 +100,11 @@ void InputLinePart::OnEndInputClicked() {
 }
 
 // The line's text to the tool, into the history and the log; false when the
-// tool takes no input now.
+// tool takes no input now. The tool gets well-formed UTF-8: an unpaired
+// surrogate (an edit control holds any 16-bit units) goes as U+FFFD, and the
+// log and the history show what was sent.
 bool InputLinePart::SendText() {
-  const std::string text = Text();
+  const std::string text = utf8::WellFormed(Text());
   if (job_ == 0 || !wires_.Send || !wires_.Send(job_, text)) return false;
   history_.Add(text);
   if (wires_.Echo) wires_.Echo(text);
