@@ -7,6 +7,7 @@
 #include "Base.h"
 #include "FileRules.h"
 #include "Form1.h"
+#include "JobFiles.h"
 
 namespace tolvane {
 
@@ -42,6 +43,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int Show) {
   options.QuitOnDestroy = true;
   options.ShowCommand = Show;
   options.OpenPath = arguments.OpenPath;
+  // A portable copy keeps its settings in the file beside it, never in the registry.
+  options.SettingsFile = SettingsFile::BesideProgram(ModulePath());
   if (!form.Create(options)) return 1;
   if (!arguments.Ignored.empty())
     MessageBoxW(form.Hwnd(), Widen(IgnoredArgumentsText(arguments.Ignored)).c_str(), Widen(Form1::kTitle).c_str(),

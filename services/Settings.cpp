@@ -24,6 +24,9 @@ std::wstring Expanded(const wchar_t* Value) {
   }
 }
 
+// The line's name of an entry in a file: "QARN CMD.Exe".
+std::string FileName(const std::string& Section, const std::string& Key) { return Section + "." + Key; }
+
 }  // namespace
 
 bool SettingsStore::StoredExpandable(const std::string& AppName, const std::string& Section,
@@ -40,6 +43,7 @@ std::string SettingsStore::KeyPath(const std::string& AppName, const std::string
 
 std::string SettingsStore::GetSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                                       const std::string& Default) const {
+  if (file_) return file_->Values().Text(FileName(Section, Key)).value_or(Default);
   HKEY raw = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), 0, KEY_QUERY_VALUE, &raw) !=
       ERROR_SUCCESS)
@@ -63,6 +67,7 @@ std::string SettingsStore::GetSetting(const std::string& AppName, const std::str
 
 void SettingsStore::SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                                 const std::string& Setting) const {
+  if (file_) return file_->Save([&](IniFile& Values) { Values.SetText(FileName(Section, Key), Setting); });
   // A REG_EXPAND_SZ value that still gives this text is kept as it is, so
   // that saving what was read does not fix its %NAME% to today's value.
   if (StoredExpandable(AppName, Section, Key) && GetSetting(AppName, Section, Key, std::string()) == Setting) return;
@@ -72,6 +77,7 @@ void SettingsStore::SaveSetting(const std::string& AppName, const std::string& S
 
 std::vector<std::string> SettingsStore::GetList(const std::string& AppName, const std::string& Section,
                                                 const std::string& Key) const {
+  if (file_) return file_->Values().List(FileName(Section, Key));
   const std::wstring path = Widen(KeyPath(AppName, Section)), name = Widen(Key);
   DWORD size = 0;
   if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &size) !=
@@ -91,6 +97,7 @@ std::vector<std::string> SettingsStore::GetList(const std::string& AppName, cons
 
 void SettingsStore::SaveList(const std::string& AppName, const std::string& Section, const std::string& Key,
                              const std::vector<std::string>& List) const {
+  if (file_) return file_->Save([&](IniFile& Values) { Values.SetList(FileName(Section, Key), List); });
   std::wstring value;
   for (const std::string& entry : List)
     if (!entry.empty()) value += Widen(entry) + L'\0';
@@ -119,6 +126,7 @@ void SettingsStore::WriteValue(const std::string& AppName, const std::string& Se
 
 unsigned SettingsStore::GetNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
                                   unsigned Default) const {
+  if (file_) return file_->Values().Number(FileName(Section, Key)).value_or(Default);
   DWORD number = 0, size = sizeof number;
   if (RegGetValueW(HKEY_CURRENT_USER, Widen(KeyPath(AppName, Section)).c_str(), Widen(Key).c_str(), RRF_RT_REG_DWORD,
                    nullptr, &number, &size) != ERROR_SUCCESS)
@@ -128,6 +136,7 @@ unsigned SettingsStore::GetNumber(const std::string& AppName, const std::string&
 
 void SettingsStore::SaveNumber(const std::string& AppName, const std::string& Section, const std::string& Key,
                                unsigned Number) const {
+  if (file_) return file_->Save([&](IniFile& Values) { Values.SetNumber(FileName(Section, Key), Number); });
   const DWORD value = Number;
   WriteValue(AppName, Section, Key, REG_DWORD, &value, sizeof value);
 }

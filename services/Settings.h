@@ -7,10 +7,20 @@
 //   HKCU\Software\<application name>\QARN CMD, values "Exe", "TrustedTools", "Editor",
 //   "WindowPlacement", "CompileOnSave" and "RecentFolders".
 // Tests give a root of their own.
+//
+// Or, for a portable copy, in a file instead (SettingsFileBacking below,
+// chosen once at start-up): each setting is the line "<section>.<key>=value"
+// ("QARN CMD.Exe=qarn.exe"; IniFile.h), for whatever application name, and
+// nothing goes to the registry. A list is one line too, its entries parted by
+// "|"; a number or flag is decimal (1 or 0).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "IniFile.h"
 
 namespace tolvane {
 
@@ -70,16 +80,32 @@ struct JobsAtOnceSetting {
   static constexpr unsigned Default = 0;
 };
 
+// The store's file: this run's settings, and their writing. Made by
+// SettingsFile.h, beside the whole-file write in services/files, which builds
+// on this folder: so the store knows it by this face alone.
+class SettingsFileBacking {
+ public:
+  virtual ~SettingsFileBacking() = default;
+  // What the file held when this run read it, with every change saved since.
+  virtual const IniFile& Values() const = 0;
+  // Makes Change to this run's settings and to the file.
+  virtual void Save(const std::function<void(IniFile&)>& Change) = 0;
+};
+
 class SettingsStore {
  public:
+  // The registry, under HKEY_CURRENT_USER\Root.
   explicit SettingsStore(std::string Root = "Software") : root_(std::move(Root)) {}
+  // The file File, shared by every copy of this store.
+  explicit SettingsStore(std::shared_ptr<SettingsFileBacking> File) : file_(std::move(File)) {}
 
   // The stored string, or Default when the entry is missing (a stored empty
   // string is returned as it is).
   std::string GetSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                          const std::string& Default) const;
-  // Creates the key as needed; failures are not reported. A stored
-  // REG_EXPAND_SZ value that reads as Setting already is left as it is.
+  // Creates the key as needed; failures are not reported (a file's first
+  // one is: SettingsFile.h). A stored REG_EXPAND_SZ value that reads as
+  // Setting already is left as it is.
   void SaveSetting(const std::string& AppName, const std::string& Section, const std::string& Key,
                    const std::string& Setting) const;
 
@@ -108,6 +134,7 @@ class SettingsStore {
   void WriteValue(const std::string& AppName, const std::string& Section, const std::string& Key, unsigned long Type,
                   const void* Data, unsigned long Size) const;
   std::string root_;
+  std::shared_ptr<SettingsFileBacking> file_;
 };
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 #include <richedit.h>
 
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "Base.h"
@@ -117,7 +118,13 @@ Form1::~Form1() {
 HWND Form1::Create(const Form1Options& Options) {
   if (hwnd_) return hwnd_;
   options_ = Options;
-  settings_ = SettingsStore(options_.SettingsRoot);
+  if (options_.SettingsFile.empty()) {
+    settings_ = SettingsStore(options_.SettingsRoot);
+  } else {
+    auto file = std::make_shared<SettingsFile>(options_.SettingsFile);
+    file->OnNotKept([this](const std::string& Text) { LogMessage(Text); });
+    settings_ = SettingsStore(file);
+  }
   appName_ = options_.AppName.empty() ? ApplicationName(ModulePath()) : options_.AppName;
 
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};

@@ -43,6 +43,9 @@ namespace tolvane {
 struct Form1Options {
   // Where the settings entry lives (tests use a root of their own).
   std::string SettingsRoot = "Software";
+  // A portable copy's settings file (SettingsFile.h), which then holds every
+  // setting instead of the registry; empty: the registry.
+  std::string SettingsFile;
   // Application name of the settings entry; empty: this executable's file
   // name without directory and extension.
   std::string AppName;

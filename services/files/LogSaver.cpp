@@ -3,15 +3,11 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "Base.h"
-#include "JobRules.h"
 #include "SystemServices.h"
-#include "TemporaryRemoval.h"
+#include "WholeFileWrite.h"
 
 namespace tolvane {
 
@@ -32,32 +28,6 @@ std::wstring DocumentsFolder() {
 std::wstring Joined(const std::wstring& Folder, const std::wstring& Name) {
   if (Folder.empty()) return Name;
   return Folder.back() == L'\\' || Folder.back() == L'/' ? Folder + Name : Folder + L"\\" + Name;
-}
-
-bool WriteAll(HANDLE File, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    DWORD written = 0;
-    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(Bytes.size(), 1u << 24));
-    if (!WriteFile(File, Bytes.data(), count, &written, nullptr) || written == 0) return false;
-    Bytes.remove_prefix(written);
-  }
-  return true;
-}
-
-// A new empty file beside Path, named by this process and a serial number
-// not in use yet, into Temporary; none when it cannot be made (the error is
-// the system's last).
-UniqueHandle CreateTemporaryBeside(const std::wstring& Path, std::wstring& Temporary) {
-  const std::size_t cut = Path.find_last_of(L"\\/:");
-  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : Path.substr(0, cut + 1);
-  // After ten thousand names something else is wrong.
-  for (std::uint32_t serial = 1; serial <= 10000; ++serial) {
-    Temporary = folder + Widen(tolvane::TemporaryFileBeside("", GetCurrentProcessId(), serial));
-    UniqueHandle file(
-        CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
-  }
-  return UniqueHandle();
 }
 
 }  // namespace
@@ -86,22 +56,10 @@ std::wstring LogSaver::Choose(HWND Owner) {
 }
 
 DWORD LogSaver::Save(const LogStore& Store, const std::wstring& Path) {
-  std::wstring temporary;
-  UniqueHandle file = CreateTemporaryBeside(Path, temporary);
-  if (!file) {
-    const DWORD error = GetLastError();
-    return error != 0 ? error : ERROR_FILE_EXISTS;
-  }
-  const bool written = WriteAll(file.get(), "\xEF\xBB\xBF") &&
-                       Store.CopyTo([&](std::string_view Piece) { return WriteAll(file.get(), Piece); }) &&
-                       FlushFileBuffers(file.get());
-  DWORD error = written ? 0 : GetLastError();
-  if (!written && error == 0) error = ERROR_WRITE_FAULT;
-  file.reset();
-  if (written && !MoveFileExW(temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    error = GetLastError();
-  if (error != 0) RemoveTemporary(temporary);
-  return error;
+  WholeFileWrite file(Path);
+  if (!file.Write("\xEF\xBB\xBF") || !Store.CopyTo([&](std::string_view Piece) { return file.Write(Piece); }))
+    return file.Error() != 0 ? file.Error() : ERROR_WRITE_FAULT;
+  return file.Commit();
 }
 
 }  // namespace tolvane

@@ -7,8 +7,8 @@
 // scripts). It opens in the user's Documents folder the first time, then in
 // the folder last chosen, for as long as the window is open.
 //
-// The file is written whole or not at all: under a temporary name beside it
-// (".tolvane-<pid>-<n>.tmp", TemporaryFileBeside, Job.h), flushed, and only
+// The file is written whole or not at all (WholeFileWrite.h): under a
+// temporary name beside it (".tolvane-<pid>-<n>.tmp"), flushed, and only
 // then renamed over the target (one step within a folder). A write that fails
 // (a full disk) leaves a file of that name byte for byte as it was, and no
 // temporary; writing in place had emptied it before the disk filled.
