@@ -341,6 +341,12 @@ TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
   };
   UseQarn();
   WriteBytes(folder_.File("broken.exe"), "not a program");
+  // A tool of the folder runs only once trusted: this one is, as a Yes would.
+  const std::string root = "Software\\TolvaneTests\\runner-broken-" + std::to_string(GetCurrentProcessId());
+  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
+  const ToolTrust trust(SettingsStore(root), "app");
+  trust.Trust(folder_.File("broken.exe"), trust.Check(folder_.File("broken.exe")).Sha256);
+  runner_.KeepTrustIn(SettingsStore(root), "app");
   std::string badFormat = SystemErrorText(ERROR_BAD_EXE_FORMAT);
   if (badFormat.find("%1") != std::string::npos) badFormat.replace(badFormat.find("%1"), 2, "broken.exe");
   const Case cases[] = {
@@ -371,6 +377,7 @@ TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
                                 "line [decompile failed! " + badFormat + "]",
                                 "batch ended [Decompile All: 0 of 1 succeeded; failed: a.] Failed.",
                             }));
+  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
 }
 
 // The start-up run reports its tool's exit code without failing, and says
@@ -565,8 +572,9 @@ TEST_F(JobRunnerTest, AToolThatCameWithTheFolderRunsOnlyOnceTrusted) {
   };
   const Step steps[] = {
       {"start-up", JobKind::Startup, true, true, {notAsked}},
-      {"No", JobKind::Decompile, false, true, {asked, "line [" + tolvane::FolderToolRefusedLine(tool) + "]"}},
-      {"a box is open", JobKind::Decompile, true, false, {notAsked}},
+      // A job that does not run says so in the status bar too; the start-up leaves it.
+      {"No", JobKind::Decompile, false, true, {asked, "line [" + tolvane::FolderToolRefusedLine(tool) + "] Failed."}},
+      {"a box is open", JobKind::Decompile, true, false, {notAsked + " Failed."}},
       {"a batch asks once",
        JobKind::Compile,
        true,
