@@ -83,6 +83,19 @@ struct JobStart {
   bool Apart = false;  // it runs beside other jobs of its batch
 };
 
+// The answers to the question before a Decompile's text replaces a NAME.txt.
+enum class ReplaceAnswer { Keep, Replace, KeepAndSave };
+
+// That question and the files it is about.
+struct TextReplace {
+  std::string Question;      // "level1.txt differs from what level1.qb decompiles to. Replace it?"
+  std::string Existing;      // NAME.txt, by full path
+  std::string Decompiled;    // the decompiled text (the job's temporary file), by full path
+  std::string ExistingName;  // NAME.txt as the question names it
+  std::string SourceName;    // the script it was decompiled from, as the question names it
+  std::string SaveAs;        // where KeepAndSave puts the decompiled text: "level1.decompiled.txt"
+};
+
 class JobRunnerListener {
  public:
   virtual ~JobRunnerListener() = default;
@@ -99,6 +112,11 @@ class JobRunnerListener {
   // files, or (Id 0) before a batch begins. Never asked inside a pipe tick;
   // true replaces them.
   virtual bool ReplaceAllowed(JobId Id, const std::string& Question) = 0;
+  // The same question for a single Decompile's text, with the files it is
+  // about (the decompiled one is there until the answer), and a third answer.
+  virtual ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) {
+    return ReplaceAllowed(Id, Ask.Question) ? ReplaceAnswer::Replace : ReplaceAnswer::Keep;
+  }
   // A job asked for by Start (or a batch) does not run, and Text says why.
   // Inside a batch the reason is a RunnerLine instead: a batch does not wait
   // for the user at each refused name.
@@ -277,8 +295,8 @@ class JobRunner {
   void EndBroken(Slot& Of, const std::string& Text);
   std::string ReplaceQuestion(const Slot& Of) const;
   void AskReplace();
-  void CloseJob(Slot& Of, tolvane::JobOutcome Told, bool Replace);
-  tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, bool Replace);
+  void CloseJob(Slot& Of, tolvane::JobOutcome Told, ReplaceAnswer Answer);
+  tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, ReplaceAnswer Answer);
 
   Slot* SlotOf(JobId Id) const;
   void CloseInputsOnceTaken();

@@ -159,6 +159,8 @@ class Form1 : private JobRunnerListener {
   void JobStillRunning(JobId Id, const std::string& Status) override;
   void JobInputEnded(JobId Id) override;
   bool ReplaceAllowed(JobId Id, const std::string& Question) override;
+  // A Decompile's text: the question with Show Differences (Form1Review.cpp).
+  ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) override;
   void JobRefused(const std::string& Text) override;
   void RunnerLine(const std::string& Line, const std::string& Status) override;
   void BatchProgress(const BatchQueue& Batch) override;

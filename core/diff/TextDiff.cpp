@@ -75,6 +75,18 @@ void MarkChangedCharacters(std::string_view Left, std::string_view Right, std::v
   }
 }
 
+std::string ChangesText(const TextDiff& Diff, const std::size_t* Current) {
+  const std::size_t count = Diff.Changes().size();
+  if (count == 0) return Diff.OnlyLineEndsDiffer() ? "Only the line ends differ." : "The texts are the same.";
+  if (Current) return "Change " + std::to_string(*Current + 1) + " of " + std::to_string(count);
+  return std::to_string(count) + (count == 1 ? " change" : " changes");
+}
+
+std::string SideHeading(const std::string& Name, LineEnds Own, LineEnds Other) {
+  if (Own == Other || Own == LineEnds::None) return Name;
+  return Name + (Own == LineEnds::CrLf ? " (CR LF)" : Own == LineEnds::Lf ? " (LF)" : " (CR LF and LF)");
+}
+
 TextDiff::Side::Side(std::string Content) : Text(std::move(Content)) {
   bool crlf = false, lf = false;
   for (std::size_t begin = 0; begin < Text.size();) {

@@ -87,6 +87,15 @@ class TextDiff {
   std::vector<std::size_t> changes_;
 };
 
+// The dialog's line under the texts: "3 changes", "1 change", "Change 2 of
+// 3" once one is gone to (Current, from 0), "Only the line ends differ.",
+// "The texts are the same.".
+std::string ChangesText(const TextDiff& Diff, const std::size_t* Current);
+
+// A side's heading: Name, and the line ends it uses when the other side's
+// are others ("level1.txt (CR LF)").
+std::string SideHeading(const std::string& Name, LineEnds Own, LineEnds Other);
+
 // The characters of two lines that differ: the spans of Left that Right
 // lacks and those of Right that Left lacks, never cutting a UTF-8 character
 // (bytes that are no UTF-8 count one by one).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CompileOnSave.h"
+#include "DialogTemplate.h"
 #include "EditorDialog.h"
 #include "EditorPart.h"
 #include "FileListPart.h"
@@ -16,4 +17,5 @@
 #include "LogFind.h"
 #include "LogPanel.h"
 #include "RecentFoldersMenu.h"
+#include "ReplaceDialog.h"
 #include "StatusBarPart.h"

@@ -77,6 +77,20 @@ TEST(TextDiff, TellsTheLineEndsEachSideUses) {
   EXPECT_EQ(TextDiff("", "one line").RightEnds(), LineEnds::None);
 }
 
+TEST(TextDiff, TheDialogsTexts) {
+  const TextDiff three("a\nb\nc\nd\ne\n", "A\nb\nC\nd\nE\n"), one("a\n", "b\n");
+  const std::size_t second = 1;
+  EXPECT_EQ(ChangesText(three, nullptr), "3 changes");
+  EXPECT_EQ(ChangesText(three, &second), "Change 2 of 3");
+  EXPECT_EQ(ChangesText(one, nullptr), "1 change");
+  EXPECT_EQ(ChangesText(TextDiff("a\r\n", "a\n"), nullptr), "Only the line ends differ.");
+  EXPECT_EQ(ChangesText(TextDiff("a\n", "a\n"), nullptr), "The texts are the same.");
+  EXPECT_EQ(SideHeading("level1.txt", LineEnds::CrLf, LineEnds::Lf), "level1.txt (CR LF)");
+  EXPECT_EQ(SideHeading("level1.txt", LineEnds::Mixed, LineEnds::Lf), "level1.txt (CR LF and LF)");
+  EXPECT_EQ(SideHeading("level1.txt", LineEnds::Lf, LineEnds::Lf), "level1.txt");
+  EXPECT_EQ(SideHeading("level1.txt", LineEnds::None, LineEnds::Lf), "level1.txt");
+}
+
 // A changed line too long to compare character by character is marked whole.
 TEST(TextDiff, AVeryLongChangedLineIsMarkedWhole) {
   const std::string left(TextDiff::kLongestComparedLine + 1, 'a'), right = left + "b";
