@@ -377,7 +377,8 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
                  batch_ ? std::string() : Job::StartText(kind),
                  request.Tool,
                  Into.Job->Job.OutputFile(),
-                 batch_ && batch_->AtOnce() > 1};
+                 batch_ && batch_->AtOnce() > 1,
+                 Into.Job->Job.RunningText()};
   if (kind != JobKind::Startup) {
     const std::string& name = Starting.Name;
     const std::string input = kind == JobKind::Decompile ? name + ".qb"

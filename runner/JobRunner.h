@@ -81,6 +81,7 @@ struct JobStart {
   std::string Tool;    // the "Exe" field the job was asked with
   std::string Writes;  // the script the job puts in place when it succeeds (a Decompile's NAME.txt)
   bool Apart = false;  // it runs beside other jobs of its batch
+  std::string What;    // the job as the close question names it: "Compile level1"
 };
 
 // The answers to the question before a Decompile's text replaces a NAME.txt.

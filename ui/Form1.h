@@ -230,6 +230,7 @@ class Form1 : private JobRunnerListener {
   InputLinePart inputLine_{kInputCueTimer};  // the cue follows what waits
   StatusBarPart statusBar_;
   EditorPart editor_;
+  ProblemsPart problems_;  // Job > Problems
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{kDeferredTimer};

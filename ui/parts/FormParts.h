@@ -16,6 +16,7 @@
 #include "LogBox.h"
 #include "LogFind.h"
 #include "LogPanel.h"
+#include "ProblemsPart.h"
 #include "RecentFoldersMenu.h"
 #include "ReplaceDialog.h"
 #include "StatusBarPart.h"

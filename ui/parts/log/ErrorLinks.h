@@ -43,6 +43,7 @@ class ErrorLinks {
   // ("" when it wrote none).
   void JobStarts(const LogView& View) { errors_.JobStarts(View); }
   std::string FailedStatus() const;
+  const tolvane::LogErrors& Errors() const { return errors_; }
 
   // A double-click in the box, or Enter in it: the link on the caret's line.
   void OnLinkChosen(HWND Box, const LogView& View);
