@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "OwnedWindow.h"
+
 namespace tolvane {
 
 namespace {
@@ -77,20 +79,10 @@ std::size_t Digits(std::size_t Number) {
 }  // namespace
 
 DiffView::DiffView(HWND Parent, int Id, HFONT Font) : font_(Font) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW known{};
-  known.cbSize = sizeof known;
-  if (!GetClassInfoExW(instance, kClass, &known)) {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = Proc;
-    type.hInstance = instance;
-    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.lpszClassName = kClass;
-    RegisterClassExW(&type);
-  }
+  RegisterOwnedClass(kClass, OwnedWindowProc<DiffView>);
   hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, kClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL,
-                          0, 0, 0, 0, Parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)), instance, this);
+                          0, 0, 0, 0, Parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)),
+                          GetModuleHandleW(nullptr), this);
   if (HDC dc = GetDC(hwnd_)) {
     const HGDIOBJ old = SelectObject(dc, font_);
     TEXTMETRICW metrics{};
@@ -238,7 +230,8 @@ void DiffView::OnPaint() {
   EndPaint(hwnd_, &paint);
 }
 
-LRESULT DiffView::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
+LRESULT DiffView::OnMessage(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == WM_NCCREATE) hwnd_ = Hwnd;
   const auto top = static_cast<std::ptrdiff_t>(top_);
   const auto column = static_cast<std::ptrdiff_t>(column_);
   const auto page = static_cast<std::ptrdiff_t>(RowsShown());
@@ -301,18 +294,7 @@ LRESULT DiffView::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     default:
       break;
   }
-  return DefWindowProcW(hwnd_, Message, WParam, LParam);
-}
-
-LRESULT CALLBACK DiffView::Proc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_NCCREATE) {
-    auto* self = static_cast<DiffView*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
-    self->hwnd_ = Hwnd;
-    SetWindowLongPtrW(Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<DiffView*>(GetWindowLongPtrW(Hwnd, GWLP_USERDATA));
-  if (Message == WM_NCDESTROY) SetWindowLongPtrW(Hwnd, GWLP_USERDATA, 0);
-  return self ? self->OnMessage(Message, WParam, LParam) : DefWindowProcW(Hwnd, Message, WParam, LParam);
+  return DefWindowProcW(Hwnd, Message, WParam, LParam);
 }
 
 }  // namespace tolvane

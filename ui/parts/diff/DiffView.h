@@ -42,9 +42,10 @@ class DiffView {
   // How many whole rows it shows.
   std::size_t RowsShown() const;
 
+  // Its window's messages (OwnedWindow.h).
+  LRESULT OnMessage(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
+
  private:
-  static LRESULT CALLBACK Proc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
-  LRESULT OnMessage(UINT Message, WPARAM WParam, LPARAM LParam);
   void OnPaint();
   void PaintSide(HDC Dc, const RECT& Area, bool Left) const;
   void ScrollTo(std::ptrdiff_t Row, std::ptrdiff_t Column);

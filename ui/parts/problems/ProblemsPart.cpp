@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Base.h"
+#include "OwnedWindow.h"
 
 namespace tolvane {
 
@@ -36,18 +37,7 @@ void ProblemsPart::Create() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW known{};
-  known.cbSize = sizeof known;
-  if (!GetClassInfoExW(instance, kClass, &known)) {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = Proc;
-    type.hInstance = instance;
-    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    type.lpszClassName = kClass;
-    RegisterClassExW(&type);
-  }
+  RegisterOwnedClass(kClass, OwnedWindowProc<ProblemsPart>, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
   // Over the lower half of the main window, at its DPI.
   RECT form{};
   GetWindowRect(owner_, &form);
@@ -165,8 +155,14 @@ void ProblemsPart::OnListKeyDown(WORD Key) {
     MessageBeep(MB_OK);
 }
 
-LRESULT ProblemsPart::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
+LRESULT ProblemsPart::OnMessage(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
   switch (Message) {
+    case WM_NCCREATE:
+      window_ = Hwnd;
+      break;
+    case WM_NCDESTROY:
+      window_ = list_ = nullptr;
+      break;
     case WM_SIZE:
       if (list_) MoveWindow(list_, 0, 0, LOWORD(LParam), HIWORD(LParam), TRUE);
       return 0;
@@ -187,22 +183,7 @@ LRESULT ProblemsPart::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     default:
       break;
   }
-  return DefWindowProcW(window_, Message, WParam, LParam);
-}
-
-LRESULT CALLBACK ProblemsPart::Proc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_NCCREATE) {
-    auto* self = static_cast<ProblemsPart*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
-    self->window_ = Hwnd;
-    SetWindowLongPtrW(Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<ProblemsPart*>(GetWindowLongPtrW(Hwnd, GWLP_USERDATA));
-  if (Message == WM_NCDESTROY) {
-    SetWindowLongPtrW(Hwnd, GWLP_USERDATA, 0);
-    if (self) self->window_ = self->list_ = nullptr;
-    return DefWindowProcW(Hwnd, Message, WParam, LParam);
-  }
-  return self ? self->OnMessage(Message, WParam, LParam) : DefWindowProcW(Hwnd, Message, WParam, LParam);
+  return DefWindowProcW(Hwnd, Message, WParam, LParam);
 }
 
 }  // namespace tolvane

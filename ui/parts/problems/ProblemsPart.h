@@ -56,6 +56,9 @@ class ProblemsPart {
   HWND Window() const { return window_; }
   HWND List() const { return list_; }
 
+  // Its window's messages (OwnedWindow.h).
+  LRESULT OnMessage(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
+
  private:
   struct Running {
     std::uint64_t From = 0;  // its first line; for one kept apart: set at its end
@@ -68,8 +71,6 @@ class ProblemsPart {
   void OnListKeyDown(WORD Key);             // F4, Shift+F4, Esc
   void OnListGetText(NMLVDISPINFOW& Info);  // a cell as it shows
   void GoTo(std::size_t Index);
-  LRESULT OnMessage(UINT Message, WPARAM WParam, LPARAM LParam);
-  static LRESULT CALLBACK Proc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
 
   HWND owner_ = nullptr;
   HWND window_ = nullptr;
