@@ -407,7 +407,8 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
                  batch_ ? std::string() : Job::StartText(kind),
                  request.Tool,
                  Into.Job->Job.OutputFile(),
-                 batch_ && batch_->AtOnce() > 1};
+                 batch_ && batch_->AtOnce() > 1,
+                 Into.Job->Job.RunningText()};
   if (kind != JobKind::Startup) {
     const std::string& name = Starting.Name;
     const std::string input = kind == JobKind::Decompile ? name + ".qb"
@@ -482,7 +483,7 @@ void JobRunner::EndJob(Slot& Of, const JobOutcome& Outcome) {
     PostMessageW(window_, kAskReplaceMessage, 0, 0);
     return;
   }
-  CloseJob(Of, Outcome, true);
+  CloseJob(Of, Outcome, ReplaceAnswer::Replace);
 }
 
 // A pipe error or an exception of the tick: its text in red, and the job ends.
@@ -520,20 +521,25 @@ void JobRunner::AskReplace() {
   }
   const JobId id = slot.Job->Id;
   const std::string question = ReplaceQuestion(slot);
-  const bool replace = question.empty() || listener_.ReplaceAllowed(id, question);
+  ReplaceAnswer answer = ReplaceAnswer::Replace;
+  if (const PendingFile* output = slot.Job->Output.get(); output && !question.empty())
+    answer = listener_.TextReplaceAnswer(id, {question, output->FullTarget(), output->FullTemporary(), output->Target(),
+                                              output->Source(), tolvane::DecompiledCopyName(output->Target())});
+  else if (!question.empty())
+    answer = listener_.ReplaceAllowed(id, question) ? ReplaceAnswer::Replace : ReplaceAnswer::Keep;
   if (slots_.empty() || !slot.Job || slot.Job->Id != id || !slot.Job->Held) return;  // stopped, or closed, meanwhile
-  CloseJob(slot, *slot.Job->Held, replace);
+  CloseJob(slot, *slot.Job->Held, answer);
 }
 
 // The job's files in place (or gone), then its outcome told.
-void JobRunner::CloseJob(Slot& Of, JobOutcome Told, bool Replace) {
+void JobRunner::CloseJob(Slot& Of, JobOutcome Told, ReplaceAnswer Answer) {
   if (!Of.Job) {
     if (!Told.Line.empty()) listener_.RunnerLine(Told.Line, std::string());
     return;
   }
   const JobId id = Of.Job->Id;
   const std::size_t position = Of.Job->Position;
-  Told = PutOutputInPlace(*Of.Job, Told, Replace);
+  Told = PutOutputInPlace(*Of.Job, Told, Answer);
   const bool sharing = Of.Job->Sharing.Seen();
   Of.StopWatchingEnd();
   Of.Job.reset();
@@ -542,24 +548,29 @@ void JobRunner::CloseJob(Slot& Of, JobOutcome Told, bool Replace) {
 }
 
 // On success the job's files go in; whatever is not put in place is removed
-// with its owner here. Replace: whether files that differ may be replaced.
-JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, bool Replace) {
+// with its owner here. Answer: whether files that differ may be replaced
+// (KeepAndSave: a Decompile's text goes beside NAME.txt instead).
+JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, ReplaceAnswer Answer) {
+  const bool replace = Answer == ReplaceAnswer::Replace;
   const std::unique_ptr<PendingFile> output = std::move(Ended.Output);
   const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
   if (!Told.Succeeded) return Told;
   if (output) {
     const FileChange change = output->Compare();
     if (change == FileChange::Same) return Told;
-    if (change == FileChange::Replaces && !Replace) return Job::Kept(output->Target(), TimeOfDay());
-    const uint32_t error = output->Commit();
+    const bool beside = change == FileChange::Replaces && Answer == ReplaceAnswer::KeepAndSave;
+    if (change == FileChange::Replaces && !replace && !beside) return Job::Kept(output->Target(), TimeOfDay());
+    const std::string written = beside ? tolvane::DecompiledCopyName(output->Target()) : output->Target();
+    const uint32_t error = beside ? output->CommitAs(written) : output->Commit();
     Ended.Sharing.Code(error);
-    if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(output->Target(), TimeOfDay());
-    if (error != 0) return Job::NotReplaced(output->Target(), SystemErrorSentence(error), TimeOfDay());
+    if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(written, TimeOfDay());
+    if (error != 0) return Job::NotReplaced(written, SystemErrorSentence(error), TimeOfDay());
+    if (beside) return Job::KeptAndSaved(output->Target(), written, TimeOfDay());
   }
   if (staging) {
     const UnpackStaging::Plan plan = staging->Scan();
     if (!plan.ReadOnly.empty()) return Job::ReadOnly(plan.ReadOnly, TimeOfDay());
-    if (plan.Replaced > 0 && !Replace) return Job::UnpackKept(TimeOfDay());
+    if (plan.Replaced > 0 && !replace) return Job::UnpackKept(TimeOfDay());
     std::string failed;
     if (const uint32_t error = staging->Commit(failed)) {
       Ended.Sharing.Code(error);

@@ -83,6 +83,20 @@ struct JobStart {
   std::string Tool;    // the "Exe" field the job was asked with
   std::string Writes;  // the script the job puts in place when it succeeds (a Decompile's NAME.txt)
   bool Apart = false;  // it runs beside other jobs of its batch
+  std::string What;    // the job as the close question names it: "Compile level1"
+};
+
+// The answers to the question before a Decompile's text replaces a NAME.txt.
+enum class ReplaceAnswer { Keep, Replace, KeepAndSave };
+
+// That question and the files it is about.
+struct TextReplace {
+  std::string Question;      // "level1.txt differs from what level1.qb decompiles to. Replace it?"
+  std::string Existing;      // NAME.txt, by full path
+  std::string Decompiled;    // the decompiled text (the job's temporary file), by full path
+  std::string ExistingName;  // NAME.txt as the question names it
+  std::string SourceName;    // the script it was decompiled from, as the question names it
+  std::string SaveAs;        // where KeepAndSave puts the decompiled text: "level1.decompiled.txt"
 };
 
 class JobRunnerListener {
@@ -106,6 +120,11 @@ class JobRunnerListener {
   // or before a batch begins; never inside a pipe tick, nor while a box of
   // the listener's own is open. True runs it, and it is trusted from then on.
   virtual bool FolderToolAllowed(const std::string& Question) = 0;
+  // The same question for a single Decompile's text, with the files it is
+  // about (the decompiled one is there until the answer), and a third answer.
+  virtual ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) {
+    return ReplaceAllowed(Id, Ask.Question) ? ReplaceAnswer::Replace : ReplaceAnswer::Keep;
+  }
   // A job asked for by Start (or a batch) does not run, and Text says why.
   // Inside a batch the reason is a RunnerLine instead: a batch does not wait
   // for the user at each refused name.
@@ -291,8 +310,8 @@ class JobRunner {
   void EndBroken(Slot& Of, const std::string& Text);
   std::string ReplaceQuestion(const Slot& Of) const;
   void AskReplace();
-  void CloseJob(Slot& Of, tolvane::JobOutcome Told, bool Replace);
-  tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, bool Replace);
+  void CloseJob(Slot& Of, tolvane::JobOutcome Told, ReplaceAnswer Answer);
+  tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, ReplaceAnswer Answer);
 
   Slot* SlotOf(JobId Id) const;
   void CloseInputsOnceTaken();

@@ -13,6 +13,7 @@ packages=(
   nsis                           # makensis, for CPack's setup (scripts/package.sh)
   util-linux                     # flock, for the shared Wine prefix
   locales                        # localedef: a Japanese locale for one test
+  libdtl-dev                     # dtl, the header-only diff library (the differences dialog)
 )
 
 missing=()

@@ -21,7 +21,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # core's jobs, log and kill), except where a folder names one it builds on.
 LAYERS = [
     ("app", 5), ("ui/layout", 3), ("ui/parts", 3.5), ("ui", 4), ("runner", 3), ("services/files", 2.2), ("services", 2), ("pipe/text_buffer", 1.5), ("pipe", 2),
-    ("core/files", 1), ("core/jobs", 1.5), ("core/batch", 1.7), ("core/log", 1.5), ("core/kill", 1.5), ("core/input", 1.5), ("core/settings", 1.5), ("base", 0),
+    ("core/files", 1), ("core/jobs", 1.5), ("core/batch", 1.7), ("core/log", 1.5), ("core/diff", 1.5), ("core/kill", 1.5), ("core/input", 1.5), ("core/settings", 1.5), ("base", 0),
 ]
 OUTSIDE = ("test_programs", "script_tool", "bench", "build", ".git")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

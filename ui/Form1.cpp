@@ -459,6 +459,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::showInExplorer) editor_.OnShowInExplorerClicked();
     if (Id == menu::nextError) logPanel_.OnNextErrorClicked();
     if (Id == menu::previousError) logPanel_.OnPreviousErrorClicked();
+    if (Id == menu::problems) problems_.OnProblemsClicked();
     jobsAtOnce_.OnJobsAtOnceClicked(Id);
     return 0;
   }

@@ -163,6 +163,8 @@ class Form1 : private JobRunnerListener {
   void JobInputEnded(JobId Id) override;
   bool ReplaceAllowed(JobId Id, const std::string& Question) override;
   bool FolderToolAllowed(const std::string& Question) override;
+  // A Decompile's text: the question with Show Differences (Form1Review.cpp).
+  ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) override;
   void JobRefused(const std::string& Text) override;
   void RunnerLine(const std::string& Line, const std::string& Status) override;
   void BatchProgress(const BatchQueue& Batch) override;
@@ -232,6 +234,7 @@ class Form1 : private JobRunnerListener {
   InputLinePart inputLine_{kInputCueTimer};  // the cue follows what waits
   StatusBarPart statusBar_;
   EditorPart editor_;
+  ProblemsPart problems_;  // Job > Problems
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{kDeferredTimer};

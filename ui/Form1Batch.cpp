@@ -41,11 +41,15 @@ void Form1::StartBatch(BatchQueue::Kind What) {
 // A job of the batch has started.
 void Form1::BatchProgress(const BatchQueue& Batch) { statusBar_.SetTextSoon(Batch.StatusText()); }
 
-// The summary in red, the final status, and the controls and the list back.
+// The summary in red, the final status (" Failed: 12 errors in 5 files."
+// when the jobs' output named places in files), and the controls and the
+// list back.
 void Form1::BatchEnded(const BatchQueue& Batch, const std::string& Summary) {
   EnableAfterJob();
   LogMessage(Summary);
-  SetStatusText(Batch.FinalStatusText());
+  const std::string problems = problems_.BatchEnded();
+  const std::string status = Batch.FinalStatusText();
+  SetStatusText(status == tolvane::kFailedStatus && !problems.empty() ? problems : status);
   compileOnSave_.OnBatchEnded();
 }
 

@@ -38,6 +38,7 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
   else if (!Start.Line.empty())
     LogMessage(Start.Line);
   logPanel_.JobStarts();  // F4 goes to the first error of this job's output
+  problems_.JobStarted(Id, runner_.InBatch(), Start.Apart, logPanel_.Feed().View().LinesEnded(), Start.What);
   if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack) SaveTool(Start.Tool);
   if (!Start.Status.empty()) SetStatusText(Start.Status);
   inputLine_.JobStarted(Id);
@@ -54,7 +55,9 @@ void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
   inputLine_.JobEnded(Id);
   const bool beside = runner_.InBatch() && runner_.Running() > 0;
   if (!runner_.InBatch()) EnableAfterJob();
+  const std::uint64_t linesBefore = logPanel_.Feed().View().LinesEnded();
   logPanel_.JobEnded(Id, Outcome.Line);
+  problems_.JobEnded(Id, logPanel_.Errors(), logPanel_.Feed().View(), linesBefore);  // Job > Problems
   // A failure whose output named places in files counts them and names the first.
   const std::string errors = Outcome.Status == tolvane::kFailedStatus ? logPanel_.FailedStatus() : std::string();
   if (!beside) SetStatusText(errors.empty() ? Outcome.Status : errors);

@@ -32,6 +32,7 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY | FCONTROL, 'E', menu::editScript},
     {FVIRTKEY, VK_F4, menu::nextError},
     {FVIRTKEY | FSHIFT, VK_F4, menu::previousError},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'M', menu::problems},
 };
 
 }  // namespace
@@ -106,6 +107,8 @@ void Form1::WireParts() {
     ClickJobButton(ctl::Command1);
   };
   editor_.Attach(hwnd_, std::move(editor));
+
+  problems_.Attach(hwnd_, {[this](const std::string& Path, int Line) { editor_.Open(Path, Line); }, dialogFont_.get()});
 }
 
 void Form1::CreateMenus() {
@@ -137,6 +140,7 @@ void Form1::CreateMenus() {
   AppendMenuW(job, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E");
   AppendMenuW(job, MF_STRING, menu::nextError, L"&Next Error\tF4");
   AppendMenuW(job, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4");
+  AppendMenuW(job, MF_STRING, menu::problems, L"Pro&blems\tCtrl+Shift+M");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");                    // while no job runs
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"&End Input\tCtrl+Shift+Z");  // while no tool takes input

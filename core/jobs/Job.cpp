@@ -183,6 +183,12 @@ JobOutcome Job::Kept(const std::string& OutputFile, const std::string& TimeOfDay
   return {false, TimeOfDay + " " + OutputFile + " kept; the decompiled text was not written.", kDoneStatus};
 }
 
+JobOutcome Job::KeptAndSaved(const std::string& OutputFile, const std::string& SavedAs,
+                              const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " " + OutputFile + " kept; the decompiled text was saved as " + SavedAs + ".",
+          kDoneStatus};
+}
+
 JobOutcome Job::UnpackKept(const std::string& TimeOfDay) {
   return {false, TimeOfDay + " existing .qb files kept; nothing was unpacked.", kDoneStatus};
 }
@@ -232,6 +238,12 @@ uint32_t TemporaryOwner(const std::string& Name) {
 
 std::string ReplaceTextQuestion(const std::string& TextFile, const std::string& CompiledFile) {
   return TextFile + " differs from what " + CompiledFile + " decompiles to. Replace it?";
+}
+
+std::string DecompiledCopyName(const std::string& TextFile) {
+  const std::size_t dot = TextFile.size() >= 4 ? TextFile.size() - 4 : TextFile.size();
+  const bool txt = dot < TextFile.size() && SameIgnoringCase(TextFile.substr(dot), ".txt");
+  return (txt ? TextFile.substr(0, dot) : TextFile) + ".decompiled.txt";
 }
 
 std::string UnpackReplaceQuestion(std::size_t Count) {

@@ -124,6 +124,11 @@ class Job {
   // the same for an Unpack's files ("<time> existing .qb files kept; nothing
   // was unpacked."). No failure: the status bar says " Done.".
   static JobOutcome Kept(const std::string& OutputFile, const std::string& TimeOfDay);
+  // The user kept OutputFile and had the decompiled text saved beside it as
+  // SavedAs: "<time> level1.txt kept; the decompiled text was saved as
+  // level1.decompiled.txt." (" Done.").
+  static JobOutcome KeptAndSaved(const std::string& OutputFile, const std::string& SavedAs,
+                                 const std::string& TimeOfDay);
   static JobOutcome UnpackKept(const std::string& TimeOfDay);
 
  private:
@@ -164,6 +169,9 @@ uint32_t TemporaryOwner(const std::string& Name);
 //   "level1.txt differs from what level1.qb decompiles to. Replace it?"
 std::string ReplaceTextQuestion(const std::string& TextFile, const std::string& CompiledFile);
 //   "Unpack replaces 3 existing .qb files. Replace them?"
+// Where the question's "Keep Mine and Save the Decompiled Text as ..." puts
+// the decompiled text of TextFile: "sub\level1.txt" -> "sub\level1.decompiled.txt".
+std::string DecompiledCopyName(const std::string& TextFile);
 std::string UnpackReplaceQuestion(std::size_t Count);
 
 // Which job buttons can be pressed: none while a job runs; otherwise Unpack,

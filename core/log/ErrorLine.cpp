@@ -21,21 +21,24 @@ bool TextFollows(std::string_view Text, std::size_t At) {
   return At == Text.size() || Text[At] == ' ' || Text[At] == '\t';
 }
 
-// ":LINE:" or ":LINE:COL:" at Text[At], ':' being Text[At].
-bool ColonForm(std::string_view Text, std::size_t At, ErrorLocation& Where) {
+// ":LINE:" or ":LINE:COL:" at Text[At], ':' being Text[At]; End: where the
+// place ends.
+bool ColonForm(std::string_view Text, std::size_t At, ErrorLocation& Where, std::size_t& End) {
   std::size_t p = At + 1;
   const std::size_t digits = ReadNumber(Text, p, Where.Line);
   if (digits == 0 || p + digits >= Text.size() || Text[p + digits] != ':') return false;
   p += digits + 1;
+  End = p;
   if (TextFollows(Text, p)) return true;
   const std::size_t column = ReadNumber(Text, p, Where.Column);
   if (column == 0 || p + column >= Text.size() || Text[p + column] != ':' || !TextFollows(Text, p + column + 1))
     return false;
+  End = p + column + 1;
   return true;
 }
 
 // "(LINE):" or "(LINE,COL):" at Text[At], '(' being Text[At].
-bool ParenForm(std::string_view Text, std::size_t At, ErrorLocation& Where) {
+bool ParenForm(std::string_view Text, std::size_t At, ErrorLocation& Where, std::size_t& End) {
   std::size_t p = At + 1;
   const std::size_t digits = ReadNumber(Text, p, Where.Line);
   if (digits == 0) return false;
@@ -46,6 +49,7 @@ bool ParenForm(std::string_view Text, std::size_t At, ErrorLocation& Where) {
     p += 1 + column;
   }
   if (p + 1 >= Text.size() || Text[p] != ')' || Text[p + 1] != ':') return false;
+  End = p + 2;
   return TextFollows(Text, p + 2);
 }
 
@@ -69,12 +73,15 @@ std::optional<ErrorLocation> ParseErrorLine(std::string_view Line) {
   const std::size_t start = FileStart(Line);
   for (std::size_t at = start + 1; at < Line.size(); ++at) {
     ErrorLocation where;
-    const bool found =
-        (Line[at] == ':' && ColonForm(Line, at, where)) || (Line[at] == '(' && ParenForm(Line, at, where));
+    std::size_t end = 0;
+    const bool found = (Line[at] == ':' && ColonForm(Line, at, where, end)) ||
+                       (Line[at] == '(' && ParenForm(Line, at, where, end));
     if (!found || where.Line < 1) continue;
     where.File.assign(Line.substr(start, at - start));
     while (!where.File.empty() && (where.File.back() == ' ' || where.File.back() == '\t')) where.File.pop_back();
     if (where.File.empty()) return std::nullopt;
+    while (end < Line.size() && (Line[end] == ' ' || Line[end] == '\t')) ++end;
+    where.Text.assign(Line.substr(end));
     return where;
   }
   return std::nullopt;

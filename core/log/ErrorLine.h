@@ -20,6 +20,7 @@ struct ErrorLocation {
   std::string File;  // as the line writes it
   int Line = 0;      // from 1
   int Column = 0;    // from 1; 0 when the line gives none
+  std::string Text;  // what the line says after the place, blanks before it dropped
 
   bool operator==(const ErrorLocation& Other) const {
     return File == Other.File && Line == Other.Line && Column == Other.Column;

@@ -11,3 +11,4 @@
 #include "LogStore.h"
 #include "LogView.h"
 #include "OutputDecoder.h"
+#include "ProblemList.h"

@@ -129,8 +129,11 @@ class Recorder : public JobRunnerListener {
   JobRunner* Runner = nullptr;
   std::vector<std::string> Told;
   std::string Output;
-  bool Answer = true;        // to the replace question
-  bool TrustAnswer = false;  // to the question before a tool of the folder runs
+  bool Answer = true;         // to the replace question
+  ReplaceAnswer TextAnswer = ReplaceAnswer::Replace;  // to a Decompile's text question
+  TextReplace TextAsked;      // the last such question
+  std::string ExistingWhenAsked, DecompiledWhenAsked;  // what its files held then
+  bool TrustAnswer = false;   // to the question before a tool of the folder runs
   bool Interruptible = true;  // MayInterrupt
   bool AskedInsideTick = false;
   std::size_t MostRunning = 0;  // the most jobs running at once
@@ -161,6 +164,14 @@ class Recorder : public JobRunnerListener {
     AskedInsideTick = AskedInsideTick || Runner->Ticking();
     Told.push_back("trust? " + Question);
     return TrustAnswer;
+  }
+  ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) override {
+    AskedInsideTick = AskedInsideTick || Runner->Ticking();
+    Told.push_back("asked " + std::to_string(Id) + " " + Ask.Question);
+    TextAsked = Ask;
+    ExistingWhenAsked = ReadBytes(Ask.Existing);
+    DecompiledWhenAsked = ReadBytes(Ask.Decompiled);
+    return TextAnswer;
   }
   void JobRefused(const std::string& Text) override { Told.push_back("refused " + Text); }
   void RunnerLine(const std::string& Line, const std::string& Status) override {
@@ -275,19 +286,22 @@ TEST_F(JobRunnerTest, ADecompileReplacesItsTextOnlyOnSuccess) {
 
 // A job that would replace a file the user changed asks first, from the
 // loop once the tick that saw the end is over, and not while a box of the
-// listener's is open; until then the job counts as running.
+// listener's is open; until then the job counts as running. The question
+// names both files, the decompiled one there to be compared; Keep Mine and
+// Save puts it beside the user's text as NAME.decompiled.txt.
 TEST_F(JobRunnerTest, TheReplaceQuestionIsAskedFromTheLoopAndDecides) {
   PutDemo("level1.qb");
   UseStandIn("0");
-  for (const bool yes : {false, true}) {
-    SCOPED_TRACE(yes);
+  for (const ReplaceAnswer answer : {ReplaceAnswer::Keep, ReplaceAnswer::Replace, ReplaceAnswer::KeepAndSave}) {
+    const bool yes = answer == ReplaceAnswer::Replace, beside = answer == ReplaceAnswer::KeepAndSave;
+    SCOPED_TRACE(static_cast<int>(answer));
     WriteBytes(folder_.File("level1.txt"), "edited by the user\r\n");
     listener_.Told.clear();
-    listener_.Answer = yes;
-    listener_.Interruptible = yes;  // first with a box of the listener's open when the job ends
+    listener_.TextAnswer = answer;
+    listener_.Interruptible = answer != ReplaceAnswer::Keep;  // first with a box of the listener's open when the job ends
     const JobId id = Decompile("level1");
     ASSERT_NE(id, 0u);
-    if (!yes) {
+    if (answer == ReplaceAnswer::Keep) {
       PumpFor(1500);  // the tool has ended
       EXPECT_EQ(listener_.Told.size(), 1u);
       EXPECT_TRUE(runner_.Busy());
@@ -297,12 +311,22 @@ TEST_F(JobRunnerTest, TheReplaceQuestionIsAskedFromTheLoopAndDecides) {
     const std::string n = std::to_string(id);
     ASSERT_EQ(listener_.Told.size(), 3u);
     EXPECT_EQ(listener_.Told[1], "asked " + n + " level1.txt differs from what level1.qb decompiles to. Replace it?");
-    EXPECT_EQ(listener_.Told[2], yes ? "ended " + n + " [complete.] Done."
-                                     : "ended " + n + " [level1.txt kept; the decompiled text was not written.] Done.");
+    EXPECT_EQ(listener_.Told[2],
+              yes      ? "ended " + n + " [complete.] Done."
+              : beside ? "ended " + n + " [level1.txt kept; the decompiled text was saved as level1.decompiled.txt.] Done."
+                       : "ended " + n + " [level1.txt kept; the decompiled text was not written.] Done.");
     EXPECT_EQ(Text("level1.txt"), yes ? "partial output\r\n" : "edited by the user\r\n");
+    EXPECT_EQ(listener_.TextAsked.ExistingName, "level1.txt");
+    EXPECT_EQ(listener_.TextAsked.SourceName, "level1.qb");
+    EXPECT_EQ(listener_.TextAsked.SaveAs, "level1.decompiled.txt");
+    EXPECT_EQ(listener_.ExistingWhenAsked, "edited by the user\r\n");
+    EXPECT_EQ(listener_.DecompiledWhenAsked, "partial output\r\n");
+    if (beside) {
+      EXPECT_EQ(Text("level1.decompiled.txt"), "partial output\r\n");
+    }
   }
   EXPECT_FALSE(listener_.AskedInsideTick);
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"level1.qb", "level1.txt"}));
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"level1.decompiled.txt", "level1.qb", "level1.txt"}));
 }
 
 // Stop ends the tool and what it started at once; NAME.txt stays as it was.

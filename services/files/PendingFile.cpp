@@ -40,9 +40,16 @@ FileChange PendingFile::Compare() const { return CompareFiles(fullTemporary_, fu
 
 PendingFile::~PendingFile() { Discard(); }
 
-uint32_t PendingFile::Commit() {
+uint32_t PendingFile::Commit() { return CommitTo(fullTarget_); }
+
+uint32_t PendingFile::CommitAs(const std::string& Other) { return CommitTo(FullOrGiven(Other)); }
+
+std::string PendingFile::FullTarget() const { return Narrow(fullTarget_); }
+std::string PendingFile::FullTemporary() const { return Narrow(fullTemporary_); }
+
+uint32_t PendingFile::CommitTo(const std::wstring& Target) {
   if (!pending_) return ERROR_FILE_NOT_FOUND;
-  const uint32_t error = PutInPlace(fullTemporary_, fullTarget_);
+  const uint32_t error = PutInPlace(fullTemporary_, Target);
   if (error != 0) {
     Discard();
     return error;

@@ -49,8 +49,17 @@ class PendingFile {
   // removed, the target left as it was).
   uint32_t Commit();
   void Discard();
+  // Puts the temporary in the place of Other (named as the target is, in its
+  // folder) instead, as Commit does: the user keeps the target and has the
+  // new text beside it.
+  uint32_t CommitAs(const std::string& Other);
+  // The target and the temporary by full path.
+  std::string FullTarget() const;
+  std::string FullTemporary() const;
 
  private:
+  uint32_t CommitTo(const std::wstring& Target);
+
   std::string target_;
   std::string temporary_;
   std::string source_;

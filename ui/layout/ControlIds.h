@@ -88,6 +88,7 @@ enum : int {
   showInExplorer = 252,
   nextError = 253,
   previousError = 254,
+  problems = 255,  // Job > Problems: ProblemsPart (OnProblemsClicked)
 };
 }  // namespace menu
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CompileOnSave.h"
+#include "DialogTemplate.h"
 #include "EditorDialog.h"
 #include "EditorPart.h"
 #include "FileListPart.h"
@@ -15,5 +16,7 @@
 #include "LogBox.h"
 #include "LogFind.h"
 #include "LogPanel.h"
+#include "ProblemsPart.h"
 #include "RecentFoldersMenu.h"
+#include "ReplaceDialog.h"
 #include "StatusBarPart.h"

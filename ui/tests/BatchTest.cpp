@@ -104,7 +104,8 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   EXPECT_FALSE(MenuEnabled(menu::decompileAll));
   Mark();
   Choose(menu::compileAll);
-  ASSERT_TRUE(WaitStatus(" Failed.", 60000));
+  // broken.txt's compile error names its line: the status counts it.
+  ASSERT_TRUE(WaitStatus(" Failed: 1 error in 1 file.", 60000));
   ASSERT_EQ(boxes_.Seen().size(), 2u);
   EXPECT_EQ(boxes_.Seen()[1].Text, "Compile All Listed replaces 2 existing .qb files. Replace them?");
   for (std::size_t i = 0; i < good.size(); ++i)

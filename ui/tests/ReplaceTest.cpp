@@ -118,7 +118,7 @@ TEST_F(ReplaceTest, AnEditedTextIsReplacedOnlyOnYes) {
       const SeenBox& box = seen.back();
       EXPECT_EQ(box.Text, "level1.txt differs from what level1.qb decompiles to. Replace it?");
       EXPECT_EQ(box.Title, "Tolvane");
-      EXPECT_EQ(box.Buttons.size(), 2u);
+      EXPECT_EQ(box.Buttons.size(), 4u);  // Yes, No, Show Differences, Keep Mine and Save
       EXPECT_NE(box.DefaultButton.find("No"), std::string::npos) << box.DefaultButton;
       EXPECT_TRUE(box.OwnerIsForm);
     }

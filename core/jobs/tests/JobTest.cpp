@@ -130,6 +130,8 @@ TEST(JobOutcome, StopPipeErrorsAndAFailedReplacementAreNoSuccess) {
       {Job::ReadOnly("level1.txt", "14:05:09"), "14:05:09 level1.txt is read-only; it was not replaced.", " Failed."},
       // No to the question is the user's choice, not a failure of the job.
       {Job::Kept("level1.txt", "14:05:09"), "14:05:09 level1.txt kept; the decompiled text was not written.", " Done."},
+      {Job::KeptAndSaved("level1.txt", "level1.decompiled.txt", "14:05:09"),
+       "14:05:09 level1.txt kept; the decompiled text was saved as level1.decompiled.txt.", " Done."},
       {Job::UnpackKept("14:05:09"), "14:05:09 existing .qb files kept; nothing was unpacked.", " Done."},
   };
   for (const Case& c : cases) {
@@ -144,6 +146,10 @@ TEST(Job, QuestionsBeforeReplacingNameTheFiles) {
             "level1.txt differs from what level1.qb decompiles to. Replace it?");
   EXPECT_EQ(tolvane::UnpackReplaceQuestion(3), "Unpack replaces 3 existing .qb files. Replace them?");
   EXPECT_EQ(tolvane::UnpackReplaceQuestion(1), "Unpack replaces 1 existing .qb file. Replace it?");
+  // Where Keep Mine and Save puts the decompiled text: beside the text, in its folder.
+  EXPECT_EQ(tolvane::DecompiledCopyName("level1.txt"), "level1.decompiled.txt");
+  EXPECT_EQ(tolvane::DecompiledCopyName("sub\\Level1.TXT"), "sub\\Level1.decompiled.txt");
+  EXPECT_EQ(tolvane::DecompiledCopyName("x.qb.txt"), "x.qb.decompiled.txt");
 }
 
 TEST(Job, TextsOfEachKind) {

@@ -28,27 +28,28 @@ TEST_P(ErrorLineForms, NameTheirPlace) {
     EXPECT_EQ(got->File, GetParam().Want->File);
     EXPECT_EQ(got->Line, GetParam().Want->Line);
     EXPECT_EQ(got->Column, GetParam().Want->Column);
+    EXPECT_EQ(got->Text, GetParam().Want->Text);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ErrorLineForms,
                          ::testing::Values(
                              // The four forms, with and without a tool's name first.
-                             Case{"level1.txt:3: unknown directive", ErrorLocation{"level1.txt", 3, 0}},
-                             Case{"level1.txt:3:7: unknown directive", ErrorLocation{"level1.txt", 3, 7}},
-                             Case{"level1.txt(3): unknown directive", ErrorLocation{"level1.txt", 3, 0}},
-                             Case{"level1.txt(3,7): unknown directive", ErrorLocation{"level1.txt", 3, 7}},
+                             Case{"level1.txt:3: unknown directive", ErrorLocation{"level1.txt", 3, 0, "unknown directive"}},
+                             Case{"level1.txt:3:7: unknown directive", ErrorLocation{"level1.txt", 3, 7, "unknown directive"}},
+                             Case{"level1.txt(3): unknown directive", ErrorLocation{"level1.txt", 3, 0, "unknown directive"}},
+                             Case{"level1.txt(3,7): unknown directive", ErrorLocation{"level1.txt", 3, 7, "unknown directive"}},
                              // What the stand-in qarn writes for a bad script.
                              Case{"qarn: level1.txt:3: unknown directive \"#qarnx\" (a line of text ...)",
-                                  ErrorLocation{"level1.txt", 3, 0}},
-                             Case{"gcc: a.c:12:5: error: expected ';'", ErrorLocation{"a.c", 12, 5}},
-                             Case{"qarn: level1.txt(3): x", ErrorLocation{"level1.txt", 3, 0}},
+                                  ErrorLocation{"level1.txt", 3, 0, "unknown directive \"#qarnx\" (a line of text ...)"}},
+                             Case{"gcc: a.c:12:5: error: expected ';'", ErrorLocation{"a.c", 12, 5, "error: expected ';'"}},
+                             Case{"qarn: level1.txt(3): x", ErrorLocation{"level1.txt", 3, 0, "x"}},
                              // Drives, folders, blanks and parentheses in the name; an empty text.
-                             Case{"C:\\mods\\level 1.txt:3: x", ErrorLocation{"C:\\mods\\level 1.txt", 3, 0}},
-                             Case{"qarn: C:\\mods\\a.txt:40:", ErrorLocation{"C:\\mods\\a.txt", 40, 0}},
-                             Case{"copy (2).txt(4): x", ErrorLocation{"copy (2).txt", 4, 0}},
-                             Case{"  indented.txt:2: x", ErrorLocation{"indented.txt", 2, 0}},
-                             Case{"a & b %x%.txt:9: x", ErrorLocation{"a & b %x%.txt", 9, 0}},
+                             Case{"C:\\mods\\level 1.txt:3: x", ErrorLocation{"C:\\mods\\level 1.txt", 3, 0, "x"}},
+                             Case{"qarn: C:\\mods\\a.txt:40:", ErrorLocation{"C:\\mods\\a.txt", 40, 0, ""}},
+                             Case{"copy (2).txt(4): x", ErrorLocation{"copy (2).txt", 4, 0, "x"}},
+                             Case{"  indented.txt:2: x", ErrorLocation{"indented.txt", 2, 0, "x"}},
+                             Case{"a & b %x%.txt:9: x", ErrorLocation{"a & b %x%.txt", 9, 0, "x"}},
                              // Not a place: times, ratios, a number without its colon or paren.
                              Case{"12:03:04 complete.", std::nullopt}, Case{"ratio 3:4 done", std::nullopt},
                              Case{"level1.txt:3 no colon", std::nullopt}, Case{"level1.txt:x: letters", std::nullopt},
@@ -60,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, ErrorLineForms,
                              Case{"qarn: level1.qb: 13 lines, 252 bytes of text", std::nullopt}));
 
 TEST(ErrorLine, FailedStatusCountsAndNamesTheFirst) {
-  const ErrorLocation first{"level1.txt", 3, 0};
+  const ErrorLocation first{"level1.txt", 3, 0, "x"};
   EXPECT_EQ(tolvane::FailedWithErrorsStatus(1, first), " Failed: 1 error (level1.txt:3).");
-  EXPECT_EQ(tolvane::FailedWithErrorsStatus(3, ErrorLocation{"b.txt", 12, 4}), " Failed: 3 errors (b.txt:12).");
+  EXPECT_EQ(tolvane::FailedWithErrorsStatus(3, ErrorLocation{"b.txt", 12, 4, "x"}), " Failed: 3 errors (b.txt:12).");
 }
 
 }  // namespace

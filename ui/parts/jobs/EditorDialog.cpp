@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Base.h"
+#include "DialogTemplate.h"
 #include "FormControls.h"
 
 namespace tolvane {
@@ -12,62 +13,9 @@ const char EditorDialog::kSystemEntry[] = "The system's editor for .txt";
 
 namespace {
 
-// A dialog template in memory (DLGTEMPLATE, then each DLGITEMTEMPLATE on a
-// DWORD boundary), in dialog units.
-class Template {
- public:
-  Template(const wchar_t* Title, short Width, short Height) {
-    const DWORD style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    Put(LOWORD(style));
-    Put(HIWORD(style));
-    Put(0);
-    Put(0);  // extended style
-    count_ = words_.size();
-    Put(0);  // the count of items, set as they are added
-    Put(0);
-    Put(0);
-    Put(static_cast<WORD>(Width));
-    Put(static_cast<WORD>(Height));
-    Put(0);  // no menu
-    Put(0);  // the standard class
-    Text(Title);
-    Put(8);
-    Text(L"MS Shell Dlg");
-  }
-
-  void Item(WORD ClassAtom, const wchar_t* Caption, WORD Id, DWORD Style, short X, short Y, short W, short H) {
-    if (words_.size() % 2) Put(0);
-    Style |= WS_CHILD | WS_VISIBLE;
-    Put(LOWORD(Style));
-    Put(HIWORD(Style));
-    Put(0);
-    Put(0);
-    Put(static_cast<WORD>(X));
-    Put(static_cast<WORD>(Y));
-    Put(static_cast<WORD>(W));
-    Put(static_cast<WORD>(H));
-    Put(Id);
-    Put(0xFFFF);
-    Put(ClassAtom);
-    Text(Caption);
-    Put(0);  // no creation data
-    ++words_[count_];
-  }
-
-  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
- private:
-  void Put(WORD Word) { words_.push_back(Word); }
-  void Text(const wchar_t* Text) {
-    for (; *Text; ++Text) Put(*Text);
-    Put(0);
-  }
-  std::vector<WORD> words_;
-  std::size_t count_ = 0;
-};
-
 // The predefined classes' atoms.
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kComboBox = 0x0085;
+constexpr WORD kButton = DialogTemplate::kButton, kEdit = DialogTemplate::kEdit, kStatic = DialogTemplate::kStatic,
+               kComboBox = DialogTemplate::kComboBox;
 // Labels have ids of their own: a static of id 0xFFFF is how the tests' box
 // watcher tells a message box.
 constexpr WORD kEntriesLabel = 0x203, kCommandLabel = 0x204;
@@ -76,7 +24,7 @@ constexpr WORD kEntriesLabel = 0x203, kCommandLabel = 0x204;
 
 std::optional<std::string> EditorDialog::Show(HWND Owner, const std::string& Command,
                                               const std::vector<EditorChoice>& Choices) {
-  Template form(Widen(kTitle).c_str(), 300, 96);
+  DialogTemplate form(Widen(kTitle).c_str(), 300, 96);
   form.Item(kStatic, L"&Ready entries:", kEntriesLabel, SS_LEFT, 7, 9, 60, 8);
   form.Item(kComboBox, L"", kEntries, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 7, 223, 100);
   form.Item(kStatic, L"&Command that opens a file at a line (%f the file, %l the line; empty: the system's editor):",

@@ -51,6 +51,7 @@ class ErrorLinks {
     judged_.clear();
   }
   std::string FailedStatus() const;
+  const tolvane::LogErrors& Errors() const { return errors_; }
 
   // A double-click in the box, or Enter in it: the link on the caret's line.
   void OnLinkChosen(HWND Box, const LogView& View);

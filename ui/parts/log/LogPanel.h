@@ -94,6 +94,7 @@ class LogPanel {
   // (Shift+F4).
   void JobStarts() { links_.JobStarts(feed_.View()); }
   std::string FailedStatus() const { return links_.FailedStatus(); }
+  const LogErrors& Errors() const { return links_.Errors(); }
   void OnLogDoubleClicked() { links_.OnLinkChosen(box_.Box(), feed_.View()); }
   void OnLogEnterPressed() { links_.OnLinkChosen(box_.Box(), feed_.View()); }
   void OnNextErrorClicked();

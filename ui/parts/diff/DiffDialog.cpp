@@ -1,0 +1,196 @@
+#include "DiffDialog.h"
+
+#include <algorithm>
+
+#include "Base.h"
+#include "DialogTemplate.h"
+#include "FormControls.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
+
+const char DiffDialog::kTitle[] = "Differences";
+
+namespace {
+
+// The dialog's measures, in dialog units.
+constexpr int kMargin = 7, kHeadingHeight = 10, kButtonWidth = 64, kButtonHeight = 14, kSpace = 4;
+
+// File's bytes, or why they could not be read.
+bool ReadWholeFile(const std::string& File, std::string& Bytes, std::string& Why) {
+  const UniqueHandle file(CreateFileW(Widen(File).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) {
+    Why = SystemErrorSentence(file ? ERROR_FILE_TOO_LARGE : GetLastError());
+    return false;
+  }
+  Bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!Bytes.empty() && (!ReadFile(file.get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &read, nullptr) ||
+                         read != Bytes.size())) {
+    Why = SystemErrorSentence(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DiffDialog::Show(HWND Owner, const DiffFiles& Files) {
+  DialogTemplate form(Widen(kTitle).c_str(), 520, 320,
+                      DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX);
+  constexpr WORD kStatic = DialogTemplate::kStatic, kButton = DialogTemplate::kButton;
+  form.Item(kStatic, L"", kLeftHeading, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 1, 1);
+  form.Item(kStatic, L"", kRightHeading, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 1, 1);
+  form.Item(kStatic, L"", kChangeText, SS_LEFT | SS_NOPREFIX, 0, 0, 1, 1);
+  form.Item(kButton, L"&Previous Change", kPrevious, BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1);
+  form.Item(kButton, L"&Next Change", kNext, BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1);
+  form.Item(kButton, L"Close", IDCANCEL, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1);
+  DiffDialog self(Files);
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), form.Get(), Owner, Proc,
+                                           reinterpret_cast<LPARAM>(&self));
+  if (!dialog) return;
+  // Modal: the owner takes no input until the dialog closes.
+  const bool ownerWasEnabled = Owner && !EnableWindow(Owner, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  MSG message{};
+  bool quit = false;
+  while (!self.done_ && IsWindow(dialog)) {
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+      quit = true;
+      break;
+    }
+    const bool ours = message.hwnd == dialog || IsChild(dialog, message.hwnd);
+    if (ours && message.message == WM_KEYDOWN && message.wParam == VK_F7) {
+      if (GetKeyState(VK_SHIFT) < 0)
+        self.OnPreviousClicked();
+      else
+        self.OnNextClicked();
+      continue;
+    }
+    if (!IsDialogMessageW(dialog, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  // The owner first, so the activation goes back to it.
+  if (ownerWasEnabled) EnableWindow(Owner, TRUE);
+  DestroyWindow(dialog);
+  if (self.fixedFont_) DeleteObject(self.fixedFont_);
+  if (quit) PostQuitMessage(static_cast<int>(message.wParam));
+}
+
+void DiffDialog::OnInit(HWND Dialog) {
+  dialog_ = Dialog;
+  fixedFont_ = CreateLogFont(reinterpret_cast<HFONT>(SendMessageW(Dialog, WM_GETFONT, 0, 0)));
+  view_ = std::make_unique<DiffView>(Dialog, kView, fixedFont_);
+  SetWindowPos(view_->Hwnd(), GetDlgItem(Dialog, kRightHeading), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // tab order
+  std::string existing, decompiled, why;
+  if (!ReadWholeFile(files_.Existing, existing, why)) {
+    unread_ = files_.ExistingName + " could not be read: " + why;
+  } else if (!ReadWholeFile(files_.Decompiled, decompiled, why)) {
+    unread_ = "The decompiled text could not be read: " + why;
+  } else {
+    diff_ = std::make_unique<TextDiff>(std::move(existing), std::move(decompiled));
+  }
+  const LineEnds left = diff_ ? diff_->LeftEnds() : LineEnds::None, right = diff_ ? diff_->RightEnds() : left;
+  SetControlText(GetDlgItem(Dialog, kLeftHeading), SideHeading(files_.ExistingName, left, right));
+  SetControlText(GetDlgItem(Dialog, kRightHeading),
+                 SideHeading("What " + files_.SourceName + " decompiles to", right, left));
+  view_->Show(diff_.get());
+  // The first change in sight, yet none gone to: F7 goes to the first.
+  if (diff_ && !diff_->Changes().empty()) view_->ShowRow(diff_->Changes().front());
+  OnSize();
+  ShowChangeText();
+  SetFocus(view_->Hwnd());
+}
+
+void DiffDialog::OnSize() {
+  if (!view_) return;
+  RECT client{};
+  GetClientRect(dialog_, &client);
+  RECT unit{kMargin, kHeadingHeight, kButtonWidth, kButtonHeight};
+  MapDialogRect(dialog_, &unit);
+  RECT space{kSpace, kSpace, 0, 0};
+  MapDialogRect(dialog_, &space);
+  const int margin = unit.left, heading = unit.top, buttonWidth = unit.right, buttonHeight = unit.bottom;
+  const int width = std::max<int>(client.right - 2 * margin, 1);
+  const int buttonsTop = client.bottom - margin - buttonHeight;
+  const int viewTop = margin + heading;
+  auto place = [this](int Id, int X, int Y, int W, int H) {
+    MoveWindow(Id == kView ? view_->Hwnd() : GetDlgItem(dialog_, Id), X, Y, std::max(W, 1), std::max(H, 1), TRUE);
+  };
+  place(kLeftHeading, margin, margin, width / 2, heading);
+  place(kRightHeading, margin + width / 2 + 2, margin, width - width / 2 - 2, heading);
+  place(kView, margin, viewTop, width, buttonsTop - space.left - viewTop);
+  place(IDCANCEL, client.right - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
+  place(kNext, client.right - margin - 2 * buttonWidth - space.left, buttonsTop, buttonWidth, buttonHeight);
+  place(kPrevious, client.right - margin - 3 * buttonWidth - 2 * space.left, buttonsTop, buttonWidth, buttonHeight);
+  place(kChangeText, margin, buttonsTop + (buttonHeight - heading) / 2,
+        client.right - 2 * margin - 3 * buttonWidth - 3 * space.left, heading);
+}
+
+void DiffDialog::OnNextClicked() {
+  if (!diff_ || diff_->Changes().empty()) return;
+  const std::optional<std::size_t> current = view_->CurrentChange();
+  if (current && *current + 1 >= diff_->Changes().size()) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  view_->GoToChange(current ? *current + 1 : 0);
+  ShowChangeText();
+}
+
+void DiffDialog::OnPreviousClicked() {
+  if (!diff_ || diff_->Changes().empty()) return;
+  const std::optional<std::size_t> current = view_->CurrentChange();
+  if (current && *current == 0) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  view_->GoToChange(current ? *current - 1 : diff_->Changes().size() - 1);
+  ShowChangeText();
+}
+
+void DiffDialog::ShowChangeText() {
+  const std::optional<std::size_t> current = view_->CurrentChange();
+  const bool changes = diff_ && !diff_->Changes().empty();
+  SetControlText(GetDlgItem(dialog_, kChangeText),
+                 diff_ ? ChangesText(*diff_, current ? &*current : nullptr) : unread_);
+  EnableWindow(GetDlgItem(dialog_, kNext), changes);
+  EnableWindow(GetDlgItem(dialog_, kPrevious), changes);
+}
+
+INT_PTR CALLBACK DiffDialog::Proc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam) {
+  auto* self = reinterpret_cast<DiffDialog*>(GetWindowLongPtrW(Dialog, DWLP_USER));
+  switch (Message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(Dialog, DWLP_USER, LParam);
+      reinterpret_cast<DiffDialog*>(LParam)->OnInit(Dialog);
+      return FALSE;  // the focus is the view's
+    case WM_SIZE:
+      if (self) self->OnSize();
+      return TRUE;
+    case WM_GETMINMAXINFO: {
+      RECT least{0, 0, 300, 160};
+      MapDialogRect(Dialog, &least);
+      reinterpret_cast<MINMAXINFO*>(LParam)->ptMinTrackSize = POINT{least.right, least.bottom};
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (!self) return FALSE;
+      if (LOWORD(WParam) == kNext) self->OnNextClicked();
+      if (LOWORD(WParam) == kPrevious) self->OnPreviousClicked();
+      if (LOWORD(WParam) == IDCANCEL || LOWORD(WParam) == IDOK) self->Close();
+      return TRUE;
+    case WM_CLOSE:
+      if (self) self->Close();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace tolvane
