@@ -178,6 +178,8 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
       return StartCompile(Request, Into);
     case JobKind::Unpack:
       return StartUnpack(Request, Into);
+    case JobKind::Pack:
+      return StartPack(Request, Into);
     case JobKind::Startup:
       break;
   }
@@ -315,13 +317,13 @@ JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
 // directory; Name is what the job works on (the script's name, or the archive).
 JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                         std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
-                        const std::string& Name) {
+                        const std::string& Name, std::unique_ptr<PendingFile> List, std::size_t Scripts) {
   if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
   if (!Into.Pipe || Into.Job || Into.Starting) return 0;
   ShellPipe::RunOptions options;
   if (Staging) options.CurrentDir = Staging->Path();
   UniqueHandle outputFile;
-  if (Output) {
+  if (Output && Kind == JobKind::Decompile) {
     outputFile = OpenForTool(Output->Temporary());
     if (!outputFile) {
       startSharing_ = tolvane::SharingWatch::IsSharingError(GetLastError());
@@ -330,7 +332,8 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
     }
     options.StdOutput = outputFile.get();
   }
-  Launching job{Kind, Request, Command.CommandLine, std::move(Output), std::move(Staging), Name, 0, nullptr};
+  Launching job{Kind,    Request, Command.CommandLine, std::move(Output), std::move(Staging), Name, 0,
+                std::move(List), Scripts, nullptr};
   if (batch_) {
     // Told when the start is back (ChildStarted); the slot is taken meanwhile.
     Into.Starting.emplace(std::move(job));
@@ -367,7 +370,9 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
                           Starting.Position,
                           {},
                           false,
-                          false});
+                          false,
+                          std::move(Starting.List),
+                          Starting.Scripts});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
   if (batch_) Into.WatchEnd(window_);
@@ -382,6 +387,7 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
     const std::string& name = Starting.Name;
     const std::string input = kind == JobKind::Decompile ? name + ".qb"
                               : kind == JobKind::Compile ? name + ".txt"
+                              : kind == JobKind::Pack    ? tolvane::ScriptCount(Into.Job->Scripts)
                                                          : name;
     start.Line = Job::StartLine(kind, input, Into.Job->Job.OutputFile(), TimeOfDay(), request.Cause);
   }
@@ -466,7 +472,8 @@ void JobRunner::EndBroken(Slot& Of, const std::string& Text) {
 std::string JobRunner::ReplaceQuestion(const Slot& Of) const {
   const PendingFile* output = Of.Job ? Of.Job->Output.get() : nullptr;
   if (output && output->Compare() == FileChange::Replaces && !IsReadOnlyFile(Widen(output->Target())))
-    return tolvane::ReplaceTextQuestion(output->Target(), output->Source());
+    return Of.Job->Job.Kind() == JobKind::Pack ? tolvane::PackReplaceQuestion(output->Target(), Of.Job->Scripts)
+                                               : tolvane::ReplaceTextQuestion(output->Target(), output->Source());
   if (UnpackStaging* staging = Of.Job ? Of.Job->Staging.get() : nullptr) {
     const UnpackStaging::Plan plan = staging->Scan();
     if (plan.Replaced > 0 && plan.ReadOnly.empty()) return tolvane::UnpackReplaceQuestion(plan.Replaced);
@@ -520,7 +527,9 @@ JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, bo
   if (output) {
     const FileChange change = output->Compare();
     if (change == FileChange::Same) return Told;
-    if (change == FileChange::Replaces && !Replace) return Job::Kept(output->Target(), TimeOfDay());
+    if (change == FileChange::Replaces && !Replace)
+      return Ended.Job.Kind() == JobKind::Pack ? Job::PackKept(output->Target(), TimeOfDay())
+                                               : Job::Kept(output->Target(), TimeOfDay());
     const uint32_t error = output->Commit();
     Ended.Sharing.Code(error);
     if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(output->Target(), TimeOfDay());
