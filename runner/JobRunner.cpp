@@ -224,8 +224,18 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassInCodePage(CodePageOf(path), txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
+  // The tool replaces NAME.qb itself: the old one is copied first, so that
+  // it can go to the Recycle Bin once the tool has changed it.
+  const std::string qb = tolvane::ReplacedFile(JobKind::Compile, Request.Script);
+  std::unique_ptr<PendingFile> old;
+  if (Exists(qb) && !IsReadOnlyFile(Widen(FullPath(qb)))) {
+    old = std::make_unique<PendingFile>(qb);
+    if (!old->Error() && !CopyFileW(Widen(FullPath(qb)).c_str(), Widen(FullPath(old->Temporary())).c_str(), FALSE))
+      return NotWritable("a copy of " + qb, GetLastError());
+    if (old->Error()) return NotWritable("a copy of " + qb, old->Error());
+  }
   return Launch(Into, JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
-                nullptr, txtName);
+                nullptr, txtName, std::move(old));
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary
@@ -317,7 +327,7 @@ JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
 // directory; Name is what the job works on (the script's name, or the archive).
 JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                         std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
-                        const std::string& Name, std::unique_ptr<PendingFile> List, std::size_t Scripts) {
+                        const std::string& Name, std::unique_ptr<PendingFile> Aside, std::size_t Scripts) {
   if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
   if (!Into.Pipe || Into.Job || Into.Starting) return 0;
   ShellPipe::RunOptions options;
@@ -333,7 +343,7 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
     options.StdOutput = outputFile.get();
   }
   Launching job{Kind,    Request, Command.CommandLine, std::move(Output), std::move(Staging), Name, 0,
-                std::move(List), Scripts, nullptr};
+                std::move(Aside), Scripts, nullptr};
   if (batch_) {
     // Told when the start is back (ChildStarted); the slot is taken meanwhile.
     Into.Starting.emplace(std::move(job));
@@ -371,7 +381,7 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
                           {},
                           false,
                           false,
-                          std::move(Starting.List),
+                          std::move(Starting.Aside),
                           Starting.Scripts});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
@@ -524,6 +534,7 @@ JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, bo
   const std::unique_ptr<PendingFile> output = std::move(Ended.Output);
   const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
   if (!Told.Succeeded) return Told;
+  if (Ended.Job.Kind() == JobKind::Compile && Ended.Aside) RecycleOld(*Ended.Aside);
   if (output) {
     const FileChange change = output->Compare();
     if (change == FileChange::Same) return Told;
@@ -546,6 +557,16 @@ JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, bo
     }
   }
   return Told;
+}
+
+// A Compile's tool has replaced NAME.qb: the copy made before it ran goes to
+// the Recycle Bin under that name when the new one differs (FileChange.h).
+// Nothing is told when it cannot: the new NAME.qb is the job's work.
+void JobRunner::RecycleOld(PendingFile& Old) {
+  const std::wstring target = Widen(FullPath(Old.Target())), copy = Widen(FullPath(Old.Temporary()));
+  if (CompareFiles(copy, target) != FileChange::Replaces) return;
+  const PendingFile spare(Old.Target());
+  if (!spare.Error()) RecycleOldCopy(copy, target, Widen(FullPath(spare.Temporary())));
 }
 
 // Every running job ends, each as a stopped single job does; a batch ends

@@ -209,7 +209,7 @@ class JobRunner {
     tolvane::SharingWatch Sharing;            // whether it failed for a file another process held
     bool InputEnding = false;                 // EndInput asked: the input closes once what waits is taken
     bool InputEnded = false;
-    std::unique_ptr<PendingFile> List;        // a Pack's list file, removed with the job
+    std::unique_ptr<PendingFile> Aside;       // a Pack's list file, a Compile's old NAME.qb
     std::size_t Scripts = 0;                  // how many scripts a Pack packs
   };
   // A job whose tool is about to start: what its start needs once the tool
@@ -222,7 +222,7 @@ class JobRunner {
     std::unique_ptr<UnpackStaging> Staging;
     std::string Name;
     std::size_t Position = 0;                 // its place in the batch
-    std::unique_ptr<PendingFile> List;        // a Pack's list file
+    std::unique_ptr<PendingFile> Aside;       // a Pack's list file, a Compile's old NAME.qb
     std::size_t Scripts = 0;                  // how many scripts a Pack packs
     std::unique_ptr<BackgroundLaunch> Start;  // declared last: the start ends before the job's files go
   };
@@ -269,10 +269,11 @@ class JobRunner {
   JobId StartPack(const JobRequest& Request, Slot& Into);
   bool OffersListFile(const std::string& Tool);
   // Output: a Decompile's, the tool's standard output; a Pack's, the archive
-  // the tool writes. List and Scripts: a Pack's.
+  // the tool writes. Aside: a Pack's list file, or a Compile's copy of the
+  // NAME.qb its tool replaces. Scripts: how many a Pack packs.
   JobId Launch(Slot& Into, tolvane::JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name,
-               std::unique_ptr<PendingFile> List = nullptr, std::size_t Scripts = 0);
+               std::unique_ptr<PendingFile> Aside = nullptr, std::size_t Scripts = 0);
   JobId Launched(Slot& Into, int32_t Result, Launching Job);
   void ChildStarted(LPARAM Ticket);
   void CancelStart(Slot& Of);
@@ -291,6 +292,7 @@ class JobRunner {
   void AskReplace();
   void CloseJob(Slot& Of, tolvane::JobOutcome Told, bool Replace);
   tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, bool Replace);
+  static void RecycleOld(PendingFile& Old);
 
   Slot* SlotOf(JobId Id) const;
   void CloseInputsOnceTaken();

@@ -66,8 +66,9 @@ class PackTest : public JobsFixture {
 
 // Unpack an archive of 40 scripts, Decompile All, change 3 texts, Compile
 // All, Pack, Unpack into an empty folder: the 40 scripts come out as they
-// were compiled, the 37 untouched ones as the first archive had them, and
-// the first archive is in the Recycle Bin.
+// were compiled, the 37 untouched ones as the first archive had them; the
+// 3 old NAME.qb the Compile All changed and the first archive are in the
+// Recycle Bin, and nothing else.
 TEST_F(PackTest, TheRoundTripOfFortyScriptsInOneWindow) {
   TempDir source;
   std::string names;
@@ -109,6 +110,14 @@ TEST_F(PackTest, TheRoundTripOfFortyScriptsInOneWindow) {
   std::vector<std::string> qbNames;
   for (const auto& [name, bytes] : firstScripts) qbNames.push_back(name);
   const std::map<std::string, std::string> compiled = Scripts(qbNames);
+  // The old NAME.qb of each changed script is in the Recycle Bin, and only those.
+  if (trash_.Present()) {
+    for (const char* name : edited) {
+      const std::string qb = std::string(name) + ".qb";
+      EXPECT_EQ(trash_.TakeBack(dir_.UnixPath() + "/" + qb), firstScripts.at(qb)) << qb << " not in the Recycle Bin";
+    }
+    EXPECT_EQ(trash_.TakeBack(dir_.UnixPath() + "/level1.qb"), std::nullopt) << "an identical level1.qb recycled";
+  }
 
   // The list shows the texts now: the Pack takes the folder's .qb files.
   const std::size_t boxesBefore = boxes_.Seen().size();
