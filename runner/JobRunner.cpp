@@ -385,7 +385,9 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
                           Starting.Scripts});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
-  if (batch_) Into.WatchEnd(window_);
+  // A Pack, whose tool runs for a tenth of a second, ends as a batch's job
+  // does: at the 250 ms poll 300 scripts took 2.9 times the tool alone.
+  if (batch_ || kind == JobKind::Pack) Into.WatchEnd(window_);
   // A batch's progress takes the status bar.
   JobStart start{kind,
                  std::string(),
