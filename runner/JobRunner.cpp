@@ -342,8 +342,8 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
     }
     options.StdOutput = outputFile.get();
   }
-  Launching job{Kind,    Request, Command.CommandLine, std::move(Output), std::move(Staging), Name, 0,
-                std::move(Aside), Scripts, nullptr};
+  Launching job{Kind, Request, Command.CommandLine, std::move(Output), std::move(Staging),
+                Name, 0,       std::move(Aside),    Scripts,           nullptr};
   if (batch_) {
     // Told when the start is back (ChildStarted); the slot is taken meanwhile.
     Into.Starting.emplace(std::move(job));

@@ -209,8 +209,8 @@ class JobRunner {
     tolvane::SharingWatch Sharing;            // whether it failed for a file another process held
     bool InputEnding = false;                 // EndInput asked: the input closes once what waits is taken
     bool InputEnded = false;
-    std::unique_ptr<PendingFile> Aside;       // a Pack's list file, a Compile's old NAME.qb
-    std::size_t Scripts = 0;                  // how many scripts a Pack packs
+    std::unique_ptr<PendingFile> Aside;  // a Pack's list file, a Compile's old NAME.qb
+    std::size_t Scripts = 0;             // how many scripts a Pack packs
   };
   // A job whose tool is about to start: what its start needs once the tool
   // runs, and a batch job's start under way on a thread of its own.

@@ -44,8 +44,8 @@ UniqueHandle OpenToWrite(const std::string& File) {
 
 std::string ReadStart(const std::string& File) {
   const UniqueHandle file(CreateFileW(Widen(FullPath(File)).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      0, nullptr));
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
   std::string bytes(kUsageBytes, '\0');
   DWORD read = 0;
   if (!file || !ReadFile(file.get(), bytes.data(), kUsageBytes, &read, nullptr)) read = 0;
@@ -108,8 +108,8 @@ JobId JobRunner::StartPack(const JobRequest& Request, Slot& Into) {
       }
       const std::size_t longest = batch ? tolvane::kLongestCmdLine : tolvane::kLongestCommandLine;
       if (!refusal.empty() && length <= longest) return Refuse(refusal);
-      return Refuse(tolvane::PackTooLongRefusal(Request.Scripts.size(), length, longest,
-                                                toolnames::ToolPathText(Request.Tool)));
+      return Refuse(
+          tolvane::PackTooLongRefusal(Request.Scripts.size(), length, longest, toolnames::ToolPathText(Request.Tool)));
     }
     list = std::make_unique<PendingFile>("list of scripts");
     if (list->Error()) return NotWritable("the list of scripts", list->Error());

@@ -35,12 +35,14 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
-const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1,    ctl::Option2,
-                         ctl::Command3,   ctl::TabStrip1, ctl::Text4,      ctl::Command7,
-                         ctl::Combo1,     ctl::Text1,     ctl::Text2,      ctl::Command1,
-                         ctl::Command6,   ctl::Text3,     ctl::Command2,   ctl::Text5,
-                         ctl::unpackBrowseButton, ctl::Command4, ctl::contentsButton, ctl::packArchiveField,
-                         ctl::packBrowseButton,   ctl::packButton, ctl::rtfOut,        ctl::Text6};
+// clang-format off
+const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1,  ctl::Option2, ctl::Command3,
+                         ctl::TabStrip1,  ctl::Text4,    ctl::Command7, ctl::Combo1,  ctl::Text1,
+                         ctl::Text2,      ctl::Command1, ctl::Command6, ctl::Text3,   ctl::Command2,
+                         ctl::Text5,      ctl::unpackBrowseButton,      ctl::Command4,
+                         ctl::packArchiveField, ctl::packBrowseButton,  ctl::packButton,
+                         ctl::rtfOut,     ctl::Text6};
+// clang-format on
 
 bool InMenuLoop() {
   GUITHREADINFO gui{};

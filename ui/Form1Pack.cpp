@@ -30,7 +30,7 @@ std::string NameForField(const FileDialogAnswer& Answer) {
   std::wstring current = Widen(CurrentDirectory());
   if (!current.empty() && current.back() != L'\\') current += L'\\';
   return Narrow(SameIgnoringCase(Narrow(folder), Narrow(current)) ? Answer.Path.substr(Answer.FolderLength)
-                                                                   : Answer.Path);
+                                                                  : Answer.Path);
 }
 
 }  // namespace

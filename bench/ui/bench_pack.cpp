@@ -78,8 +78,8 @@ double Bare(const Folder& Dir) {
     // Its 301 lines into NUL: a tool with no standard output under Wine
     // writes them to the terminal, some 6 ms a line.
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const UniqueHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                       OPEN_EXISTING, 0, nullptr));
+    const UniqueHandle nul(
+        CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -142,8 +142,7 @@ int main(int argc, char** argv) {
   {
     Folder dir(count, true);
     const double window = Window(dir, root, status);
-    std::printf("window, names of 80 characters (a list file): %.1f ms, status [%s]\n", window * 1000,
-                status.c_str());
+    std::printf("window, names of 80 characters (a list file): %.1f ms, status [%s]\n", window * 1000, status.c_str());
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
   return 0;

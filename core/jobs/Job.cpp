@@ -261,7 +261,8 @@ std::string PackReplaceQuestion(const std::string& Archive, std::size_t Count) {
 const char kNoScriptsToPack[] = "No .qb file to Pack";
 const char kNoArchiveToPack[] = "No archive to Pack";
 
-std::string PackTooLongRefusal(std::size_t Count, std::size_t Length, std::size_t Longest, const std::string& ToolName) {
+std::string PackTooLongRefusal(std::size_t Count, std::size_t Length, std::size_t Longest,
+                               const std::string& ToolName) {
   return "The " + WithThousands(Count) + " listed scripts do not fit on one command line (" + WithThousands(Length) +
          " characters, at most " + WithThousands(Longest) + "), and " + ToolName +
          " takes no list file (@LIST). Nothing was run.";

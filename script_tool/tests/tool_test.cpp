@@ -213,7 +213,9 @@ TEST_F(Tool, CreateTakesTheNamesOfAListFile) {
   Put("a.qb", a);
   Put("b b.qb", b);
   Put("c;d.qb", c);  // (names beyond ASCII: the window's list files, under Wine)
-  Put("list", "\xEF\xBB\xBF" "b b.qb\r\n\r\nc;d.qb\n  \n");
+  Put("list",
+      "\xEF\xBB\xBF"
+      "b b.qb\r\n\r\nc;d.qb\n  \n");
   Outcome r = Qarn({"-p", "c", "p.prx", "a.qb", "@list"});
   ASSERT_EQ(r.code, 0) << r.err;
   auto entries = DecodeArchive(Get("p.prx"));

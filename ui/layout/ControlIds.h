@@ -42,7 +42,6 @@ enum : int {
   Text6,  // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
   // Controls added since the original design are named after their roles.
   unpackBrowseButton,  // Form1: "Browse..." on the UnPack page: an archive to unpack (OnUnpackBrowseClicked)
-  contentsButton,      // Form1: "Contents" on the UnPack page: what the archive holds (OnContentsClicked)
   packPage,            // JobPagesPart: the "Pack" page
   packArchiveLabel,    // JobPagesPart: the caption of packArchiveField
   packArchiveField,    // JobPagesPart: the archive a Pack makes; empty: the UnPack page's
@@ -51,9 +50,7 @@ enum : int {
 };
 
 // The job buttons: Decompile, Compile, Unpack, Pack.
-constexpr bool IsJobButton(int Id) {
-  return Id == Command1 || Id == Command2 || Id == Command4 || Id == packButton;
-}
+constexpr bool IsJobButton(int Id) { return Id == Command1 || Id == Command2 || Id == Command4 || Id == packButton; }
 }  // namespace ctl
 
 namespace menu {

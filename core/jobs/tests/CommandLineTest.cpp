@@ -15,11 +15,11 @@ using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
 using tolvane::IsBatchFile;
 using tolvane::JobCommand;
+using tolvane::PackCommand;
+using tolvane::PackListCommand;
 using tolvane::QuoteArgument;
 using tolvane::StartupCommand;
 using tolvane::UnpackCommand;
-using tolvane::PackCommand;
-using tolvane::PackListCommand;
 
 namespace {
 

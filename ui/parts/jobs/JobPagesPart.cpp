@@ -23,12 +23,9 @@ struct PageDefault {
   int Field;
   int Button;
 };
-const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1},
-                                     {ctl::Text1, ctl::Command1},
-                                     {ctl::Text2, ctl::Command1},
-                                     {ctl::Text3, ctl::Command2},
-                                     {ctl::Text5, ctl::Command4},
-                                     {ctl::packArchiveField, ctl::packButton}};
+const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1}, {ctl::Text1, ctl::Command1},
+                                     {ctl::Text2, ctl::Command1},  {ctl::Text3, ctl::Command2},
+                                     {ctl::Text5, ctl::Command4},  {ctl::packArchiveField, ctl::packButton}};
 }  // namespace
 
 void JobPagesPart::Attach(HWND Window, Wiring Wires) {
