@@ -178,6 +178,8 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
       return StartCompile(Request, Into);
     case JobKind::Unpack:
       return StartUnpack(Request, Into);
+    case JobKind::Pack:
+      return StartPack(Request, Into);
     case JobKind::Startup:
       break;
   }
@@ -222,8 +224,18 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassInCodePage(CodePageOf(path), txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
+  // The tool replaces NAME.qb itself: the old one is copied first, so that
+  // it can go to the Recycle Bin once the tool has changed it.
+  const std::string qb = tolvane::ReplacedFile(JobKind::Compile, Request.Script);
+  std::unique_ptr<PendingFile> old;
+  if (Exists(qb) && !IsReadOnlyFile(Widen(FullPath(qb)))) {
+    old = std::make_unique<PendingFile>(qb);
+    if (!old->Error() && !CopyFileW(Widen(FullPath(qb)).c_str(), Widen(FullPath(old->Temporary())).c_str(), FALSE))
+      return NotWritable("a copy of " + qb, GetLastError());
+    if (old->Error()) return NotWritable("a copy of " + qb, old->Error());
+  }
   return Launch(Into, JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
-                nullptr, txtName);
+                nullptr, txtName, std::move(old));
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary
@@ -346,13 +358,13 @@ JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
 // directory; Name is what the job works on (the script's name, or the archive).
 JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
                         std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
-                        const std::string& Name) {
+                        const std::string& Name, std::unique_ptr<PendingFile> Aside, std::size_t Scripts) {
   if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
   if (!Into.Pipe || Into.Job || Into.Starting) return 0;
   ShellPipe::RunOptions options;
   if (Staging) options.CurrentDir = Staging->Path();
   UniqueHandle outputFile;
-  if (Output) {
+  if (Output && Kind == JobKind::Decompile) {
     outputFile = OpenForTool(Output->Temporary());
     if (!outputFile) {
       startSharing_ = tolvane::SharingWatch::IsSharingError(GetLastError());
@@ -361,7 +373,8 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
     }
     options.StdOutput = outputFile.get();
   }
-  Launching job{Kind, Request, Command.CommandLine, std::move(Output), std::move(Staging), Name, 0, nullptr};
+  Launching job{Kind, Request, Command.CommandLine, std::move(Output), std::move(Staging),
+                Name, 0,       std::move(Aside),    Scripts,           nullptr};
   if (batch_) {
     // Told when the start is back (ChildStarted); the slot is taken meanwhile.
     Into.Starting.emplace(std::move(job));
@@ -397,10 +410,14 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
                           Starting.Position,
                           {},
                           false,
-                          false});
+                          false,
+                          std::move(Starting.Aside),
+                          Starting.Scripts});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
-  if (batch_) Into.WatchEnd(window_);
+  // A Pack, whose tool runs for a tenth of a second, ends as a batch's job
+  // does: at the 250 ms poll 300 scripts took 2.9 times the tool alone.
+  if (batch_ || kind == JobKind::Pack) Into.WatchEnd(window_);
   // A batch's progress takes the status bar.
   JobStart start{kind,
                  std::string(),
@@ -413,6 +430,7 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
     const std::string& name = Starting.Name;
     const std::string input = kind == JobKind::Decompile ? name + ".qb"
                               : kind == JobKind::Compile ? name + ".txt"
+                              : kind == JobKind::Pack    ? tolvane::ScriptCount(Into.Job->Scripts)
                                                          : name;
     start.Line = Job::StartLine(kind, input, Into.Job->Job.OutputFile(), TimeOfDay(), request.Cause);
   }
@@ -497,7 +515,8 @@ void JobRunner::EndBroken(Slot& Of, const std::string& Text) {
 std::string JobRunner::ReplaceQuestion(const Slot& Of) const {
   const PendingFile* output = Of.Job ? Of.Job->Output.get() : nullptr;
   if (output && output->Compare() == FileChange::Replaces && !IsReadOnlyFile(Widen(output->Target())))
-    return tolvane::ReplaceTextQuestion(output->Target(), output->Source());
+    return Of.Job->Job.Kind() == JobKind::Pack ? tolvane::PackReplaceQuestion(output->Target(), Of.Job->Scripts)
+                                               : tolvane::ReplaceTextQuestion(output->Target(), output->Source());
   if (UnpackStaging* staging = Of.Job ? Of.Job->Staging.get() : nullptr) {
     const UnpackStaging::Plan plan = staging->Scan();
     if (plan.Replaced > 0 && plan.ReadOnly.empty()) return tolvane::UnpackReplaceQuestion(plan.Replaced);
@@ -522,7 +541,9 @@ void JobRunner::AskReplace() {
   const JobId id = slot.Job->Id;
   const std::string question = ReplaceQuestion(slot);
   ReplaceAnswer answer = ReplaceAnswer::Replace;
-  if (const PendingFile* output = slot.Job->Output.get(); output && !question.empty())
+  // A Decompile's text can show what differs; an archive is asked about plainly.
+  if (const PendingFile* output = slot.Job->Output.get();
+      output && !question.empty() && slot.Job->Job.Kind() == JobKind::Decompile)
     answer = listener_.TextReplaceAnswer(id, {question, output->FullTarget(), output->FullTemporary(), output->Target(),
                                               output->Source(), tolvane::DecompiledCopyName(output->Target())});
   else if (!question.empty())
@@ -555,11 +576,14 @@ JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, Re
   const std::unique_ptr<PendingFile> output = std::move(Ended.Output);
   const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
   if (!Told.Succeeded) return Told;
+  if (Ended.Job.Kind() == JobKind::Compile && Ended.Aside) RecycleOld(*Ended.Aside);
   if (output) {
     const FileChange change = output->Compare();
     if (change == FileChange::Same) return Told;
     const bool beside = change == FileChange::Replaces && Answer == ReplaceAnswer::KeepAndSave;
-    if (change == FileChange::Replaces && !replace && !beside) return Job::Kept(output->Target(), TimeOfDay());
+    if (change == FileChange::Replaces && !replace && !beside)
+      return Ended.Job.Kind() == JobKind::Pack ? Job::PackKept(output->Target(), TimeOfDay())
+                                               : Job::Kept(output->Target(), TimeOfDay());
     const std::string written = beside ? tolvane::DecompiledCopyName(output->Target()) : output->Target();
     const uint32_t error = beside ? output->CommitAs(written) : output->Commit();
     Ended.Sharing.Code(error);
@@ -578,6 +602,16 @@ JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, Re
     }
   }
   return Told;
+}
+
+// A Compile's tool has replaced NAME.qb: the copy made before it ran goes to
+// the Recycle Bin under that name when the new one differs (FileChange.h).
+// Nothing is told when it cannot: the new NAME.qb is the job's work.
+void JobRunner::RecycleOld(PendingFile& Old) {
+  const std::wstring target = Widen(FullPath(Old.Target())), copy = Widen(FullPath(Old.Temporary()));
+  if (CompareFiles(copy, target) != FileChange::Replaces) return;
+  const PendingFile spare(Old.Target());
+  if (!spare.Error()) RecycleOldCopy(copy, target, Widen(FullPath(spare.Temporary())));
 }
 
 // Every running job ends, each as a stopped single job does; a batch ends

@@ -73,6 +73,8 @@ struct JobRequest {
   // Why the job runs when the user did not press its button ("level1.txt
   // saved"): its first red line says so after the time.
   std::string Cause;
+  // A Pack's scripts, by the list's own file names (Script: the archive).
+  std::vector<std::string> Scripts;
 };
 
 // A job that has started, as the window shows it.
@@ -238,6 +240,8 @@ class JobRunner {
     tolvane::SharingWatch Sharing;            // whether it failed for a file another process held
     bool InputEnding = false;                 // EndInput asked: the input closes once what waits is taken
     bool InputEnded = false;
+    std::unique_ptr<PendingFile> Aside;  // a Pack's list file, a Compile's old NAME.qb
+    std::size_t Scripts = 0;             // how many scripts a Pack packs
   };
   // A job whose tool is about to start: what its start needs once the tool
   // runs, and a batch job's start under way on a thread of its own.
@@ -249,6 +253,8 @@ class JobRunner {
     std::unique_ptr<UnpackStaging> Staging;
     std::string Name;
     std::size_t Position = 0;                 // its place in the batch
+    std::unique_ptr<PendingFile> Aside;       // a Pack's list file, a Compile's old NAME.qb
+    std::size_t Scripts = 0;                  // how many scripts a Pack packs
     std::unique_ptr<BackgroundLaunch> Start;  // declared last: the start ends before the job's files go
   };
   // A pipe and the job it runs; its events are the runner's for that job.
@@ -290,8 +296,15 @@ class JobRunner {
   JobId StartDecompile(const JobRequest& Request, Slot& Into);
   JobId StartCompile(const JobRequest& Request, Slot& Into);
   JobId StartUnpack(const JobRequest& Request, Slot& Into);
+  // JobRunnerPack.cpp: the Pack, and whether a tool offers a list file.
+  JobId StartPack(const JobRequest& Request, Slot& Into);
+  bool OffersListFile(const std::string& Tool);
+  // Output: a Decompile's, the tool's standard output; a Pack's, the archive
+  // the tool writes. Aside: a Pack's list file, or a Compile's copy of the
+  // NAME.qb its tool replaces. Scripts: how many a Pack packs.
   JobId Launch(Slot& Into, tolvane::JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
-               std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name);
+               std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name,
+               std::unique_ptr<PendingFile> Aside = nullptr, std::size_t Scripts = 0);
   JobId Launched(Slot& Into, int32_t Result, Launching Job);
   void ChildStarted(LPARAM Ticket);
   void CancelStart(Slot& Of);
@@ -312,6 +325,7 @@ class JobRunner {
   void AskReplace();
   void CloseJob(Slot& Of, tolvane::JobOutcome Told, ReplaceAnswer Answer);
   tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, ReplaceAnswer Answer);
+  static void RecycleOld(PendingFile& Old);
 
   Slot* SlotOf(JobId Id) const;
   void CloseInputsOnceTaken();
@@ -336,6 +350,7 @@ class JobRunner {
   bool startSharing_ = false;    // the job that did not start met a sharing violation
   std::optional<std::pair<std::string, unsigned>> batchCodePage_;  // the batch's tool and its code page
   std::optional<ToolTrust> trust_;
+  std::optional<std::pair<std::string, bool>> listFileOffered_;    // a tool, and whether it offers @LIST
 };
 
 }  // namespace tolvane

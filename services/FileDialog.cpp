@@ -25,7 +25,7 @@ FileDialogAnswer Choose(HWND Owner, const FileDialogRequest& Request, bool Save)
   dialog.lpstrTitle = Request.Title;
   dialog.lpstrDefExt = Request.DefaultExtension;
   dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
-                 (Save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+                 (Save ? (Request.AskToReplace ? OFN_OVERWRITEPROMPT : 0) : OFN_FILEMUSTEXIST);
   using Dialog = BOOL(WINAPI*)(OPENFILENAMEW*);
   const auto run = SystemDllFunction<Dialog>(L"comdlg32.dll", Save ? "GetSaveFileNameW" : "GetOpenFileNameW");
   if (!run || !run(&dialog)) return {};  // cancelled

@@ -18,6 +18,9 @@ struct FileDialogRequest {
   const wchar_t* DefaultExtension = nullptr;  // save: added to a name typed without one
   std::wstring Initial;                       // a name, or a full path, which opens the dialog in its folder
   std::wstring Folder;                        // where to open when Initial names no folder; empty: the system's choice
+  // Save: the dialog asks before a file that exists is chosen (off where
+  // the job that writes it asks itself, once it knows the file would change).
+  bool AskToReplace = true;
 };
 
 // The file chosen by its full path, and the length of its folder part

@@ -36,10 +36,14 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 // The input controls in layout order: the order of Tab. Option1 and Option2
 // are one stop, the selected one.
+// clang-format off
 const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1,  ctl::Option2, ctl::Command3,
                          ctl::TabStrip1,  ctl::Text4,    ctl::Command7, ctl::Combo1,  ctl::Text1,
                          ctl::Text2,      ctl::Command1, ctl::Command6, ctl::Text3,   ctl::Command2,
-                         ctl::Text5,      ctl::Command4, ctl::rtfOut,   ctl::Text6};
+                         ctl::Text5,      ctl::unpackBrowseButton,      ctl::Command4,
+                         ctl::packArchiveField, ctl::packBrowseButton,  ctl::packButton,
+                         ctl::rtfOut,     ctl::Text6};
+// clang-format on
 
 bool InMenuLoop() {
   GUITHREADINFO gui{};
@@ -304,7 +308,7 @@ void Form1::CreateControls() {
 
   // The pages lie over the tab strip, the log over Label7.
   HWND tabs = Control(ctl::TabStrip1);
-  for (int frame : {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4}) {
+  for (int frame : {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4, ctl::packPage}) {
     HWND above = GetWindow(tabs, GW_HWNDPREV);
     SetWindowPos(Control(frame), above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
@@ -446,6 +450,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::selectAll) logPanel_.OnSelectAllClicked();
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
     if (Id == menu::decompileAll) OnDecompileAllClicked();
+    if (Id == menu::packListed) OnPackClicked();
     if (Id == menu::compileAll) OnCompileAllClicked();
     if (Id == menu::find) find_.OnFindClicked();
     if (Id == menu::findNext) find_.OnFindNextClicked(true);
@@ -498,6 +503,15 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       break;
     case ctl::Command7:
       if (Code == BN_CLICKED) OnBrowseClicked();
+      break;
+    case ctl::packButton:
+      if (Code == BN_CLICKED) OnPackClicked();
+      break;
+    case ctl::packBrowseButton:
+      if (Code == BN_CLICKED) OnPackBrowseClicked();
+      break;
+    case ctl::unpackBrowseButton:
+      if (Code == BN_CLICKED) OnUnpackBrowseClicked();
       break;
     default:
       break;

@@ -133,6 +133,11 @@ class Form1 : private JobRunnerListener {
   void OnUnpackClicked();
   void OnKillClicked();
   void OnBrowseClicked();
+  // The Pack (tab "Pack", Job > Pack Listed Scripts) and the archives'
+  // Browse... (Form1Pack.cpp).
+  void OnPackClicked();
+  void OnPackBrowseClicked();
+  void OnUnpackBrowseClicked();
   void RunToolAtStartup();
   void SaveTool(const std::string& ToolText);
   void UpdateJobControls();

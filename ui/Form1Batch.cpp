@@ -20,6 +20,7 @@ void Form1::UpdateBatchMenu(HMENU Menu) {
   const bool decompile = IsOptionSelected(ctl::Option1), compile = IsOptionSelected(ctl::Option2);
   EnableMenuItem(Menu, menu::decompileAll, MF_BYCOMMAND | (idle && decompile ? MF_ENABLED : MF_GRAYED));
   EnableMenuItem(Menu, menu::compileAll, MF_BYCOMMAND | (idle && compile ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(Menu, menu::packListed, MF_BYCOMMAND | (!JobRunning() ? MF_ENABLED : MF_GRAYED));
   EnableMenuItem(Menu, menu::stop, MF_BYCOMMAND | (JobRunning() ? MF_ENABLED : MF_GRAYED));
   EnableMenuItem(Menu, menu::endInput, MF_BYCOMMAND | (inputLine_.CanEndInput() ? MF_ENABLED : MF_GRAYED));
 }

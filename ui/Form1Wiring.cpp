@@ -23,6 +23,7 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY, VK_ESCAPE, menu::stop},
     {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
     {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'P', menu::packListed},
     {FVIRTKEY | FCONTROL, 'F', menu::find},
     {FVIRTKEY, VK_F3, menu::findNext},
     {FVIRTKEY | FSHIFT, VK_F3, menu::findPrevious},
@@ -134,6 +135,7 @@ void Form1::CreateMenus() {
   HMENU job = CreatePopupMenu();
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_STRING, menu::packListed, L"Pac&k Listed Scripts\tCtrl+Shift+P");
   AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
   AppendMenuW(job, MF_POPUP, reinterpret_cast<UINT_PTR>(jobsAtOnce_.CreateMenu()), L"Jobs at &once");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Base.h"
 #include "FileRules.h"
 #include "ProgramName.h"
 
@@ -184,6 +185,39 @@ JobCommand CompileCommand(const std::string& Tool, const std::string& Text3, con
 
 JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir) {
   return LineBuilder(Tool, SystemDir).Word(" -p x ").Field(kArchiveField, Text5, "").Done();
+}
+
+namespace {
+LineBuilder PackLine(const std::string& Tool, const std::string& Archive, const std::string& SystemDir) {
+  LineBuilder line(Tool, SystemDir);
+  line.Word(" -p c ").Field(kArchiveField, Archive, "");
+  return line;
+}
+}  // namespace
+
+JobCommand PackCommand(const std::string& Tool, const std::string& Archive, const std::vector<std::string>& Scripts,
+                       const std::string& SystemDir) {
+  LineBuilder line = PackLine(Tool, Archive, SystemDir);
+  for (const std::string& script : Scripts)
+    line.Word(" ").Field("listed script \"" + script + "\"", script[0] == '@' ? ".\\" + script : script, "");
+  return line.Done();
+}
+
+JobCommand PackListCommand(const std::string& Tool, const std::string& Archive, const std::string& ListFile,
+                           const std::string& SystemDir) {
+  return PackLine(Tool, Archive, SystemDir).Word(" ").Field("list file", "@" + ListFile, "").Done();
+}
+
+std::string ListFileText(const std::vector<std::string>& Names) {
+  std::string text;
+  for (const std::string& name : Names) text += name + "\r\n";
+  return text;
+}
+
+bool UsageOffersListFile(const std::string& Usage) { return Usage.find("@LIST") != std::string::npos; }
+
+bool FitsCommandLine(const std::string& Line, bool Batch) {
+  return utf8::ToUtf16(Line).size() <= (Batch ? kLongestCmdLine : kLongestCommandLine);
 }
 
 JobCommand StartupCommand(const std::string& Tool, const std::string& SystemDir) {

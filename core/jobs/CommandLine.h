@@ -38,7 +38,9 @@
 // empty argument (Unpack with no archive name).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -77,6 +79,30 @@ JobCommand DecompileCommand(const std::string& Tool, const std::string& Text1, c
 JobCommand CompileCommand(const std::string& Tool, const std::string& Text3, const std::string& SystemDir);
 JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir);
 JobCommand StartupCommand(const std::string& Tool, const std::string& SystemDir);
+
+// Pack: the tool makes Archive (the job's temporary archive) of Scripts,
+// each an argument of its own, each by the name given (a name beginning with
+// "@", which the tool would read as a list file, as ".\@name"). Each script
+// is checked as a name field is, and a refusal names it ("The listed script
+// "a&b.qb" holds ...").
+JobCommand PackCommand(const std::string& Tool, const std::string& Archive, const std::vector<std::string>& Scripts,
+                       const std::string& SystemDir);
+// The same with the names in the list file ListFile: tool -p c ARCHIVE @LIST.
+JobCommand PackListCommand(const std::string& Tool, const std::string& Archive, const std::string& ListFile,
+                           const std::string& SystemDir);
+// A list file's text: the names as they are, one a line (CR LF), UTF-8.
+std::string ListFileText(const std::vector<std::string>& Names);
+// Whether a tool's usage text (what it prints when run without arguments)
+// offers a list file: it names "@LIST".
+bool UsageOffersListFile(const std::string& Usage);
+
+// The longest line process creation takes: 32,767 UTF-16 units with the
+// final null. cmd.exe, which runs a batch file, takes 8,191 characters.
+constexpr std::size_t kLongestCommandLine = 32766;
+constexpr std::size_t kLongestCmdLine = 8191;
+// Whether Line (UTF-8) fits, counted in UTF-16 units; Batch: it runs
+// through cmd.exe.
+bool FitsCommandLine(const std::string& Line, bool Batch);
 
 // One argument quoted by the Microsoft C runtime's rules: always in quotes;
 // backslashes are doubled before a quote and before the closing quote, and a

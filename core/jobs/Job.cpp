@@ -31,6 +31,8 @@ std::string Job::StartText(JobKind Kind) {
       return " Running compiler query...";
     case JobKind::Unpack:
       return " Running Unpacker query...";
+    case JobKind::Pack:
+      return " Running Packer query...";
     case JobKind::Startup:
       break;
   }
@@ -45,6 +47,8 @@ std::string Job::NotStartedLine(JobKind Kind) {
       return "compile failed!";
     case JobKind::Unpack:
       return "Unpack failed!";
+    case JobKind::Pack:
+      return "Pack failed!";
     case JobKind::Startup:
       return "The tool could not be started!";
   }
@@ -65,6 +69,8 @@ std::string Job::StartLine(JobKind Kind, const std::string& Input, const std::st
       return opening + "Compile " + Input;
     case JobKind::Unpack:
       return opening + "Unpack " + Input;
+    case JobKind::Pack:
+      return opening + "Pack " + Input + " -> " + Output;
     case JobKind::Startup:
       break;
   }
@@ -152,6 +158,8 @@ std::string Job::RunningText() const {
       return "Compile " + name_;
     case JobKind::Unpack:
       return "Unpack " + name_;
+    case JobKind::Pack:
+      return "Pack " + name_;
     case JobKind::Startup:
       break;
   }
@@ -193,6 +201,10 @@ JobOutcome Job::UnpackKept(const std::string& TimeOfDay) {
   return {false, TimeOfDay + " existing .qb files kept; nothing was unpacked.", kDoneStatus};
 }
 
+JobOutcome Job::PackKept(const std::string& Archive, const std::string& TimeOfDay) {
+  return {false, TimeOfDay + " " + Archive + " kept; nothing was packed.", kDoneStatus};
+}
+
 std::string ReplacedFile(JobKind Kind, const std::string& FieldText) {
   const std::string name = NameAsTyped(FieldText, ".txt");
   switch (Kind) {
@@ -201,6 +213,7 @@ std::string ReplacedFile(JobKind Kind, const std::string& FieldText) {
     case JobKind::Compile:
       return name + ".qb";
     case JobKind::Unpack:
+    case JobKind::Pack:
     case JobKind::Startup:
       break;
   }
@@ -253,7 +266,24 @@ std::string UnpackReplaceQuestion(std::size_t Count) {
 
 JobButtons JobButtonStates(bool JobRunning, bool DecompileChosen) {
   if (JobRunning) return {};
-  return {DecompileChosen, !DecompileChosen, true};
+  return {DecompileChosen, !DecompileChosen, true, true};
 }
+
+std::string PackReplaceQuestion(const std::string& Archive, std::size_t Count) {
+  return Archive + " exists. Replace it with the " + WithThousands(Count) +
+         (Count == 1 ? " listed script?" : " listed scripts?");
+}
+
+const char kNoScriptsToPack[] = "No .qb file to Pack";
+const char kNoArchiveToPack[] = "No archive to Pack";
+
+std::string PackTooLongRefusal(std::size_t Count, std::size_t Length, std::size_t Longest,
+                               const std::string& ToolName) {
+  return "The " + WithThousands(Count) + " listed scripts do not fit on one command line (" + WithThousands(Length) +
+         " characters, at most " + WithThousands(Longest) + "), and " + ToolName +
+         " takes no list file (@LIST). Nothing was run.";
+}
+
+std::string ScriptCount(std::size_t Count) { return WithThousands(Count) + (Count == 1 ? " script" : " scripts"); }
 
 }  // namespace tolvane

@@ -27,7 +27,7 @@
 
 namespace tolvane {
 
-enum class JobKind { Startup, Decompile, Compile, Unpack };
+enum class JobKind { Startup, Decompile, Compile, Unpack, Pack };
 
 // The status bar's text once a job, or a batch of them, is over.
 extern const char kDoneStatus[];     // " Done."
@@ -130,6 +130,8 @@ class Job {
   static JobOutcome KeptAndSaved(const std::string& OutputFile, const std::string& SavedAs,
                                  const std::string& TimeOfDay);
   static JobOutcome UnpackKept(const std::string& TimeOfDay);
+  // The same for a Pack's archive: "<time> qb_scripts.prx kept; nothing was packed."
+  static JobOutcome PackKept(const std::string& Archive, const std::string& TimeOfDay);
 
  private:
   JobKind kind_;
@@ -173,13 +175,27 @@ std::string ReplaceTextQuestion(const std::string& TextFile, const std::string& 
 // the decompiled text of TextFile: "sub\level1.txt" -> "sub\level1.decompiled.txt".
 std::string DecompiledCopyName(const std::string& TextFile);
 std::string UnpackReplaceQuestion(std::size_t Count);
+//   "qb_scripts.prx exists. Replace it with the 40 listed scripts?"
+std::string PackReplaceQuestion(const std::string& Archive, std::size_t Count);
 
-// Which job buttons can be pressed: none while a job runs; otherwise Unpack,
-// and Decompile or Compile as the option buttons choose.
+// A Pack's refusals: no script listed, no archive named (its own field and
+// the UnPack page's both empty), and names that fit on no command line when
+// the tool (ToolName) offers no list file: "The 2,000 listed scripts do not
+// fit on one command line (61,234 characters, at most 32,766), and qarn.exe
+// takes no list file (@LIST). Nothing was run."
+extern const char kNoScriptsToPack[];  // "No .qb file to Pack"
+extern const char kNoArchiveToPack[];  // "No archive to Pack"
+std::string PackTooLongRefusal(std::size_t Count, std::size_t Length, std::size_t Longest, const std::string& ToolName);
+// What a Pack's first red line says it packs: "40 scripts", "1 script".
+std::string ScriptCount(std::size_t Count);
+
+// Which job buttons can be pressed: none while a job runs; otherwise Unpack
+// and Pack, and Decompile or Compile as the option buttons choose.
 struct JobButtons {
   bool Decompile = false;
   bool Compile = false;
   bool Unpack = false;
+  bool Pack = false;
 };
 JobButtons JobButtonStates(bool JobRunning, bool DecompileChosen);
 

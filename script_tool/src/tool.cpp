@@ -52,6 +52,23 @@ class Session {
     return false;
   }
   int Done() { return out_failed_ ? kCannotWrite : kOk; }
+  // The names of a list file (@LIST): one a line, UTF-8 (a byte order mark
+  // skipped), LF or CR LF; blank lines are skipped. A command line holds at
+  // most 32,767 characters, some 500 long names; a list holds any number.
+  bool ReadList(const std::string& list, std::vector<std::string>& files, int& code) {
+    Bytes text;
+    if (!Read(list, text, code)) return false;
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string name = text.substr(at, end - at);
+      if (!name.empty() && name.back() == '\r') name.pop_back();
+      if (!IsBlank(name)) files.push_back(std::move(name));
+      at = end + 1;
+    }
+    return true;
+  }
 
   ToolStreams io_;
   bool out_failed_ = false;
@@ -75,8 +92,15 @@ int Session::Run(const std::vector<std::string>& args) {
     if (args.size() < 3 || IsBlank(args[2])) return Usage("-p " + action + " needs the name of an archive");
     if (action == "c") {
       std::vector<std::string> files;
-      for (std::size_t i = 3; i < args.size(); ++i)
-        if (!IsBlank(args[i])) files.push_back(args[i]);
+      for (std::size_t i = 3; i < args.size(); ++i) {
+        if (IsBlank(args[i])) continue;
+        if (args[i][0] != '@') {
+          files.push_back(args[i]);
+          continue;
+        }
+        int code = kOk;
+        if (!ReadList(args[i].substr(1), files, code)) return code;
+      }
       if (files.empty()) return Usage("-p c needs the compiled scripts to put in the archive");
       return Create(args[2], files);
     }
@@ -216,6 +240,8 @@ std::string UsageText(const std::string& eol) {
       "  qarn -p x ARCHIVE             extract the scripts of ARCHIVE here",
       "  qarn -p l ARCHIVE             list the scripts of ARCHIVE",
       "  qarn -p c ARCHIVE FILE.qb...  make ARCHIVE from compiled scripts",
+      "  qarn -p c ARCHIVE @LIST       the same, the names read from the file LIST",
+      "                                (UTF-8, one a line)",
   };
   std::string text;
   for (const char* l : lines) text += std::string(l) + eol;

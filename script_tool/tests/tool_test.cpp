@@ -205,6 +205,35 @@ TEST_F(Tool, ArchiveMadeByTheToolExtractsElsewhere) {
   EXPECT_EQ(e.out, "0 scripts extracted from empty.prx\n");
 }
 
+// A list file names the scripts one a line (LF or CR LF, a byte
+// order mark and blank lines skipped), mixed with names given directly;
+// a list that cannot be read is an input that cannot be read.
+TEST_F(Tool, CreateTakesTheNamesOfAListFile) {
+  const std::string a = CompileOrDie("alpha\n"), b = CompileOrDie("beta\n"), c = CompileOrDie("gamma\n");
+  Put("a.qb", a);
+  Put("b b.qb", b);
+  Put("c;d.qb", c);  // (names beyond ASCII: the window's list files, under Wine)
+  Put("list",
+      "\xEF\xBB\xBF"
+      "b b.qb\r\n\r\nc;d.qb\n  \n");
+  Outcome r = Qarn({"-p", "c", "p.prx", "a.qb", "@list"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto entries = DecodeArchive(Get("p.prx"));
+  ASSERT_TRUE(entries.ok);
+  ASSERT_EQ(entries.value.size(), 3u);
+  EXPECT_EQ(entries.value[0].name, "a.qb");
+  EXPECT_EQ(entries.value[1].name, "b b.qb");
+  EXPECT_EQ(entries.value[1].data, b);
+  EXPECT_EQ(entries.value[2].name, "c;d.qb");
+
+  Outcome missing = Qarn({"-p", "c", "q.prx", "@nolist"});
+  EXPECT_EQ(missing.code, kCannotRead);
+  EXPECT_EQ(missing.err, "qarn: nolist: cannot open: no such file\n");
+  Put("empty", "\r\n");
+  EXPECT_EQ(Qarn({"-p", "c", "q.prx", "@empty"}).code, kUsageError);
+  EXPECT_FALSE(fs::exists("q.prx"));
+}
+
 TEST_F(Tool, ExtractOverwritesScriptsOfTheSameName) {
   Put("a.qb", "old");
   Put("p.prx", EncodeArchive({{"a.qb", CompileOrDie("new\n")}}));

@@ -69,4 +69,14 @@ uint32_t PutInPlace(const std::wstring& Made, const std::wstring& Target) {
                          [&] { return MoveFileExW(Made.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE; });
 }
 
+uint32_t RecycleOldCopy(const std::wstring& OldCopy, const std::wstring& Target, const std::wstring& Spare) {
+  if (!MoveFileExW(Target.c_str(), Spare.c_str(), MOVEFILE_REPLACE_EXISTING)) return GetLastError();
+  if (!MoveFileExW(OldCopy.c_str(), Target.c_str(), 0)) {
+    const DWORD error = GetLastError();
+    MoveFileExW(Spare.c_str(), Target.c_str(), 0);
+    return error;
+  }
+  return PutInPlace(Spare, Target);
+}
+
 }  // namespace tolvane

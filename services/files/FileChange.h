@@ -33,6 +33,14 @@ bool IsReadOnlyFile(const std::wstring& Path);
 // Target (both then stay as they are), or the system's error code.
 uint32_t PutInPlace(const std::wstring& Made, const std::wstring& Target);
 
+// Target was replaced by a tool that writes it itself (a Compile's NAME.qb);
+// OldCopy holds what it was, copied before the tool ran. The old file goes
+// to the Recycle Bin under Target's name, as PutInPlace sends a replaced
+// one: Target moves to Spare (a free name beside it), OldCopy to Target, and
+// Spare is put in place. 0, or the system's error code (Target then holds
+// the tool's file still, where it can).
+uint32_t RecycleOldCopy(const std::wstring& OldCopy, const std::wstring& Target, const std::wstring& Spare);
+
 // How long a file found in use is tried again: a process ended a moment ago
 // (a tool whose job was stopped) may still hold it open, since ending a
 // process and closing its handles are not one step.

@@ -40,10 +40,17 @@ enum : int {
   FilterCount,   // FileListPart: how many of how many files are listed
   Label9,        // InputLinePart: "Input:", before the input line
   Text6,  // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
+  // Controls added since the original design are named after their roles.
+  unpackBrowseButton,  // Form1: "Browse..." on the UnPack page: an archive to unpack (OnUnpackBrowseClicked)
+  packPage,            // JobPagesPart: the "Pack" page
+  packArchiveLabel,    // JobPagesPart: the caption of packArchiveField
+  packArchiveField,    // JobPagesPart: the archive a Pack makes; empty: the UnPack page's
+  packBrowseButton,    // Form1: "Browse..." on the Pack page (OnPackBrowseClicked)
+  packButton,          // Form1: "Pack", its page's default button (OnPackClicked)
 };
 
-// The job buttons: Decompile, Compile, Unpack.
-constexpr bool IsJobButton(int Id) { return Id == Command1 || Id == Command2 || Id == Command4; }
+// The job buttons: Decompile, Compile, Unpack, Pack.
+constexpr bool IsJobButton(int Id) { return Id == Command1 || Id == Command2 || Id == Command4 || Id == packButton; }
 }  // namespace ctl
 
 namespace menu {
@@ -89,6 +96,8 @@ enum : int {
   nextError = 253,
   previousError = 254,
   problems = 255,  // Job > Problems: ProblemsPart (OnProblemsClicked)
+  // The Pack: 260 to 269; Form1 (OnPackClicked).
+  packListed = 260,
 };
 }  // namespace menu
 

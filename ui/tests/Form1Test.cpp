@@ -32,7 +32,7 @@ using namespace formtest;
 
 namespace {
 
-const int kFrames[] = {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4};  // tabs 1 to 4
+const int kFrames[] = {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4, ctl::packPage};  // tabs 1 to 5
 
 class Form1Test : public FormFixture {
  protected:
@@ -58,10 +58,10 @@ class Form1Test : public FormFixture {
   int Tab() const { return static_cast<int>(SendMessageA(C(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1; }
   std::vector<std::string> List() const { return ListItems(C(ctl::List1)); }
 
-  // Which page is showing, 1 to 4; 0 unless exactly one is.
+  // Which page is showing, 1 to 5; 0 unless exactly one is.
   int VisiblePage() const {
     int page = 0, count = 0;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
       if (IsWindowVisible(C(kFrames[i]))) page = i + 1, ++count;
     return count == 1 ? page : 0;
   }
@@ -101,9 +101,9 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   EXPECT_EQ(Status(), "");
 
   char caption[32];
-  const char* const tabs[] = {"Exe", "Decompile", "Compile", "UnPack"};
-  ASSERT_EQ(SendMessageA(C(ctl::TabStrip1), TCM_GETITEMCOUNT, 0, 0), 4);
-  for (int i = 0; i < 4; ++i) {
+  const char* const tabs[] = {"Exe", "Decompile", "Compile", "UnPack", "Pack"};
+  ASSERT_EQ(SendMessageA(C(ctl::TabStrip1), TCM_GETITEMCOUNT, 0, 0), 5);
+  for (int i = 0; i < 5; ++i) {
     TCITEMA tab{};
     tab.mask = TCIF_TEXT;
     tab.pszText = caption;
@@ -266,10 +266,10 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   EXPECT_TRUE(IsWindowEnabled(C(ctl::Command2)));
   EXPECT_FALSE(IsWindowEnabled(C(ctl::Command1)));
 
-  // "UnPack" and "Exe" change only the page; a file added meanwhile shows
-  // that the list is not read again.
+  // "UnPack", "Pack" and "Exe" change only the page; a file added meanwhile
+  // shows that the list is not read again.
   dir_.Touch("z.txt");
-  for (int tab : {3, 0}) {
+  for (int tab : {3, 4, 0}) {
     ClickTab(tabs, tab);
     EXPECT_EQ(VisiblePage(), tab + 1);
     EXPECT_TRUE(Checked(ctl::Option2));
@@ -541,8 +541,14 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   SendMessageA(C(ctl::Option2), BM_CLICK, 0, 0);
   ClickTab(C(ctl::TabStrip1), 3);
   SetFocus(C(ctl::List1));
-  const int unpackPage[] = {ctl::Option2, ctl::Command3, ctl::TabStrip1, ctl::Text5, ctl::Command4, ctl::rtfOut};
+  const int unpackPage[] = {ctl::Option2,  ctl::Command3, ctl::TabStrip1, ctl::Text5, ctl::unpackBrowseButton,
+                            ctl::Command4, ctl::rtfOut};
   for (int id : unpackPage) EXPECT_EQ(pressTab(), id);
+  ClickTab(C(ctl::TabStrip1), 4);
+  SetFocus(C(ctl::List1));
+  const int packPage[] = {ctl::Option2,          ctl::Command3,   ctl::TabStrip1, ctl::packArchiveField,
+                          ctl::packBrowseButton, ctl::packButton, ctl::rtfOut};
+  for (int id : packPage) EXPECT_EQ(pressTab(), id);
 
   // Shift+Tab goes back.
   BYTE keys[256];
@@ -551,8 +557,8 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   std::copy(keys, keys + 256, shifted);
   shifted[VK_SHIFT] = 0x80;
   SetKeyboardState(shifted);
-  EXPECT_EQ(pressTab(), ctl::Command4);
-  EXPECT_EQ(pressTab(), ctl::Text5);
+  EXPECT_EQ(pressTab(), ctl::packButton);
+  EXPECT_EQ(pressTab(), ctl::packBrowseButton);
   SetKeyboardState(keys);
 }
 

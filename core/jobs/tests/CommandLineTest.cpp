@@ -15,6 +15,8 @@ using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
 using tolvane::IsBatchFile;
 using tolvane::JobCommand;
+using tolvane::PackCommand;
+using tolvane::PackListCommand;
 using tolvane::QuoteArgument;
 using tolvane::StartupCommand;
 using tolvane::UnpackCommand;
@@ -328,6 +330,45 @@ TEST(CommandLine, ABatchFileGetsTheNamesItCanTakeSafelyAndRefusesTheRest) {
       EXPECT_EQ(RunThroughCmd(u.CommandLine).args, (std::vector<std::string>{"-p", "x", name}));
     }
   }
+}
+
+// Pack: every script its own word, by its own name, for a program and a
+// batch file alike; a name beginning with "@" (a list file to the tool)
+// goes as ".\@name", which the tool stores as "@name"; the list-file line
+// and the list's text; and where a line stops fitting.
+TEST(CommandLine, PackGivesEveryScriptItsOwnWordOrAListFile) {
+  const std::vector<std::string> scripts = {"a.qb", "b b.qb", "@c.qb", "d;e.qb"};
+  for (const std::string& tool : {std::string("C:\\mods\\qarn.exe"), kBatch}) {
+    SCOPED_TRACE(tool);
+    const auto run = [&](const JobCommand& Job) {
+      return IsBatchFile(tool) ? RunThroughCmd(Job.CommandLine) : RunDirectly(Job.CommandLine);
+    };
+    const JobCommand pack = PackCommand(tool, ".tolvane-7-1.tmp", scripts, kSys);
+    ASSERT_FALSE(pack.Refused) << pack.Refusal;
+    EXPECT_EQ(run(pack).args,
+              (std::vector<std::string>{"-p", "c", ".tolvane-7-1.tmp", "a.qb", "b b.qb", ".\\@c.qb", "d;e.qb"}));
+    const JobCommand list = PackListCommand(tool, ".tolvane-7-1.tmp", ".tolvane-7-2.tmp", kSys);
+    ASSERT_FALSE(list.Refused) << list.Refusal;
+    EXPECT_EQ(run(list).args, (std::vector<std::string>{"-p", "c", ".tolvane-7-1.tmp", "@.tolvane-7-2.tmp"}));
+  }
+  const JobCommand refused = PackCommand(kBatch, "x.tmp", {"a.qb", "b&c.qb"}, kSys);
+  EXPECT_TRUE(refused.Refused);
+  EXPECT_NE(refused.Refusal.find("The listed script \"b&c.qb\" holds the character &"), std::string::npos)
+      << refused.Refusal;
+  EXPECT_EQ(ListFileText({"a.qb", "\xC3\xA9.qb"}), "a.qb\r\n\xC3\xA9.qb\r\n");
+  EXPECT_TRUE(UsageOffersListFile("  qarn -p c ARCHIVE @LIST       the same"));
+  EXPECT_FALSE(UsageOffersListFile("  qarn -p c ARCHIVE FILE.qb...  make ARCHIVE"));
+
+  // Counted in UTF-16 units: "\xC3\xA9" is one, a character beyond U+FFFF two.
+  EXPECT_TRUE(FitsCommandLine(std::string(kLongestCommandLine, 'x'), false));
+  EXPECT_FALSE(FitsCommandLine(std::string(kLongestCommandLine + 1, 'x'), false));
+  EXPECT_FALSE(FitsCommandLine(std::string(kLongestCmdLine + 1, 'x'), true));
+  std::string accented;
+  for (std::size_t i = 0; i < kLongestCmdLine; ++i) accented += "\xC3\xA9";
+  EXPECT_TRUE(FitsCommandLine(accented, true));
+  std::string emoji;  // 4,096 characters, 8,192 units
+  for (std::size_t i = 0; i < kLongestCmdLine / 2 + 1; ++i) emoji += "\xF0\x9F\x98\x80";
+  EXPECT_FALSE(FitsCommandLine(emoji, true));
 }
 
 TEST(CommandLine, RefusesWhatCannotBePassedAndNamesFieldAndCharacter) {

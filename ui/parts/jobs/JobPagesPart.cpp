@@ -12,28 +12,27 @@
 namespace tolvane {
 
 namespace {
-const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack"};
+const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack", L"Pack"};
+constexpr int kPages = 5;
 
-// The job button of each page, tabs 1 to 4 ("Exe" has none).
-const int kPageJobs[] = {0, ctl::Command1, ctl::Command2, ctl::Command4};
+// The job button of each page, tabs 1 to 5 ("Exe" has none).
+const int kPageJobs[] = {0, ctl::Command1, ctl::Command2, ctl::Command4, ctl::packButton};
 
 // Each page's default button: Enter in one of the page's fields presses it.
 struct PageDefault {
   int Field;
   int Button;
 };
-const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1},
-                                     {ctl::Text1, ctl::Command1},
-                                     {ctl::Text2, ctl::Command1},
-                                     {ctl::Text3, ctl::Command2},
-                                     {ctl::Text5, ctl::Command4}};
+const PageDefault kPageDefaults[] = {{ctl::Combo1, ctl::Command1}, {ctl::Text1, ctl::Command1},
+                                     {ctl::Text2, ctl::Command1},  {ctl::Text3, ctl::Command2},
+                                     {ctl::Text5, ctl::Command4},  {ctl::packArchiveField, ctl::packButton}};
 }  // namespace
 
 void JobPagesPart::Attach(HWND Window, Wiring Wires) {
   window_ = Window;
   wires_ = std::move(Wires);
   HWND tabs = Control(ctl::TabStrip1);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kPages; ++i) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
@@ -44,6 +43,9 @@ void JobPagesPart::Attach(HWND Window, Wiring Wires) {
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L" "));
   SendMessageW(combo, CB_SETCURSEL,
                SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L" ")), 0);
+  // An empty archive field packs the UnPack page's archive: the field says so.
+  SendMessageW(Control(ctl::packArchiveField), EM_SETCUEBANNER, TRUE,
+               reinterpret_cast<LPARAM>(L"the UnPack page's archive"));
 }
 
 HWND JobPagesPart::Control(int Id) const { return FormControl(window_, Id); }
@@ -75,11 +77,12 @@ void JobPagesPart::OnTabChanged() {
     ShowWindow(Control(ctl::Frame2), SW_HIDE);
   }
   ShowWindow(Control(ctl::Frame4), tab == 4 ? SW_SHOW : SW_HIDE);
+  ShowWindow(Control(ctl::packPage), tab == 5 ? SW_SHOW : SW_HIDE);
 }
 
 void JobPagesPart::RunPageJob() {
   const int tab = SelectedPage();
-  if (tab >= 1 && tab <= 4 && kPageJobs[tab - 1]) wires_.PressJobButton(kPageJobs[tab - 1]);
+  if (tab >= 1 && tab <= kPages && kPageJobs[tab - 1]) wires_.PressJobButton(kPageJobs[tab - 1]);
 }
 
 int JobPagesPart::DefaultButtonOf(HWND Field) const {
@@ -102,6 +105,13 @@ void JobPagesPart::FillNameFields(const std::string& FileName) {
 }
 
 void JobPagesPart::SetArchive(const std::string& File) { SetControlText(Control(ctl::Text5), File); }
+
+void JobPagesPart::SetPackArchive(const std::string& File) { SetControlText(Control(ctl::packArchiveField), File); }
+
+std::string JobPagesPart::PackArchive() const {
+  const std::string own = ControlText(Control(ctl::packArchiveField));
+  return own.empty() ? ControlText(Control(ctl::Text5)) : own;
+}
 
 // Typing in "qb file name" carries the name into "txt file name" while that
 // still holds what was put there (FollowingField.h).

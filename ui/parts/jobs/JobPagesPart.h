@@ -1,8 +1,10 @@
-// JobPagesPart: the tab strip TabStrip1 and its four captionless pages
-// (Frame3 "Exe", Frame1 "Decompile", Frame2 "Compile", Frame4 "UnPack"), the
-// Decompile option Combo1, and the name fields a pick fills: "qb file name"
-// Text1 with "txt file name" Text2 following it (FollowingField.h), Text3 on
-// the Compile page, the archive Text5 on the UnPack page.
+// JobPagesPart: the tab strip TabStrip1 and its five captionless pages
+// (Frame3 "Exe", Frame1 "Decompile", Frame2 "Compile", Frame4 "UnPack",
+// packPage "Pack"), the Decompile option Combo1, and the name fields a pick
+// fills: "qb file name" Text1 with "txt file name" Text2 following it
+// (FollowingField.h), Text3 on the Compile page, the archive Text5 on the
+// UnPack page; and the archive a Pack makes, packArchiveField, which packs
+// the UnPack page's archive while it is empty.
 //
 // The job buttons, Browse... and the kill button lie on the pages, but what
 // they do belongs to the jobs, which the window runs; the part only knows
@@ -42,13 +44,17 @@ class JobPagesPart {
 
   // Selecting by code runs OnTabChanged when the selection changes, and only
   // then, so tab strip and option buttons can select each other.
-  void SelectPage(int Page);  // 1 to 4
-  int SelectedPage() const;   // 1 to 4
+  void SelectPage(int Page);  // 1 to 5
+  int SelectedPage() const;   // 1 to 5
 
   // What a picked file fills: Text3 under ".txt for Compile", else Text1,
   // and Text2 follows it.
   void FillNameFields(const std::string& FileName);
   void SetArchive(const std::string& File);
+  void SetPackArchive(const std::string& File);
+  // The archive a Pack makes: its field's text, or the UnPack page's when
+  // that is empty.
+  std::string PackArchive() const;
   // The job of the page on show (the "Exe" page has none).
   void RunPageJob();
   // The button Enter in Field presses: its page's default; 0 for another

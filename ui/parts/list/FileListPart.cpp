@@ -82,24 +82,33 @@ void FileListPart::ReadFirst() {
 // part keeps the file's own name of each entry (listedFiles_). The text shown
 // is for the eye only: "a.qb.qb" shows "a.qb", which is the name of another
 // file.
-void FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
-  listedFiles_.Clear();
+// The files of Directory that Pattern matches, in the folder's order; false
+// when the folder cannot be read (none of them is no failure).
+bool FileListPart::ReadFolder(const std::string& Directory, const std::string& Pattern,
+                              std::vector<std::string>& Names) {
   WIN32_FIND_DATAW data;
   UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Directory, Pattern)).c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!find) {
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) wires_.ShowMessage("Drive not reading");
-  } else {
-    std::vector<std::string> names;
-    do {
-      if (!IsOrdinaryFile(data.dwFileAttributes)) continue;
-      std::string name = Narrow(data.cFileName);
-      if (MatchesPattern(name, Pattern)) names.push_back(std::move(name));
-    } while (FindNextFileW(find.get(), &data));
-    // A later failure of the enumeration also ends the listing with what it has.
-    listedFiles_.Assign(std::move(names));
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
   }
+  do {
+    if (!IsOrdinaryFile(data.dwFileAttributes)) continue;
+    std::string name = Narrow(data.cFileName);
+    if (MatchesPattern(name, Pattern)) Names.push_back(std::move(name));
+  } while (FindNextFileW(find.get(), &data));
+  // A later failure of the enumeration also ends the listing with what it has.
+  return true;
+}
+
+void FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
+  listedFiles_.Clear();
+  std::vector<std::string> names;
+  if (!ReadFolder(Directory, Pattern, names))
+    wires_.ShowMessage("Drive not reading");
+  else
+    listedFiles_.Assign(std::move(names));
   filterCurrent_ = false;
   SendMessageW(List(), LB_RESETCONTENT, 0, 0);
   ShowFiltered(std::string());  // the pick of the old listing is no pick of this one
@@ -281,6 +290,29 @@ std::string FileListPart::FileAt(int Index) const {
   const std::size_t index = static_cast<std::size_t>(Index);
   if (shownFiltered_) return index < shown_.size() ? listedFiles_.At(shown_[index]) : std::string();
   return index < listedFiles_.Count() ? listedFiles_.At(index) : std::string();
+}
+
+// Under ".qb for Decompile" the list's entries; under ".txt for Compile" the
+// folder's .qb files read now, in the list's order, the filter's text kept
+// as it keeps the entries.
+std::vector<std::string> FileListPart::ListedScripts() {
+  std::vector<std::string> files;
+  if (IsOptionSelected(ctl::Option1)) {
+    const int count = static_cast<int>(SendMessageW(List(), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) files.push_back(FileAt(i));
+    return files;
+  }
+  ReadFolder(".", "*.qb", files);
+  std::sort(files.begin(), files.end(), ListsBefore);
+  if (!Filtering()) return files;
+  std::vector<std::string> shown;
+  for (const std::string& file : files) shown.push_back(DisplayName(file));
+  tolvane::NameFilter filter;
+  filter.SetNames(shown);
+  std::vector<std::string> kept;
+  for (std::size_t index : filter.Matching(ControlText(GetDlgItem(window_, ctl::FilterText))))
+    kept.push_back(files[index]);
+  return kept;
 }
 
 // The entry of the file FileName, compared exactly (the list's own search

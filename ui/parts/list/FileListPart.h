@@ -102,6 +102,10 @@ class FileListPart {
   std::string FileAt(int Index) const;
   // The file of the picked entry, or "" when none is picked.
   std::string PickedFile() const;
+  // The .qb files the list shows, by their own names, in its order: what a
+  // Pack packs. Under ".txt for Compile" the folder's .qb files whose names
+  // the filter keeps.
+  std::vector<std::string> ListedScripts();
 
   // Selecting by code or by a click runs the option's handler when the
   // selection changes, and only then, so tab strip and option buttons can
@@ -132,6 +136,7 @@ class FileListPart {
   HWND List() const;
   void OnQbOptionChosen();
   void OnTxtOptionChosen();
+  static bool ReadFolder(const std::string& Directory, const std::string& Pattern, std::vector<std::string>& Names);
   void Load(const std::string& Directory, const std::string& Pattern);
   // The list box filled again with the files the filter keeps (all of them
   // while it is empty), Picked (a file of the listing, or "") picked while it is listed.

@@ -1,0 +1,152 @@
+// JobRunner: the Pack, one job that makes an archive of the listed scripts.
+//
+// Under every rule of a job: the tool writes a temporary archive beside the
+// archive (PendingFile.h), which takes the archive's place only when the
+// tool has succeeded, after the one question when an archive that differs is
+// there (and the old one goes to the Recycle Bin, as every replaced file).
+//
+// Each script goes to the tool by its own name, which the tool stores, so a
+// short 8.3 name will not do. A line of 2,000 scripts with long names is
+// some 160,000 characters, five times what process creation takes (32,767;
+// cmd.exe, for a batch file, 8,191): the line is never cut. When the names
+// do not fit, or one cannot be written on the line, a tool that offers a
+// list file (its usage text names "@LIST") gets one (tool -p c ARCHIVE
+// @LIST: the names one a line, UTF-8, in a temporary file of the current
+// folder); a tool that does not is refused with the count.
+#include <memory>
+#include <utility>
+
+#include "Base.h"
+#include "JobFiles.h"
+#include "JobRules.h"
+#include "JobRunner.h"
+#include "RunnerShared.h"
+#include "SystemServices.h"
+
+namespace tolvane {
+
+using toolnames::NameUse;
+using toolnames::PassInCodePage;
+
+namespace {
+
+// How long the tool's usage is waited for; a tool that waits for input
+// when run without arguments is ended then, and counts as offering no list.
+constexpr int32_t kUsageWaitMs = 3000;
+// What of its usage is read.
+constexpr DWORD kUsageBytes = 1 << 16;
+
+UniqueHandle OpenToWrite(const std::string& File) {
+  return UniqueHandle(CreateFileW(Widen(FullPath(File)).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::string ReadStart(const std::string& File) {
+  const UniqueHandle file(CreateFileW(Widen(FullPath(File)).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+  std::string bytes(kUsageBytes, '\0');
+  DWORD read = 0;
+  if (!file || !ReadFile(file.get(), bytes.data(), kUsageBytes, &read, nullptr)) read = 0;
+  bytes.resize(read);
+  return bytes;
+}
+
+bool WriteWhole(const std::string& File, const std::string& Bytes) {
+  const UniqueHandle file = OpenToWrite(File);
+  DWORD written = 0;
+  return file && WriteFile(file.get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr) &&
+         written == Bytes.size();
+}
+
+}  // namespace
+
+// Request.Script: the archive, with its extension; Request.Scripts: the list's
+// .qb files by their own names.
+JobId JobRunner::StartPack(const JobRequest& Request, Slot& Into) {
+  const std::string& archive = Request.Script;
+  if (Request.Scripts.empty()) return Refuse(tolvane::kNoScriptsToPack);
+  if (archive.empty()) return Refuse(tolvane::kNoArchiveToPack);
+  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
+  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
+  const std::string path = FindTool(Request.Tool, JobKind::Pack);
+  if (path.empty()) return 0;
+  auto output = std::make_unique<PendingFile>(archive);
+  if (output->Error()) return NotWritable(output->Target(), output->Error());
+  const unsigned codePage = CodePageOf(path);
+  const toolnames::PassedName temporary = PassInCodePage(codePage, output->Temporary(), "", NameUse::ReadOnly);
+  if (NameRefused(temporary)) return 0;
+
+  // The names on the line, when each can be written there exactly.
+  std::vector<std::string> names;
+  std::string refusal;
+  for (const std::string& script : Request.Scripts) {
+    const toolnames::PassedName name = PassInCodePage(codePage, script, "", NameUse::NamesOutput);
+    if (name.Refused) {
+      refusal = name.Refusal;
+      break;
+    }
+    names.push_back(name.Text);
+  }
+  tolvane::JobCommand command;
+  if (refusal.empty()) {
+    command = tolvane::PackCommand(path, temporary.Text, names, SystemDirectory());
+    if (command.Refused) refusal = command.Refusal;
+  }
+  const bool batch = tolvane::IsBatchFile(path);
+  const bool fits = refusal.empty() && tolvane::FitsCommandLine(command.CommandLine, batch);
+  std::unique_ptr<PendingFile> list;
+  if (!fits) {
+    if (!OffersListFile(path)) {
+      // Names that fit on no line are the first reason, whatever else a
+      // name holds: the line as a program would get it.
+      std::size_t length = Widen(command.CommandLine).size();
+      if (!refusal.empty()) {
+        length = Widen(path).size() + Widen(temporary.Text).size() + 10;
+        for (const std::string& script : Request.Scripts) length += 1 + Widen(tolvane::QuoteArgument(script)).size();
+      }
+      const std::size_t longest = batch ? tolvane::kLongestCmdLine : tolvane::kLongestCommandLine;
+      if (!refusal.empty() && length <= longest) return Refuse(refusal);
+      return Refuse(
+          tolvane::PackTooLongRefusal(Request.Scripts.size(), length, longest, toolnames::ToolPathText(Request.Tool)));
+    }
+    list = std::make_unique<PendingFile>("list of scripts");
+    if (list->Error()) return NotWritable("the list of scripts", list->Error());
+    if (!WriteWhole(list->Temporary(), tolvane::ListFileText(Request.Scripts)))
+      return NotWritable("the list of scripts", GetLastError());
+    command = tolvane::PackListCommand(path, temporary.Text, list->Temporary(), SystemDirectory());
+  }
+  const std::size_t count = Request.Scripts.size();
+  return Launch(Into, JobKind::Pack, Request, command, std::move(output), nullptr, archive, std::move(list), count);
+}
+
+// The tool run once without arguments, its standard output into a temporary
+// file: whether its usage names "@LIST". Asked only when a Pack's names do
+// not fit on a line, once for each tool the runner meets.
+bool JobRunner::OffersListFile(const std::string& Tool) {
+  if (listFileOffered_ && listFileOffered_->first == Tool) return listFileOffered_->second;
+  bool offered = false;
+  PendingFile usage("tool usage");
+  const tolvane::JobCommand command = tolvane::StartupCommand(Tool, SystemDirectory());
+  if (!usage.Error() && !command.Refused) {
+    UniqueHandle file = OpenToWrite(usage.Temporary());
+    ShellPipeEvents quiet;
+    std::unique_ptr<ShellPipe> probe;
+    try {
+      probe = std::make_unique<ShellPipe>(&quiet);
+    } catch (const std::exception&) {
+    }
+    ShellPipe::RunOptions options;
+    options.StdOutput = file.get();
+    if (file && probe && probe->Run(command.CommandLine, options) == ShellPipe::RunStarted) {
+      file.reset();
+      probe->FinishChild(kUsageWaitMs);
+      offered = tolvane::UsageOffersListFile(ReadStart(usage.Temporary()));
+    }
+  }
+  listFileOffered_.emplace(Tool, offered);
+  return offered;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,62 @@
+// Form1: the Pack (tab "Pack", Job > Pack Listed Scripts), which makes an
+// archive of the .qb files the list shows, and the archives' Browse....
+#include "Form1.h"
+
+#include "Base.h"
+#include "FileRules.h"
+#include "WindowLayout.h"
+
+namespace tolvane {
+
+namespace {
+
+const wchar_t kArchiveFilter[] = L"Script archives (*.prx)\0*.prx\0All files (*.*)\0*.*\0";
+
+// The dialog opens in the current folder (where the jobs run), on the
+// archive the field names.
+FileDialogRequest ArchiveRequest(const wchar_t* Title, const std::string& Current) {
+  FileDialogRequest request;
+  request.Title = Title;
+  request.Filter = kArchiveFilter;
+  request.DefaultExtension = L"prx";
+  request.Initial = Widen(Current);
+  request.Folder = Widen(CurrentDirectory());
+  return request;
+}
+
+// A file of the current folder by its own name, any other by its full path.
+std::string NameForField(const FileDialogAnswer& Answer) {
+  const std::wstring folder = Answer.Path.substr(0, Answer.FolderLength);
+  std::wstring current = Widen(CurrentDirectory());
+  if (!current.empty() && current.back() != L'\\') current += L'\\';
+  return Narrow(SameIgnoringCase(Narrow(folder), Narrow(current)) ? Answer.Path.substr(Answer.FolderLength)
+                                                                  : Answer.Path);
+}
+
+}  // namespace
+
+// One job: the tool makes the archive of the page (or the UnPack page's) of
+// every .qb file the list shows, the filter applied, by their own names.
+void Form1::OnPackClicked() {
+  if (JobRunning()) return;
+  JobRequest request(JobKind::Pack, GetText(ctl::Text4), pages_.PackArchive());
+  request.Scripts = fileList_.ListedScripts();
+  runner_.Start(request);
+}
+
+// "Browse..." on the Pack page: an archive to make or to replace (the job
+// asks before it replaces one that would change, so the dialog does not).
+void Form1::OnPackBrowseClicked() {
+  FileDialogRequest request = ArchiveRequest(L"Pack into the Archive", pages_.PackArchive());
+  request.AskToReplace = false;
+  const FileDialogAnswer answer = ChooseFileToSave(hwnd_, request);
+  if (!answer.Path.empty()) pages_.SetPackArchive(NameForField(answer));
+}
+
+// "Browse..." on the UnPack page: an archive that exists.
+void Form1::OnUnpackBrowseClicked() {
+  const FileDialogAnswer answer = ChooseFileToOpen(hwnd_, ArchiveRequest(L"Choose the Archive", GetText(ctl::Text5)));
+  if (!answer.Path.empty()) pages_.SetArchive(NameForField(answer));
+}
+
+}  // namespace tolvane
