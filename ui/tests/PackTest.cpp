@@ -179,9 +179,10 @@ TEST_F(PackTest, TwoThousandLongNamesGoInAListFile) {
   ASSERT_EQ(packed.size(), 2000u);
   for (const std::string& name : names) EXPECT_EQ(packed.count(name), 1u) << name;
 
-  // A batch-file tool whose usage names no list file.
+  // A batch-file tool whose usage names no list file (named with its folder:
+  // a bare name found only in the folder would ask first).
   dir_.Write("plain.bat", "@echo plain tool 1.0: qarn -p c ARCHIVE FILE.qb...\r\n");
-  SetField(ctl::Text4, "plain.bat");
+  SetField(ctl::Text4, ".\\plain.bat");
   SetField(ctl::packArchiveField, "other.prx");
   const std::size_t boxesBefore = boxes_.Seen().size();
   ShowTab(4);
@@ -190,7 +191,7 @@ TEST_F(PackTest, TwoThousandLongNamesGoInAListFile) {
       form_.get(), [&] { return boxes_.Seen().size() > boxesBefore; }, 20000));
   const std::string refusal = boxes_.Seen().back().Text;
   EXPECT_EQ(refusal.find("The 2,000 listed scripts do not fit on one command line ("), 0u) << refusal;
-  EXPECT_NE(refusal.find(" characters, at most 8,191), and plain.bat takes no list file (@LIST). Nothing was run."),
+  EXPECT_NE(refusal.find(" characters, at most 8,191), and .\\plain.bat takes no list file (@LIST). Nothing was run."),
             std::string::npos)
       << refusal;
   EXPECT_FALSE(dir_.Exists("other.prx"));
