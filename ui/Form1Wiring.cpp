@@ -43,6 +43,7 @@ void Form1::WireParts() {
   list.ShowFolder = [this](const std::string& Folder) {
     SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, Folder)).c_str());
   };
+  list.FolderLeft = [this](const std::string& Folder) { pages_.FollowFolder(Folder); };
   list.ShowPage = [this](int Page) { pages_.SelectPage(Page); };
   list.ListRead = [this] { UpdateJobControls(); };
   list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };

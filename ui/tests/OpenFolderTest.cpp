@@ -216,10 +216,17 @@ TEST_F(OpenFolderTest, ADroppedFolderOrFileOpensLikeTheArgument) {
   EXPECT_EQ(Text(ctl::Text2), u8"mān");
   EXPECT_TRUE(boxes_.Seen().empty());
 
+  // Back in the test's folder the fields that named the other folder's
+  // files empty; a name typed for a file both folders have stays.
+  dir_.Touch(u8"日本 scripts 😀\\typed.txt");
+  dir_.Touch("typed.txt");
+  SetWindowTextW(C(ctl::Text3), L"typed");
   Drop(form_->Hwnd(), {dir_.Path()});
   EXPECT_EQ(Caption(), "Tolvane - " + dir_.Path());
   EXPECT_EQ(List(), (std::vector<std::string>{"here"}));
-  EXPECT_EQ(Text(ctl::Text1), u8"mān");  // the fields keep their texts, as after Refresh
+  EXPECT_EQ(Text(ctl::Text1), "");
+  EXPECT_EQ(Text(ctl::Text2), "");
+  EXPECT_EQ(Text(ctl::Text3), "typed");
 
   // More than one item at a time is not taken.
   const std::size_t before = boxes_.Seen().size();

@@ -391,8 +391,10 @@ std::optional<OpenTarget> FileListPart::StartIn(const std::string& Path, std::st
 // Makes Folder current and shows it in the caption; the message when it
 // cannot be entered.
 std::string FileListPart::EnterFolder(const std::string& Folder) {
+  const std::string left = CurrentDirectory();
   if (!SetCurrentDirectoryW(Widen(Folder).c_str()))
     return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
+  if (wires_.FolderLeft && left != CurrentDirectory()) wires_.FolderLeft(left);
   RemoveLeftovers(CurrentDirectory());
   Watch();
   wires_.ShowFolder(CurrentDirectory());
