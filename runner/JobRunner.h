@@ -171,6 +171,8 @@ class JobRunner {
   bool TakesInput(JobId Id);
   // Bytes sent to job Id's tool that it has not taken yet.
   std::size_t InputWaiting(JobId Id) const;
+  // What job Id works on, as its red lines name it ("level1"); empty for none.
+  std::string NameOf(JobId Id) const;
 
   // How many jobs of a batch may run at once; 0: one per processor. Taken
   // by the next batch.

@@ -90,7 +90,9 @@ void Form1::WireParts() {
   input.Waiting = [this](JobId Id) { return runner_.InputWaiting(Id); };
   input.Echo = [this](const std::string& Line) { logPanel_.Input(Line); };
   input.FocusElsewhere = [this] { SetFocus(Control(ctl::rtfOut)); };
-  inputLine_.Attach(hwnd_, Control(ctl::Text6), std::move(input));
+  input.NameOf = [this](JobId Id) { return runner_.NameOf(Id); };
+  input.ShowStatus = [this](const std::string& Text) { SetStatusText(Text); };
+  inputLine_.Attach(hwnd_, Control(ctl::Text6), Control(ctl::Label9), std::move(input));
 
   EditorPart::Wiring editor;
   editor.PickedFile = [this] { return fileList_.PickedFile(); };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ TEST_F(BatchTruthTest, DecompileAllAsksOnceAtTheEndForTheTextsThatDiffer) {
   SetJobsAtOnce(8);
   Open();
   Choose(menu::decompileAll);
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return SummaryShown(); }, 120000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return SummaryShown(); }, 120000));
   ASSERT_TRUE(WaitDone());
   EXPECT_TRUE(boxes_.Seen().empty());  // every text was new
   const std::vector<int> edited = {7, 100, 188};
@@ -87,7 +89,8 @@ TEST_F(BatchTruthTest, DecompileAllAsksOnceAtTheEndForTheTextsThatDiffer) {
   boxes_.AnswerWith(IDNO);
   Mark();
   Choose(menu::decompileAll);
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return SummaryShown(); }, 120000));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return SummaryShown(); }, 120000));
   ASSERT_TRUE(WaitDone());
   ASSERT_EQ(boxes_.Seen().size(), 1u);
   EXPECT_EQ(boxes_.Seen()[0].Text, "3 decompiled texts differ from the existing .txt files. Replace them?");
@@ -100,6 +103,72 @@ TEST_F(BatchTruthTest, DecompileAllAsksOnceAtTheEndForTheTextsThatDiffer) {
   EXPECT_NE(log.find(" 3 existing .txt files kept; their decompiled texts were not written.\r"), std::string::npos)
       << LastLine(log);
   EXPECT_TRUE(IsTimeLine(LastLine(log), " Decompile All: 188 of 188 succeeded.")) << LastLine(log);
+}
+
+// A tool that asks, alone: once its prompt has had a second of silence the
+// status bar says so, the caption names it and the line takes the keyboard
+// from the log; a user typing in another field keeps it. Enter answers it.
+TEST_F(BatchTruthTest, AToolThatWaitsForInputIsSaidAndTheLineTakesTheKeyboard) {
+  UseInputTool("ask");
+  dir_.Touch("level1.qb");
+  Open();
+  for (const bool typingElsewhere : {false, true}) {
+    SCOPED_TRACE(typingElsewhere);
+    SetWindowTextW(C(ctl::Text1), L"level1");
+    Click(ctl::Command1);
+    SetFocus(C(typingElsewhere ? ctl::Text1 : ctl::rtfOut));
+    ASSERT_TRUE(PumpUntil(
+        form_.get(),
+        [&] {
+          return Status() == " level1 waits for input: type the answer in the Input line (Ctrl+Z ends its input).";
+        },
+        10000))
+        << Status();
+    EXPECT_EQ(Text(ctl::Label9), "Input (level1):");
+    EXPECT_EQ(GetFocus(), C(typingElsewhere ? ctl::Text1 : ctl::Text6));
+    SetWindowTextW(C(ctl::Text6), typingElsewhere ? L"n" : L"y");
+    PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), typingElsewhere ? "answer: n\r\n" : "answer: y\r\n");
+    EXPECT_EQ(Text(ctl::Label9), "Input:");
+    boxes_.AnswerWith(IDYES);  // the second answer replaces the first text
+  }
+}
+
+// Eight asking tools at once: each waits in turn under the caption, is
+// answered by name (its text holds its own name), and the batch ends.
+TEST_F(BatchTruthTest, EightAskingToolsAreAnsweredInTurnAndTheBatchEnds) {
+  UseInputTool("ask");
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  for (const std::string& name : names) dir_.Touch(name + ".qb");
+  SetJobsAtOnce(8);
+  Open();
+  Choose(menu::decompileAll);
+  std::vector<std::string> answered;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string caption;
+    ASSERT_TRUE(PumpUntil(
+        form_.get(),
+        [&] {
+          caption = Text(ctl::Label9);
+          return caption.rfind("Input (", 0) == 0 &&
+                 std::find(answered.begin(), answered.end(), caption) == answered.end();
+        },
+        20000))
+        << i << " " << caption;
+    answered.push_back(caption);
+    const std::string name = caption.substr(7, caption.size() - 9);
+    SetWindowTextW(C(ctl::Text6), Widen(name).c_str());
+    PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+  }
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return SummaryShown(); }, 30000));
+  ASSERT_TRUE(WaitDone());
+  EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: 8 of 8 succeeded.")) << NewLog();
+  for (const std::string& name : names) EXPECT_EQ(ReadFileBytes(dir_.File(name + ".txt")), "answer: " + name + "\r\n");
+  std::size_t prompts = 0;
+  for (std::size_t at = 0; (at = NewLog().find("Overwrite? [y/N] ", at)) != std::string::npos; ++at) ++prompts;
+  EXPECT_EQ(prompts, names.size());
 }
 
 }  // namespace
