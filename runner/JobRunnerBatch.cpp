@@ -142,8 +142,7 @@ void JobRunner::AskBatchEnd() {
     return;
   }
   askingBatchEnd_ = true;
-  const bool replace =
-      listener_.ReplaceAllowed(0, BatchQueue::DifferingTextsQuestion(waitingTexts_.size()));
+  const bool replace = listener_.ReplaceAllowed(0, BatchQueue::DifferingTextsQuestion(waitingTexts_.size()));
   askingBatchEnd_ = false;
   if (!batch_) return;  // closed meanwhile
   std::vector<WaitingText> texts = std::move(waitingTexts_);

@@ -142,7 +142,7 @@ void Form1::CreateMenus() {
   AppendMenuW(job, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");                    // while no job runs
-  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"&End Input\tCtrl+Shift+Z");  // while no tool takes input
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"End &Input\tCtrl+Shift+Z");  // while no tool takes input
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
   menuBar_.reset(CreateMenu());

@@ -536,7 +536,7 @@ TEST_F(JobRunnerTest, StopRemovesTheTextsThatWaitForTheEndQuestion) {
   ASSERT_TRUE(PumpUntil([&] { return started(1) != 0; }));
   ASSERT_TRUE(runner_.SendInput(started(1), "y"));
   ASSERT_TRUE(PumpUntil([&] { return started(2) != 0; }));  // a's text now waits
-  EXPECT_EQ(folder_.Names().size(), 5u);                       // and b's temporary
+  EXPECT_EQ(folder_.Names().size(), 5u);                    // and b's temporary
   runner_.Stop();
   ASSERT_TRUE(WaitIdle());
   for (const std::string& line : listener_.Told) EXPECT_EQ(line.find("asked"), std::string::npos) << line;

@@ -107,7 +107,7 @@ class OpenFolderTest : public UnicodeFixture {
 
   // The window in the test's own folder, as a plain start shows it.
   void ExpectUnchanged() {
-    EXPECT_EQ(Caption(), "Tolvane");
+    EXPECT_EQ(Caption(), "Tolvane - " + dir_.Path());
     EXPECT_EQ(CurrentDirectory(), dir_.Path());
     EXPECT_EQ(List(), (std::vector<std::string>{"here"}));
   }
@@ -391,8 +391,8 @@ TEST_F(OpenFolderTest, RecentFoldersListsTheFoldersOpenedAfterARestart) {
 
   // The one that has gone: why, and whether to remove it; No keeps it, Yes
   // removes it (and only it), and the folder stays as it was either way.
-  const std::string question = "The folder \"" + gone +
-                               "\" does not exist. The folder was not changed. Remove it from Recent Folders?";
+  const std::string question =
+      "The folder \"" + gone + "\" does not exist. The folder was not changed. Remove it from Recent Folders?";
   for (const int answer : {IDNO, IDYES}) {
     SCOPED_TRACE(answer);
     items();

@@ -233,7 +233,8 @@ TEST(BatchQueue, OnlyDifferingTextsOfDecompileAllWaitForTheEndQuestion) {
             "12 decompiled texts differ from the existing .txt files. Replace them?");
   EXPECT_EQ(BatchQueue::DifferingTextsQuestion(1),
             "1 decompiled text differs from the existing .txt file. Replace it?");
-  EXPECT_EQ(BatchQueue::TextsKeptLine("t", 3), "t 3 existing .txt files kept; their decompiled texts were not written.");
+  EXPECT_EQ(BatchQueue::TextsKeptLine("t", 3),
+            "t 3 existing .txt files kept; their decompiled texts were not written.");
   EXPECT_EQ(BatchQueue::TextsKeptLine("t", 1), "t 1 existing .txt file kept; its decompiled text was not written.");
 }
 

@@ -122,8 +122,7 @@ TEST(EmptiedByFolderChange, WhatNamedAFileOfTheOldFolderGoesUnlessTypedAndThereT
       {false, false, true, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(tolvane::EmptiedByFolderChange(c.Picked, c.InOld, c.InNew), c.Emptied)
-        << c.Picked << c.InOld << c.InNew;
+    EXPECT_EQ(tolvane::EmptiedByFolderChange(c.Picked, c.InOld, c.InNew), c.Emptied) << c.Picked << c.InOld << c.InNew;
 }
 }  // namespace
 

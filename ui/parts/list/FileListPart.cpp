@@ -67,7 +67,11 @@ HWND FileListPart::List() const { return GetDlgItem(window_, ctl::List1); }
 
 std::optional<OpenTarget> FileListPart::EnterStartFolder(const std::string& Path, std::string& Problem) {
   std::optional<OpenTarget> start = StartIn(Path, Problem);
-  if (!start) RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
+  if (start) return start;
+  RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
+  // Started in a folder (the Start menu's entry, no argument): the caption
+  // names it all the same.
+  if (wires_.ShowFolder) wires_.ShowFolder(CurrentDirectory());
   return start;
 }
 
