@@ -20,8 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "InputHistory.h"
-#include "InputWaits.h"
+#include "InputRules.h"
 #include "JobRunner.h"
 
 namespace tolvane {
