@@ -13,8 +13,9 @@
 // A job's files take the place of the user's files only when the job has
 // succeeded, and a single job asks before it changes a file the user has: a
 // Decompile whose NAME.txt differs from the text it has made (an edited
-// script), an Unpack that would change existing scripts. A batch has asked
-// once, before it began. Identical files count as no change: nothing is
+// script), an Unpack that would change existing scripts. A Compile All has
+// asked once, before it began; a Decompile All asks once, at its end, for
+// the texts that differ (JobRunnerBatch.cpp). Identical files count as no change: nothing is
 // asked, nothing rewritten.
 #include "JobRunner.h"
 
@@ -144,6 +145,7 @@ void JobRunner::Close() {
   }
   slots_.clear();
   batch_.reset();
+  waitingTexts_.clear();  // their temporaries go; the user's texts stay
 }
 
 std::string JobRunner::RunningText() const {
@@ -573,13 +575,14 @@ void JobRunner::CloseJob(Slot& Of, JobOutcome Told, ReplaceAnswer Answer) {
 // (KeepAndSave: a Decompile's text goes beside NAME.txt instead).
 JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, ReplaceAnswer Answer) {
   const bool replace = Answer == ReplaceAnswer::Replace;
-  const std::unique_ptr<PendingFile> output = std::move(Ended.Output);
+  std::unique_ptr<PendingFile> output = std::move(Ended.Output);
   const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
   if (!Told.Succeeded) return Told;
   if (Ended.Job.Kind() == JobKind::Compile && Ended.Aside) RecycleOld(*Ended.Aside);
   if (output) {
     const FileChange change = output->Compare();
     if (change == FileChange::Same) return Told;
+    if (change == FileChange::Replaces && HoldUntilBatchEnd(output, Ended.Position)) return Told;
     const bool beside = change == FileChange::Replaces && Answer == ReplaceAnswer::KeepAndSave;
     if (change == FileChange::Replaces && !replace && !beside)
       return Ended.Job.Kind() == JobKind::Pack ? Job::PackKept(output->Target(), TimeOfDay())
@@ -638,6 +641,9 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case kAskReplaceMessage:
       AskReplace();
       return 0;
+    case kAskBatchEndMessage:
+      AskBatchEnd();
+      return 0;
     case kChildStartedMessage:
       ChildStarted(LParam);
       return 0;
@@ -647,6 +653,7 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_TIMER:
       if (WParam == kAskReplaceTimer) AskReplace();
+      if (WParam == kAskBatchEndTimer) AskBatchEnd();
       if (WParam == kEndInputTimer) CloseInputsOnceTaken();
       if (WParam == kStillRunningTimer) {
         KillTimer(window_, kStillRunningTimer);

@@ -204,6 +204,8 @@ class JobRunner {
   bool TakesInput(JobId Id);
   // Bytes sent to job Id's tool that it has not taken yet.
   std::size_t InputWaiting(JobId Id) const;
+  // What job Id works on, as its red lines name it ("level1"); empty for none.
+  std::string NameOf(JobId Id) const;
 
   // How many jobs of a batch may run at once; 0: one per processor. Taken
   // by the next batch.
@@ -333,6 +335,8 @@ class JobRunner {
 
   void RunBatch();
   void BatchJobEnded(std::size_t Position, bool Succeeded, bool Sharing);
+  bool HoldUntilBatchEnd(std::unique_ptr<PendingFile>& Output, std::size_t Position);
+  void AskBatchEnd();
   void EndBatch();
 
   LRESULT WindowProc(UINT Message, WPARAM WParam, LPARAM LParam);
@@ -345,6 +349,14 @@ class JobRunner {
   LPARAM lastStart_ = 0;  // the tickets of the batch jobs' starts
   unsigned atOnce_ = 1;   // the window gives the user's choice
   std::optional<BatchQueue> batch_;
+  // A Decompile All's texts that differ from the user's, each with its job's
+  // place, waiting for the question at the batch's end (BatchQueue::TextWaits).
+  struct WaitingText {
+    std::unique_ptr<PendingFile> Text;
+    std::size_t Position;
+  };
+  std::vector<WaitingText> waitingTexts_;
+  bool askingBatchEnd_ = false;  // its question is open
   JobRequest batchJob_;          // the tool and options of the batch's jobs
   int32_t pollBeforeBatch_ = 0;  // the pipes' interval, given back when the batch ends
   bool startSharing_ = false;    // the job that did not start met a sharing violation

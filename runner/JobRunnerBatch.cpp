@@ -41,24 +41,29 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
     listener_.JobRefused(tolvane::kNoToolRefusal);
     return false;
   }
-  // Counted by the very file each job will replace (Job.h); a device name,
-  // which the system reports as existing, is refused by its job, and a
-  // Decompile never replaces a read-only NAME.txt.
+  // A Compile All asks before it begins, counted by the very file each job
+  // will replace (Job.h; a device name, which the system reports as
+  // existing, is refused by its job). A Decompile All asks at its end, for
+  // only the texts that differ (AskBatchEnd): after a Stop the question
+  // before named 185 files that all came out identical.
   const bool decompile = What == BatchQueue::Kind::DecompileAll;
   const JobKind kind = decompile ? JobKind::Decompile : JobKind::Compile;
   // A tool that came with the folder is asked for once, before the jobs (each
   // of which checks its bytes again); one not found is told by each job.
   const toolnames::FoundTool tool = toolnames::FindTool(toolnames::ToolPathText(Tool));
   if (tool.Place == toolnames::ToolPlace::CurrentFolder && !FolderToolAllowed(tool.Path, kind)) return false;
-  std::size_t existing = 0;
-  for (const std::string& file : Files) {
-    const PickedFields fields = FieldsFor(What, file);
-    const std::string replaced = tolvane::ReplacedFile(kind, fields.Output);
-    if (tolvane::IsDeviceName(fields.Script) || tolvane::IsDeviceName(fields.Output) || !Exists(replaced)) continue;
-    if (!decompile || !IsReadOnlyFile(Widen(replaced))) ++existing;
+  if (!decompile) {
+    std::size_t existing = 0;
+    for (const std::string& file : Files) {
+      const PickedFields fields = FieldsFor(What, file);
+      const std::string replaced = tolvane::ReplacedFile(kind, fields.Output);
+      if (!tolvane::IsDeviceName(fields.Script) && !tolvane::IsDeviceName(fields.Output) && Exists(replaced))
+        ++existing;
+    }
+    if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
   }
-  if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
-  if (Busy()) return false;  // something started while the question showed
+  if (Busy()) return false;  // something started while a question showed
+  waitingTexts_.clear();
 
   // A slot for each job that may run at once (fewer when no more pipes can be made).
   const std::size_t wanted = std::min<std::size_t>(atOnce_ == 0 ? PerProcessor() : atOnce_, Files.size());
@@ -119,8 +124,60 @@ void JobRunner::BatchJobEnded(std::size_t Position, bool Succeeded, bool Sharing
   }
 }
 
+// A succeeded job's text that differs from the user's NAME.txt: it waits,
+// as its temporary file, for the question at the batch's end. True when it
+// was taken (Output is then empty).
+bool JobRunner::HoldUntilBatchEnd(std::unique_ptr<PendingFile>& Output, std::size_t Position) {
+  if (!batch_ || !Output || !BatchQueue::TextWaits(batch_->What(), true, IsReadOnlyFile(Widen(Output->Target()))))
+    return false;
+  waitingTexts_.push_back({std::move(Output), Position});
+  return true;
+}
+
+// kAskBatchEndMessage: the one question for the texts that wait, from the
+// loop, never inside a tick or over a box of the listener's (as AskReplace).
+// Yes puts each in place (the old one to the Recycle Bin); No keeps every
+// NAME.txt byte for byte and removes the temporaries. Then the batch ends.
+void JobRunner::AskBatchEnd() {
+  KillTimer(window_, kAskBatchEndTimer);
+  if (!batch_ || waitingTexts_.empty() || askingBatchEnd_) return;
+  if (Ticking() || !listener_.MayInterrupt()) {
+    SetTimer(window_, kAskBatchEndTimer, kAskReplaceRetryMs, nullptr);
+    return;
+  }
+  askingBatchEnd_ = true;
+  const bool replace = listener_.ReplaceAllowed(0, BatchQueue::DifferingTextsQuestion(waitingTexts_.size()));
+  askingBatchEnd_ = false;
+  if (!batch_) return;  // closed meanwhile
+  std::vector<WaitingText> texts = std::move(waitingTexts_);
+  waitingTexts_.clear();
+  if (!replace) {
+    listener_.RunnerLine(BatchQueue::TextsKeptLine(TimeOfDay(), texts.size()), std::string());
+    texts.clear();  // each temporary goes with its owner
+  }
+  for (WaitingText& text : texts) {
+    const uint32_t error = text.Text->Commit();
+    if (error == 0) continue;
+    batch_->FailAfter(text.Position);
+    const JobOutcome failed = error == ERROR_FILE_READ_ONLY
+                                  ? Job::ReadOnly(text.Text->Target(), TimeOfDay())
+                                  : Job::NotReplaced(text.Text->Target(), SystemErrorSentence(error), TimeOfDay());
+    listener_.RunnerLine(failed.Line, std::string());
+  }
+  EndBatch();
+}
+
+// The batch is over, once the texts that wait have been asked for (a
+// stopped batch removes them: Stop keeps the user's texts as they were).
 void JobRunner::EndBatch() {
-  if (!batch_) return;
+  if (!batch_ || askingBatchEnd_) return;
+  if (!waitingTexts_.empty()) {
+    if (!batch_->Stopped()) {
+      PostMessageW(window_, kAskBatchEndMessage, 0, 0);
+      return;
+    }
+    waitingTexts_.clear();
+  }
   const BatchQueue done = std::move(*batch_);
   batch_.reset();
   if (pollBeforeBatch_ > 0)

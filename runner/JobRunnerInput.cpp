@@ -37,6 +37,11 @@ std::size_t JobRunner::InputWaiting(JobId Id) const {
   return slot && slot->Pipe ? static_cast<std::size_t>(slot->Pipe->InputWaiting()) : 0;
 }
 
+std::string JobRunner::NameOf(JobId Id) const {
+  const Slot* slot = SlotOf(Id);
+  return slot ? slot->Job->Job.Name() : std::string();
+}
+
 // An input that is to end closes once nothing sent waits any more; till then
 // a timer looks again (a tool that never reads keeps it open until its end).
 void JobRunner::CloseInputsOnceTaken() {

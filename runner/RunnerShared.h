@@ -28,6 +28,9 @@ inline constexpr UINT kChildEndedMessage = WM_APP + 3;
 // Posted from a batch job's start thread when its tool has started, or could
 // not be (LParam: the start's ticket).
 inline constexpr UINT kChildStartedMessage = WM_APP + 4;
+// Posted when a Decompile All's last job has ended with texts that differ
+// from the user's: its one question, from the loop (retried as above).
+inline constexpr UINT kAskBatchEndMessage = WM_APP + 5;
 inline constexpr UINT_PTR kAskReplaceTimer = 1;
 inline constexpr UINT kAskReplaceRetryMs = 100;
 // The start-up run's note that it still runs, after Job::kStillRunningMs.
@@ -37,6 +40,7 @@ inline constexpr UINT_PTR kStillRunningTimer = 2;
 // every 50 ms closes the input within a tick of its last write.
 inline constexpr UINT_PTR kEndInputTimer = 3;
 inline constexpr UINT kEndInputPollMs = 50;
+inline constexpr UINT_PTR kAskBatchEndTimer = 4;
 
 // A job's end is seen by the pipe's next poll. At the usual 250 ms that is
 // some 110 ms a job on average: 300 small Decompiles took 96 s against 63 s

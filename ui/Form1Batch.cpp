@@ -35,8 +35,10 @@ void Form1::StartBatch(BatchQueue::Kind What) {
   for (int i = 0; i < count; ++i) files.push_back(ListItemFile(i));
   const std::string tool = GetText(ctl::Text4);
   if (!runner_.StartBatch(What, std::move(files), tool, GetText(ctl::Combo1))) return;
-  if (decompile) SaveTool(tool);           // as a click does
-  if (runner_.InBatch()) DisableForJob();  // it may have ended already, every name refused
+  if (decompile) SaveTool(tool);   // as a click does
+  if (!runner_.InBatch()) return;  // it may have ended already, every name refused
+  DisableForJob();
+  statusBar_.ShowPending();
 }
 
 // A job of the batch has started.

@@ -51,10 +51,12 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
 // them as they are until its end: reading a folder of 300 scripts again
 // after each job would cost more than the jobs), then its red line and status
 // (" Failed: 1 error (level1.txt:3)." when its output named places in files;
-// a job beside others: its whole block, and the batch's progress stays).
+// a job beside others: its whole block). A batch's progress keeps the bar
+// until its summary: with one job at a time each end's " Done." stood there
+// for 46 of 55 readings of a 300-script Decompile All.
 void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
   inputLine_.JobEnded(Id);
-  const bool beside = runner_.InBatch() && runner_.Running() > 0;
+  const bool beside = runner_.InBatch();
   if (!runner_.InBatch()) EnableAfterJob();
   const std::uint64_t linesBefore = logPanel_.Feed().View().LinesEnded();
   logPanel_.JobEnded(Id, Outcome.Line);

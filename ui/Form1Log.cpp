@@ -6,7 +6,10 @@ namespace tolvane {
 
 // The tool's bytes, decoded into the log (kept apart while the job runs
 // beside others).
-void Form1::JobOutput(JobId Id, const std::string& Bytes) { logPanel_.ToolOutput(Id, Bytes); }
+void Form1::JobOutput(JobId Id, const std::string& Bytes) {
+  logPanel_.ToolOutput(Id, Bytes);
+  inputLine_.ToolOutput(Id, Bytes);  // a prompt, then silence: the tool waits for input
+}
 
 // The runner's own red lines: a job that did not run, an error after a
 // job's end.

@@ -45,6 +45,7 @@ void Form1::WireParts() {
   list.ShowFolder = [this](const std::string& Folder) {
     SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, Folder)).c_str());
   };
+  list.FolderLeft = [this](const std::string& Folder) { pages_.FollowFolder(Folder); };
   list.ShowPage = [this](int Page) { pages_.SelectPage(Page); };
   list.ListRead = [this] { UpdateJobControls(); };
   list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };
@@ -91,7 +92,9 @@ void Form1::WireParts() {
   input.Waiting = [this](JobId Id) { return runner_.InputWaiting(Id); };
   input.Echo = [this](const std::string& Line) { logPanel_.Input(Line); };
   input.FocusElsewhere = [this] { SetFocus(Control(ctl::rtfOut)); };
-  inputLine_.Attach(hwnd_, Control(ctl::Text6), std::move(input));
+  input.NameOf = [this](JobId Id) { return runner_.NameOf(Id); };
+  input.ShowStatus = [this](const std::string& Text) { SetStatusText(Text); };
+  inputLine_.Attach(hwnd_, Control(ctl::Text6), Control(ctl::Label9), std::move(input));
 
   EditorPart::Wiring editor;
   editor.PickedFile = [this] { return fileList_.PickedFile(); };
@@ -145,7 +148,7 @@ void Form1::CreateMenus() {
   AppendMenuW(job, MF_STRING, menu::problems, L"Pro&blems\tCtrl+Shift+M");
   AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");                    // while no job runs
-  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"&End Input\tCtrl+Shift+Z");  // while no tool takes input
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"End &Input\tCtrl+Shift+Z");  // while no tool takes input
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, menu::about, L"&About");
   menuBar_.reset(CreateMenu());

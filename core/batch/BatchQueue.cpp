@@ -34,6 +34,11 @@ void BatchQueue::Finish(std::size_t Position, bool Succeeded, bool Sharing) {
 
 void BatchQueue::Stop() { stopped_ = true; }
 
+void BatchQueue::FailAfter(std::size_t Position) {
+  if (stopped_ || Position >= next_ || running_.count(Position) != 0) return;
+  failed_.insert(Position);
+}
+
 std::vector<std::string> BatchQueue::Failed() const {
   std::vector<std::string> names;
   for (const std::size_t at : failed_) names.push_back(names_[at]);
@@ -88,6 +93,17 @@ std::string BatchQueue::ReplaceQuestion(Kind What, std::size_t Count) {
   const bool decompile = What == Kind::DecompileAll;
   return std::string(decompile ? "Decompile All Listed" : "Compile All Listed") + " replaces " + std::to_string(Count) +
          " existing " + (decompile ? ".txt" : ".qb") + (Count == 1 ? " file. Replace it?" : " files. Replace them?");
+}
+
+std::string BatchQueue::DifferingTextsQuestion(std::size_t Count) {
+  if (Count == 1) return "1 decompiled text differs from the existing .txt file. Replace it?";
+  return std::to_string(Count) + " decompiled texts differ from the existing .txt files. Replace them?";
+}
+
+std::string BatchQueue::TextsKeptLine(const std::string& TimeOfDay, std::size_t Count) {
+  if (Count == 1) return TimeOfDay + " 1 existing .txt file kept; its decompiled text was not written.";
+  return TimeOfDay + " " + std::to_string(Count) +
+         " existing .txt files kept; their decompiled texts were not written.";
 }
 
 }  // namespace tolvane

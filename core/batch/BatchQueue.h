@@ -46,6 +46,10 @@ class BatchQueue {
   void Finish(std::size_t Position, bool Succeeded, bool Sharing = false);
   // The user stopped the batch: it ends here, its running jobs with it.
   void Stop();
+  bool Stopped() const { return stopped_; }
+  // A job told as succeeded whose file then could not take its place (at
+  // the end question, TextWaits) fails after all.
+  void FailAfter(std::size_t Position);
 
   std::size_t Finished() const { return finished_; }
   std::size_t Succeeded() const { return finished_ - failed_.size(); }
@@ -72,10 +76,25 @@ class BatchQueue {
   static constexpr std::size_t kNamesShown = 20;
   static const char kSharingAdvice[];
 
-  // The one question before a batch that replaces Count existing files
-  // (.txt for Decompile All, .qb for Compile All):
-  //   "Decompile All Listed replaces 3 existing .txt files. Replace them?"
+  // The one question before a Compile All that replaces Count existing
+  // .qb files: "Compile All Listed replaces 3 existing .qb files. Replace them?"
   static std::string ReplaceQuestion(Kind What, std::size_t Count);
+
+  // Decompile All asks nothing before it starts. A job's text that is new,
+  // or the same as the NAME.txt there, takes its place at once; one that
+  // differs from the user's NAME.txt waits, as its temporary file, for one
+  // question at the end (a read-only NAME.txt is never replaced: its job
+  // fails at once, as a single one does). After a Stop nothing waits: a
+  // stopped batch asked at its end would replace texts of a run the user
+  // broke off (185 of 188 of them identical after one).
+  static bool TextWaits(Kind What, bool Differs, bool ReadOnly) {
+    return What == Kind::DecompileAll && Differs && !ReadOnly;
+  }
+  //   "12 decompiled texts differ from the existing .txt files. Replace them?"
+  static std::string DifferingTextsQuestion(std::size_t Count);
+  // The red line of a No: "<time> 12 existing .txt files kept; their
+  // decompiled texts were not written."
+  static std::string TextsKeptLine(const std::string& TimeOfDay, std::size_t Count);
 
  private:
   Kind what_;

@@ -49,4 +49,8 @@ const char kNoToolRefusal[] = "No tool to run: the tool name (\"Exe\" page) is e
 
 bool NamesNoProgram(std::string_view ToolField) { return ToolField.find_first_not_of(" \t") == std::string_view::npos; }
 
+bool EmptiedByFolderChange(bool Picked, bool InOldFolder, bool InNewFolder) {
+  return InOldFolder && (Picked || !InNewFolder);
+}
+
 }  // namespace tolvane

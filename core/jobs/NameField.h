@@ -44,6 +44,13 @@ bool IsDeviceName(std::string_view Name);
 // The message box text that refuses a device name in Field ("txt file name").
 std::string DeviceNameRefusal(const std::string& Field, const std::string& Name);
 
+// A change of folder: whether a name field's text goes. A field that named
+// a file of the old folder is emptied (a Decompile after File > Recent
+// Folders ran on with the old folder's "level1" and failed with the tool's
+// "cannot open"), unless the user typed that name and the new folder has
+// the file too. A name of no file there (a text still to be made) stays.
+bool EmptiedByFolderChange(bool Picked, bool InOldFolder, bool InNewFolder);
+
 // Whether the tool field names no program at all: empty, or blanks only.
 // cmd.exe then runs nothing and may still end with exit code 0 (Wine's does,
 // after creating its redirection target), which a job would take for the

@@ -42,7 +42,7 @@ std::string ToolPathText(const std::string& Text4) {
 }
 
 std::string ToolNotFoundLine(const std::string& Tool, const std::string& Folder) {
-  return Tool + " was not found in " + Folder + " or on the PATH. Set the tool on the Exe page.";
+  return Tool + " was not found beside Tolvane.exe, on the PATH or in " + Folder + ". Set the tool on the Exe page.";
 }
 
 }  // namespace toolnames

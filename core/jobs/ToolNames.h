@@ -63,8 +63,9 @@ PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse
 // around the whole text taken off (Explorer's "Copy as path" adds them).
 std::string ToolPathText(const std::string& Text4);
 
-// The red line of a job whose tool cannot be found: Tool as given, Folder
-// the current folder.
+// The red line of a job whose tool cannot be found: Tool as given, and the
+// folders searched in the order searched, Folder the current one (the line
+// that named only the current folder and the PATH left out Tolvane's own).
 std::string ToolNotFoundLine(const std::string& Tool, const std::string& Folder);
 
 }  // namespace toolnames

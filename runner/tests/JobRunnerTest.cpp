@@ -509,55 +509,80 @@ TEST_F(JobRunnerTest, InputAToolDoesNotTakeWaitsOrIsDropped) {
 }
 
 // A batch runs one job a file, from the loop; a refused name counts as
-// failed and is a red line, not a box; the files it replaces are asked for
-// once, before it begins.
+// failed and is a red line, not a box; a text that differs from the user's
+// waits for one question at the end (from the loop, outside any tick): No
+// keeps the user's text byte for byte, Yes puts the new one in place.
 TEST_F(JobRunnerTest, ABatchRunsEachFileAndSumsUp) {
   UseQarn();
   PutDemo("level1.qb");
   PutDemo("level2.qb");
-  WriteBytes(folder_.File("level2.txt"), "old text\r\n");
   const std::vector<std::string> files{"level1.qb", "con.qb", "level2.qb", "broken.qb"};
   WriteBytes(folder_.File("broken.qb"), "not a script");
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
+    WriteBytes(folder_.File("level2.txt"), "old text\r\n");
+    DeleteFileW(Widen(folder_.File("level1.txt")).c_str());
     listener_.Told.clear();
     listener_.Answer = yes;
-    EXPECT_EQ(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, kTool, " "), yes);
-    if (!yes) {
-      EXPECT_EQ(listener_.Told,
-                std::vector<std::string>{"asked 0 Decompile All Listed replaces 1 existing .txt file. Replace it?"});
-      EXPECT_FALSE(runner_.Busy());
-      continue;
-    }
+    ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, kTool, " "));
     EXPECT_EQ(runner_.RunningText(), "Decompile All, 1 of 4");
     ASSERT_TRUE(WaitIdle());
     std::vector<std::string> told;  // without the job ids and the tool's lines
     for (const std::string& line : listener_.Told)
       told.push_back(std::regex_replace(line, std::regex(R"(^(started|ended) \d+)"), "$1"));
-    EXPECT_EQ(told, (std::vector<std::string>{
-                        "asked 0 Decompile All Listed replaces 1 existing .txt file. Replace it?",
-                        // A batch job's tool starts on a thread of the pool: the
-                        // progress first, the job once its tool runs; the
-                        // progress keeps the status bar.
-                        "batch Decompiling 1 of 4: level1",
-                        "started [Decompile level1.qb -> level1.txt]",
-                        "ended [complete.] Done.",
-                        "line [" + tolvane::DeviceNameRefusal("qb file name", "con") + "]",
-                        "batch Decompiling 3 of 4: level2",
-                        "started [Decompile level2.qb -> level2.txt]",
-                        "ended [complete.] Done.",
-                        "batch Decompiling 4 of 4: broken",
-                        "started [Decompile broken.qb -> broken.txt]",
-                        "ended [failed, exit code 3.] Failed.",
-                        "batch ended [Decompile All: 2 of 4 succeeded; failed: con, broken.] Failed.",
-                    }));
+    std::vector<std::string> expected{
+        // A batch job's tool starts on a thread of the pool: the
+        // progress first, the job once its tool runs; the
+        // progress keeps the status bar.
+        "batch Decompiling 1 of 4: level1",
+        "started [Decompile level1.qb -> level1.txt]",
+        "ended [complete.] Done.",
+        "line [" + tolvane::DeviceNameRefusal("qb file name", "con") + "]",
+        "batch Decompiling 3 of 4: level2",
+        "started [Decompile level2.qb -> level2.txt]",
+        "ended [complete.] Done.",
+        "batch Decompiling 4 of 4: broken",
+        "started [Decompile broken.qb -> broken.txt]",
+        "ended [failed, exit code 3.] Failed.",
+        "asked 0 1 decompiled text differs from the existing .txt file. Replace it?",
+    };
+    if (!yes) expected.push_back("line [1 existing .txt file kept; its decompiled text was not written.]");
+    expected.push_back("batch ended [Decompile All: 2 of 4 succeeded; failed: con, broken.] Failed.");
+    EXPECT_EQ(told, expected);
+    if (yes)
+      EXPECT_NE(Text("level2.txt"), "old text\r\n");
+    else
+      EXPECT_EQ(Text("level2.txt"), "old text\r\n");
+    EXPECT_FALSE(Text("level1.txt").empty());  // a new text is in place at once
+    EXPECT_EQ(folder_.Names(),
+              (std::vector<std::string>{"broken.qb", "level1.qb", "level1.txt", "level2.qb", "level2.txt"}));
   }
-  EXPECT_NE(Text("level2.txt"), "old text\r\n");
-  EXPECT_FALSE(Text("level2.txt").empty());
   EXPECT_FALSE(listener_.AskedInsideTick);
   EXPECT_EQ(runner_.Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
-  EXPECT_EQ(folder_.Names(),
-            (std::vector<std::string>{"broken.qb", "level1.qb", "level1.txt", "level2.qb", "level2.txt"}));
+}
+
+// Stop with a text that waits for the end question: nothing is asked, the
+// user's text stays byte for byte and the waiting temporary goes.
+TEST_F(JobRunnerTest, StopRemovesTheTextsThatWaitForTheEndQuestion) {
+  UseInputTool("ask");
+  for (const char* name : {"a.qb", "b.qb"}) WriteBytes(folder_.File(name), "x");
+  WriteBytes(folder_.File("a.txt"), "mine\r\n");
+  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, {"a.qb", "b.qb"}, "qarn.exe", " "));
+  const auto started = [&](std::size_t Count) {
+    std::vector<JobId> ids;
+    for (const std::string& line : listener_.Told)
+      if (line.rfind("started ", 0) == 0) ids.push_back(static_cast<JobId>(std::stoul(line.substr(8))));
+    return ids.size() >= Count ? ids[Count - 1] : JobId{0};
+  };
+  ASSERT_TRUE(PumpUntil([&] { return started(1) != 0; }));
+  ASSERT_TRUE(runner_.SendInput(started(1), "y"));
+  ASSERT_TRUE(PumpUntil([&] { return started(2) != 0; }));  // a's text now waits
+  EXPECT_EQ(folder_.Names().size(), 5u);                    // and b's temporary
+  runner_.Stop();
+  ASSERT_TRUE(WaitIdle());
+  for (const std::string& line : listener_.Told) EXPECT_EQ(line.find("asked"), std::string::npos) << line;
+  EXPECT_EQ(Text("a.txt"), "mine\r\n");
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.qb", "a.txt", "b.qb"}));
 }
 
 // The told lines of a batch that do not depend on the order its jobs ran in:

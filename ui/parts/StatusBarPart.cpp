@@ -31,6 +31,13 @@ void StatusBarPart::SetTextSoon(const std::string& Text) {
   if (!soonPending_) Show();
 }
 
+void StatusBarPart::ShowPending() {
+  if (!soonPending_) return;
+  if (bar_) KillTimer(bar_, kSoonTimer);
+  soonPending_ = false;
+  Show();
+}
+
 LRESULT CALLBACK StatusBarPart::BarProc(HWND Bar, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR /*Id*/,
                                         DWORD_PTR Self) {
   auto* self = reinterpret_cast<StatusBarPart*>(Self);

@@ -25,6 +25,9 @@ class StatusBarPart {
   // costs the window's thread about 1.7 ms (a batch of 100 jobs, eight at
   // once, changed it 300 times in 3.9 s).
   void SetTextSoon(const std::string& Text);
+  // A text SetTextSoon holds back, shown now (a batch's first progress, which
+  // would otherwise leave the last job's " Done." up for 100 ms more).
+  void ShowPending();
   // The log's note ("" when there is none); the text stays before it.
   void SetNote(const std::string& Note);
   // The mark at the right ("" for none).

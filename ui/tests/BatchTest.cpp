@@ -69,9 +69,7 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   boxes_.AnswerWith(IDYES);
   Choose(menu::decompileAll);
   ASSERT_TRUE(WaitStatus(" Failed.", 60000));
-  const std::vector<SeenBox> seen = boxes_.Seen();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].Text, "Decompile All Listed replaces 1 existing .txt file. Replace it?");
+  EXPECT_TRUE(boxes_.Seen().empty());  // broken.txt, the only text there, is not replaced
   for (std::size_t i = 0; i < good.size(); ++i)
     EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".txt")), plain[i]) << good[i];
   EXPECT_EQ(ReadFileBytes(dir_.File("broken.txt")), "#qarn notes of my own\r\n");
@@ -106,19 +104,19 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   Choose(menu::compileAll);
   // broken.txt's compile error names its line: the status counts it.
   ASSERT_TRUE(WaitStatus(" Failed: 1 error in 1 file.", 60000));
-  ASSERT_EQ(boxes_.Seen().size(), 2u);
-  EXPECT_EQ(boxes_.Seen()[1].Text, "Compile All Listed replaces 2 existing .qb files. Replace them?");
+  ASSERT_EQ(boxes_.Seen().size(), 1u);
+  EXPECT_EQ(boxes_.Seen()[0].Text, "Compile All Listed replaces 2 existing .qb files. Replace them?");
   for (std::size_t i = 0; i < good.size(); ++i)
     EXPECT_EQ(ReadFileBytes(dir_.File(good[i] + ".qb")), compiled[i]) << good[i];
   EXPECT_EQ(ReadFileBytes(dir_.File("broken.qb")), "this is no compiled script\r\n");
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Compile All: 3 of 4 succeeded; failed: broken.")) << NewLog();
 }
 
-// The question counts the files that will be replaced, not a device name
+// The question at the end counts the texts that differ, not a device name
 // (a Unix folder can hold "con.qb"), which the system reports as existing
 // but whose job is refused, nor a read-only text, which is never replaced;
 // each replaced text goes to the Recycle Bin.
-TEST_F(BatchTest, TheQuestionCountsTheFilesThatWillBeReplaced) {
+TEST_F(BatchTest, TheEndQuestionCountsTheTextsThatDiffer) {
   CopyDemo("qarn.exe");
   const std::vector<std::string> good = {"alpha", "beta", "gamma"};
   for (const std::string& name : good) {
@@ -137,7 +135,7 @@ TEST_F(BatchTest, TheQuestionCountsTheFilesThatWillBeReplaced) {
   Choose(menu::decompileAll);
   ASSERT_TRUE(WaitStatus(" Failed.", 60000));
   ASSERT_EQ(boxes_.Seen().size(), 1u);  // and no question for each file
-  EXPECT_EQ(boxes_.Seen()[0].Text, "Decompile All Listed replaces 3 existing .txt files. Replace them?");
+  EXPECT_EQ(boxes_.Seen()[0].Text, "3 decompiled texts differ from the existing .txt files. Replace them?");
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: 3 of 6 succeeded; failed: aux, con, kept.")) << NewLog();
   UnixTrash trash;
   for (const std::string& name : good) {
@@ -176,7 +174,7 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   EXPECT_FALSE(MenuEnabled(menu::compileAll));
   Choose(menu::decompileAll);  // a second batch does not start
   PumpFor(form_.get(), 200);
-  EXPECT_EQ(boxes_.Seen().size(), 1u);
+  EXPECT_TRUE(boxes_.Seen().empty());
 
   PostMessageA(C(ctl::rtfOut), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped."));
@@ -196,25 +194,30 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   EXPECT_EQ(form_->Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
 }
 
-// The question answered No runs nothing; the items are greyed for an empty
-// list, and their command then does nothing either.
-TEST_F(BatchTest, NoToTheQuestionAndAnEmptyListRunNothing) {
+// The question at the end answered No keeps the user's text and leaves no
+// temporary; the items are greyed for an empty list, and their command then
+// does nothing.
+TEST_F(BatchTest, NoToTheEndQuestionKeepsTheTextAndAnEmptyListRunsNothing) {
   CopyDemo("qarn.exe");
   CopyDemo("level1.qb");
   dir_.Write("level1.txt", "mine\r\n");
   Open();
   boxes_.AnswerWith(IDNO);
-  const std::string status = Status();
+  Mark();
   Choose(menu::decompileAll);
-  PumpUntil(
-      form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
-  PumpFor(form_.get(), 500);
+  ASSERT_TRUE(WaitDone(60000));
   ASSERT_EQ(boxes_.Seen().size(), 1u);
-  EXPECT_EQ(boxes_.Seen()[0].Text, "Decompile All Listed replaces 1 existing .txt file. Replace it?");
-  EXPECT_EQ(NewLog(), "");
-  EXPECT_EQ(Status(), status);
+  EXPECT_EQ(boxes_.Seen()[0].Text, "1 decompiled text differs from the existing .txt file. Replace it?");
+  const std::vector<std::string> lines = NewLinesStarting("");
+  ASSERT_GE(lines.size(), 2u) << NewLog();
+  EXPECT_TRUE(IsTimeLine(lines[lines.size() - 2], " 1 existing .txt file kept; its decompiled text was not written."))
+      << NewLog();
+  EXPECT_TRUE(IsTimeLine(lines.back(), " Decompile All: 1 of 1 succeeded.")) << NewLog();
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "mine\r\n");
+  EXPECT_TRUE(TemporaryFiles().empty());
+  Mark();
+  const std::string status = Status();
 
   // No .qb listed after the only one has gone.
   ASSERT_TRUE(DeleteFileW(Widen(dir_.File("level1.qb")).c_str()));

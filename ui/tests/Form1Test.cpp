@@ -71,7 +71,7 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   for (const char* name : {"level1.qb", "menu.qb", "notes.txt"}) dir_.Touch(name);
   Open();
 
-  EXPECT_EQ(WindowText(form_->Hwnd()), "Tolvane");
+  EXPECT_EQ(WindowText(form_->Hwnd()), "Tolvane - " + dir_.Path());  // started in it, without an argument
   EXPECT_EQ(Tab(), 2);
   EXPECT_EQ(VisiblePage(), 2);
   EXPECT_TRUE(Checked(ctl::Option1));
@@ -123,16 +123,27 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
     int Id;
     const char* Caption;
   };
-  const Item items[] = {{menu::saveLog, "&Save Log As...\tCtrl+S"},
-                        {menu::exit, "E&xit"},
-                        {menu::copy, "&Copy\tCtrl+C"},
-                        {menu::selectAll, "Select &All\tCtrl+A"},
-                        {menu::clearLog, "Clea&r Log"},
-                        {menu::stop, "&Stop\tEsc"},
-                        {menu::about, "&About"}};
+  const Item items[] = {
+      {menu::saveLog, "&Save Log As...\tCtrl+S"},   {menu::exit, "E&xit"},          {menu::copy, "&Copy\tCtrl+C"},
+      {menu::selectAll, "Select &All\tCtrl+A"},     {menu::clearLog, "Clea&r Log"}, {menu::stop, "&Stop\tEsc"},
+      {menu::endInput, "End &Input\tCtrl+Shift+Z"}, {menu::about, "&About"},
+  };
   for (const Item& item : items) {
     GetMenuStringA(bar, item.Id, caption, sizeof caption, MF_BYCOMMAND);
     EXPECT_STREQ(caption, item.Caption);
+  }
+  // One access key an item within a menu (Edit Script and End Input both had E).
+  for (int i = 0; i < 4; ++i) {
+    HMENU menu = GetSubMenu(bar, i);
+    std::string keys;
+    for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+      GetMenuStringA(menu, item, caption, sizeof caption, MF_BYPOSITION);
+      const char* amp = strchr(caption, '&');
+      if (!amp || !amp[1]) continue;
+      const char key = static_cast<char>(tolower(static_cast<unsigned char>(amp[1])));
+      EXPECT_EQ(keys.find(key), std::string::npos) << menus[i] << ": " << caption;
+      keys += key;
+    }
   }
   EXPECT_EQ(GetMenuState(bar, menu::stop, MF_BYCOMMAND) & MF_GRAYED, 0u);  // the start-up run can be stopped
 

@@ -107,7 +107,7 @@ class OpenFolderTest : public UnicodeFixture {
 
   // The window in the test's own folder, as a plain start shows it.
   void ExpectUnchanged() {
-    EXPECT_EQ(Caption(), "Tolvane");
+    EXPECT_EQ(Caption(), "Tolvane - " + dir_.Path());
     EXPECT_EQ(CurrentDirectory(), dir_.Path());
     EXPECT_EQ(List(), (std::vector<std::string>{"here"}));
   }
@@ -216,10 +216,17 @@ TEST_F(OpenFolderTest, ADroppedFolderOrFileOpensLikeTheArgument) {
   EXPECT_EQ(Text(ctl::Text2), u8"mān");
   EXPECT_TRUE(boxes_.Seen().empty());
 
+  // Back in the test's folder the fields that named the other folder's
+  // files empty; a name typed for a file both folders have stays.
+  dir_.Touch(u8"日本 scripts 😀\\typed.txt");
+  dir_.Touch("typed.txt");
+  SetWindowTextW(C(ctl::Text3), L"typed");
   Drop(form_->Hwnd(), {dir_.Path()});
   EXPECT_EQ(Caption(), "Tolvane - " + dir_.Path());
   EXPECT_EQ(List(), (std::vector<std::string>{"here"}));
-  EXPECT_EQ(Text(ctl::Text1), u8"mān");  // the fields keep their texts, as after Refresh
+  EXPECT_EQ(Text(ctl::Text1), "");
+  EXPECT_EQ(Text(ctl::Text2), "");
+  EXPECT_EQ(Text(ctl::Text3), "typed");
 
   // More than one item at a time is not taken.
   const std::size_t before = boxes_.Seen().size();
@@ -384,8 +391,8 @@ TEST_F(OpenFolderTest, RecentFoldersListsTheFoldersOpenedAfterARestart) {
 
   // The one that has gone: why, and whether to remove it; No keeps it, Yes
   // removes it (and only it), and the folder stays as it was either way.
-  const std::string question = "The folder \"" + gone +
-                               "\" does not exist. The folder was not changed. Remove it from Recent Folders?";
+  const std::string question =
+      "The folder \"" + gone + "\" does not exist. The folder was not changed. Remove it from Recent Folders?";
   for (const int answer : {IDNO, IDYES}) {
     SCOPED_TRACE(answer);
     items();

@@ -207,11 +207,52 @@ TEST(BatchQueue, AnEmptyBatchIsDoneAtOnce) {
   EXPECT_EQ(batch.SummaryText("t"), "t Compile All: 0 of 0 succeeded.");
 }
 
-TEST(BatchQueue, AsksOnceNamingHowManyFilesOfWhichKindGo) {
-  EXPECT_EQ(BatchQueue::ReplaceQuestion(BatchQueue::Kind::DecompileAll, 3),
-            "Decompile All Listed replaces 3 existing .txt files. Replace them?");
+TEST(BatchQueue, CompileAllAsksOnceBeforeNamingHowManyFilesGo) {
   EXPECT_EQ(BatchQueue::ReplaceQuestion(BatchQueue::Kind::CompileAll, 1),
             "Compile All Listed replaces 1 existing .qb file. Replace it?");
+  EXPECT_EQ(BatchQueue::ReplaceQuestion(BatchQueue::Kind::CompileAll, 3),
+            "Compile All Listed replaces 3 existing .qb files. Replace them?");
+}
+
+// Only a Decompile All's text that differs from a NAME.txt it may replace
+// waits for the question at the end.
+TEST(BatchQueue, OnlyDifferingTextsOfDecompileAllWaitForTheEndQuestion) {
+  using K = BatchQueue::Kind;
+  const struct {
+    K What;
+    bool Differs, ReadOnly, Waits;
+  } cases[] = {
+      {K::DecompileAll, true, false, true},    // an edited text
+      {K::DecompileAll, false, false, false},  // new or identical: in place at once
+      {K::DecompileAll, true, true, false},    // read-only: its job fails as a single one does
+      {K::CompileAll, true, false, false},     // asked before it began
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BatchQueue::TextWaits(c.What, c.Differs, c.ReadOnly), c.Waits) << c.Differs << c.ReadOnly;
+  EXPECT_EQ(BatchQueue::DifferingTextsQuestion(12),
+            "12 decompiled texts differ from the existing .txt files. Replace them?");
+  EXPECT_EQ(BatchQueue::DifferingTextsQuestion(1),
+            "1 decompiled text differs from the existing .txt file. Replace it?");
+  EXPECT_EQ(BatchQueue::TextsKeptLine("t", 3),
+            "t 3 existing .txt files kept; their decompiled texts were not written.");
+  EXPECT_EQ(BatchQueue::TextsKeptLine("t", 1), "t 1 existing .txt file kept; its decompiled text was not written.");
+}
+
+// A text that could not take its place at the end fails its job after all;
+// a job still running, or one of a stopped batch, is left as it is.
+TEST(BatchQueue, AJobFailsAfterItsEndOnlyOnceFinished) {
+  BatchQueue batch(BatchQueue::Kind::DecompileAll, Names(3), 2);
+  batch.Finish(batch.Begin(), true);
+  const std::size_t running = batch.Begin();
+  batch.FailAfter(running);  // still running
+  batch.FailAfter(7);        // no such job
+  batch.Finish(running, true);
+  batch.Finish(batch.Begin(), true);
+  batch.FailAfter(0);
+  EXPECT_EQ(batch.SummaryText("t"), "t Decompile All: 2 of 3 succeeded; failed: level1.");
+  batch.Stop();
+  batch.FailAfter(2);
+  EXPECT_EQ(batch.Failed(), std::vector<std::string>{"level1.qb"});
 }
 
 }  // namespace

@@ -109,4 +109,21 @@ TEST(NamesNoProgram, EmptyOrBlanksOnly) {
 }
 }  // namespace
 
+namespace {
+TEST(EmptiedByFolderChange, WhatNamedAFileOfTheOldFolderGoesUnlessTypedAndThereToo) {
+  const struct {
+    bool Picked, InOld, InNew, Emptied;
+  } cases[] = {
+      {true, true, false, true},     // the old folder's pick
+      {true, true, true, true},      // picked there: the new folder's file is another
+      {false, true, true, false},    // typed, and the new folder has it
+      {false, true, false, true},    // typed for the old folder only
+      {false, false, false, false},  // a text still to be made
+      {false, false, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tolvane::EmptiedByFolderChange(c.Picked, c.InOld, c.InNew), c.Emptied) << c.Picked << c.InOld << c.InNew;
+}
+}  // namespace
+
 }  // namespace tolvane

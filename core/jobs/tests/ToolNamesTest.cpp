@@ -141,7 +141,7 @@ TEST(ToolPathText, OnePairOfEnclosingQuotesIsTakenOff) {
 
 TEST(ToolNotFoundLine, NamesTheToolAndTheFolder) {
   EXPECT_EQ(toolnames::ToolNotFoundLine("qarn.exe", "C:\\mods"),
-            "qarn.exe was not found in C:\\mods or on the PATH. Set the tool on the Exe page.");
+            "qarn.exe was not found beside Tolvane.exe, on the PATH or in C:\\mods. Set the tool on the Exe page.");
 }
 
 }  // namespace

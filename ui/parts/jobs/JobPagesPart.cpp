@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <optional>
 #include <utility>
 
+#include "Base.h"
 #include "FormControls.h"
 #include "JobRules.h"
 #include "WindowLayout.h"
@@ -97,10 +99,37 @@ int JobPagesPart::DefaultButtonOf(HWND Field) const {
 void JobPagesPart::FillNameFields(const std::string& FileName) {
   if (wires_.CompileChosen()) {
     SetControlText(Control(ctl::Text3), tolvane::FieldTextFrom(FileName, ".txt", ".txt"));
+    picked_[2] = ControlText(Control(ctl::Text3));
   } else {
     txtName_.Picked();
     SetControlText(Control(ctl::Text1), tolvane::FieldTextFrom(FileName, ".qb", ".qb"));
     OnQbNameChanged();  // also when the text was already there and no change was told
+    picked_[0] = ControlText(Control(ctl::Text1));
+    picked_[1] = ControlText(Control(ctl::Text2));
+  }
+}
+
+// The archive field keeps its name: its default, qb_scripts.prx, is the
+// name most folders' archive has, and a job on a missing one says so.
+void JobPagesPart::FollowFolder(const std::string& OldFolder) {
+  const auto exists = [](const std::string& Path) {
+    return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  };
+  const struct {
+    int Id;
+    const char* Extension;
+  } fields[] = {{ctl::Text1, ".qb"}, {ctl::Text2, ".txt"}, {ctl::Text3, ".txt"}};
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    HWND field = Control(fields[i].Id);
+    const std::string text = ControlText(field);
+    if (text.empty() || tolvane::IsDeviceName(text)) continue;
+    const std::string file = tolvane::NameAsTyped(text, fields[i].Extension) + fields[i].Extension;
+    // A full path names the same file from either folder.
+    const bool full = file.size() > 1 && (file[1] == ':' || file[0] == '\\' || file[0] == '/');
+    const bool inOld = exists(full ? file : OldFolder + "\\" + file), inNew = exists(file);
+    if (!tolvane::EmptiedByFolderChange(text == picked_[i], inOld, inNew)) continue;
+    SetControlText(field, std::string());
+    if (fields[i].Id == ctl::Text1) OnQbNameChanged();  // a following txt file name goes with it
   }
 }
 

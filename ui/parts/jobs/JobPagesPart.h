@@ -55,6 +55,9 @@ class JobPagesPart {
   // The archive a Pack makes: its field's text, or the UnPack page's when
   // that is empty.
   std::string PackArchive() const;
+  // The current folder is another than OldFolder: the script name fields
+  // that named a file of it empty (NameField.h: EmptiedByFolderChange).
+  void FollowFolder(const std::string& OldFolder);
   // The job of the page on show (the "Exe" page has none).
   void RunPageJob();
   // The button Enter in Field presses: its page's default; 0 for another
@@ -72,6 +75,9 @@ class JobPagesPart {
   Wiring wires_;
   // "txt file name" follows "qb file name" while the user leaves it alone.
   FollowingField txtName_{".qb", ".txt"};
+  // What the last pick put in Text1, Text2 and Text3: a field that still
+  // reads it was not typed.
+  std::string picked_[3];
 };
 
 }  // namespace tolvane

@@ -67,7 +67,11 @@ HWND FileListPart::List() const { return GetDlgItem(window_, ctl::List1); }
 
 std::optional<OpenTarget> FileListPart::EnterStartFolder(const std::string& Path, std::string& Problem) {
   std::optional<OpenTarget> start = StartIn(Path, Problem);
-  if (!start) RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
+  if (start) return start;
+  RemoveLeftovers(CurrentDirectory());  // StartIn has, in the folder it entered
+  // Started in a folder (the Start menu's entry, no argument): the caption
+  // names it all the same.
+  if (wires_.ShowFolder) wires_.ShowFolder(CurrentDirectory());
   return start;
 }
 
@@ -423,8 +427,10 @@ std::optional<OpenTarget> FileListPart::StartIn(const std::string& Path, std::st
 // Makes Folder current and shows it in the caption; the message when it
 // cannot be entered.
 std::string FileListPart::EnterFolder(const std::string& Folder) {
+  const std::string left = CurrentDirectory();
   if (!SetCurrentDirectoryW(Widen(Folder).c_str()))
     return UnreadableFolderText(Folder, SystemErrorSentence(GetLastError()));
+  if (wires_.FolderLeft && left != CurrentDirectory()) wires_.FolderLeft(left);
   RemoveLeftovers(CurrentDirectory());
   Watch();
   wires_.ShowFolder(CurrentDirectory());

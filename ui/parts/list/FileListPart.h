@@ -52,6 +52,8 @@ class FileListPart {
     std::function<void(const std::string& Text)> ShowMessage;
     // The folder just entered, for the caption.
     std::function<void(const std::string& Folder)> ShowFolder;
+    // The folder it left, once another is current (before its target is picked).
+    std::function<void(const std::string& OldFolder)> FolderLeft;
     // The job page 1 to 4 (Exe, Decompile, Compile, UnPack) on show.
     std::function<void(int Page)> ShowPage;
     // The list has been read (the batch items follow its contents).

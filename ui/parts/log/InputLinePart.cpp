@@ -22,9 +22,10 @@ std::string InputLinePart::WaitingCue(std::size_t Bytes) {
   return "waiting: " + std::to_string(Bytes) + " bytes not yet taken by the tool";
 }
 
-void InputLinePart::Attach(HWND Window, HWND Line, Wiring Wires) {
+void InputLinePart::Attach(HWND Window, HWND Line, HWND Caption, Wiring Wires) {
   window_ = Window;
   line_ = Line;
+  caption_ = Caption;
   wires_ = std::move(Wires);
   EnableWindow(line_, FALSE);
 }
@@ -45,6 +46,8 @@ void InputLinePart::InputEnded(JobId Id) {
 }
 
 void InputLinePart::JobEnded(JobId Id) {
+  waits_.Ended(Id);
+  ShowTarget();
   if (Id != job_ && Id != 0) return;
   job_ = 0;
   ended_ = false;
@@ -54,7 +57,42 @@ void InputLinePart::JobEnded(JobId Id) {
   ShowCue();
 }
 
-bool InputLinePart::CanEndInput() const { return job_ != 0 && wires_.TakesInput && wires_.TakesInput(job_); }
+bool InputLinePart::CanEndInput() const { return Target() != 0 && wires_.TakesInput && wires_.TakesInput(Target()); }
+
+void InputLinePart::ToolOutput(JobId Id, const std::string& Bytes) {
+  if (Id == 0) return;
+  waits_.Output(Id, Bytes, GetTickCount64());
+  if (waits_.Watching()) SetTimer(window_, timerId_, kWaitingPollMs, nullptr);
+  ShowTarget();  // a tool that prints again waits no more
+}
+
+// A tool that has just begun to wait: the line answers the first of those
+// that wait, and takes the keyboard unless another field has it (the user is
+// typing there); from the log, a list or a button it moves.
+void InputLinePart::LookForWaits() {
+  if (waits_.Look(GetTickCount64()).empty()) return;
+  ShowTarget();
+  if (!IsWindowEnabled(line_)) {
+    SendMessageW(line_, EM_SETREADONLY, FALSE, 0);
+    EnableWindow(line_, TRUE);
+  }
+  HWND focus = GetFocus();
+  wchar_t kind[16] = L"";
+  if (focus) GetClassNameW(focus, kind, 16);
+  const bool typing = focus && focus != line_ && IsChild(window_, focus) && lstrcmpiW(kind, L"Edit") == 0;
+  if (!typing && (!focus || IsChild(window_, focus) || focus == window_)) SetFocus(line_);
+}
+
+// The caption names the job an answer goes to while one waits, and the
+// status bar says what it waits for.
+void InputLinePart::ShowTarget() {
+  const JobId target = waits_.First();
+  if (target == shownTarget_) return;
+  shownTarget_ = target;
+  const std::string name = target != 0 && wires_.NameOf ? wires_.NameOf(target) : std::string();
+  if (caption_) SetControlText(caption_, tolvane::InputWaits::Caption(name));
+  if (target != 0 && wires_.ShowStatus) wires_.ShowStatus(tolvane::InputWaits::StatusText(name));
+}
 
 bool InputLinePart::PreTranslateMessage(const MSG& Msg) {
   if (!line_ || Msg.hwnd != line_ || !IsWindowEnabled(line_)) return false;
@@ -95,7 +133,12 @@ void InputLinePart::OnInputLineDown() {
 void InputLinePart::OnEndInputClicked() {
   if (!CanEndInput()) return;
   if (!Text().empty() && SendText()) SetText(std::string());
-  if (job_ != 0 && wires_.End(job_)) SendMessageW(line_, EM_SETREADONLY, TRUE, 0);
+  const JobId target = Target();
+  if (target != 0 && wires_.End(target)) {
+    waits_.Answered(target);
+    ShowTarget();
+    if (target == job_) SendMessageW(line_, EM_SETREADONLY, TRUE, 0);
+  }
   ShowCue();
 }
 
@@ -105,7 +148,10 @@ void InputLinePart::OnEndInputClicked() {
 // log and the history show what was sent.
 bool InputLinePart::SendText() {
   const std::string text = utf8::WellFormed(Text());
-  if (job_ == 0 || !wires_.Send || !wires_.Send(job_, text)) return false;
+  const JobId target = Target();
+  if (target == 0 || !wires_.Send || !wires_.Send(target, text)) return false;
+  waits_.Answered(target);  // the next one that waits, if any, is answered next
+  ShowTarget();
   history_.Add(text);
   if (wires_.Echo) wires_.Echo(text);
   ShowCue();
@@ -138,7 +184,7 @@ void InputLinePart::ShowCue() {
     SendMessageW(line_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue_.c_str()));
     InvalidateRect(line_, nullptr, TRUE);  // the edit control does not paint a new cue by itself
   }
-  if (waiting > 0)
+  if (waiting > 0 || waits_.Watching())
     SetTimer(window_, timerId_, kWaitingPollMs, nullptr);
   else
     KillTimer(window_, timerId_);

@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "InputHistory.h"
+#include "InputRules.h"
 #include "JobRunner.h"
 
 namespace tolvane {
@@ -37,6 +37,10 @@ class InputLinePart {
     std::function<void(const std::string& Line)> Echo;
     // The line is disabled while it has the focus: where the keyboard goes.
     std::function<void()> FocusElsewhere;
+    // What job Id works on ("level1"), for the caption and the status bar.
+    std::function<std::string(JobId Id)> NameOf;
+    // A tool waits for input: the status bar's text (InputWaits.h).
+    std::function<void(const std::string& Status)> ShowStatus;
   };
 
   // The cue of an empty line while its tool takes input and nothing waits.
@@ -50,8 +54,14 @@ class InputLinePart {
   InputLinePart(const InputLinePart&) = delete;
   InputLinePart& operator=(const InputLinePart&) = delete;
 
-  // Takes over the line Line of Window, just made from the layout table.
-  void Attach(HWND Window, HWND Line, Wiring Wires);
+  // Takes over the line Line of Window, and its caption Caption, just made
+  // from the layout table.
+  void Attach(HWND Window, HWND Line, HWND Caption, Wiring Wires);
+  // Bytes job Id's tool printed: a prompt followed by a second of silence
+  // waits for input (InputWaits.h). The line then answers that tool: its
+  // caption names it, the status bar says so, and the line takes the
+  // keyboard unless the user is typing in another field.
+  void ToolOutput(JobId Id, const std::string& Bytes);
 
   // Job Id's tool runs: the line sends to it.
   void JobStarted(JobId Id);
@@ -67,8 +77,12 @@ class InputLinePart {
   bool CanEndInput() const;
 
   UINT_PTR TimerId() const { return timerId_; }
-  // The window's WM_TIMER for TimerId: the cue follows what still waits.
-  void OnWaitingTimer() { ShowCue(); }
+  // The window's WM_TIMER for TimerId: the cue follows what still waits,
+  // and a look for tools that wait for input.
+  void OnWaitingTimer() {
+    LookForWaits();
+    ShowCue();
+  }
 
   void OnInputLineEnter();
   void OnInputLineUp();
@@ -82,15 +96,22 @@ class InputLinePart {
   void SetText(const std::string& Text);
   void ShowCue();
   bool SendText();
+  // The job the line answers: the first that waits for input, else the last started.
+  JobId Target() const { return waits_.First() != 0 ? waits_.First() : job_; }
+  void LookForWaits();
+  void ShowTarget();
 
   UINT_PTR timerId_;
   HWND window_ = nullptr;
   HWND line_ = nullptr;
+  HWND caption_ = nullptr;
   Wiring wires_;
   JobId job_ = 0;  // the job whose tool the line sends to; 0: none
   bool ended_ = false;
   std::wstring cue_;
   tolvane::InputHistory history_;
+  tolvane::InputWaits waits_;
+  JobId shownTarget_ = 0;  // the job the caption names
 };
 
 }  // namespace tolvane
