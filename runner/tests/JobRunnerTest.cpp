@@ -567,7 +567,7 @@ TEST_F(JobRunnerTest, StopRemovesTheTextsThatWaitForTheEndQuestion) {
   UseInputTool("ask");
   for (const char* name : {"a.qb", "b.qb"}) WriteBytes(folder_.File(name), "x");
   WriteBytes(folder_.File("a.txt"), "mine\r\n");
-  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, {"a.qb", "b.qb"}, "qarn.exe", " "));
+  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, {"a.qb", "b.qb"}, kTool, " "));
   const auto started = [&](std::size_t Count) {
     std::vector<JobId> ids;
     for (const std::string& line : listener_.Told)
