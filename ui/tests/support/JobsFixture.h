@@ -335,6 +335,27 @@ class JobsFixture : public FormFixture {
   UniqueHandle ready_;
 };
 
+// The jobs' tests' fixture: whether this window's job and tools have ended,
+// the job buttons of an idle window, the list's pick.
+class JobsTest : public JobsFixture {
+ protected:
+  bool NoChild() {
+    return !form_->JobRunning() && !form_->Pipe()->Active() &&
+           ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty() &&
+           ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty();
+  }
+  // The buttons the option buttons give when no job runs.
+  std::vector<bool> IdleButtons() const {
+    const bool decompile = SendMessageA(C(ctl::Option1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return {decompile, !decompile, true};
+  }
+  std::string PickedInList() const {
+    const LRESULT at = SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR) return "<none>";
+    return ListItems(C(ctl::List1))[static_cast<std::size_t>(at)];
+  }
+};
+
 }  // namespace jobstest
 
 }  // namespace tolvane
