@@ -182,6 +182,8 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
       return StartUnpack(Request, Into);
     case JobKind::Pack:
       return StartPack(Request, Into);
+    case JobKind::List:
+      return StartList(Request, Into);
     case JobKind::Startup:
       break;
   }
@@ -418,8 +420,9 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
   // A Pack, whose tool runs for a tenth of a second, ends as a batch's job
-  // does: at the 250 ms poll 300 scripts took 2.9 times the tool alone.
-  if (batch_ || kind == JobKind::Pack) Into.WatchEnd(window_);
+  // does: at the 250 ms poll 300 scripts took 2.9 times the tool alone. So
+  // does Contents, whose table shows only at its end.
+  if (batch_ || kind == JobKind::Pack || kind == JobKind::List) Into.WatchEnd(window_);
   // A batch's progress takes the status bar.
   JobStart start{kind,
                  std::string(),

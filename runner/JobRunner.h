@@ -301,6 +301,8 @@ class JobRunner {
   // JobRunnerPack.cpp: the Pack, and whether a tool offers a list file.
   JobId StartPack(const JobRequest& Request, Slot& Into);
   bool OffersListFile(const std::string& Tool);
+  // JobRunnerList.cpp: Contents, the tool's listing of an archive.
+  JobId StartList(const JobRequest& Request, Slot& Into);
   // Output: a Decompile's, the tool's standard output; a Pack's, the archive
   // the tool writes. Aside: a Pack's list file, or a Compile's copy of the
   // NAME.qb its tool replaces. Scripts: how many a Pack packs.

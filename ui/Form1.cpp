@@ -40,7 +40,7 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1,  ctl::Option2, ctl::Command3,
                          ctl::TabStrip1,  ctl::Text4,    ctl::Command7, ctl::Combo1,  ctl::Text1,
                          ctl::Text2,      ctl::Command1, ctl::Command6, ctl::Text3,   ctl::Command2,
-                         ctl::Text5,      ctl::unpackBrowseButton,      ctl::Command4,
+                         ctl::Text5,      ctl::unpackBrowseButton,      ctl::Command4,  ctl::contentsButton,
                          ctl::packArchiveField, ctl::packBrowseButton,  ctl::packButton,
                          ctl::rtfOut,     ctl::Text6};
 // clang-format on
@@ -141,7 +141,8 @@ HWND Form1::Create(const Form1Options& Options) {
   logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
                                       [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
                                       [this](const std::string& Note) { statusBar_.SetNote(Note); },
-                                      [this](const std::string& Path, int Line) { editor_.Open(Path, Line); }});
+                                      [this](const std::string& Path, int Line) { editor_.Open(Path, Line); },
+                                      [this](const std::string& Script) { OnContentsNameChosen(Script); }});
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);
@@ -512,6 +513,9 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       break;
     case ctl::unpackBrowseButton:
       if (Code == BN_CLICKED) OnUnpackBrowseClicked();
+      break;
+    case ctl::contentsButton:
+      if (Code == BN_CLICKED) OnContentsClicked();
       break;
     default:
       break;

@@ -138,6 +138,9 @@ class Form1 : private JobRunnerListener {
   void OnPackClicked();
   void OnPackBrowseClicked();
   void OnUnpackBrowseClicked();
+  // Form1Pack.cpp: Contents, and a name of its table chosen in the log.
+  void OnContentsClicked();
+  void OnContentsNameChosen(const std::string& Script);
   void RunToolAtStartup();
   void SaveTool(const std::string& ToolText);
   void UpdateJobControls();

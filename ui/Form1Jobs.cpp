@@ -39,8 +39,10 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
     LogMessage(Start.Line);
   logPanel_.JobStarts();  // F4 goes to the first error of this job's output
   problems_.JobStarted(Id, runner_.InBatch(), Start.Apart, logPanel_.Feed().View().LinesEnded(), Start.What);
-  if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack || Start.Kind == JobKind::Pack)
+  if (Start.Kind == JobKind::Compile || Start.Kind == JobKind::Unpack || Start.Kind == JobKind::Pack ||
+      Start.Kind == JobKind::List)
     SaveTool(Start.Tool);
+  if (Start.Kind == JobKind::List) logPanel_.KeepForContents(Id);  // its table at its end
   if (!Start.Status.empty()) SetStatusText(Start.Status);
   inputLine_.JobStarted(Id);
   // A batch's controls went when it began.
@@ -119,6 +121,7 @@ void Form1::UpdateJobControls() {
   EnableWindow(Control(ctl::Command2), buttons.Compile);
   EnableWindow(Control(ctl::Command4), buttons.Unpack);
   EnableWindow(Control(ctl::packButton), buttons.Pack);
+  EnableWindow(Control(ctl::contentsButton), buttons.Contents);
   if (HMENU bar = GetMenu(hwnd_)) UpdateBatchMenu(bar);
 }
 

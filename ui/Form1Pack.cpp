@@ -1,7 +1,9 @@
 // Form1: the Pack (tab "Pack", Job > Pack Listed Scripts), which makes an
-// archive of the .qb files the list shows, and the archives' Browse....
+// archive of the .qb files the list shows, the archives' Browse..., and the
+// UnPack page's Contents, what an archive holds.
 #include "Form1.h"
 
+#include "JobRules.h"
 #include "Base.h"
 #include "FileRules.h"
 #include "WindowLayout.h"
@@ -33,6 +35,17 @@ std::string NameForField(const FileDialogAnswer& Answer) {
                                                                   : Answer.Path);
 }
 
+// File of the current folder as the folder spells it ("Level1.QB" for
+// "level1.qb"); empty when there is none (a folder of that name is none).
+std::string SpelledInFolder(const std::string& File) {
+  WIN32_FIND_DATAW data;
+  const UniqueFind find(FindFirstFileW(Widen(File).c_str(), &data));
+  if (!find || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
+  // An exact name also finds a file by its short 8.3 name: that is another file.
+  const std::string found = Narrow(data.cFileName);
+  return SameIgnoringCase(found, File) ? found : std::string();
+}
+
 }  // namespace
 
 // One job: the tool makes the archive of the page (or the UnPack page's) of
@@ -51,6 +64,24 @@ void Form1::OnPackBrowseClicked() {
   request.AskToReplace = false;
   const FileDialogAnswer answer = ChooseFileToSave(hwnd_, request);
   if (!answer.Path.empty()) pages_.SetPackArchive(NameForField(answer));
+}
+
+// "Contents" on the UnPack page: the tool lists the archive, and the log
+// shows the list as a table whose names are links (ContentsLog.h).
+void Form1::OnContentsClicked() {
+  if (JobRunning()) return;
+  runner_.Start({JobKind::List, GetText(ctl::Text4), GetText(ctl::Text5)});
+}
+
+// A name of the table chosen: the script it unpacks to, of the list's kind
+// (NAME.qb under ".qb for Decompile", NAME.txt under ".txt for Compile"),
+// picked as a click in the list picks it; when the folder has none, the
+// status bar says so.
+void Form1::OnContentsNameChosen(const std::string& Script) {
+  const std::string file = UnpackedScriptFile(Script, IsOptionSelected(ctl::Option2) ? ".txt" : ".qb");
+  const std::string found = SpelledInFolder(file);
+  if (found.empty()) return SetStatusText(" " + file + " is not in this folder.");
+  fileList_.PickScript(found);
 }
 
 // "Browse..." on the UnPack page: an archive that exists.

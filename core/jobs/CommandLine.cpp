@@ -187,6 +187,10 @@ JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, cons
   return LineBuilder(Tool, SystemDir).Word(" -p x ").Field(kArchiveField, Text5, "").Done();
 }
 
+JobCommand ListCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir).Word(" -p l ").Field(kArchiveField, Text5, "").Done();
+}
+
 namespace {
 LineBuilder PackLine(const std::string& Tool, const std::string& Archive, const std::string& SystemDir) {
   LineBuilder line(Tool, SystemDir);

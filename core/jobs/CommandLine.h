@@ -78,6 +78,8 @@ JobCommand DecompileCommand(const std::string& Tool, const std::string& Text1, c
                             const std::string& Text2, const std::string& SystemDir);
 JobCommand CompileCommand(const std::string& Tool, const std::string& Text3, const std::string& SystemDir);
 JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir);
+// Contents: the tool lists the archive Text5 (-p l) and writes nothing.
+JobCommand ListCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir);
 JobCommand StartupCommand(const std::string& Tool, const std::string& SystemDir);
 
 // Pack: the tool makes Archive (the job's temporary archive) of Scripts,

@@ -33,6 +33,8 @@ std::string Job::StartText(JobKind Kind) {
       return " Running Unpacker query...";
     case JobKind::Pack:
       return " Running Packer query...";
+    case JobKind::List:
+      return " Running Contents query...";
     case JobKind::Startup:
       break;
   }
@@ -49,6 +51,8 @@ std::string Job::NotStartedLine(JobKind Kind) {
       return "Unpack failed!";
     case JobKind::Pack:
       return "Pack failed!";
+    case JobKind::List:
+      return "Contents failed!";
     case JobKind::Startup:
       return "The tool could not be started!";
   }
@@ -71,6 +75,8 @@ std::string Job::StartLine(JobKind Kind, const std::string& Input, const std::st
       return opening + "Unpack " + Input;
     case JobKind::Pack:
       return opening + "Pack " + Input + " -> " + Output;
+    case JobKind::List:
+      return opening + "Contents " + Input;
     case JobKind::Startup:
       break;
   }
@@ -160,6 +166,8 @@ std::string Job::RunningText() const {
       return "Unpack " + name_;
     case JobKind::Pack:
       return "Pack " + name_;
+    case JobKind::List:
+      return "Contents " + name_;
     case JobKind::Startup:
       break;
   }
@@ -214,6 +222,7 @@ std::string ReplacedFile(JobKind Kind, const std::string& FieldText) {
       return name + ".qb";
     case JobKind::Unpack:
     case JobKind::Pack:
+    case JobKind::List:
     case JobKind::Startup:
       break;
   }
@@ -266,7 +275,7 @@ std::string UnpackReplaceQuestion(std::size_t Count) {
 
 JobButtons JobButtonStates(bool JobRunning, bool DecompileChosen) {
   if (JobRunning) return {};
-  return {DecompileChosen, !DecompileChosen, true, true};
+  return {DecompileChosen, !DecompileChosen, true, true, true};
 }
 
 std::string PackReplaceQuestion(const std::string& Archive, std::size_t Count) {
@@ -276,6 +285,7 @@ std::string PackReplaceQuestion(const std::string& Archive, std::size_t Count) {
 
 const char kNoScriptsToPack[] = "No .qb file to Pack";
 const char kNoArchiveToPack[] = "No archive to Pack";
+const char kNoArchiveToList[] = "No archive to list";
 
 std::string PackTooLongRefusal(std::size_t Count, std::size_t Length, std::size_t Longest,
                                const std::string& ToolName) {

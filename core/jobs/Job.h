@@ -27,7 +27,9 @@
 
 namespace tolvane {
 
-enum class JobKind { Startup, Decompile, Compile, Unpack, Pack };
+// List: the UnPack page's Contents, the tool's listing of an archive (-p l),
+// which writes nothing.
+enum class JobKind { Startup, Decompile, Compile, Unpack, Pack, List };
 
 // The status bar's text once a job, or a batch of them, is over.
 extern const char kDoneStatus[];     // " Done."
@@ -185,17 +187,20 @@ std::string PackReplaceQuestion(const std::string& Archive, std::size_t Count);
 // takes no list file (@LIST). Nothing was run."
 extern const char kNoScriptsToPack[];  // "No .qb file to Pack"
 extern const char kNoArchiveToPack[];  // "No archive to Pack"
+// Contents with the UnPack page's archive field empty.
+extern const char kNoArchiveToList[];  // "No archive to list"
 std::string PackTooLongRefusal(std::size_t Count, std::size_t Length, std::size_t Longest, const std::string& ToolName);
 // What a Pack's first red line says it packs: "40 scripts", "1 script".
 std::string ScriptCount(std::size_t Count);
 
-// Which job buttons can be pressed: none while a job runs; otherwise Unpack
-// and Pack, and Decompile or Compile as the option buttons choose.
+// Which job buttons can be pressed: none while a job runs; otherwise Unpack,
+// Contents and Pack, and Decompile or Compile as the option buttons choose.
 struct JobButtons {
   bool Decompile = false;
   bool Compile = false;
   bool Unpack = false;
   bool Pack = false;
+  bool Contents = false;
 };
 JobButtons JobButtonStates(bool JobRunning, bool DecompileChosen);
 

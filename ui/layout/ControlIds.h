@@ -47,10 +47,13 @@ enum : int {
   packArchiveField,    // JobPagesPart: the archive a Pack makes; empty: the UnPack page's
   packBrowseButton,    // Form1: "Browse..." on the Pack page (OnPackBrowseClicked)
   packButton,          // Form1: "Pack", its page's default button (OnPackClicked)
+  contentsButton,      // Form1: "Contents" on the UnPack page: the archive's listing (OnContentsClicked)
 };
 
-// The job buttons: Decompile, Compile, Unpack, Pack.
-constexpr bool IsJobButton(int Id) { return Id == Command1 || Id == Command2 || Id == Command4 || Id == packButton; }
+// The job buttons: Decompile, Compile, Unpack, Pack, Contents.
+constexpr bool IsJobButton(int Id) {
+  return Id == Command1 || Id == Command2 || Id == Command4 || Id == packButton || Id == contentsButton;
+}
 }  // namespace ctl
 
 namespace menu {

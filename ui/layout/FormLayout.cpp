@@ -16,8 +16,8 @@ using K = ControlKind;
 // they had 975 and take the width of their text boxes. The filter line and
 // its count sit above the list, which lost their height at its top; the input
 // line takes a row of the log's box, between it and the status bar. A fifth
-// page, "Pack", and the UnPack page's Browse... keep the rows and
-// sizes of the pages' own fields and buttons.
+// page, "Pack", and the UnPack page's Browse... and Contents keep the rows
+// and sizes of the pages' own fields and buttons.
 const ControlEntry kFormLayout[] = {
     {ctl::Label1, K::Label, ctl::Form, 120, 0, 3855, 375, "Choose File to DeCompile"},
     {ctl::FilterText, K::TextBox, ctl::Form, 0, 360, 2775, 285, ""},
@@ -45,6 +45,7 @@ const ControlEntry kFormLayout[] = {
     {ctl::Text5, K::TextBox, ctl::Frame4, 240, 480, 2295, 285, "qb_scripts.prx"},
     {ctl::Command4, K::Button, ctl::Frame4, 240, 960, 1815, 375, "Unpack"},
     {ctl::unpackBrowseButton, K::Button, ctl::Frame4, 2640, 450, 1095, 345, "Browse..."},
+    {ctl::contentsButton, K::Button, ctl::Frame4, 2640, 960, 1095, 375, "Contents"},
     {ctl::packPage, K::Frame, ctl::Form, 4080, 360, 4335, 3495, ""},
     {ctl::packArchiveLabel, K::Label, ctl::packPage, 240, 240, 2295, 255, "archive name:"},
     {ctl::packArchiveField, K::TextBox, ctl::packPage, 240, 480, 2295, 285, ""},

@@ -73,17 +73,7 @@ class EditorTest : public JobsFixture {
     const std::size_t start = log.rfind('\r', at);
     return static_cast<LONG>(utf8::ToUtf16(log.substr(0, start == std::string::npos ? 0 : start + 1)).size());
   }
-  bool Underlined(LONG Position) const {
-    HWND box = C(ctl::rtfOut);
-    CHARRANGE keep{}, one{Position, Position + 1};
-    SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&keep));
-    SendMessageW(box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
-    CHARFORMAT2W format{};
-    format.cbSize = sizeof format;
-    SendMessageW(box, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-    SendMessageW(box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&keep));
-    return (format.dwMask & CFM_UNDERLINE) && (format.dwEffects & CFE_UNDERLINE);
-  }
+  bool Underlined(LONG Position) const { return LogUnderlinedAt(C(ctl::rtfOut), Position); }
   std::string Selected() const {
     HWND box = C(ctl::rtfOut);
     CHARRANGE range{};

@@ -81,7 +81,8 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   EXPECT_EQ(GetFocus(), C(ctl::List1));  // the keyboard starts in the list
   // The start-up run of the tool is a job: no other starts meanwhile.
   EXPECT_TRUE(form_->JobRunning());
-  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4}) EXPECT_FALSE(IsWindowEnabled(C(id))) << id;
+  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4, ctl::contentsButton})
+    EXPECT_FALSE(IsWindowEnabled(C(id))) << id;
 
   HWND combo = C(ctl::Combo1);
   ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
@@ -151,6 +152,8 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   EXPECT_TRUE(IsWindowEnabled(C(ctl::Command1)));
   EXPECT_FALSE(IsWindowEnabled(C(ctl::Command2)));
   EXPECT_TRUE(IsWindowEnabled(C(ctl::Command4)));
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::contentsButton)));
+  EXPECT_EQ(Text(ctl::contentsButton), "Contents");
   EXPECT_EQ(GetMenuState(bar, menu::stop, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
   EXPECT_TRUE(boxes_.Seen().empty());
 }
@@ -552,8 +555,8 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   SendMessageA(C(ctl::Option2), BM_CLICK, 0, 0);
   ClickTab(C(ctl::TabStrip1), 3);
   SetFocus(C(ctl::List1));
-  const int unpackPage[] = {ctl::Option2,  ctl::Command3, ctl::TabStrip1, ctl::Text5, ctl::unpackBrowseButton,
-                            ctl::Command4, ctl::rtfOut};
+  const int unpackPage[] = {ctl::Option2,  ctl::Command3,       ctl::TabStrip1, ctl::Text5, ctl::unpackBrowseButton,
+                            ctl::Command4, ctl::contentsButton, ctl::rtfOut};
   for (int id : unpackPage) EXPECT_EQ(pressTab(), id);
   ClickTab(C(ctl::TabStrip1), 4);
   SetFocus(C(ctl::List1));

@@ -22,7 +22,7 @@ class LogPanelTest : public ::testing::Test {
   void SetUp() override {
     panel_.Open(LogView::Limits(),
                 {[this] { return running_; }, [this](const std::string& Text, UINT) { errors_ += Text; },
-                 [](const std::string&) {}, nullptr});
+                 [](const std::string&) {}, nullptr, nullptr});
     panel_.Attach(form_.Hwnd(), form_.Control(ctl::rtfOut), static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   }
 

@@ -15,6 +15,7 @@ using tolvane::CompileCommand;
 using tolvane::DecompileCommand;
 using tolvane::IsBatchFile;
 using tolvane::JobCommand;
+using tolvane::ListCommand;
 using tolvane::PackCommand;
 using tolvane::PackListCommand;
 using tolvane::QuoteArgument;
@@ -206,6 +207,7 @@ TEST(CommandLine, OrdinaryNamesGiveTheJobsTheirLines) {
       {DecompileCommand("C:\\mods\\qarn.exe", "level1", " ", "out", kSys), "\"C:\\mods\\qarn.exe\" -d \"level1.qb\"  "},
       {CompileCommand("C:\\mods\\qarn.exe", "level1", kSys), "\"C:\\mods\\qarn.exe\" -c \"level1.txt\""},
       {UnpackCommand("C:\\mods\\qarn.exe", "qb_scripts.prx", kSys), "\"C:\\mods\\qarn.exe\" -p x \"qb_scripts.prx\""},
+      {ListCommand("C:\\mods\\qarn.exe", "my mods.prx", kSys), "\"C:\\mods\\qarn.exe\" -p l \"my mods.prx\""},
       {StartupCommand("C:\\My Tools\\qarn.com", kSys), "\"C:\\My Tools\\qarn.com\""},
       // A batch file: through cmd.exe, by its full path.
       {DecompileCommand(kBatch, "level1", "-vivu1", "level1", kSys),

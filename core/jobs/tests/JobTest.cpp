@@ -163,6 +163,7 @@ TEST(Job, TextsOfEachKind) {
       {JobKind::Decompile, " Running decompiler query...", "decompile failed!", " Failed."},
       {JobKind::Compile, " Running compiler query...", "compile failed!", " Failed."},
       {JobKind::Unpack, " Running Unpacker query...", "Unpack failed!", " Failed."},
+      {JobKind::List, " Running Contents query...", "Contents failed!", " Failed."},
       {JobKind::Startup, "", "The tool could not be started!", ""},  // start-up keeps the status bar
   };
   for (const Case& c : cases) {
@@ -185,6 +186,7 @@ TEST(Job, TextsOfEachKind) {
       {JobKind::Decompile, "sub\\m\xC4\x81n.qb", "out.txt", "2:05:09 PM Decompile sub\\m\xC4\x81n.qb -> out.txt"},
       {JobKind::Compile, "level1.txt", "", "2:05:09 PM Compile level1.txt"},
       {JobKind::Unpack, "qb_scripts.prx", "", "2:05:09 PM Unpack qb_scripts.prx"},
+      {JobKind::List, "qb_scripts.prx", "", "2:05:09 PM Contents qb_scripts.prx"},
       {JobKind::Startup, "qarn.exe", "", ""},
       {JobKind::Compile, "level1.txt", "", "2:05:09 PM level1.txt saved: Compile level1.txt", "level1.txt saved"},
   };
@@ -280,14 +282,14 @@ TEST(JobButtonStates, NoneWhileAJobRunsElseTheOptionsChoice) {
   const tolvane::JobButtons decompile = tolvane::JobButtonStates(false, true);
   EXPECT_TRUE(decompile.Decompile);
   EXPECT_FALSE(decompile.Compile);
-  EXPECT_TRUE(decompile.Unpack);
+  EXPECT_TRUE(decompile.Unpack && decompile.Contents);
   const tolvane::JobButtons compile = tolvane::JobButtonStates(false, false);
   EXPECT_FALSE(compile.Decompile);
   EXPECT_TRUE(compile.Compile);
   EXPECT_TRUE(compile.Unpack);
   for (bool chosen : {true, false}) {
     const tolvane::JobButtons running = tolvane::JobButtonStates(true, chosen);
-    EXPECT_FALSE(running.Decompile || running.Compile || running.Unpack);
+    EXPECT_FALSE(running.Decompile || running.Compile || running.Unpack || running.Contents);
   }
 }
 

@@ -115,6 +115,11 @@ class FileListPart {
   void SelectOption(int Id);
   bool IsOptionSelected(int Id) const;
 
+  // Selects the entry of the file FileName (as the folder spells it) as a
+  // click would, and fills the name fields from it (a name in the log's
+  // Contents table, for one).
+  void PickScript(const std::string& FileName);
+
   void OnRefreshClicked() { Refresh(); }
   void OnListClicked();
   void OnListDoubleClicked();
@@ -153,7 +158,6 @@ class FileListPart {
   void OpenPath(const std::string& Path);
   std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
   std::string EnterFolder(const std::string& Folder);
-  void PickScript(const std::string& FileName);
   bool Locked() const { return wires_.FolderLocked && wires_.FolderLocked(); }
 
   HWND window_ = nullptr;

@@ -7,9 +7,7 @@
 
 namespace tolvane {
 
-namespace {
-
-void Underline(HWND Box, LONG From, LONG To) {
+void UnderlineLink(HWND Box, LONG From, LONG To) {
   CHARRANGE range{From, To};
   SendMessageW(Box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
   CHARFORMAT2W format{};
@@ -18,8 +16,6 @@ void Underline(HWND Box, LONG From, LONG To) {
   format.dwEffects = CFE_UNDERLINE;
   SendMessageW(Box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
 }
-
-}  // namespace
 
 void ErrorLinks::Scan(const LogView& View) {
   errors_.Scan(View, [this](const std::string& Name) { return TextFileOf(Name); });
@@ -46,7 +42,7 @@ void ErrorLinks::Mark(HWND Box, const LogView& View, LONG Length, bool Rebuilt) 
     if (!View.Line(error.Number, line)) continue;
     const LONG end = static_cast<LONG>(line.Start + line.Length);
     if (end > Length) break;  // the box has not been given it yet
-    Underline(Box, static_cast<LONG>(line.Start), end);
+    UnderlineLink(Box, static_cast<LONG>(line.Start), end);
     markFrom_ = error.Number + 1;
   }
 }

@@ -22,6 +22,10 @@
 
 namespace tolvane {
 
+// Units From to To of Box underlined, as the log shows a link (the box's
+// selection is moved: the caller puts it back).
+void UnderlineLink(HWND Box, LONG From, LONG To);
+
 class ErrorLinks {
  public:
   // Opens Path at Line in the user's editor.

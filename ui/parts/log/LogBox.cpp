@@ -83,6 +83,11 @@ LRESULT CALLBACK LogBox::KeyProc(HWND Box, UINT Message, WPARAM WParam, LPARAM L
     self->doubleClicked_();
     return result;
   }
+  if (Message == WM_LBUTTONUP && self->clicked_) {
+    const LRESULT result = DefSubclassProc(Box, Message, WParam, LParam);
+    self->clicked_();
+    return result;
+  }
   if (Message == WM_NCDESTROY) RemoveWindowSubclass(Box, KeyProc, 0);
   return DefSubclassProc(Box, Message, WParam, LParam);
 }

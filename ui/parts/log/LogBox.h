@@ -75,6 +75,9 @@ class LogBox {
     doubleClicked_ = std::move(DoubleClicked);
   }
 
+  // Clicked: after the box's own handling of a click (the button's release).
+  void SetClickHook(std::function<void()> Clicked) { clicked_ = std::move(Clicked); }
+
   // Brings the box closer to View for about Seconds, and stops as soon as
   // input waits; holds it while its reader is away and a trim is due.
   Progress CatchUp(LogView& View, double Seconds);
@@ -109,6 +112,7 @@ class LogBox {
   std::function<void()> wake_;
   std::function<void(HWND Box, LONG Length, bool Rebuilt)> edited_;
   std::function<void()> doubleClicked_;
+  std::function<void()> clicked_;
   UniqueFont font_;
 };
 

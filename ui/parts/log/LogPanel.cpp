@@ -28,6 +28,7 @@ void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
   // The store in memory if no file can be made.
   feed_ = LogFeed(ansi_, TempLogFile::Create(), Bounds);
   links_.SetOpener(wires_.OpenInEditor);
+  contents_.SetPicker(wires_.PickScript);
   blocks_ = LogBlocks([]() -> std::unique_ptr<LogStore::Medium> { return TempLogFile::Create(); });
 }
 
@@ -35,8 +36,12 @@ void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
   window_ = Window;
   box_.Attach(Box, Font, [this] { SetTimer(window_, timerId_, USER_TIMER_MINIMUM, nullptr); });
   box_.SetLinkHooks(
-      [this](HWND Shown, LONG Length, bool Rebuilt) { links_.Mark(Shown, feed_.View(), Length, Rebuilt); },
+      [this](HWND Shown, LONG Length, bool Rebuilt) {
+        links_.Mark(Shown, feed_.View(), Length, Rebuilt);
+        contents_.Mark(Shown, feed_.View(), Length, Rebuilt);
+      },
       [this] { OnLogDoubleClicked(); });
+  box_.SetClickHook([this] { contents_.OnClicked(box_.Box(), feed_.View()); });
 }
 
 void LogPanel::Message(std::string_view Text) {
@@ -51,6 +56,9 @@ void LogPanel::Input(std::string_view Line) {
 }
 
 void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
+  std::string spill;  // a Contents' output past its hold, as it came
+  if (contents_.Take(Job, Bytes, spill)) return;
+  if (!spill.empty()) Bytes = spill;
   if (blocks_.Tool(Job, Bytes)) return;
   if (!feed_.Tool(Bytes)) return;
   links_.Scan(feed_.View());
@@ -58,6 +66,10 @@ void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
 }
 
 void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
+  if (const std::optional<std::string> held = contents_.Release(Job)) {
+    contents_.Write(feed_, *held);
+    links_.Scan(feed_.View());
+  }
   if (blocks_.Close(Job, EndLine, feed_)) {
     links_.Scan(feed_.View());
     ShowSoon();
@@ -138,12 +150,14 @@ void LogPanel::OnClearLogClicked() {
   if (wires_.JobRunning && wires_.JobRunning()) return;
   feed_.Clear();
   links_.Clear();
+  contents_.Clear();
   Show();
 }
 
 // The box catches up first, so that the line can be selected in it.
 void LogPanel::OnNextErrorClicked() {
   Show();
+  if (GetFocus() == box_.Box() && contents_.OnLinkChosen(box_.Box(), feed_.View())) return;
   links_.OnNextErrorClicked(box_.Box(), box_.Length(), feed_.View());
 }
 

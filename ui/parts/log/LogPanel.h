@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "ContentsLog.h"
 #include "ErrorLinks.h"
 #include "JobFiles.h"
 #include "LogBox.h"
@@ -36,6 +37,8 @@ class LogPanel {
     std::function<void(const std::string& Note)> ShowNote;
     // A link of the log chosen: its file opened at its line in the editor.
     std::function<void(const std::string& Path, int Line)> OpenInEditor;
+    // A script name of a Contents table chosen ("level1.qb", ContentsLog.h).
+    std::function<void(const std::string& Script)> PickScript;
   };
 
   // TimerId: a timer id of the window's own, used for nothing else.
@@ -61,7 +64,11 @@ class LogPanel {
   void ToolOutput(std::uint32_t Job, std::string_view Bytes);
   // Job's output (StartLine first) is kept until it ends, then shown whole.
   void KeepApart(std::uint32_t Job, std::string StartLine) { blocks_.Open(Job, std::move(StartLine)); }
-  // Job has ended: its block, if it was kept apart, then EndLine.
+  // Job is a Contents: its output is held until it ends, then shown as a
+  // table of links (ContentsLog.h).
+  void KeepForContents(std::uint32_t Job) { contents_.Hold(Job); }
+  // Job has ended: its block, if it was kept apart (its table, for a
+  // Contents), then EndLine.
   void JobEnded(std::uint32_t Job, std::string_view EndLine);
   // Bytes kept for jobs still running (on the log's temporary files).
   std::uint64_t KeptApart() const { return blocks_.Kept(); }
@@ -91,12 +98,13 @@ class LogPanel {
   // The log's links (ErrorLinks.h): a job starts, and the status bar after
   // its failure ("" when its output named no file's place); a double-click
   // in the box, Enter in it; Job > Next Error (F4), Previous Error
-  // (Shift+F4).
+  // (Shift+F4). A name of a Contents table is picked by a click on it, and
+  // by a double-click, Enter, or F4 while the box has the focus, on its line.
   void JobStarts() { links_.JobStarts(feed_.View()); }
   std::string FailedStatus() const { return links_.FailedStatus(); }
   const LogErrors& Errors() const { return links_.Errors(); }
-  void OnLogDoubleClicked() { links_.OnLinkChosen(box_.Box(), feed_.View()); }
-  void OnLogEnterPressed() { links_.OnLinkChosen(box_.Box(), feed_.View()); }
+  void OnLogDoubleClicked() { OnLinkChosen(); }
+  void OnLogEnterPressed() { OnLinkChosen(); }
   void OnNextErrorClicked();
   void OnPreviousErrorClicked();
 
@@ -105,6 +113,9 @@ class LogPanel {
   void Show(bool Flowing = false);
   void ShowSoon();
   HWND EditTarget() const;
+  void OnLinkChosen() {
+    if (!contents_.OnLinkChosen(box_.Box(), feed_.View())) links_.OnLinkChosen(box_.Box(), feed_.View());
+  }
 
   // Blocks of jobs beside others are shown at most this often: each showing
   // costs a catch-up and a repaint of the whole box, about 12 ms under Wine,
@@ -129,6 +140,7 @@ class LogPanel {
   LogBlocks blocks_;
   LogBox box_;
   ErrorLinks links_;
+  ContentsLog contents_;
   LogSaver saver_;
   std::string note_;
 };

@@ -344,6 +344,17 @@ COLORREF LogColourAt(HWND RichEdit, LONG Position) {
   return format.crTextColor;
 }
 
+bool LogUnderlinedAt(HWND RichEdit, LONG Position) {
+  CHARRANGE keep{}, one{Position, Position + 1};
+  SendMessageW(RichEdit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&keep));
+  SendMessageW(RichEdit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  SendMessageW(RichEdit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  SendMessageW(RichEdit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&keep));
+  return (format.dwMask & CFM_UNDERLINE) && (format.dwEffects & CFE_UNDERLINE);
+}
+
 namespace {
 int CALLBACK FaceSeen(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Seen) {
   *reinterpret_cast<bool*>(Seen) = true;

@@ -119,6 +119,8 @@ std::vector<std::string> Sorted(std::vector<std::string> Items);
 std::string StatusText(HWND StatusBar);
 std::string LogText(HWND RichEdit);  // UTF-8; paragraphs end with "\r"
 COLORREF LogColourAt(HWND RichEdit, LONG Position);
+// Whether the character at Position is underlined (a link); the selection is kept.
+bool LogUnderlinedAt(HWND RichEdit, LONG Position);
 // What is wrong with the log's font, or "": it must be fixed-pitch (Consolas
 // where the system has it) at the height of Other, the window's other text.
 std::string LogFontProblem(HWND RichEdit, HFONT Other);
