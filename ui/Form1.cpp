@@ -406,7 +406,8 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (GetKeyState(VK_CONTROL) < 0) {
-      pages_.SelectPage((pages_.SelectedPage() - 1 + (shift ? 3 : 1)) % 4 + 1);
+      constexpr int pages = JobPagesPart::kPageCount;
+      pages_.SelectPage((pages_.SelectedPage() - 1 + (shift ? pages - 1 : 1)) % pages + 1);
     } else {
       MoveFocus(shift);
     }

@@ -333,11 +333,10 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   std::copy(keys, keys + 256, pressed);
   pressed[VK_CONTROL] = 0x80;
   SetKeyboardState(pressed);
-  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
-  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
+  for (int i = 0; i < 3; ++i) PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
   PumpFor(form_.get(), 100);
   SetKeyboardState(keys);
-  EXPECT_EQ(Tab(), 1);  // Compile -> UnPack -> Exe
+  EXPECT_EQ(Tab(), 1);  // Compile -> UnPack -> Pack -> Exe
   EXPECT_EQ(VisiblePage(), 1);
   EXPECT_TRUE(Checked(ctl::Option2));
   EXPECT_TRUE(boxes_.Seen().empty());

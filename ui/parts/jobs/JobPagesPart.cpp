@@ -15,7 +15,7 @@ namespace tolvane {
 
 namespace {
 const wchar_t* const kTabCaptions[] = {L"Exe", L"Decompile", L"Compile", L"UnPack", L"Pack"};
-constexpr int kPages = 5;
+constexpr int kPages = JobPagesPart::kPageCount;
 
 // The job button of each page, tabs 1 to 5 ("Exe" has none).
 const int kPageJobs[] = {0, ctl::Command1, ctl::Command2, ctl::Command4, ctl::packButton};

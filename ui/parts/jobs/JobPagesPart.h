@@ -34,6 +34,9 @@ class JobPagesPart {
     std::function<void(int ButtonId)> PressJobButton;
   };
 
+  // The tab strip's pages: Exe, Decompile, Compile, UnPack, Pack.
+  static constexpr int kPageCount = 5;
+
   JobPagesPart() = default;
   JobPagesPart(const JobPagesPart&) = delete;
   JobPagesPart& operator=(const JobPagesPart&) = delete;
