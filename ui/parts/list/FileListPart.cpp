@@ -11,53 +11,6 @@
 
 namespace tolvane {
 
-namespace {
-
-bool MeansMissing(DWORD Error) {
-  return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND || Error == ERROR_INVALID_NAME ||
-         Error == ERROR_BAD_PATHNAME || Error == ERROR_INVALID_DRIVE || Error == ERROR_BAD_NETPATH ||
-         Error == ERROR_BAD_NET_NAME;
-}
-
-// What Path opens, or nothing and the message that says why it cannot.
-std::optional<OpenTarget> Examine(const std::string& Path, std::string& Problem) {
-  const std::string fullText = Path.empty() ? std::string() : FullPath(Path);
-  if (fullText.empty()) {
-    Problem = MissingPathText(Path);
-    return std::nullopt;
-  }
-  const DWORD attributes = GetFileAttributesW(Widen(fullText).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    Problem =
-        MeansMissing(error) ? MissingPathText(fullText) : UnreadableFolderText(fullText, SystemErrorSentence(error));
-    return std::nullopt;
-  }
-  OpenTarget target = TargetOf(fullText, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-  if (target.Kind == OpenKind::Other) {
-    Problem = UnusableFileText(fullText);
-    return std::nullopt;
-  }
-  WIN32_FIND_DATAW data;
-  if (!target.File.empty()) {
-    // The file's name as the folder spells it ("MAN.QB" given, "man.qb" listed).
-    UniqueFind file(
-        FindFirstFileExW(Widen(fullText).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-    if (file) target.File = Narrow(data.cFileName);
-  }
-  // A folder that cannot be listed is refused before anything changes.
-  UniqueFind find(FindFirstFileExW(Widen(ListingSpec(target.Folder, "*")).c_str(), FindExInfoBasic, &data,
-                                   FindExSearchNameMatch, nullptr, 0));
-  const DWORD listError = find ? ERROR_SUCCESS : GetLastError();
-  if (!find && listError != ERROR_FILE_NOT_FOUND) {
-    Problem = UnreadableFolderText(target.Folder, SystemErrorSentence(listError));
-    return std::nullopt;
-  }
-  return target;
-}
-
-}  // namespace
-
 void FileListPart::Attach(HWND Window, Wiring Wires) {
   window_ = Window;
   wires_ = std::move(Wires);
@@ -85,31 +38,11 @@ void FileListPart::ReadFirst() {
 // Each entry shows the file's name without its extension (DisplayName); the
 // part keeps the file's own name of each entry (listedFiles_). The text shown
 // is for the eye only: "a.qb.qb" shows "a.qb", which is the name of another
-// file.
-// The files of Directory that Pattern matches, in the folder's order; false
-// when the folder cannot be read (none of them is no failure).
-bool FileListPart::ReadFolder(const std::string& Directory, const std::string& Pattern,
-                              std::vector<std::string>& Names) {
-  WIN32_FIND_DATAW data;
-  UniqueFind find(FindFirstFileExW(Widen(ListingSpec(Directory, Pattern)).c_str(), FindExInfoBasic, &data,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (!find) {
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
-  }
-  do {
-    if (!IsOrdinaryFile(data.dwFileAttributes)) continue;
-    std::string name = Narrow(data.cFileName);
-    if (MatchesPattern(name, Pattern)) Names.push_back(std::move(name));
-  } while (FindNextFileW(find.get(), &data));
-  // A later failure of the enumeration also ends the listing with what it has.
-  return true;
-}
-
+// file. The folder is read by the file services (FolderListing.h).
 void FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
   listedFiles_.Clear();
   std::vector<std::string> names;
-  if (!ReadFolder(Directory, Pattern, names))
+  if (!ListFolder(Directory, Pattern, names))
     wires_.ShowMessage("Drive not reading");
   else
     listedFiles_.Assign(std::move(names));
@@ -228,10 +161,7 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
     bool changed = false;
     for (const tolvane::FolderChange& change : Report.Changes) {
       if (!MatchesPattern(change.Name, pattern)) continue;
-      WIN32_FILE_ATTRIBUTE_DATA data;
-      const bool present =
-          GetFileAttributesExW(Widen(watchedFolder_ + "\\" + change.Name).c_str(), GetFileExInfoStandard, &data) &&
-          IsOrdinaryFile(data.dwFileAttributes);
+      const bool present = IsListedFile(watchedFolder_ + "\\" + change.Name);
       if (present == (listedFiles_.Find(change.Name) >= 0)) continue;
       if (!changed && !filtering) SendMessageW(list, WM_SETREDRAW, FALSE, 0);  // ShowFiltered has its own
       changed = true;
@@ -306,7 +236,7 @@ std::vector<std::string> FileListPart::ListedScripts() {
     for (int i = 0; i < count; ++i) files.push_back(FileAt(i));
     return files;
   }
-  ReadFolder(".", "*.qb", files);
+  ListFolder(".", "*.qb", files);
   std::sort(files.begin(), files.end(), ListsBefore);
   if (!Filtering()) return files;
   std::vector<std::string> shown;
@@ -418,7 +348,7 @@ std::string FileListPart::Open(const std::string& Path) {
 // without an argument).
 std::optional<OpenTarget> FileListPart::StartIn(const std::string& Path, std::string& Problem) {
   if (Path.empty()) return std::nullopt;
-  std::optional<OpenTarget> target = Examine(Path, Problem);
+  std::optional<OpenTarget> target = ExamineOpenTarget(Path, Problem);
   if (target) Problem = EnterFolder(target->Folder);
   if (!Problem.empty()) return std::nullopt;
   return target;

@@ -143,7 +143,6 @@ class FileListPart {
   HWND List() const;
   void OnQbOptionChosen();
   void OnTxtOptionChosen();
-  static bool ReadFolder(const std::string& Directory, const std::string& Pattern, std::vector<std::string>& Names);
   void Load(const std::string& Directory, const std::string& Pattern);
   // The list box filled again with the files the filter keeps (all of them
   // while it is empty), Picked (a file of the listing, or "") picked while it is listed.
