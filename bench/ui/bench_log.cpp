@@ -169,8 +169,11 @@ HWND BoxOverLog(Form1& Form) {
   RECT place;
   GetWindowRect(log, &place);
   MapWindowPoints(nullptr, Form.Hwnd(), reinterpret_cast<POINT*>(&place), 2);
+  // With the log's vertical bar, which the log's box drops from its style
+  // while its text fits (as the start-up run's does): a box without it
+  // takes text faster, and the bare box was measured so.
   HWND box = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(log, GWL_EXSTYLE)), kind, L"",
-                             static_cast<DWORD>(GetWindowLongPtrW(log, GWL_STYLE)), place.left, place.top,
+                             static_cast<DWORD>(GetWindowLongPtrW(log, GWL_STYLE)) | WS_VSCROLL, place.left, place.top,
                              place.right - place.left, place.bottom - place.top, Form.Hwnd(), nullptr,
                              GetModuleHandleW(nullptr), nullptr);
   SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
