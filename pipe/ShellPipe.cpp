@@ -29,6 +29,9 @@ static_assert(ShellPipe::MinPollInterval == 10 && ShellPipe::MaxPollInterval == 
 constexpr std::size_t kMaxCommandLine = 32766;
 // Offer for a write when the input pipe's size cannot be learnt.
 constexpr DWORD kDefaultInputOffer = 4096;
+// How long ticks follow one another at once while the tool floods the pipe
+// (ReadOnAtOnce): the window's own work (its log's box) then gets its turn.
+constexpr ULONGLONG kFloodChainMs = 30;
 
 LRESULT CALLBACK TimerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
@@ -125,8 +128,9 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   UniqueWindow window;
   bool timerEnabled = false;
   int32_t interval = DefaultPollInterval;
-  UINT armedMs = 0;      // the period the timer runs with now
-  bool flowing = false;  // the last tick read output
+  UINT armedMs = 0;       // the period the timer runs with now
+  bool flowing = false;   // the last tick read output
+  bool pipeFull = false;  // and took a full pipe: the tool was, or was about to be, held up
 
   bool ticking = false;
   bool tickMissed = false;  // a timer message met while a tick was running
@@ -369,6 +373,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     readChunk.resize(got);
     buffer.Append(readChunk);
     flowing = true;
+    pipeFull = got >= static_cast<DWORD>(OutputPipeSize);
     if (!destroyed && events) events->DataArrival(buffer.Length());
     return got < waiting;
   }
@@ -434,6 +439,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   void Tick() {
     const uint64_t child = generation;
     flowing = false;
+    pipeFull = false;
     if (Active()) {
       ReadData();
       if (destroyed) return;
@@ -468,6 +474,17 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     Arm(missed ? USER_TIMER_MINIMUM : Period());
   }
 
+  // Whether the tick just run is followed at once by another: it took a
+  // full pipe (the tool writes faster than one read a timer period takes),
+  // the chain is younger than FloodChainMs, and nothing waits to be painted
+  // or typed. A timer tick is at most one read of the pipe's size, and the
+  // timer gives one tick in 10-16 ms at best: a 50 MB flood took 16.7 s in
+  // the window while the bare blocking read loop takes 0.5 s (bench_log).
+  bool ReadOnAtOnce(ULONGLONG ChainBegan) const {
+    return !destroyed && timerEnabled && pipeFull && GetTickCount64() - ChainBegan < kFloodChainMs &&
+           HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0;
+  }
+
   void TimerMessage() noexcept {
     if (destroyed || !timerEnabled) return;
     if (ticking) {
@@ -475,14 +492,17 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
       return;
     }
     const std::shared_ptr<State> keep = shared_from_this();
-    ticking = true;
+    const ULONGLONG chainBegan = GetTickCount64();
     std::exception_ptr failure;
-    try {
-      Tick();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    ticking = false;
+    do {
+      ticking = true;
+      try {
+        Tick();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      ticking = false;
+    } while (!failure && ReadOnAtOnce(chainBegan));
     RearmAfterTick();
     if (!failure) return;
     lastTickError = failure;

@@ -111,9 +111,11 @@ class ShellPipe {
   static constexpr int32_t MaxPollInterval = 65535;
   // The saved property's name in a PropertyBag.
   static constexpr char PollIntervalKey[] = "PollInterval";
-  // The period after a tick that read output (when below PollInterval): the
-  // next read comes as soon as the host has shown this one. One read per
-  // 250 ms held the visible log at 1.2 MiB/s while its box takes 3 MiB/s.
+  // The period after a tick that read output (when below PollInterval). One
+  // read per 250 ms held the visible log at 1.2 MiB/s while its box takes
+  // 3 MiB/s. A tick that took a full pipe is followed at once by another,
+  // for a short while (docs/console-pipe.md: ticks at once while the tool
+  // floods).
   static constexpr int32_t FlowingPollInterval = 10;
   static constexpr int32_t DefaultWaitMs = 500;
   static constexpr int32_t DefaultKillReturnCode = 666;

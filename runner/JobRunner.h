@@ -154,9 +154,10 @@ class JobRunnerListener {
 
 class JobRunner {
  public:
-  // How many jobs of a batch run at once when one per processor is asked
-  // for: beyond 8 the tools' disk and the window's log gain nothing more.
-  static constexpr unsigned kMostAtOnce = 8;
+  // The most jobs of a batch that run at once when one per processor is
+  // asked for: each has a pipe, a thread-pool wait and a slot of its own.
+  // 8 left 7 of 15 processors idle (bench_batch).
+  static constexpr unsigned kMostAtOnce = 64;
   // One per processor, at most kMostAtOnce.
   static unsigned PerProcessor();
 

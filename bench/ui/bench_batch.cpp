@@ -9,7 +9,8 @@
 //      menu command to the status " Done.", while a second thread posts a
 //      click on Refresh every 100 ms: the batch's total, the ratio to 1, and
 //      how long a click waited to be handled; with Job > Jobs at once 1,
-//      then 2, 4 and 8 (a fresh window each, in the same run).
+//      then 2, 4, 8 and one per processor (a fresh window each, in the same
+//      run), each against the bare loop at the same count.
 // Run it from the build's bin folder (qarn.exe is taken from ../demo).
 // Optional argument: the number of scripts.
 #include <windows.h>
@@ -175,20 +176,26 @@ int main(int argc, char** argv) {
   std::printf("baseline, CreateProcess and wait: %.2f s (%.1f ms a job), %d .txt written\n", baseline,
               baseline * 1000 / count, baselineTexts);
   // What the system gives for processes side by side, without a window.
-  for (const unsigned atOnce : {2u, 4u, 8u}) {
+  std::vector<unsigned> counts{1u, 2u, 4u, 8u};
+  if (JobRunner::PerProcessor() > 8) counts.push_back(JobRunner::PerProcessor());
+  std::vector<double> bare{baseline};
+  for (std::size_t i = 1; i < counts.size(); ++i) {
     dir.RemoveTexts();
-    const double bare = Baseline(dir, atOnce);
-    std::printf("bare loop, %u at once: %.2f s, %.2fx the baseline, %d .txt\n", atOnce, bare,
-                baseline > 0 ? bare / baseline : 0.0, dir.Texts());
+    bare.push_back(Baseline(dir, counts[i]));
+    std::printf("bare loop, %u at once: %.2f s, %.2fx the baseline, %d .txt\n", counts[i], bare.back(),
+                baseline > 0 ? bare.back() / baseline : 0.0, dir.Texts());
   }
-  for (const unsigned atOnce : {1u, 2u, 4u, 8u}) {
+  for (std::size_t i = 0; i < counts.size(); ++i) {
     dir.RemoveTexts();
-    const WindowResult window = Window(dir, root, atOnce);
+    // 0 asks for one per processor, as the menu's last choice does.
+    const unsigned atOnce = counts[i];
+    const WindowResult window = Window(dir, root, i == 4 ? 0 : atOnce);
     std::printf(
-        "window, %u at once: %6.2f s (%.1f ms a job), %.2fx the baseline, %d .txt, status [%s]; "
-        "click every 100 ms: %zu answered, wait median %.1f ms, max %.1f ms\n",
+        "window, %u at once: %6.2f s (%.1f ms a job), %.2fx the baseline, %.2fx the bare loop at %u, %d .txt, "
+        "status [%s]; click every 100 ms: %zu answered, wait median %.1f ms, max %.1f ms\n",
         atOnce, window.seconds, window.seconds * 1000 / count, baseline > 0 ? window.seconds / baseline : 0.0,
-        dir.Texts(), window.status.c_str(), window.clicks, window.clickMedian, window.clickMax);
+        bare[i] > 0 ? window.seconds / bare[i] : 0.0, atOnce, dir.Texts(), window.status.c_str(), window.clicks,
+        window.clickMedian, window.clickMax);
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
   return 0;

@@ -12,6 +12,12 @@
 //           own append code (LogFeed + LogBox, on a box of its own) fed the
 //           text directly in pieces of one pipe read, and against a bare
 //           rich-text box, in three rounds taken in turn
+//   flood   the job time of a tool that writes 50 MB and 300 MB of lines to
+//           its standard error, against the same tool writing to a file and
+//           a bare blocking read loop on a pipe of the window's size
+//   blocks  eight blocks of 300 MB (BENCH_LOG_BLOCK_MB) kept apart, as jobs
+//           beside others leave them, joining the log at once: the longest
+//           wait of a click meanwhile
 // "bench_log" runs them all; "bench_log CASE" runs one. The log's bounds can
 // be changed for a run: BENCH_LOG_WIDTH, BENCH_LOG_MAX_UNITS,
 // BENCH_LOG_MAX_LINES, BENCH_LOG_KEEP_UNITS, BENCH_LOG_KEEP_LINES.
@@ -34,6 +40,7 @@
 #include "FormParts.h"
 #include "JobFiles.h"
 #include "LogModel.h"
+#include "LogPanel.h"
 #include "LogSpew.h"
 #include "ShellPipe.h"
 #include "SystemServices.h"
@@ -98,10 +105,12 @@ struct LiveResult {
   std::size_t unanswered = 0;
   double peakMB = 0, endMB = 0, startMB = 0;
   std::size_t shownUnits = 0;
+  double doneSeconds = 0;  // the job's end (" Done."), the box perhaps still catching up
 };
 
-// The child writes Bytes of lines of Line bytes (one line when Line == Bytes).
-LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
+// The child writes Bytes of lines of Line bytes (one line when Line == Bytes),
+// to its standard error with ToError.
+LiveResult LiveWindow(std::size_t Bytes, std::size_t Line, bool ToError = false) {
   LiveResult out;
   Form1 form;
   Form1Options options;
@@ -120,7 +129,8 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
   // The child runs as a job of the window's own: the Unpack job, with the
   // child as the tool and its sizes as the archive's name.
   SetWindowTextA(form.Control(ctl::Text4), (ModuleDirectory() + "\\log_spew_child.exe").c_str());
-  SetWindowTextA(form.Control(ctl::Text5), (std::to_string(Bytes) + " " + std::to_string(Line)).c_str());
+  SetWindowTextA(form.Control(ctl::Text5),
+                 (std::to_string(Bytes) + " " + std::to_string(Line) + (ToError ? " err" : "")).c_str());
   const double start = Now();
   SendMessageA(form.Control(ctl::Command4), BM_CLICK, 0, 0);
   if (!form.JobRunning()) {
@@ -128,7 +138,10 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line) {
     return out;
   }
   ClickProbe clicks(form.Hwnd(), form.Control(ctl::Command3));
-  Loop(&form, [&] { return StatusText(status) == " Done." && form.LogShown(); });
+  Loop(&form, [&] {
+    if (out.doneSeconds == 0 && StatusText(status) == " Done.") out.doneSeconds = Now() - start;
+    return out.doneSeconds > 0 && form.LogShown();
+  });
   out.seconds = Now() - start;
   clicks.Finish(&form);
   out.click = Summary(clicks.WaitsMs());
@@ -156,8 +169,11 @@ HWND BoxOverLog(Form1& Form) {
   RECT place;
   GetWindowRect(log, &place);
   MapWindowPoints(nullptr, Form.Hwnd(), reinterpret_cast<POINT*>(&place), 2);
+  // With the log's vertical bar, which the log's box drops from its style
+  // while its text fits (as the start-up run's does): a box without it
+  // takes text faster, and the bare box was measured so.
   HWND box = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(log, GWL_EXSTYLE)), kind, L"",
-                             static_cast<DWORD>(GetWindowLongPtrW(log, GWL_STYLE)), place.left, place.top,
+                             static_cast<DWORD>(GetWindowLongPtrW(log, GWL_STYLE)) | WS_VSCROLL, place.left, place.top,
                              place.right - place.left, place.bottom - place.top, Form.Hwnd(), nullptr,
                              GetModuleHandleW(nullptr), nullptr);
   SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -252,8 +268,8 @@ int RunRate() {
   const std::string text = LogSpewText(bytes, 80);
   std::vector<double> live, logCode, bare;
   std::vector<double> clickMax;
-  std::printf("\n8 MiB of 80-byte lines, MiB/s, %d rounds\n%-6s %10s %10s %10s %10s\n", kRateRounds, "round",
-              "visible", "log code", "bare box", "click max");
+  std::printf("\n8 MiB of 80-byte lines, MiB/s, %d rounds\n%-6s %10s %10s %10s %10s %10s %10s\n", kRateRounds, "round",
+              "visible", "log code", "bare box", "vis/bare", "code/bare", "click max");
   for (int round = 1; round <= kRateRounds; ++round) {
     const LiveResult r = LiveWindow(bytes, 80);
     if (!r.ok) return 1;
@@ -261,8 +277,8 @@ int RunRate() {
     clickMax.push_back(r.click.max);
     logCode.push_back(FeedBox(text, ShellPipe::OutputPipeSize, false));
     bare.push_back(FeedBox(text, ShellPipe::OutputPipeSize, true));
-    std::printf("%-6d %10.3f %10.3f %10.3f %7.0f ms\n", round, live.back(), logCode.back(), bare.back(),
-                clickMax.back());
+    std::printf("%-6d %10.3f %10.3f %10.3f %10.3f %10.3f %7.0f ms\n", round, live.back(), logCode.back(), bare.back(),
+                live.back() / bare.back(), logCode.back() / bare.back(), clickMax.back());
     std::fflush(stdout);
   }
   const double liveRate = Median(live);
@@ -272,8 +288,145 @@ int RunRate() {
               liveRate / Median(logCode));
   std::printf("%-52s %8.3f %8.3f\n", "the bare rich-text box fed the same pieces", Median(bare),
               liveRate / Median(bare));
+  std::printf("%-52s %8.3f %8.3f (the append code / the bare box)\n", "", Median(logCode),
+              Median(logCode) / Median(bare));
   std::printf("clicks while live: the longest wait of each round's longest, %.0f ms\n",
               *std::max_element(clickMax.begin(), clickMax.end()));
+  std::fflush(stdout);
+  return 0;
+}
+
+// ---- floods ---------------------------------------------------------------
+
+// Seconds log_spew_child takes to write Bytes of 80-byte lines to its
+// standard error: on a file, or on a pipe of the window's size read by a
+// plain blocking loop.
+double BareFlood(std::size_t Bytes, bool Pipe) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  UniqueHandle read, write;
+  const std::string file = "flood-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  if (Pipe) {
+    HANDLE r = nullptr, w = nullptr;
+    if (!CreatePipe(&r, &w, &inherit, ShellPipe::OutputPipeSize)) return 0;
+    read.reset(r);
+    write.reset(w);
+    SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+  } else {
+    write.reset(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  }
+  std::string line = "\"" + ModuleDirectory() + "\\log_spew_child.exe\" " + std::to_string(Bytes) + " 80 err";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdError = write.get();
+  si.hStdOutput = write.get();
+  PROCESS_INFORMATION pi{};
+  const double start = Now();
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return 0;
+  const UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  if (Pipe) {
+    write.reset();
+    std::vector<char> buffer(ShellPipe::OutputPipeSize);
+    DWORD got = 0;
+    while (ReadFile(read.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+    }
+  }
+  WaitForSingleObject(process.get(), INFINITE);
+  return Now() - start;
+}
+
+int RunFlood() {
+  std::printf(
+      "\na tool's flood to its standard error, 80-byte lines: the job's end (\" Done.\") and the box's,\n"
+      "against the tool writing to a file and to a pipe read by a bare blocking loop\n");
+  std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s\n", "", "job s", "shown s", "file s", "loop s", "job/loop", "peak MB",
+              "click max");
+  for (const std::size_t mb : {50u, 300u}) {
+    const std::size_t bytes = mb * 1000000u;
+    const LiveResult r = LiveWindow(bytes, 80, true);
+    if (!r.ok) return 1;
+    const double file = BareFlood(bytes, false), loop = BareFlood(bytes, true);
+    std::printf("%5zu MB %9.2f %9.2f %9.2f %9.2f %9.2f %9.1f %6.0f ms\n", mb, r.doneSeconds, r.seconds, file, loop,
+                loop > 0 ? r.doneSeconds / loop : 0.0, r.peakMB, r.click.max);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// ---- blocks joining the log -------------------------------------------------
+
+// A window of the benchmark's own with the log's box and a button to click:
+// a LogPanel on it, its timer served as the program's window serves it.
+class BlocksHost {
+ public:
+  BlocksHost() {
+    SystemDll(L"riched20.dll");
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TolvaneBenchBlocks";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"blocks", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 600, nullptr,
+                              nullptr, wc.hInstance, this);
+    button_ = CreateWindowExW(0, L"BUTTON", L"Refresh", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(2)), nullptr, nullptr);
+    box_ = CreateWindowExW(WS_EX_CLIENTEDGE, RICHEDIT_CLASSW, L"",
+                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 10, 40,
+                           860, 500, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(3)), nullptr, nullptr);
+    panel_.Open(BoundsFromEnv(), {[] { return false; }, nullptr, nullptr, nullptr});
+    panel_.Attach(window_, box_, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  }
+  ~BlocksHost() { DestroyWindow(window_); }
+  HWND Window() const { return window_; }
+  HWND Button() const { return button_; }
+  LogPanel& Panel() { return panel_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
+    if (Message == WM_NCCREATE)
+      SetWindowLongPtrW(Hwnd, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams));
+    auto* self = reinterpret_cast<BlocksHost*>(GetWindowLongPtrW(Hwnd, GWLP_USERDATA));
+    if (self && Message == WM_TIMER && WParam == self->panel_.TimerId()) {
+      self->panel_.OnCatchUpTimer();
+      return 0;
+    }
+    return DefWindowProcW(Hwnd, Message, WParam, LParam);
+  }
+
+  HWND window_ = nullptr, button_ = nullptr, box_ = nullptr;
+  LogPanel panel_{1};
+};
+
+int RunBlocks() {
+  const std::size_t blockBytes = FromEnv("BENCH_LOG_BLOCK_MB", 300) * 1000000u;
+  constexpr int kBlocks = 8;
+  BlocksHost host;
+  LogPanel& panel = host.Panel();
+  const std::string text = LogSpewText(4u << 20, 80);
+  for (int job = 1; job <= kBlocks; ++job) {
+    panel.KeepApart(job, "start of job " + std::to_string(job));
+    for (std::size_t at = 0; at < blockBytes; at += text.size())
+      panel.ToolOutput(job, std::string_view(text).substr(0, std::min(text.size(), blockBytes - at)));
+  }
+  Pump(nullptr);
+  const double start = Now();
+  ClickProbe clicks(host.Window(), host.Button());
+  for (int job = 1; job <= kBlocks; ++job) {
+    panel.JobEnded(job, "end of job " + std::to_string(job));
+    Pump(nullptr);
+  }
+  Loop(nullptr, [&] { return panel.Shown(); });
+  const double seconds = Now() - start;
+  clicks.Finish(nullptr);
+  const Stats waits = Summary(clicks.WaitsMs());
+  std::printf(
+      "\n%d blocks of %zu MB joining the log: %.1f s (%.1f MB/s), clicks: %zu, wait max %.0f ms, "
+      "p99 %.0f ms, median %.0f ms; peak working set %.1f MB\n",
+      kBlocks, blockBytes / 1000000, seconds, kBlocks * blockBytes / kMB / seconds, waits.count, waits.max, waits.p99,
+      waits.median, Memory().PeakWorkingSetSize / kMB);
   std::fflush(stdout);
   return 0;
 }
@@ -312,6 +465,10 @@ int main(int argc, char** argv) {
     if (!std::getenv("BENCH_LOG_ALL")) PrintHeader();
     if (name == "rate") {
       result = RunRate();
+    } else if (name == "flood") {
+      result = RunFlood();
+    } else if (name == "blocks") {
+      result = RunBlocks();
     } else {
       result = 2;
       for (const Case& c : kCases)
@@ -322,7 +479,11 @@ int main(int argc, char** argv) {
     SetEnvironmentVariableA("BENCH_LOG_ALL", "1");
     for (const Case& c : kCases) result |= RunChild(c.name);
     result |= RunChild("rate");
-    std::printf("\nthe aim: clicks within 500 ms, 200 MB of output under 300 MB, the visible log >= 0.80 of the bare box\n");
+    result |= RunChild("flood");
+    result |= RunChild("blocks");
+    std::printf(
+        "\nthe aim: clicks within 100 ms, 200 MB of output under 300 MB, the visible log >= 0.90 of the bare box, "
+        "a 50 MB flood's job within 2 s and 300 MB within 10 s\n");
   }
 
   SetCurrentDirectoryA(previous);

@@ -1,5 +1,6 @@
 #include "LogBlocks.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tolvane {
@@ -16,19 +17,14 @@ bool LogBlocks::Tool(std::uint32_t Id, std::string_view Bytes) {
   return true;
 }
 
-bool LogBlocks::Close(std::uint32_t Id, std::string_view EndLine, LogFeed& Log) {
+bool LogBlocks::Close(std::uint32_t Id, std::string_view EndLine) {
   const auto at = blocks_.find(Id);
   if (at == blocks_.end()) return false;
-  const Block block = std::move(at->second);
+  Block block = std::move(at->second);
   blocks_.erase(at);
-  if (!block.StartLine.empty()) Log.Message(block.StartLine);
-  // A piece the file cannot give back any more (a failed read) is lost to
-  // the block alone; the rest of the log goes on.
-  block.Output.CopyTo([&Log](std::string_view Piece) {
-    Log.Tool(Piece);
-    return true;
-  });
-  if (!EndLine.empty()) Log.Message(EndLine);
+  if (!block.StartLine.empty()) joining_.push_back({LogInk::Message, std::move(block.StartLine), nullptr, 0, false});
+  joining_.push_back({LogInk::Tool, std::string(), std::make_unique<LogStore>(std::move(block.Output)), 0, false});
+  if (!EndLine.empty()) joining_.push_back({LogInk::Message, std::string(EndLine), nullptr, 0, false});
   return true;
 }
 
@@ -36,6 +32,43 @@ std::uint64_t LogBlocks::Kept() const {
   std::uint64_t bytes = 0;
   for (const auto& [id, block] : blocks_) bytes += block.Output.Size();
   return bytes;
+}
+
+void LogBlocks::Later(LogInk Ink, std::string_view Text) {
+  if (Ink != LogInk::Tool) {
+    joining_.push_back({Ink, std::string(Text), nullptr, 0, false});
+    return;
+  }
+  if (joining_.empty() || !joining_.back().Open)
+    joining_.push_back({LogInk::Tool, std::string(), std::make_unique<LogStore>(make_ ? make_() : nullptr), 0, true});
+  joining_.back().Output->Append(Text);
+}
+
+bool LogBlocks::Join(LogFeed& Log, std::size_t Budget) {
+  std::uint64_t left = Budget;
+  while (!joining_.empty()) {
+    Waiting& next = joining_.front();
+    if (!next.Output) {
+      if (next.Ink == LogInk::Input)
+        Log.Input(next.Line);
+      else
+        Log.Message(next.Line);
+    } else {
+      if (left == 0) return true;
+      const std::uint64_t take = std::min(left, next.Output->Size() - next.Given);
+      // A piece the file cannot give back any more (a failed read) is lost
+      // to the block alone; the rest of the log goes on.
+      next.Output->CopyTo(next.Given, take, [&Log](std::string_view Piece) {
+        Log.Tool(Piece);
+        return true;
+      });
+      next.Given += take;
+      left -= take;
+      if (next.Given < next.Output->Size()) return true;
+    }
+    joining_.pop_front();
+  }
+  return false;
 }
 
 }  // namespace tolvane

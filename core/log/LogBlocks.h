@@ -5,14 +5,21 @@
 // with another's. Portable: no Windows header.
 //
 // A job's bytes are kept raw, as the tool wrote them, and decoded only when
-// its block goes into the log, where the decoder meets them in one piece. Each
-// job's bytes are kept in a LogStore of its own, on a file the Maker gives
-// (the user's temporary folder on Windows, TempLogFile.h), so a job that
-// floods its output costs no memory while it runs; in memory when Maker is
-// null or gives none.
+// its block goes into the log. Each job's bytes are kept in a LogStore of its
+// own, on a file the Maker gives (the user's temporary folder on Windows,
+// TempLogFile.h), so a job that floods its output costs no memory while it
+// runs; in memory when Maker is null or gives none.
+//
+// An ended block joins the log in steps (Join), between which the window
+// answers its user: eight blocks of 300 MB given whole kept the window from
+// answering for about 3 s each (bench_log). Until every ended block has
+// joined, what else comes for the log (the program's lines, a tool's output
+// not kept apart, input sent) waits behind them (Later), so the log's order
+// is the order things came in.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +28,7 @@
 
 #include "LogFeed.h"
 #include "LogStore.h"
+#include "LogView.h"
 
 namespace tolvane {
 
@@ -36,21 +44,42 @@ class LogBlocks {
   bool Holds(std::uint32_t Id) const { return blocks_.count(Id) != 0; }
   // Bytes job Id's tool wrote; false when Id's output is not kept apart.
   bool Tool(std::uint32_t Id, std::string_view Bytes);
-  // Job Id has ended: its block, closed by EndLine (may be empty), goes
-  // into Log whole, and is forgotten. False when nothing was kept for Id.
-  bool Close(std::uint32_t Id, std::string_view EndLine, LogFeed& Log);
+  // Job Id has ended: its block, closed by EndLine (may be empty), is to
+  // join the log (Join). False when nothing was kept for Id.
+  bool Close(std::uint32_t Id, std::string_view EndLine);
   // Bytes kept for jobs still running.
   std::uint64_t Kept() const;
   std::size_t Count() const { return blocks_.size(); }
+
+  // Whether ended blocks (or what came after them) wait to join the log.
+  bool Joining() const { return !joining_.empty(); }
+  // Text for the log while Joining(): a tool's bytes (LogInk::Tool), a line
+  // of the program's or one sent to the tool; it joins after what waits.
+  void Later(LogInk Ink, std::string_view Text);
+  // Gives Log about Budget bytes more of what waits (the red lines of a
+  // block count as nothing); true while more waits.
+  bool Join(LogFeed& Log, std::size_t Budget);
+  // Forgets what waits to join (the log was emptied).
+  void DropJoining() { joining_.clear(); }
 
  private:
   struct Block {
     std::string StartLine;
     LogStore Output;
   };
+  // What waits to join, in order: a line, or a tool's bytes (Output, of
+  // which Given have joined).
+  struct Waiting {
+    LogInk Ink = LogInk::Tool;
+    std::string Line;
+    std::unique_ptr<LogStore> Output;
+    std::uint64_t Given = 0;
+    bool Open = false;  // tool bytes that came Later: more may be added
+  };
 
   Maker make_;
   std::map<std::uint32_t, Block> blocks_;
+  std::deque<Waiting> joining_;
 };
 
 }  // namespace tolvane

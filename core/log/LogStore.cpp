@@ -27,17 +27,22 @@ void LogStore::Clear() {
   std::string().swap(memory_);  // gives the memory back
 }
 
-bool LogStore::CopyTo(const std::function<bool(std::string_view)>& Sink) const {
-  if (onFile_ > 0) {
-    std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(onFile_, kCopyPiece)));
-    for (std::uint64_t at = 0; at < onFile_;) {
-      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(onFile_ - at, piece.size()));
+bool LogStore::CopyTo(std::uint64_t From, std::uint64_t Count,
+                      const std::function<bool(std::string_view)>& Sink) const {
+  const std::uint64_t end = std::min(Size(), From + std::min(Count, Size()));
+  if (From < std::min(end, onFile_)) {
+    const std::uint64_t fileEnd = std::min(end, onFile_);
+    std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(fileEnd - From, kCopyPiece)));
+    for (std::uint64_t at = From; at < fileEnd;) {
+      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileEnd - at, piece.size()));
       if (!file_->Read(at, piece.data(), count) || !Sink(std::string_view(piece.data(), count))) return false;
       at += count;
     }
   }
-  for (std::size_t at = 0; at < memory_.size(); at += kCopyPiece)
-    if (!Sink(std::string_view(memory_).substr(at, kCopyPiece))) return false;
+  for (std::uint64_t at = std::max(From, onFile_); at < end; at += kCopyPiece) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kCopyPiece));
+    if (!Sink(std::string_view(memory_).substr(static_cast<std::size_t>(at - onFile_), count))) return false;
+  }
   return true;
 }
 

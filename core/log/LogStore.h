@@ -55,7 +55,9 @@ class LogStore {
 
   // Hands the whole text to Sink, in order, in pieces of at most kCopyPiece
   // bytes. False when a read or Sink failed (Sink returns false to stop).
-  bool CopyTo(const std::function<bool(std::string_view)>& Sink) const;
+  bool CopyTo(const std::function<bool(std::string_view)>& Sink) const { return CopyTo(0, Size(), Sink); }
+  // The same for Count bytes from offset From (what there is of them).
+  bool CopyTo(std::uint64_t From, std::uint64_t Count, const std::function<bool(std::string_view)>& Sink) const;
 
  private:
   std::unique_ptr<Medium> file_;

@@ -9,6 +9,16 @@ namespace tolvane {
 
 const char16_t LogView::kTrimNote[] = u"(Earlier output is not shown here; File > Save Log As... saves all of it.)\r";
 
+std::u16string LogView::TrimNote(std::uint64_t PassedLines) {
+  std::u16string note = kTrimNote;
+  if (PassedLines == 0) return note;
+  // Before its ")\r".
+  note.insert(note.size() - 2, u" " + utf8::ToUtf16(std::to_string(PassedLines)) +
+                                   (PassedLines == 1 ? u" line of it was" : u" lines of it were") +
+                                   u" passed over, coming faster than the log could show them.");
+  return note;
+}
+
 std::string LogView::HeldNote(std::uint64_t Lines) {
   return "   Log held at your place: " + std::to_string(Lines) + (Lines == 1 ? " new line" : " new lines") +
          " below; End shows them.";
@@ -56,8 +66,29 @@ void LogView::Write(std::string_view Text, LogInk Ink) {
     std::size_t take = std::min(Text.size(), kSlice);
     while (take < Text.size() && take > 0 && utf8::IsContinuation(Text[take])) --take;
     if (take == 0) take = std::min(Text.size(), kSlice);
-    for (char16_t unit : utf8::ToUtf16(Text.substr(0, take))) Put(unit, Ink);
+    PutAll(utf8::ToUtf16(Text.substr(0, take)), Ink);
     Text.remove_prefix(take);
+  }
+}
+
+// Runs of ordinary characters written at the end of the line go in whole;
+// everything else one unit at a time (Put). The view took 5.6 ns a byte of
+// 80-character lines one unit at a time.
+void LogView::PutAll(const std::u16string& Units, LogInk Ink) {
+  for (std::size_t i = 0; i < Units.size();) {
+    if (!pendingCr_ && column_ < limits_.Width && Index(starts_.back()) + column_ == shown_.size()) {
+      const std::size_t most = std::min(Units.size() - i, limits_.Width - column_);
+      std::size_t n = 0;
+      while (n < most && Units[i + n] >= 0x20 && Units[i + n] != 0x7F && !IsSurrogate(Units[i + n])) ++n;
+      if (n > 0) {
+        if (inks_.empty() || inks_.back().second != Ink) inks_.emplace_back(End(), Ink);
+        shown_.append(Units, i, n);
+        column_ += n;
+        i += n;
+        continue;
+      }
+    }
+    Put(Units[i++], Ink);
   }
 }
 
@@ -70,6 +101,7 @@ void LogView::Clear() {
   afterLineEnd_.assign(1, false);
   linesBefore_ = 0;
   linesHidden_ = 0;
+  linesPassed_ = 0;
   inks_.clear();
   column_ = 0;
   pendingCr_ = false;
@@ -185,20 +217,24 @@ void LogView::Trim() {
   if (starts_.size() > limits_.KeepLines) cut = std::max(cut, starts_[starts_.size() - limits_.KeepLines]);
   if (cut <= base_) return;
 
-  const std::size_t dropped = Index(cut);
-  shown_.erase(note_, dropped - note_);
-  if (note_ == 0) {
-    shown_.insert(0, kTrimNote, kNoteUnits);
-    note_ = kNoteUnits;
-  }
-  Rebuild(dropped, note_);
-  base_ = cut;
+  // The box has been given the stream up to here (nothing of it while a
+  // rebuild is due).
+  const std::uint64_t given = rebuildDue_ || boxValid_ <= note_ ? base_ : base_ + (boxValid_ - note_);
   while (starts_.front() < cut) {
-    if (afterLineEnd_[1]) ++linesHidden_;  // the line that goes ended the saved log's
+    if (afterLineEnd_[1]) {
+      ++linesHidden_;  // the line that goes ended the saved log's
+      if (starts_[1] > given) ++linesPassed_;
+    }
     starts_.pop_front();
     afterLineEnd_.pop_front();
     ++linesBefore_;
   }
+  const std::size_t dropped = Index(cut);
+  const std::u16string note = TrimNote(linesPassed_);
+  shown_.replace(0, dropped, note);
+  note_ = note.size();
+  Rebuild(dropped, note_);
+  base_ = cut;
   // The ink in force at the cut moves to the cut.
   while (inks_.size() > 1 && inks_[1].first <= cut) inks_.pop_front();
   if (!inks_.empty() && inks_.front().first < cut) inks_.front().first = cut;

@@ -91,6 +91,11 @@ class LogView {
 
   // The first line of a trimmed box.
   static const char16_t kTrimNote[];
+  // It, once lines have been trimmed away before the box was given them
+  // (the tool wrote faster than the box shows): "(Earlier output is not
+  // shown here; File > Save Log As... saves all of it. 1200 lines of it were
+  // passed over, coming faster than the log could show them.)"
+  static std::u16string TrimNote(std::uint64_t PassedLines);
   // What the status bar adds while the box waits for its reader to come back
   // to its end (LogBox.h): "   Log held at your place: 1200 new lines
   // below; End shows them."
@@ -125,6 +130,8 @@ class LogView {
   // trimmed away: the box shows from the saved log's line LinesHidden() + 1
   // on. A long line broken into pieces counts once, as the saved log has it.
   std::uint64_t LinesHidden() const { return linesHidden_; }
+  // How many of those the box was never given (TrimNote).
+  std::uint64_t LinesPassed() const { return linesPassed_; }
 
   // Lines by number: every line since the last Clear counts, from 0 (pieces
   // of long lines apart), trimmed ones too, so a line keeps its number while
@@ -149,6 +156,7 @@ class LogView {
   std::size_t Index(std::uint64_t Stream) const { return static_cast<std::size_t>(Stream - base_) + note_; }
   std::uint64_t End() const { return base_ + (shown_.size() - note_); }
   std::size_t LineLength() const { return shown_.size() - Index(starts_.back()); }
+  void PutAll(const std::u16string& Units, LogInk Ink);
   void Put(char16_t Unit, LogInk Ink);
   void Add(char16_t Unit, LogInk Ink);
   // Piece: a long line goes on in a new piece (the saved log has no line end there).
@@ -169,6 +177,7 @@ class LogView {
   // the saved log (not a piece's break).
   std::deque<bool> afterLineEnd_{false};
   std::uint64_t linesHidden_ = 0;  // the saved log's lines ended before base_
+  std::uint64_t linesPassed_ = 0;  // of them, never given to the box
   std::uint64_t linesBefore_ = 0;  // lines ended before base_ (trimmed away)
   std::uint64_t linesGiven_ = 0;   // lines ended in what the box was given
   std::size_t column_ = 0;         // where the next character goes in the current line

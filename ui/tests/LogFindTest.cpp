@@ -90,7 +90,7 @@ TEST_F(LogFindTest, FindRunsThroughThePartNotShownAndTheBox) {
   // The saved log's lines before the spew: the start-up's, and the job's red line.
   const int linesBefore = static_cast<int>(std::count(before.begin(), before.end(), '\r')) + 1;
   RunChild("spew 64000");  // lines 00000000 to 00000999
-  ASSERT_EQ(Log().rfind(utf8::FromUtf16(LogView::kTrimNote), 0), 0u) << "the box was not trimmed";
+  ASSERT_NE(TrimNoteIn(Log()), "") << "the box was not trimmed";
   ASSERT_EQ(Log().find("line 00000009 "), std::string::npos);
   SendMessageW(C(ctl::rtfOut), EM_SETSEL, static_cast<WPARAM>(-1), -1);  // the caret at the end
 

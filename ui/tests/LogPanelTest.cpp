@@ -84,6 +84,32 @@ TEST_F(LogPanelTest, AJobKeptApartShowsAsOneBlockAtItsEnd) {
   EXPECT_EQ(panel_.KeptApart(), 0u);
 }
 
+// A large block joins the log in steps, each a turn of the window's timer,
+// so the window answers between them; what comes meanwhile waits behind it.
+TEST_F(LogPanelTest, ALargeBlockJoinsInStepsAndWhatComesMeanwhileWaits) {
+  panel_.KeepApart(1, "start one");
+  const std::string line(79, 'x');
+  std::string piece;
+  while (piece.size() < (1u << 20)) piece += line + "\n";
+  constexpr int kPieces = 16;
+  for (int i = 0; i < kPieces; ++i) panel_.ToolOutput(1, piece);
+  const std::uint64_t block = static_cast<std::uint64_t>(kPieces) * piece.size();
+  panel_.JobEnded(1, "end one");
+  EXPECT_LT(panel_.LoggedBytes(), block);  // not whole at once
+  EXPECT_FALSE(panel_.Shown());
+  panel_.Message("a line of ours");
+  int steps = 0;
+  for (std::uint64_t before = panel_.LoggedBytes(); !panel_.Shown() && steps < 10000; ++steps) {
+    panel_.OnCatchUpTimer();
+    EXPECT_GE(panel_.LoggedBytes(), before);
+    before = panel_.LoggedBytes();
+  }
+  EXPECT_GT(steps, 1);
+  EXPECT_GT(panel_.LoggedBytes(), block);
+  const std::string shown = formtest::LogText(panel_.Box());
+  EXPECT_EQ(shown.substr(shown.size() - std::string("end one\ra line of ours\r").size()), "end one\ra line of ours\r");
+}
+
 }  // namespace
 
 }  // namespace tolvane

@@ -34,8 +34,6 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::string Note() { return utf8::FromUtf16(LogView::kTrimNote); }
-
 std::string Squeezed(std::string Text) {  // without line ends
   Text.erase(std::remove_if(Text.begin(), Text.end(), [](char c) { return c == '\r' || c == '\n'; }), Text.end());
   return Text;
@@ -173,8 +171,9 @@ TEST_F(LogTest, AFloodAndALongLineLeaveTheWindowAnsweringWithBoundedMemory) {
     EXPECT_LT(slowest, 3000u);
     EXPECT_LT(peak - before, std::size_t(250) << 20) << "working set grew by " << ((peak - before) >> 20) << " MiB";
     const std::string log = Log();
-    EXPECT_EQ(log.rfind(Note(), 0), 0u);
-    EXPECT_LE(utf8::ToUtf16(log).size(), bounds.MaxUnits + bounds.Width + Note().size() + 200);
+    const std::string note = TrimNoteIn(log);
+    EXPECT_NE(note, "");
+    EXPECT_LE(utf8::ToUtf16(log).size(), bounds.MaxUnits + bounds.Width + note.size() + 200);
     const std::string shown = Squeezed(BeforeTimeLine(log));
     const std::string tail = Squeezed(c.Tail);
     ASSERT_GE(shown.size(), tail.size());
@@ -190,14 +189,15 @@ TEST_F(LogTest, SaveLogWritesEveryByteOfARunAndTheRedLines) {
 
   // The box shows the newest part, in black, under the note; the rest is saved.
   const std::string log = Log();
-  ASSERT_EQ(log.rfind(Note(), 0), 0u) << log.substr(0, 200);
+  const std::string trimNote = TrimNoteIn(log);
+  ASSERT_NE(trimNote, "") << log.substr(0, 200);
   const std::string expected = AsLogParagraphs(SpewText(bytes));
-  const std::string shown = BeforeTimeLine(log).substr(Note().size());
+  const std::string shown = BeforeTimeLine(log).substr(trimNote.size());
   ASSERT_LT(shown.size(), expected.size());
   EXPECT_EQ(expected.compare(expected.size() - shown.size(), shown.size(), shown), 0);
   EXPECT_EQ(expected[expected.size() - shown.size() - 1], '\r');  // whole lines
   HWND rtf = C(ctl::rtfOut);
-  const LONG note = static_cast<LONG>(Note().size());
+  const LONG note = static_cast<LONG>(utf8::ToUtf16(trimNote).size());
   EXPECT_EQ(LogColourAt(rtf, 0), RGB(255, 0, 0));
   for (LONG at : {note, note + 1000, note + static_cast<LONG>(shown.size()) - 1})
     EXPECT_EQ(LogColourAt(rtf, at), RGB(0, 0, 0)) << at;
@@ -408,9 +408,12 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
   const std::size_t bytes = 16u << 20;
   Start("spew " + std::to_string(bytes));
   // One trim first (20,000 lines of 64 bytes pass the box's bound), so that
-  // the box is one a trim made.
+  // the box is one a trim made, and it has something to scroll (a fresh box
+  // shows its scroll bar only once it has been drawn with more than a page).
   ASSERT_TRUE(PumpUntil(
-      form_.get(), [&] { return Log().rfind(Note(), 0) == 0; }, 60000));
+      form_.get(),
+      [&] { return !TrimNoteIn(Log()).empty() && (GetWindowLongPtrW(C(ctl::rtfOut), GWL_STYLE) & WS_VSCROLL) != 0; },
+      60000));
   auto firstVisible = [&] {
     HWND box = C(ctl::rtfOut);
     const LRESULT line = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);

@@ -61,8 +61,9 @@ TEST_F(LogBlocksTest, EachJobIsOneBlockInTheOrderTheJobsEnd) {
   EXPECT_TRUE(blocks_.Tool(2, "b one\nb two"));
   EXPECT_TRUE(blocks_.Tool(1, "\xAC two\n"));
   EXPECT_EQ(Stored(feed_), "");  // nothing before a job ends
-  EXPECT_TRUE(blocks_.Close(2, "12:01 complete.", feed_));
-  EXPECT_TRUE(blocks_.Close(1, "12:02 failed, exit code 1.", feed_));
+  EXPECT_TRUE(blocks_.Close(2, "12:01 complete."));
+  EXPECT_TRUE(blocks_.Close(1, "12:02 failed, exit code 1."));
+  EXPECT_FALSE(blocks_.Join(feed_, static_cast<std::size_t>(-1)));
   EXPECT_EQ(Stored(feed_),
             "12:00 Decompile b.qb -> b.txt\r\nb one\nb two\r\n12:01 complete.\r\n"
             "12:00 Decompile a.qb -> a.txt\r\na one\n\xE2\x82\xAC two\n12:02 failed, exit code 1.\r\n");
@@ -73,11 +74,13 @@ TEST_F(LogBlocksTest, EachJobIsOneBlockInTheOrderTheJobsEnd) {
 // the log), and a block without lines of its own holds just the output.
 TEST_F(LogBlocksTest, OnlyJobsKeptApartAreTaken) {
   EXPECT_FALSE(blocks_.Tool(7, "x"));
-  EXPECT_FALSE(blocks_.Close(7, "end", feed_));
+  EXPECT_FALSE(blocks_.Close(7, "end"));
+  EXPECT_FALSE(blocks_.Joining());
   blocks_.Open(3, "");
   blocks_.Tool(3, "out\n");
   EXPECT_EQ(blocks_.Kept(), 4u);
-  blocks_.Close(3, "", feed_);
+  blocks_.Close(3, "");
+  blocks_.Join(feed_, 100);
   EXPECT_EQ(Stored(feed_), "out\n");
   EXPECT_FALSE(blocks_.Holds(3));
 }
@@ -93,8 +96,31 @@ TEST(LogBlocksFlood, AJobsOutputIsKeptOnItsFile) {
   EXPECT_EQ(blocks.Kept(), written);
   PlainCodePage ansi;
   LogFeed feed(ansi);
-  blocks.Close(1, "end", feed);
+  blocks.Close(1, "end");
+  while (blocks.Join(feed, 1 << 20)) {
+  }
   EXPECT_EQ(feed.Store().Size(), std::string("start\r\n").size() + written + std::string("end\r\n").size());
+}
+
+// An ended block joins in steps of about the budget asked for, and what
+// comes for the log meanwhile (lines, output, input) waits behind it, in the
+// order it came.
+TEST_F(LogBlocksTest, ABlockJoinsInStepsAndWhatComesMeanwhileWaitsBehindIt) {
+  blocks_.Open(1, "start");
+  blocks_.Tool(1, "0123456789abcdef\n");
+  blocks_.Close(1, "end");
+  ASSERT_TRUE(blocks_.Joining());
+  blocks_.Later(LogInk::Tool, "single ");
+  blocks_.Later(LogInk::Tool, "job\n");
+  blocks_.Later(LogInk::Message, "summary");
+  blocks_.Later(LogInk::Input, "typed");
+  EXPECT_TRUE(blocks_.Join(feed_, 10));
+  EXPECT_EQ(Stored(feed_), "start\r\n0123456789");
+  EXPECT_TRUE(blocks_.Join(feed_, 7));
+  EXPECT_EQ(Stored(feed_), "start\r\n0123456789abcdef\nend\r\n");
+  EXPECT_FALSE(blocks_.Join(feed_, 100));
+  EXPECT_FALSE(blocks_.Joining());
+  EXPECT_EQ(Stored(feed_), "start\r\n0123456789abcdef\nend\r\nsingle job\nsummary\r\ntyped\r\n");
 }
 
 }  // namespace

@@ -292,7 +292,8 @@ TEST(LogView, TheBoxCatchesUpInStepsAndTrimmingKeepsAnExactTail) {
 
       std::u16string whole;
       for (std::size_t i = 0; i < lines.size(); ++i) whole += (i ? u"\r" : u"") + lines[i];
-      const std::size_t note = f.View.Trimmed() ? std::char_traits<char16_t>::length(LogView::kTrimNote) : 0;
+      // The note says how many lines the box was never given.
+      const std::size_t note = f.View.Trimmed() ? LogView::TrimNote(f.View.LinesPassed()).size() : 0;
       const std::u16string tail = f.Box.Text.substr(note);
       ASSERT_LE(tail.size(), whole.size());
       const std::size_t at = whole.size() - tail.size();
@@ -329,6 +330,31 @@ TEST(LogView, SaysWhenATrimIsDueAndHowManyLinesWait) {
   f.View.Clear();
   EXPECT_FALSE(f.View.TrimDue());
   EXPECT_EQ(f.View.LinesWaiting(), 0u);
+}
+
+// Lines trimmed away before the box was given them (output faster than the
+// box shows it) are counted, and the note says how many; lines the box had
+// shown are trimmed without a word.
+TEST(LogView, ATrimSaysHowManyLinesTheBoxPassedOver) {
+  LogView::Limits bounds;
+  bounds.MaxUnits = 100;
+  bounds.KeepUnits = 30;
+  Fixture f(bounds);
+  f.Write("line 1000\nline 1001\n");
+  for (int i = 2; i < 40; ++i) f.View.Write("line " + std::to_string(1000 + i) + "\n", LogInk::Tool);
+  f.CatchUp(7);
+  ASSERT_TRUE(f.View.Trimmed());
+  const std::uint64_t passed = f.View.LinesPassed();
+  EXPECT_EQ(passed, f.View.LinesHidden() - 2);
+  EXPECT_EQ(f.Box.Utf8().substr(0, f.Box.Utf8().find('\r') + 1),
+            "(Earlier output is not shown here; File > Save Log As... saves all of it. " + std::to_string(passed) +
+                " lines of it were passed over, coming faster than the log could show them.)\r");
+  for (int i = 40; i < 80; ++i) f.Write("line " + std::to_string(1000 + i) + "\n");
+  EXPECT_EQ(f.View.LinesPassed(), passed);
+  EXPECT_EQ(f.Box.Text.rfind(LogView::TrimNote(passed), 0), 0u);
+  EXPECT_EQ(LogView::TrimNote(0), LogView::kTrimNote);
+  f.View.Clear();
+  EXPECT_EQ(f.View.LinesPassed(), 0u);
 }
 
 TEST(LogView, ClearEmptiesTheBoxAndForgetsAWaitingCr) {

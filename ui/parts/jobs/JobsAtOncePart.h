@@ -1,6 +1,6 @@
 // JobsAtOncePart: Job > Jobs at once, how many jobs of a batch run side by
-// side: 1, 2, 4, 8 or one per processor (the default, at most
-// JobRunner::kMostAtOnce). The choice is kept per user beside the tool's
+// side: 1, 2, 4, 8 or one per processor (the default: the processor count,
+// at most JobRunner::kMostAtOnce, which the menu item shows). The choice is kept per user beside the tool's
 // value (Settings.h: JobsAtOnceSetting) and read when the window opens; the
 // runner takes it for the next batch. A tool that cannot run twice at once
 // wants 1.

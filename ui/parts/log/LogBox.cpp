@@ -44,6 +44,9 @@ void LogBox::Attach(HWND Box, HFONT Font, std::function<void()> Wake) {
   box_ = Box;
   length_ = 0;
   held_ = false;
+  // The log scrolls: the layout makes its box with a vertical bar, which
+  // the box drops from its style while its text fits (so already when new).
+  style_ = box_ ? (static_cast<DWORD>(GetWindowLongPtrW(box_, GWL_STYLE)) | WS_VSCROLL) & ~WS_VISIBLE : 0;
   wake_ = std::move(Wake);
   // Setup gives the box the new font before any old one is deleted.
   const UniqueFont old(font_.release());
@@ -214,7 +217,9 @@ bool LogBox::Renew() {
   RECT place;
   GetWindowRect(old, &place);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
-  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(old, GWL_STYLE)) & ~WS_VISIBLE;
+  // Not the old box's style now: without WS_VSCROLL (its text fitted) the
+  // fresh box would never show a scroll bar.
+  const DWORD style = style_;
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(old, GWL_EXSTYLE));
   HWND fresh = CreateWindowExW(exStyle, kind, L"", style, place.left, place.top, place.right - place.left,
                                place.bottom - place.top, parent,

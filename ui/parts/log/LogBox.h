@@ -102,6 +102,7 @@ class LogBox {
   void Insert(const std::vector<LogRun>& Runs);
 
   HWND box_ = nullptr;
+  DWORD style_ = 0;  // as made, without WS_VISIBLE (Renew)
   LONG length_ = 0;
   bool held_ = false;
   // Within a catch-up: the selection is at the end, in this ink's colour,

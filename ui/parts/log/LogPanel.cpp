@@ -19,8 +19,11 @@ std::string SystemMessage(DWORD Error) {
 }
 
 // How long the box may take to catch up before the window answers its user
-// again (the aim: a click answered within half a second).
+// again (the aim: a click answered within 100 ms).
 constexpr double kLogCatchUp = 0.1;
+// While a tool's output flows: the box's turn between two of the pipe's, so
+// that the tool is held up for no longer than this (LogPanel.h).
+constexpr double kFlowCatchUp = 0.03;
 }  // namespace
 
 void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
@@ -34,7 +37,7 @@ void LogPanel::Open(const LogView::Limits& Bounds, Wiring Wires) {
 
 void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
   window_ = Window;
-  box_.Attach(Box, Font, [this] { SetTimer(window_, timerId_, USER_TIMER_MINIMUM, nullptr); });
+  box_.Attach(Box, Font, [this] { ArmCatchUp(USER_TIMER_MINIMUM); });
   box_.SetLinkHooks(
       [this](HWND Shown, LONG Length, bool Rebuilt) {
         links_.Mark(Shown, feed_.View(), Length, Rebuilt);
@@ -45,12 +48,14 @@ void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
 }
 
 void LogPanel::Message(std::string_view Text) {
+  if (blocks_.Joining()) return Later(LogInk::Message, Text);
   feed_.Message(Text);
   links_.Scan(feed_.View());
   Show();
 }
 
 void LogPanel::Input(std::string_view Line) {
+  if (blocks_.Joining()) return Later(LogInk::Input, Line);
   feed_.Input(Line);
   Show();
 }
@@ -60,9 +65,14 @@ void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
   if (contents_.Take(Job, Bytes, spill)) return;
   if (!spill.empty()) Bytes = spill;
   if (blocks_.Tool(Job, Bytes)) return;
+  if (blocks_.Joining()) return Later(LogInk::Tool, Bytes);
   if (!feed_.Tool(Bytes)) return;
   links_.Scan(feed_.View());
-  Show(true);
+  flowingAt_ = GetTickCount64();
+  // The box catches up from its timer, after the pipe's read; a timer armed
+  // already is left as it is, so that reads that follow one another at once
+  // do not put it off.
+  if (!catchUpArmed_) ArmCatchUp(USER_TIMER_MINIMUM);
 }
 
 void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
@@ -70,26 +80,52 @@ void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
     contents_.Write(feed_, *held);
     links_.Scan(feed_.View());
   }
-  if (blocks_.Close(Job, EndLine, feed_)) {
-    links_.Scan(feed_.View());
+  if (blocks_.Close(Job, EndLine))
     ShowSoon();
-  } else if (!EndLine.empty()) {
+  else if (!EndLine.empty())
     Message(EndLine);
+}
+
+// Behind blocks that wait to join the log: joins after them.
+void LogPanel::Later(LogInk Ink, std::string_view Text) {
+  blocks_.Later(Ink, Text);
+  if (!catchUpArmed_) ArmCatchUp(USER_TIMER_MINIMUM);
+}
+
+// Ended blocks join the log for about Seconds.
+void LogPanel::Join(double Seconds) {
+  if (!blocks_.Joining()) return;
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(Seconds * 1000);
+  while (blocks_.Join(feed_, kJoinPiece) && GetTickCount64() < until) {
   }
+  links_.Scan(feed_.View());
 }
 
 // Now when the box has not caught up for a while, else from the timer.
 void LogPanel::ShowSoon() {
   const ULONGLONG since = GetTickCount64() - shownAt_;
   if (since >= kBlocksShownMs) return Show();
-  SetTimer(window_, timerId_, static_cast<UINT>(kBlocksShownMs - since), nullptr);
+  ArmCatchUp(static_cast<UINT>(kBlocksShownMs - since));
+}
+
+void LogPanel::ArmCatchUp(UINT Ms) {
+  SetTimer(window_, timerId_, Ms, nullptr);
+  catchUpArmed_ = true;
 }
 
 // The box catches up now for a while, then from a timer, which yields to
 // input and painting. While it holds its reader's place the status bar says
 // how much waits, and the timer looks now and then whether they are back.
-void LogPanel::Show(bool Flowing) {
-  const LogBox::Progress progress = box_.CatchUp(feed_.View(), kLogCatchUp);
+void LogPanel::Show(bool Turn) {
+  const ULONGLONG now = GetTickCount64();
+  const bool flowing = now - flowingAt_ < kFlowingMs;
+  const bool joining = blocks_.Joining();
+  Join(kFlowCatchUp);
+  // While output flows or blocks join, the box takes a turn now and then.
+  if (Turn && (flowing || joining) && now - boxTurnAt_ < kBoxTurnMs)
+    return ArmCatchUp(joining ? USER_TIMER_MINIMUM : static_cast<UINT>(kBoxTurnMs - (now - boxTurnAt_)));
+  boxTurnAt_ = now;
+  const LogBox::Progress progress = box_.CatchUp(feed_.View(), flowing || joining ? kFlowCatchUp : kLogCatchUp);
   shownAt_ = GetTickCount64();
   const std::string note =
       progress == LogBox::Progress::Held ? LogView::HeldNote(feed_.View().LinesWaiting()) : std::string();
@@ -97,14 +133,15 @@ void LogPanel::Show(bool Flowing) {
     note_ = note;
     if (wires_.ShowNote) wires_.ShowNote(note_);
   }
-  if (progress == LogBox::Progress::Current)
+  if (progress == LogBox::Progress::Current && !blocks_.Joining()) {
     KillTimer(window_, timerId_);
-  else
-    SetTimer(window_, timerId_,
-             progress == LogBox::Progress::Held ? LogBox::kHeldPollMs
-             : Flowing                          ? kFlowGapMs
-                                                : USER_TIMER_MINIMUM,
-             nullptr);
+    catchUpArmed_ = false;
+  } else {
+    ArmCatchUp(blocks_.Joining()                    ? USER_TIMER_MINIMUM
+               : progress == LogBox::Progress::Held ? LogBox::kHeldPollMs
+               : flowing                            ? kBoxTurnMs
+                                                    : USER_TIMER_MINIMUM);
+  }
 }
 
 void LogPanel::UpdateMenu(HMENU Menu) const {
@@ -148,6 +185,7 @@ void LogPanel::OnSelectAllClicked() {
 // Edit > Clear Log: the only way the log ever shrinks; not while a job runs.
 void LogPanel::OnClearLogClicked() {
   if (wires_.JobRunning && wires_.JobRunning()) return;
+  blocks_.DropJoining();
   feed_.Clear();
   links_.Clear();
   contents_.Clear();

@@ -62,7 +62,8 @@ class LogPanel {
   // Bytes a tool wrote (job Job's: kept apart while it is).
   void ToolOutput(std::string_view Bytes) { ToolOutput(0, Bytes); }
   void ToolOutput(std::uint32_t Job, std::string_view Bytes);
-  // Job's output (StartLine first) is kept until it ends, then shown whole.
+  // Job's output (StartLine first) is kept until it ends, then joins the
+  // log whole, in steps (LogBlocks.h).
   void KeepApart(std::uint32_t Job, std::string StartLine) { blocks_.Open(Job, std::move(StartLine)); }
   // Job is a Contents: its output is held until it ends, then shown as a
   // table of links (ContentsLog.h).
@@ -77,7 +78,7 @@ class LogPanel {
 
   // Whether the box shows everything logged (it catches up in steps,
   // between which the window answers its user).
-  bool Shown() const { return feed_.View().BoxCurrent(); }
+  bool Shown() const { return feed_.View().BoxCurrent() && !blocks_.Joining(); }
   // How much the log holds (all of it, shown or not), bytes of UTF-8.
   std::uint64_t LoggedBytes() const { return feed_.Store().Size(); }
   // What is logged: the view the box shows and the saved log (Edit > Find...).
@@ -85,7 +86,7 @@ class LogPanel {
 
   UINT_PTR TimerId() const { return timerId_; }
   // The window's WM_TIMER for TimerId: the box catches up.
-  void OnCatchUpTimer() { Show(); }
+  void OnCatchUpTimer() { Show(true); }
   // The Edit menu as it opens: Clear Log while no job runs, Copy while
   // something is selected (in the log, or in the name field being edited).
   void UpdateMenu(HMENU Menu) const;
@@ -109,9 +110,13 @@ class LogPanel {
   void OnPreviousErrorClicked();
 
  private:
-  // Flowing: called for a read of a tool's output (kFlowGapMs).
-  void Show(bool Flowing = false);
+  // Turn: from the timer, which keeps to the box's turns (kBoxTurnMs); the
+  // program's own lines show at once.
+  void Show(bool Turn = false);
   void ShowSoon();
+  void Later(LogInk Ink, std::string_view Text);
+  void Join(double Seconds);
+  void ArmCatchUp(UINT Ms);
   HWND EditTarget() const;
   void OnLinkChosen() {
     if (!contents_.OnLinkChosen(box_.Box(), feed_.View())) links_.OnLinkChosen(box_.Box(), feed_.View());
@@ -121,15 +126,26 @@ class LogPanel {
   // costs a catch-up and a repaint of the whole box, about 12 ms under Wine,
   // and eight jobs at once end some 30 times a second.
   static constexpr ULONGLONG kBlocksShownMs = 100;
-  // While a tool's output flows, the box catches up once for each read of
-  // the pipe, which is read again as soon as that is done (10 ms later); its
-  // timer waits this long for the next read before it goes on alone. With
-  // the timer's own turns between reads (about three catch-ups of 100 ms a
-  // read) the tool waited on a full pipe and the visible log took 1.2-1.5
-  // MiB/s where the bare box takes 2.4-3.5; one catch-up a read took 3.0
-  // (bench_log). What the box has not reached when the view is trimmed is
-  // then never shown, as at any trim: it is in the saved log.
-  static constexpr UINT kFlowGapMs = 50;
+  // A tool's output counts as flowing this long after its last read. While
+  // it flows the box catches up from its timer, in turns of kFlowCatchUp
+  // between the pipe's reads, and never inside a read: with a catch-up of
+  // 100 ms inside each read of 384 KiB the tool waited on a full pipe for
+  // the box, and the visible log took 3.3 MiB/s while the bare box took 4.8
+  // (a 50 MB flood's job: 16.7 s). What the box has not reached when the
+  // view is trimmed is then passed over, as at any trim: it is in the saved
+  // log, and the note at the box's top says how much (LogView.h).
+  static constexpr ULONGLONG kFlowingMs = 100;
+  ULONGLONG flowingAt_ = 0;
+  // While output flows or blocks join, the box takes a turn of kFlowCatchUp
+  // at most this often, and the pipe (or the blocks) the time between: with
+  // a turn after every read the box took 15 of the 17.7 s a 300 MB flood's
+  // job took (bench_log).
+  static constexpr ULONGLONG kBoxTurnMs = 100;
+  ULONGLONG boxTurnAt_ = 0;
+  // Bytes of an ended block given to the log between two looks at the
+  // clock: about 2 ms (the log's append code takes some 8 ns a byte).
+  static constexpr std::size_t kJoinPiece = 256 * 1024;
+  bool catchUpArmed_ = false;  // the catch-up timer runs
   ULONGLONG shownAt_ = 0;
 
   UINT_PTR timerId_;

@@ -25,6 +25,14 @@ namespace tolvane {
 namespace formtest {
 
 // The log tests' name for the shared reader (FormTestSupport.h).
+// The note a trimmed box starts with (LogView::TrimNote, which may say how
+// many lines came faster than the box showed them), "" when Log has none.
+inline std::string TrimNoteIn(const std::string& Log) {
+  const std::string start = utf8::FromUtf16(LogView::kTrimNote);
+  if (Log.rfind(start.substr(0, start.size() - 2), 0) != 0) return std::string();  // up to its ")\r"
+  return Log.substr(0, Log.find('\r') + 1);
+}
+
 inline std::string ReadBytes(const std::string& Path) { return ReadFileBytes(Path); }
 
 class LogFixture : public FormFixture {
