@@ -142,7 +142,11 @@ HWND Form1::Create(const Form1Options& Options) {
                                       [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
                                       [this](const std::string& Note) { statusBar_.SetNote(Note); },
                                       [this](const std::string& Path, int Line) { editor_.Open(Path, Line); },
-                                      [this](const std::string& Script) { OnContentsNameChosen(Script); }});
+                                      [this](const std::string& Script) { OnContentsNameChosen(Script); },
+                                      [this](std::uint32_t Job, std::uint64_t LinesBefore, std::uint64_t LinesAfter) {
+                                        problems_.JobEnded(Job, logPanel_.Errors(), logPanel_.Feed().View(),
+                                                           LinesBefore, LinesAfter);
+                                      }});
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);

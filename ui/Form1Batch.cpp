@@ -50,9 +50,12 @@ void Form1::BatchProgress(const BatchQueue& Batch) { statusBar_.SetTextSoon(Batc
 void Form1::BatchEnded(const BatchQueue& Batch, const std::string& Summary) {
   EnableAfterJob();
   LogMessage(Summary);
-  const std::string problems = problems_.BatchEnded();
-  const std::string status = Batch.FinalStatusText();
-  SetStatusText(status == tolvane::kFailedStatus && !problems.empty() ? problems : status);
+  // The errors are counted once the last blocks have joined the log (they
+  // join in steps): the status then, unless a job has started meanwhile.
+  logPanel_.WhenJoined([this, status = Batch.FinalStatusText()] {
+    const std::string problems = problems_.BatchEnded();
+    SetStatusText(status == tolvane::kFailedStatus && !problems.empty() ? problems : status);
+  });
   compileOnSave_.OnBatchEnded();
 }
 

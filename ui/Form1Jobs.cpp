@@ -32,6 +32,7 @@ void Form1::SaveTool(const std::string& ToolText) {
 // "Exe" field gave it when the job began, is saved by a Compile or Unpack
 // (a Decompile saves it on every path itself, OnDecompileClicked).
 void Form1::JobStarted(JobId Id, const JobStart& Start) {
+  logPanel_.ForgetWhenJoined();  // an ended batch's status, had its blocks not joined yet
   compileOnSave_.OnJobStarted(Id, Start);
   if (Start.Apart)
     logPanel_.KeepApart(Id, Start.Line);  // shown as one block at its end
@@ -61,8 +62,10 @@ void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
   const bool beside = runner_.InBatch();
   if (!runner_.InBatch()) EnableAfterJob();
   const std::uint64_t linesBefore = logPanel_.Feed().View().LinesEnded();
-  logPanel_.JobEnded(Id, Outcome.Line);
-  problems_.JobEnded(Id, logPanel_.Errors(), logPanel_.Feed().View(), linesBefore);  // Job > Problems
+  // Job > Problems reads the job's errors from its lines: now, or once its
+  // block has joined the log (the panel's BlockJoined).
+  if (!logPanel_.JobEnded(Id, Outcome.Line))
+    problems_.JobEnded(Id, logPanel_.Errors(), logPanel_.Feed().View(), linesBefore);
   // A failure whose output named places in files counts them and names the first.
   const std::string errors = Outcome.Status == tolvane::kFailedStatus ? logPanel_.FailedStatus() : std::string();
   if (!beside) SetStatusText(errors.empty() ? Outcome.Status : errors);

@@ -22,9 +22,14 @@ bool LogBlocks::Close(std::uint32_t Id, std::string_view EndLine) {
   if (at == blocks_.end()) return false;
   Block block = std::move(at->second);
   blocks_.erase(at);
+  const std::size_t first = joining_.size();
   if (!block.StartLine.empty()) joining_.push_back({LogInk::Message, std::move(block.StartLine), nullptr, 0, false});
   joining_.push_back({LogInk::Tool, std::string(), std::make_unique<LogStore>(std::move(block.Output)), 0, false});
   if (!EndLine.empty()) joining_.push_back({LogInk::Message, std::string(EndLine), nullptr, 0, false});
+  // Marked so that Join can tell where the block began and when it ended
+  // (TakeJoined: the errors of its job are read from its lines then).
+  joining_[first].Starts = Id;
+  joining_.back().Ends = Id;
   return true;
 }
 
@@ -48,6 +53,10 @@ bool LogBlocks::Join(LogFeed& Log, std::size_t Budget) {
   std::uint64_t left = Budget;
   while (!joining_.empty()) {
     Waiting& next = joining_.front();
+    if (next.Starts != 0) {
+      starts_[next.Starts] = Log.View().LinesEnded();
+      next.Starts = 0;
+    }
     if (!next.Output) {
       if (next.Ink == LogInk::Input)
         Log.Input(next.Line);
@@ -65,6 +74,12 @@ bool LogBlocks::Join(LogFeed& Log, std::size_t Budget) {
       next.Given += take;
       left -= take;
       if (next.Given < next.Output->Size()) return true;
+    }
+    if (next.Ends != 0) {
+      const auto start = starts_.find(next.Ends);
+      const std::uint64_t after = Log.View().LinesEnded();
+      joined_.push_back({next.Ends, start != starts_.end() ? start->second : after, after});
+      if (start != starts_.end()) starts_.erase(start);
     }
     joining_.pop_front();
   }

@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "LogFeed.h"
 #include "LogStore.h"
@@ -60,7 +62,19 @@ class LogBlocks {
   // block count as nothing); true while more waits.
   bool Join(LogFeed& Log, std::size_t Budget);
   // Forgets what waits to join (the log was emptied).
-  void DropJoining() { joining_.clear(); }
+  void DropJoining() {
+    joining_.clear();
+    starts_.clear();
+  }
+  // A block that has joined the log whole since the last TakeJoined: its
+  // job, and how many lines the log had ended before its first and after
+  // its last.
+  struct Joined {
+    std::uint32_t Id;
+    std::uint64_t LinesBefore;
+    std::uint64_t LinesAfter;
+  };
+  std::vector<Joined> TakeJoined() { return std::exchange(joined_, {}); }
 
  private:
   struct Block {
@@ -75,11 +89,15 @@ class LogBlocks {
     std::unique_ptr<LogStore> Output;
     std::uint64_t Given = 0;
     bool Open = false;  // tool bytes that came Later: more may be added
+    std::uint32_t Starts = 0;  // the first of job Starts' block
+    std::uint32_t Ends = 0;    // the last of job Ends' block
   };
 
   Maker make_;
   std::map<std::uint32_t, Block> blocks_;
   std::deque<Waiting> joining_;
+  std::map<std::uint32_t, std::uint64_t> starts_;  // a joining block's LinesBefore
+  std::vector<Joined> joined_;
 };
 
 }  // namespace tolvane

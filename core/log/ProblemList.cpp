@@ -27,8 +27,10 @@ void ProblemList::Clear() {
   current_.reset();
 }
 
-void ProblemList::AddJob(const LogErrors& Errors, const LogView& View, std::uint64_t From, const std::string& Job) {
-  for (auto at = Errors.From(From); at != Errors.All().end() && at->Number < View.LinesEnded(); ++at)
+void ProblemList::AddJob(const LogErrors& Errors, const LogView& View, std::uint64_t From, const std::string& Job,
+                         std::uint64_t To) {
+  const std::uint64_t end = std::min(To, View.LinesEnded());
+  for (auto at = Errors.From(From); at != Errors.All().end() && at->Number < end; ++at)
     Add({at->Path, at->Where.File, at->Where.Line, at->Where.Column, at->Where.Text, Job});
 }
 

@@ -31,7 +31,8 @@ class ProblemList {
   void Clear();
   // Job's error lines: those of Errors on View's lines from From on (the
   // job's output, ended).
-  void AddJob(const LogErrors& Errors, const LogView& View, std::uint64_t From, const std::string& Job);
+  void AddJob(const LogErrors& Errors, const LogView& View, std::uint64_t From, const std::string& Job,
+              std::uint64_t To = UINT64_MAX);
   void Add(Problem Added);
 
   const std::vector<Problem>& All() const { return problems_; }

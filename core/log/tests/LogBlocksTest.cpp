@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LogTestText.h"
 
@@ -68,6 +69,18 @@ TEST_F(LogBlocksTest, EachJobIsOneBlockInTheOrderTheJobsEnd) {
             "12:00 Decompile b.qb -> b.txt\r\nb one\nb two\r\n12:01 complete.\r\n"
             "12:00 Decompile a.qb -> a.txt\r\na one\n\xE2\x82\xAC two\n12:02 failed, exit code 1.\r\n");
   EXPECT_EQ(blocks_.Count(), 0u);
+  // Each block's own lines, though both joined in one step: a job's errors
+  // are read from them (two blocks counted 9 errors of 5 when each read on
+  // to the log's end).
+  const std::vector<LogBlocks::Joined> joined = blocks_.TakeJoined();
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(joined[0].Id, 2u);
+  EXPECT_EQ(joined[0].LinesBefore, 0u);
+  EXPECT_EQ(joined[0].LinesAfter, 4u);
+  EXPECT_EQ(joined[1].Id, 1u);
+  EXPECT_EQ(joined[1].LinesBefore, 4u);
+  EXPECT_EQ(joined[1].LinesAfter, 8u);
+  EXPECT_TRUE(blocks_.TakeJoined().empty());
 }
 
 // What is not kept apart is not taken (the window writes it straight into

@@ -75,15 +75,25 @@ void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
   if (!catchUpArmed_) ArmCatchUp(USER_TIMER_MINIMUM);
 }
 
-void LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
+bool LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
   if (const std::optional<std::string> held = contents_.Release(Job)) {
     contents_.Write(feed_, *held);
     links_.Scan(feed_.View());
   }
-  if (blocks_.Close(Job, EndLine))
+  if (blocks_.Close(Job, EndLine)) {
     ShowSoon();
-  else if (!EndLine.empty())
-    Message(EndLine);
+    return true;
+  }
+  if (!EndLine.empty()) Message(EndLine);
+  return false;
+}
+
+void LogPanel::WhenJoined(std::function<void()> Then) {
+  if (!blocks_.Joining()) {
+    whenJoined_ = nullptr;
+    return Then();
+  }
+  whenJoined_ = std::move(Then);
 }
 
 // Behind blocks that wait to join the log: joins after them.
@@ -99,6 +109,9 @@ void LogPanel::Join(double Seconds) {
   while (blocks_.Join(feed_, kJoinPiece) && GetTickCount64() < until) {
   }
   links_.Scan(feed_.View());
+  for (const LogBlocks::Joined& block : blocks_.TakeJoined())
+    if (wires_.BlockJoined) wires_.BlockJoined(block.Id, block.LinesBefore, block.LinesAfter);
+  if (!blocks_.Joining() && whenJoined_) std::exchange(whenJoined_, nullptr)();
 }
 
 // Now when the box has not caught up for a while, else from the timer.
@@ -190,6 +203,7 @@ void LogPanel::OnClearLogClicked() {
   links_.Clear();
   contents_.Clear();
   Show();
+  if (whenJoined_) std::exchange(whenJoined_, nullptr)();  // nothing waits to join now
 }
 
 // The box catches up first, so that the line can be selected in it.

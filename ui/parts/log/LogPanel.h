@@ -39,6 +39,9 @@ class LogPanel {
     std::function<void(const std::string& Path, int Line)> OpenInEditor;
     // A script name of a Contents table chosen ("level1.qb", ContentsLog.h).
     std::function<void(const std::string& Script)> PickScript;
+    // Job's block has joined the log whole, its lines from LinesBefore to
+    // LinesAfter (its errors are read from those lines now).
+    std::function<void(std::uint32_t Job, std::uint64_t LinesBefore, std::uint64_t LinesAfter)> BlockJoined;
   };
 
   // TimerId: a timer id of the window's own, used for nothing else.
@@ -69,8 +72,13 @@ class LogPanel {
   // table of links (ContentsLog.h).
   void KeepForContents(std::uint32_t Job) { contents_.Hold(Job); }
   // Job has ended: its block, if it was kept apart (its table, for a
-  // Contents), then EndLine.
-  void JobEnded(std::uint32_t Job, std::string_view EndLine);
+  // Contents), then EndLine. True when its block joins the log later, in
+  // steps (Wiring::BlockJoined tells when it has).
+  bool JobEnded(std::uint32_t Job, std::string_view EndLine);
+  // Then once every ended block has joined the log (at once when none
+  // waits); a later call, or ForgetWhenJoined, drops one not yet run.
+  void WhenJoined(std::function<void()> Then);
+  void ForgetWhenJoined() { whenJoined_ = nullptr; }
   // Bytes kept for jobs still running (on the log's temporary files).
   std::uint64_t KeptApart() const { return blocks_.Kept(); }
   // A line sent to the tool's input, after its prompt in an ink of its own.
@@ -151,6 +159,7 @@ class LogPanel {
   UINT_PTR timerId_;
   HWND window_ = nullptr;
   Wiring wires_;
+  std::function<void()> whenJoined_;
   SystemCodePage ansi_;
   LogFeed feed_{ansi_};
   LogBlocks blocks_;

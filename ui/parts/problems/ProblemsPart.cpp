@@ -87,10 +87,10 @@ void ProblemsPart::JobStarted(std::uint32_t Id, bool InBatch, bool Apart, std::u
 }
 
 void ProblemsPart::JobEnded(std::uint32_t Id, const LogErrors& Errors, const LogView& View,
-                            std::uint64_t LinesBefore) {
+                            std::uint64_t LinesBefore, std::uint64_t LinesAfter) {
   const auto job = running_.find(Id);
   if (job == running_.end()) return;
-  problems_.AddJob(Errors, View, job->second.Apart ? LinesBefore : job->second.From, job->second.What);
+  problems_.AddJob(Errors, View, job->second.Apart ? LinesBefore : job->second.From, job->second.What, LinesAfter);
   running_.erase(job);
   Refill();
 }

@@ -47,7 +47,10 @@ class ProblemsPart {
   void JobStarted(std::uint32_t Id, bool InBatch, bool Apart, std::uint64_t LinesEnded, std::string What);
   // Job Id has ended and its output is in the log: its error lines join the
   // list. LinesBefore: the log's ended lines before its end was logged.
-  void JobEnded(std::uint32_t Id, const LogErrors& Errors, const LogView& View, std::uint64_t LinesBefore);
+  // A job beside others: its lines from LinesBefore to LinesAfter, once its
+  // block has joined the log.
+  void JobEnded(std::uint32_t Id, const LogErrors& Errors, const LogView& View, std::uint64_t LinesBefore,
+                std::uint64_t LinesAfter = UINT64_MAX);
   // The batch is over; the status bar's text when it failed
   // (" Failed: 12 errors in 5 files."), "" when its jobs wrote no error line.
   std::string BatchEnded();
