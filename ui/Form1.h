@@ -170,6 +170,7 @@ class Form1 : private JobRunnerListener {
   bool FolderToolAllowed(const std::string& Question) override;
   // A Decompile's text: the question with Show Differences (Form1Review.cpp).
   ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) override;
+  ReplaceAnswer TextsReplaceAnswer(const TextsReplace& Ask) override;
   void JobRefused(const std::string& Text) override;
   void RunnerLine(const std::string& Line, const std::string& Status) override;
   void BatchProgress(const BatchQueue& Batch) override;
