@@ -203,6 +203,7 @@ class Form1 : private JobRunnerListener {
   void MoveControl(HWND Hwnd, const struct ControlEntry& Entry);
   // The window's size changed: every control where its anchors put it.
   void LayOut();
+  void PlaceInputLine();
   // The change to another DPI (WM_DPICHANGED).
   void OnDpiChanged(int Dpi, const RECT& Suggested);
   bool MoveFocus(bool Backwards);

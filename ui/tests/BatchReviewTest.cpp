@@ -2,7 +2,8 @@
 // under Wine with the real qarn.exe: the one question's Show Differences
 // lists the files whose texts differ, a file chosen in the list (a real key
 // press) shows its texts and F7 goes through its changes and on to the next
-// file's; the answer stays one for all.
+// file's; the answer stays one for all. And the input line's caption, which
+// names the job an answer goes to, is as wide as that name needs.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,47 @@ TEST_F(BatchReviewTest, TheEndQuestionsDifferencesGoThroughTheFilesAndNoKeepsThe
       << log;
   EXPECT_TRUE(IsTimeLine(LastLine(log), " Decompile All: 4 of 4 succeeded.")) << log;
   EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// A job of a long name waits for input: the caption names it whole, the
+// line starting after it and still reaching the window's right edge, at
+// the design's size and in a window made wider; once it has been answered
+// the caption and the line are where the layout table puts them.
+TEST_F(BatchReviewTest, TheInputCaptionShowsALongJobsNameWhole) {
+  const std::string name = "the_final_castle_level_07";
+  UseInputTool("ask");
+  dir_.Touch(name + ".qb");
+  Open();
+  const RECT captionBefore = RectInParent(C(ctl::Label9)), lineBefore = RectInParent(C(ctl::Text6));
+  for (const int wider : {0, 300}) {
+    SCOPED_TRACE(wider);
+    RECT window;
+    GetWindowRect(form_->Hwnd(), &window);
+    SetWindowPos(form_->Hwnd(), nullptr, 0, 0, window.right - window.left + wider, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    SetField(ctl::Text1, name);
+    Click(ctl::Command1);
+    ASSERT_TRUE(PumpUntil(
+        form_.get(), [&] { return Text(ctl::Label9) == "Input (" + name + "):"; }, 10000))
+        << Text(ctl::Label9);
+    const RECT caption = RectInParent(C(ctl::Label9)), line = RectInParent(C(ctl::Text6));
+    RECT client;
+    GetClientRect(form_->Hwnd(), &client);
+    EXPECT_GE(caption.right - caption.left, TextExtentIn(C(ctl::Label9), Widen(Text(ctl::Label9))).cx);
+    EXPECT_EQ(caption.left, captionBefore.left);
+    EXPECT_GE(line.left, caption.right);
+    EXPECT_EQ(line.right, client.right);
+    EXPECT_EQ(line.top, lineBefore.top);
+    SetWindowTextW(C(ctl::Text6), L"y");
+    PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(Text(ctl::Label9), "Input:");
+    const RECT after = RectInParent(C(ctl::Label9)), lineAfter = RectInParent(C(ctl::Text6));
+    EXPECT_EQ(after.right - after.left, captionBefore.right - captionBefore.left);
+    EXPECT_EQ(lineAfter.left, lineBefore.left);
+    EXPECT_EQ(lineAfter.right, client.right);
+    boxes_.AnswerWith(IDYES);  // the second answer replaces the first text
+  }
 }
 
 }  // namespace
