@@ -101,6 +101,14 @@ struct TextReplace {
   std::string SaveAs;        // where KeepAndSave puts the decompiled text: "level1.decompiled.txt"
 };
 
+// The one question at a Decompile All's end, for every text that differs
+// (BatchQueue::DifferingTextsQuestion), and the files each is about, in the
+// list's order (each without a question of its own). One answer for all.
+struct TextsReplace {
+  std::string Question;  // "12 decompiled texts differ from the existing .txt files. Replace them?"
+  std::vector<TextReplace> Texts;
+};
+
 class JobRunnerListener {
  public:
   virtual ~JobRunnerListener() = default;
@@ -126,6 +134,11 @@ class JobRunnerListener {
   // about (the decompiled one is there until the answer), and a third answer.
   virtual ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) {
     return ReplaceAllowed(Id, Ask.Question) ? ReplaceAnswer::Replace : ReplaceAnswer::Keep;
+  }
+  // The batch's end question, with the files: KeepAndSave puts each
+  // decompiled text beside its NAME.txt.
+  virtual ReplaceAnswer TextsReplaceAnswer(const TextsReplace& Ask) {
+    return ReplaceAllowed(0, Ask.Question) ? ReplaceAnswer::Replace : ReplaceAnswer::Keep;
   }
   // A job asked for by Start (or a batch) does not run, and Text says why.
   // Inside a batch the reason is a RunnerLine instead: a batch does not wait

@@ -8,6 +8,8 @@
 // waiting for a timer.
 #include "JobRunner.h"
 
+#include <algorithm>
+
 #include "Base.h"
 #include "BatchRules.h"
 #include "JobRules.h"
@@ -135,9 +137,11 @@ bool JobRunner::HoldUntilBatchEnd(std::unique_ptr<PendingFile>& Output, std::siz
 }
 
 // kAskBatchEndMessage: the one question for the texts that wait, from the
-// loop, never inside a tick or over a box of the listener's (as AskReplace).
+// loop, never inside a tick or over a box of the listener's (as AskReplace),
+// with the files, in the list's order, that its differences go through.
 // Yes puts each in place (the old one to the Recycle Bin); No keeps every
-// NAME.txt byte for byte and removes the temporaries. Then the batch ends.
+// NAME.txt byte for byte and removes the temporaries; Keep Mine and Save
+// puts each beside its NAME.txt, as a single job's does. Then the batch ends.
 void JobRunner::AskBatchEnd() {
   KillTimer(window_, kAskBatchEndTimer);
   if (!batch_ || waitingTexts_.empty() || askingBatchEnd_) return;
@@ -145,25 +149,41 @@ void JobRunner::AskBatchEnd() {
     SetTimer(window_, kAskBatchEndTimer, kAskReplaceRetryMs, nullptr);
     return;
   }
+  // Jobs that ran at once ended in any order.
+  std::sort(waitingTexts_.begin(), waitingTexts_.end(),
+            [](const WaitingText& A, const WaitingText& B) { return A.Position < B.Position; });
+  TextsReplace ask{BatchQueue::DifferingTextsQuestion(waitingTexts_.size()), {}};
+  for (const WaitingText& text : waitingTexts_) {
+    const PendingFile& file = *text.Text;
+    ask.Texts.push_back({std::string(), file.FullTarget(), file.FullTemporary(), file.Target(), file.Source(),
+                         tolvane::DecompiledCopyName(file.Target())});
+  }
   askingBatchEnd_ = true;
-  const bool replace = listener_.ReplaceAllowed(0, BatchQueue::DifferingTextsQuestion(waitingTexts_.size()));
+  const ReplaceAnswer answer = listener_.TextsReplaceAnswer(ask);
   askingBatchEnd_ = false;
   if (!batch_) return;  // closed meanwhile
   std::vector<WaitingText> texts = std::move(waitingTexts_);
   waitingTexts_.clear();
-  if (!replace) {
+  if (answer == ReplaceAnswer::Keep) {
     listener_.RunnerLine(BatchQueue::TextsKeptLine(TimeOfDay(), texts.size()), std::string());
     texts.clear();  // each temporary goes with its owner
   }
+  const bool beside = answer == ReplaceAnswer::KeepAndSave;
+  std::size_t saved = 0;
   for (WaitingText& text : texts) {
-    const uint32_t error = text.Text->Commit();
-    if (error == 0) continue;
+    const std::string written = beside ? tolvane::DecompiledCopyName(text.Text->Target()) : text.Text->Target();
+    const uint32_t error = beside ? text.Text->CommitAs(written) : text.Text->Commit();
+    if (error == 0) {
+      ++saved;
+      continue;
+    }
     batch_->FailAfter(text.Position);
     const JobOutcome failed = error == ERROR_FILE_READ_ONLY
-                                  ? Job::ReadOnly(text.Text->Target(), TimeOfDay())
-                                  : Job::NotReplaced(text.Text->Target(), SystemErrorSentence(error), TimeOfDay());
+                                  ? Job::ReadOnly(written, TimeOfDay())
+                                  : Job::NotReplaced(written, SystemErrorSentence(error), TimeOfDay());
     listener_.RunnerLine(failed.Line, std::string());
   }
+  if (beside && saved > 0) listener_.RunnerLine(BatchQueue::TextsSavedLine(TimeOfDay(), saved), std::string());
   EndBatch();
 }
 

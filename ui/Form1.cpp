@@ -289,7 +289,14 @@ void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
 void Form1::LayOut() {
   for (std::size_t i = 0; i < kFormLayoutCount; ++i)
     if (HWND control = Control(kFormLayout[i].Id)) MoveControl(control, kFormLayout[i]);
+  PlaceInputLine();
   statusBar_.Relayout();  // the mark's pane at the bar's new width
+}
+
+// The input line's row as the table puts it; its caption then fits its text.
+void Form1::PlaceInputLine() {
+  inputLine_.Place(WindowRectOf(*FindControlEntry(ctl::Label9), Dpi(), sizing_.Growth()),
+                   WindowRectOf(*FindControlEntry(ctl::Text6), Dpi(), sizing_.Growth()));
 }
 
 void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
@@ -304,6 +311,7 @@ void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
   headingFont_.reset(CreateHeadingFont(Dpi));
   for (std::size_t i = 0; i < kFormLayoutCount; ++i)
     if (HWND control = Control(kFormLayout[i].Id)) PlaceControl(control, kFormLayout[i]);
+  PlaceInputLine();       // in the new font
   statusBar_.Relayout();  // the mark's pane at the new size
   InvalidateRect(hwnd_, nullptr, TRUE);
 }

@@ -173,6 +173,7 @@ class Form1 : private JobRunnerListener {
   bool FolderToolAllowed(const std::string& Question) override;
   // A Decompile's text: the question with Show Differences (Form1Review.cpp).
   ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) override;
+  ReplaceAnswer TextsReplaceAnswer(const TextsReplace& Ask) override;
   void JobRefused(const std::string& Text) override;
   void RunnerLine(const std::string& Line, const std::string& Status) override;
   void BatchProgress(const BatchQueue& Batch) override;
@@ -205,6 +206,7 @@ class Form1 : private JobRunnerListener {
   void MoveControl(HWND Hwnd, const struct ControlEntry& Entry);
   // The window's size changed: every control where its anchors put it.
   void LayOut();
+  void PlaceInputLine();
   // The change to another DPI (WM_DPICHANGED).
   void OnDpiChanged(int Dpi, const RECT& Suggested);
   bool MoveFocus(bool Backwards);

@@ -4,10 +4,10 @@
 
 namespace tolvane {
 
-// From the runner's loop, never inside a tick (JobRunner::AskReplace).
-ReplaceAnswer Form1::TextReplaceAnswer(JobId /*Id*/, const TextReplace& Ask) {
-  const DiffFiles files{Ask.Existing, Ask.Decompiled, Ask.ExistingName, Ask.SourceName};
-  switch (ReplaceDialog::Ask(hwnd_, kTitle, Ask.Question, files, Ask.SaveAs)) {
+namespace {
+// The question's button as the runner's answer.
+ReplaceAnswer AnswerOf(int Button) {
+  switch (Button) {
     case IDYES:
       return ReplaceAnswer::Replace;
     case ReplaceDialog::kKeepAndSave:
@@ -15,6 +15,22 @@ ReplaceAnswer Form1::TextReplaceAnswer(JobId /*Id*/, const TextReplace& Ask) {
     default:
       return ReplaceAnswer::Keep;
   }
+}
+}  // namespace
+
+// From the runner's loop, never inside a tick (JobRunner::AskReplace).
+ReplaceAnswer Form1::TextReplaceAnswer(JobId /*Id*/, const TextReplace& Ask) {
+  const DiffFiles files{Ask.Existing, Ask.Decompiled, Ask.ExistingName, Ask.SourceName};
+  return AnswerOf(ReplaceDialog::Ask(hwnd_, kTitle, Ask.Question, files, Ask.SaveAs));
+}
+
+// The batch's one question at its end (JobRunner::AskBatchEnd): one answer
+// for every text that differs; its differences list them.
+ReplaceAnswer Form1::TextsReplaceAnswer(const TextsReplace& Ask) {
+  std::vector<DiffFiles> files;
+  for (const TextReplace& text : Ask.Texts)
+    files.push_back({text.Existing, text.Decompiled, text.ExistingName, text.SourceName});
+  return AnswerOf(ReplaceDialog::AskForAll(hwnd_, kTitle, Ask.Question, files));
 }
 
 }  // namespace tolvane

@@ -106,4 +106,11 @@ std::string BatchQueue::TextsKeptLine(const std::string& TimeOfDay, std::size_t 
          " existing .txt files kept; their decompiled texts were not written.";
 }
 
+std::string BatchQueue::TextsSavedLine(const std::string& TimeOfDay, std::size_t Count) {
+  if (Count == 1)
+    return TimeOfDay + " 1 existing .txt file kept; its decompiled text was saved as NAME.decompiled.txt.";
+  return TimeOfDay + " " + std::to_string(Count) +
+         " existing .txt files kept; their decompiled texts were saved as NAME.decompiled.txt.";
+}
+
 }  // namespace tolvane

@@ -95,6 +95,9 @@ class BatchQueue {
   // The red line of a No: "<time> 12 existing .txt files kept; their
   // decompiled texts were not written."
   static std::string TextsKeptLine(const std::string& TimeOfDay, std::size_t Count);
+  // Its Keep Mine and Save: "<time> 12 existing .txt files kept; their
+  // decompiled texts were saved as NAME.decompiled.txt."
+  static std::string TextsSavedLine(const std::string& TimeOfDay, std::size_t Count);
 
  private:
   Kind what_;

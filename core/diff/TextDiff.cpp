@@ -82,6 +82,12 @@ std::string ChangesText(const TextDiff& Diff, const std::size_t* Current) {
   return std::to_string(count) + (count == 1 ? " change" : " changes");
 }
 
+std::string ListedText(const std::string& Name, const TextDiff& Diff) {
+  const std::size_t count = Diff.Changes().size();
+  if (count == 0) return Name + (Diff.OnlyLineEndsDiffer() ? " (line ends only)" : " (the same)");
+  return Name + " (" + std::to_string(count) + (count == 1 ? " change)" : " changes)");
+}
+
 std::string SideHeading(const std::string& Name, LineEnds Own, LineEnds Other) {
   if (Own == Other || Own == LineEnds::None) return Name;
   return Name + (Own == LineEnds::CrLf ? " (CR LF)" : Own == LineEnds::Lf ? " (LF)" : " (CR LF and LF)");

@@ -92,6 +92,11 @@ class TextDiff {
 // "The texts are the same.".
 std::string ChangesText(const TextDiff& Diff, const std::size_t* Current);
 
+// A file in the list of the texts that differ, with its count:
+// "level1.txt (3 changes)", "level1.txt (1 change)", "level1.txt (line ends
+// only)", "level1.txt (the same)".
+std::string ListedText(const std::string& Name, const TextDiff& Diff);
+
 // A side's heading: Name, and the line ends it uses when the other side's
 // are others ("level1.txt (CR LF)").
 std::string SideHeading(const std::string& Name, LineEnds Own, LineEnds Other);

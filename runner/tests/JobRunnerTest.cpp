@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -133,6 +134,8 @@ class Recorder : public JobRunnerListener {
   ReplaceAnswer TextAnswer = ReplaceAnswer::Replace;  // to a Decompile's text question
   TextReplace TextAsked;      // the last such question
   std::string ExistingWhenAsked, DecompiledWhenAsked;  // what its files held then
+  std::optional<ReplaceAnswer> TextsAnswer;            // to a batch's end question; none: Answer
+  std::vector<std::string> TextsAsked;                 // its files: "a.txt from a.qb, mine\r\n", in the order given
   bool TrustAnswer = false;   // to the question before a tool of the folder runs
   bool Interruptible = true;  // MayInterrupt
   bool AskedInsideTick = false;
@@ -172,6 +175,14 @@ class Recorder : public JobRunnerListener {
     ExistingWhenAsked = ReadBytes(Ask.Existing);
     DecompiledWhenAsked = ReadBytes(Ask.Decompiled);
     return TextAnswer;
+  }
+  ReplaceAnswer TextsReplaceAnswer(const TextsReplace& Ask) override {
+    AskedInsideTick = AskedInsideTick || Runner->Ticking();
+    Told.push_back("asked 0 " + Ask.Question);
+    for (const TextReplace& text : Ask.Texts)
+      TextsAsked.push_back(text.ExistingName + " from " + text.SourceName + ", " + ReadBytes(text.Existing) +
+                           (ReadBytes(text.Decompiled).empty() ? "" : " and its text"));
+    return TextsAnswer.value_or(Answer ? ReplaceAnswer::Replace : ReplaceAnswer::Keep);
   }
   void JobRefused(const std::string& Text) override { Told.push_back("refused " + Text); }
   void RunnerLine(const std::string& Line, const std::string& Status) override {
@@ -593,6 +604,38 @@ std::vector<std::string> BatchLines(const std::vector<std::string>& Told) {
     if (line.rfind("asked", 0) == 0 || line.rfind("line", 0) == 0 || line.rfind("batch ended", 0) == 0)
       lines.push_back(line);
   return lines;
+}
+
+// Four at once, two texts that differ: the end question gives their files
+// in the list's order, whichever job ended first, and Keep Mine and Save
+// keeps each NAME.txt and puts its decompiled text beside it.
+TEST_F(JobRunnerTest, KeepMineAndSaveAtABatchsEndPutsEachTextBeside) {
+  UseQarn();
+  std::vector<std::string> files;
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    files.push_back(std::string(name) + ".qb");
+    Put(ExeDir() + "\\..\\demo\\level1.qb", files.back());
+  }
+  for (const char* name : {"b", "e"}) WriteBytes(folder_.File(std::string(name) + ".txt"), "mine\r\n");
+  listener_.TextsAnswer = ReplaceAnswer::KeepAndSave;
+  runner_.JobsAtOnce(4);
+  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, files, kTool, " "));
+  ASSERT_TRUE(PumpUntil([&] { return !runner_.Busy(); }, 60000));
+  EXPECT_EQ(listener_.TextsAsked, (std::vector<std::string>{"b.txt from b.qb, mine\r\n and its text",
+                                                            "e.txt from e.qb, mine\r\n and its text"}));
+  EXPECT_EQ(BatchLines(listener_.Told),
+            (std::vector<std::string>{
+                "asked 0 2 decompiled texts differ from the existing .txt files. Replace them?",
+                "line [2 existing .txt files kept; their decompiled texts were saved as NAME.decompiled.txt.]",
+                "batch ended [Decompile All: 5 of 5 succeeded.] Done."}));
+  const std::string decompiled = Text("a.txt");
+  ASSERT_FALSE(decompiled.empty());
+  for (const char* name : {"b", "e"}) {
+    EXPECT_EQ(Text(std::string(name) + ".txt"), "mine\r\n") << name;
+    EXPECT_EQ(Text(std::string(name) + ".decompiled.txt"), decompiled) << name;
+  }
+  EXPECT_EQ(folder_.Names().size(), 12u);  // 5 scripts, 5 texts, 2 beside: no temporary
+  EXPECT_FALSE(listener_.AskedInsideTick);
 }
 
 // A bare tool name found only in the folder (it came with the data) runs

@@ -1,5 +1,6 @@
 #include "FormLayout.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ControlIds.h"
@@ -77,6 +78,18 @@ PixelRect ToPixels(const ControlEntry& Entry, int Dpi) {
   const int top = TwipsToPixels(Entry.Top, Dpi);
   return {left, top, TwipsToPixels(Entry.Left + Entry.Width, Dpi) - left,
           TwipsToPixels(Entry.Top + Entry.Height, Dpi) - top};
+}
+
+CaptionRow FitCaption(const PixelRect& Caption, const PixelRect& Field, int TextWidth) {
+  const int gap = Field.Left - (Caption.Left + Caption.Width);
+  const int right = Field.Left + Field.Width;
+  const int most = std::max((right - Caption.Left) / 2, Caption.Width);
+  const int width = std::clamp(TextWidth, Caption.Width, most);
+  CaptionRow row{Caption, Field};
+  row.Caption.Width = width;
+  row.Field.Left = Caption.Left + width + gap;
+  row.Field.Width = right - row.Field.Left;
+  return row;
 }
 
 }  // namespace tolvane

@@ -50,4 +50,15 @@ struct PixelRect {
 // still touch in pixels at every DPI.
 PixelRect ToPixels(const ControlEntry& Entry, int Dpi);
 
+// A caption before its field on one row (Label9 before the input line, whose
+// caption names the job it answers: "Input (level7):"), the caption as wide
+// as its text, TextWidth pixels: never narrower than Caption (the design's,
+// as the layout puts it), nor wider than half the row, so the field keeps
+// room to type in. The field starts as far after the caption as the design
+// has it (right after it) and keeps its right edge.
+struct CaptionRow {
+  PixelRect Caption, Field;
+};
+CaptionRow FitCaption(const PixelRect& Caption, const PixelRect& Field, int TextWidth);
+
 }  // namespace tolvane

@@ -26,6 +26,17 @@ std::string ControlText(HWND Control) {
 
 void SetControlText(HWND Control, const std::string& Text) { SetWindowTextW(Control, Widen(Text).c_str()); }
 
+SIZE TextExtentIn(HWND Control, const std::wstring& Text) {
+  SIZE extent{0, 0};
+  if (HDC dc = GetDC(Control)) {
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Control, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc, Text.c_str(), static_cast<int>(Text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(Control, dc);
+  }
+  return extent;
+}
+
 std::wstring RichEditText(HWND Box) {
   GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
   const LRESULT units = SendMessageW(Box, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);

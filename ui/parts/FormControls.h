@@ -14,6 +14,8 @@ namespace tolvane {
 HWND FormControl(HWND Form, int Id);
 std::string ControlText(HWND Control);
 void SetControlText(HWND Control, const std::string& Text);
+// The size of Text on one line in Control's font.
+SIZE TextExtentIn(HWND Control, const std::wstring& Text);
 // A rich-text box's whole text as UTF-16, as the box counts it (a paragraph
 // ends with one "\r"), so that its positions are the box's.
 std::wstring RichEditText(HWND Box);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Base.h"
+#include "FormControls.h"
 
 namespace tolvane {
 
@@ -84,13 +85,7 @@ void StatusBarPart::Show() {
   }
   RECT client;
   GetClientRect(bar_, &client);
-  SIZE extent{0, 0};
-  if (HDC dc = GetDC(bar_)) {
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar_, WM_GETFONT, 0, 0)));
-    GetTextExtentPoint32W(dc, mark.c_str(), static_cast<int>(mark.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(bar_, dc);
-  }
+  const SIZE extent = TextExtentIn(bar_, mark);
   // The text's width, the pane's borders and about a character's room either side.
   const int parts[2] = {std::max<int>(0, client.right - extent.cx - 2 * extent.cy), -1};
   SendMessageW(bar_, SB_SIMPLE, FALSE, 0);

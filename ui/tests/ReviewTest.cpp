@@ -21,48 +21,6 @@ using namespace jobstest;
 
 namespace {
 
-// The lines of Text (LF ends, as qarn writes them), and back.
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < Text.size();) {
-    const std::size_t end = Text.find('\n', at);
-    lines.push_back(Text.substr(at, end - at));
-    at = end == std::string::npos ? Text.size() : end + 1;
-  }
-  return lines;
-}
-std::string Joined(const std::vector<std::string>& Lines) {
-  std::string text;
-  for (const std::string& line : Lines) text += line + "\n";
-  return text;
-}
-
-// Waits up to TimeoutMs for Done, polling.
-bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 10000) {
-  for (int waited = 0; waited < TimeoutMs; waited += 20) {
-    if (Done()) return true;
-    Sleep(20);
-  }
-  return Done();
-}
-
-// A key pressed and let go as the keyboard does it (with Shift held when asked).
-void PressRealKey(WORD Key, bool Shift = false) {
-  std::vector<INPUT> keys;
-  auto key = [&keys](WORD Vk, bool Up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = Vk;
-    input.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
-    keys.push_back(input);
-  };
-  if (Shift) key(VK_SHIFT, false);
-  key(Key, false);
-  key(Key, true);
-  if (Shift) key(VK_SHIFT, true);
-  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-}
-
 class ReviewTest : public JobsFixture {
  protected:
   // level1.qb decompiled (13 lines), and the user's edit of it: line 2
@@ -110,16 +68,12 @@ HWND Question(DWORD Pid) {
 void Review(Seen& Out) {
   const DWORD pid = GetCurrentProcessId();
   HWND question = nullptr;
-  if (!WaitFor([&] { return (question = Question(pid)) != nullptr; }, 20000)) {
+  if (!PollUntil([&] { return (question = Question(pid)) != nullptr; }, 20000)) {
     Out.Failure = "no question";
     return;
   }
-  PostMessageW(question, WM_COMMAND, MAKEWPARAM(ReplaceDialog::kShowDifferences, BN_CLICKED), 0);
-  HWND differences = nullptr;
-  if (!WaitFor([&] {
-        differences = FindShown(pid, [](HWND Hwnd) { return WindowText(Hwnd) == DiffDialog::kTitle; });
-        return differences != nullptr && GetForegroundWindow() == differences;
-      })) {
+  HWND differences = ShowDifferences(question);
+  if (!differences) {
     Out.Failure = "no differences dialog in front";
     return;
   }
@@ -140,7 +94,7 @@ void Review(Seen& Out) {
     if (wanted == before)
       Sleep(300);  // a key that changes nothing: its time to do nothing
     else
-      WaitFor([&] { return WindowText(text) == wanted; }, 3000);
+      PollUntil([&] { return WindowText(text) == wanted; }, 3000);
     Out.ChangeTexts.push_back(WindowText(text));
     SCROLLINFO bar{};
     bar.cbSize = sizeof bar;
@@ -150,7 +104,7 @@ void Review(Seen& Out) {
     Out.ChangeInSight.push_back(bar.nPos <= row && row < bar.nPos + static_cast<int>(bar.nPage));
   }
   PostMessageW(differences, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  Out.QuestionBackAfterClose = WaitFor([&] { return !IsWindow(differences) && IsWindowEnabled(question); });
+  Out.QuestionBackAfterClose = PollUntil([&] { return !IsWindow(differences) && IsWindowEnabled(question); });
   PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
 }
 

@@ -236,6 +236,10 @@ TEST(BatchQueue, OnlyDifferingTextsOfDecompileAllWaitForTheEndQuestion) {
   EXPECT_EQ(BatchQueue::TextsKeptLine("t", 3),
             "t 3 existing .txt files kept; their decompiled texts were not written.");
   EXPECT_EQ(BatchQueue::TextsKeptLine("t", 1), "t 1 existing .txt file kept; its decompiled text was not written.");
+  EXPECT_EQ(BatchQueue::TextsSavedLine("t", 3),
+            "t 3 existing .txt files kept; their decompiled texts were saved as NAME.decompiled.txt.");
+  EXPECT_EQ(BatchQueue::TextsSavedLine("t", 1),
+            "t 1 existing .txt file kept; its decompiled text was saved as NAME.decompiled.txt.");
 }
 
 // A text that could not take its place at the end fails its job after all;

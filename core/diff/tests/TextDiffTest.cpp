@@ -85,6 +85,10 @@ TEST(TextDiff, TheDialogsTexts) {
   EXPECT_EQ(ChangesText(one, nullptr), "1 change");
   EXPECT_EQ(ChangesText(TextDiff("a\r\n", "a\n"), nullptr), "Only the line ends differ.");
   EXPECT_EQ(ChangesText(TextDiff("a\n", "a\n"), nullptr), "The texts are the same.");
+  EXPECT_EQ(ListedText("level1.txt", three), "level1.txt (3 changes)");
+  EXPECT_EQ(ListedText("level1.txt", one), "level1.txt (1 change)");
+  EXPECT_EQ(ListedText("level1.txt", TextDiff("a\r\n", "a\n")), "level1.txt (line ends only)");
+  EXPECT_EQ(ListedText("level1.txt", TextDiff("a\n", "a\n")), "level1.txt (the same)");
   EXPECT_EQ(SideHeading("level1.txt", LineEnds::CrLf, LineEnds::Lf), "level1.txt (CR LF)");
   EXPECT_EQ(SideHeading("level1.txt", LineEnds::Mixed, LineEnds::Lf), "level1.txt (CR LF and LF)");
   EXPECT_EQ(SideHeading("level1.txt", LineEnds::Lf, LineEnds::Lf), "level1.txt");

@@ -102,6 +102,35 @@ TEST(FormAnchors, TheLogTakesTheRoomAndThePageAreaStays) {
   }
 }
 
+// The input line's caption fitted to its text at every DPI and size: a
+// text the design's width holds changes nothing; a longer one ("Input
+// (a_long_level_name):") widens the caption and the line starts after it,
+// its right edge kept; a name wider than half the row stops there.
+TEST(FitCaption, TheCaptionTakesItsTextsWidthAndTheLineTheRest) {
+  for (int dpi : {96, 120, 144}) {
+    for (FormGrowth g : {FormGrowth{0, 0}, FormGrowth{400, 100}}) {
+      SCOPED_TRACE(std::to_string(dpi) + " DPI, " + std::to_string(g.Width) + " wider");
+      const PixelRect caption = Grown(ctl::Label9, dpi, g), line = Grown(ctl::Text6, dpi, g);
+      const int row = Right(line) - caption.Left;
+      const struct {
+        int Text, Caption;
+      } cases[] = {
+          {0, caption.Width}, {caption.Width, caption.Width}, {caption.Width + 90, caption.Width + 90}, {row, row / 2}};
+      for (const auto& c : cases) {
+        const CaptionRow fitted = FitCaption(caption, line, c.Text);
+        EXPECT_EQ(fitted.Caption.Left, caption.Left) << c.Text;
+        EXPECT_EQ(fitted.Caption.Width, c.Caption) << c.Text;
+        EXPECT_EQ(fitted.Caption.Top, caption.Top) << c.Text;
+        EXPECT_EQ(fitted.Caption.Height, caption.Height) << c.Text;
+        EXPECT_EQ(fitted.Field.Left, Right(fitted.Caption) + line.Left - Right(caption)) << c.Text;
+        EXPECT_EQ(Right(fitted.Field), Right(line)) << c.Text;
+        EXPECT_EQ(fitted.Field.Top, line.Top) << c.Text;
+        EXPECT_EQ(fitted.Field.Height, line.Height) << c.Text;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace tolvane

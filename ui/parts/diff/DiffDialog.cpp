@@ -15,6 +15,8 @@ namespace {
 
 // The dialog's measures, in dialog units.
 constexpr int kMargin = 7, kHeadingHeight = 10, kButtonWidth = 64, kButtonHeight = 14, kSpace = 4;
+// The list of a batch's files: room for "level100.txt (12 changes)".
+constexpr int kListWidth = 110;
 
 // File's bytes, or why they could not be read.
 bool ReadWholeFile(const std::string& File, std::string& Bytes, std::string& Why) {
@@ -38,17 +40,26 @@ bool ReadWholeFile(const std::string& File, std::string& Bytes, std::string& Why
 
 }  // namespace
 
-void DiffDialog::Show(HWND Owner, const DiffFiles& Files) {
+void DiffDialog::Show(HWND Owner, const DiffFiles& Files) { Run(Owner, std::vector<DiffFiles>{Files}, false); }
+
+void DiffDialog::ShowList(HWND Owner, const std::vector<DiffFiles>& Files) {
+  if (!Files.empty()) Run(Owner, Files, true);
+}
+
+void DiffDialog::Run(HWND Owner, const std::vector<DiffFiles>& Files, bool Listed) {
   DialogTemplate form(Widen(kTitle).c_str(), 520, 320,
                       DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX);
   constexpr WORD kStatic = DialogTemplate::kStatic, kButton = DialogTemplate::kButton;
+  if (Listed)
+    form.Item(DialogTemplate::kListBox, L"", kFiles,
+              WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 1, 1);
   form.Item(kStatic, L"", kLeftHeading, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 1, 1);
   form.Item(kStatic, L"", kRightHeading, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 1, 1);
   form.Item(kStatic, L"", kChangeText, SS_LEFT | SS_NOPREFIX, 0, 0, 1, 1);
   form.Item(kButton, L"&Previous Change", kPrevious, BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1);
   form.Item(kButton, L"&Next Change", kNext, BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1);
   form.Item(kButton, L"Close", IDCANCEL, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1);
-  DiffDialog self(Files);
+  DiffDialog self(Files, Listed);
   HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), form.Get(), Owner, Proc,
                                            reinterpret_cast<LPARAM>(&self));
   if (!dialog) return;
@@ -87,24 +98,55 @@ void DiffDialog::OnInit(HWND Dialog) {
   fixedFont_ = CreateLogFont(reinterpret_cast<HFONT>(SendMessageW(Dialog, WM_GETFONT, 0, 0)));
   view_ = std::make_unique<DiffView>(Dialog, kView, fixedFont_);
   SetWindowPos(view_->Hwnd(), GetDlgItem(Dialog, kRightHeading), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // tab order
-  std::string existing, decompiled, why;
-  if (!ReadWholeFile(files_.Existing, existing, why)) {
-    unread_ = files_.ExistingName + " could not be read: " + why;
-  } else if (!ReadWholeFile(files_.Decompiled, decompiled, why)) {
-    unread_ = "The decompiled text could not be read: " + why;
-  } else {
-    diff_ = std::make_unique<TextDiff>(std::move(existing), std::move(decompiled));
+  // Each file's count for the list, the last first, so the first, shown
+  // first, is the one compared last (and only one diff is held at a time).
+  changes_.assign(files_.size(), 0);
+  std::vector<std::string> listed(files_.size());
+  for (std::size_t i = files_.size(); i-- > 0;) {
+    Load(i);
+    changes_[i] = diff_ ? diff_->Changes().size() : 0;
+    listed[i] = diff_ ? ListedText(files_[i].ExistingName, *diff_) : files_[i].ExistingName + " (could not be read)";
   }
+  if (HWND list = GetDlgItem(Dialog, kFiles))
+    for (const std::string& item : listed)
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+  OnSize();
+  ShowFile(0);
+  SetFocus(listed_ ? GetDlgItem(Dialog, kFiles) : view_->Hwnd());
+}
+
+void DiffDialog::Load(std::size_t Index) {
+  const DiffFiles& files = files_[Index];
+  diff_.reset();
+  unread_.clear();
+  std::string existing, decompiled, why;
+  if (!ReadWholeFile(files.Existing, existing, why))
+    unread_ = files.ExistingName + " could not be read: " + why;
+  else if (!ReadWholeFile(files.Decompiled, decompiled, why))
+    unread_ = "The decompiled text could not be read: " + why;
+  else
+    diff_ = std::make_unique<TextDiff>(std::move(existing), std::move(decompiled));
+}
+
+// The file Index, loaded (diff_), shown from its top.
+void DiffDialog::ShowFile(std::size_t Index) {
+  if (Index != shown_ || !diff_) Load(Index);
+  shown_ = Index;
+  SendDlgItemMessageW(dialog_, kFiles, LB_SETCURSEL, Index, 0);
+  const DiffFiles& files = files_[Index];
   const LineEnds left = diff_ ? diff_->LeftEnds() : LineEnds::None, right = diff_ ? diff_->RightEnds() : left;
-  SetControlText(GetDlgItem(Dialog, kLeftHeading), SideHeading(files_.ExistingName, left, right));
-  SetControlText(GetDlgItem(Dialog, kRightHeading),
-                 SideHeading("What " + files_.SourceName + " decompiles to", right, left));
+  SetControlText(GetDlgItem(dialog_, kLeftHeading), SideHeading(files.ExistingName, left, right));
+  SetControlText(GetDlgItem(dialog_, kRightHeading),
+                 SideHeading("What " + files.SourceName + " decompiles to", right, left));
   view_->Show(diff_.get());
   // The first change in sight, yet none gone to: F7 goes to the first.
   if (diff_ && !diff_->Changes().empty()) view_->ShowRow(diff_->Changes().front());
-  OnSize();
   ShowChangeText();
-  SetFocus(view_->Hwnd());
+}
+
+void DiffDialog::OnFilesSelChange() {
+  const LRESULT selected = SendDlgItemMessageW(dialog_, kFiles, LB_GETCURSEL, 0, 0);
+  if (selected != LB_ERR && static_cast<std::size_t>(selected) != shown_) ShowFile(static_cast<std::size_t>(selected));
 }
 
 void DiffDialog::OnSize() {
@@ -113,18 +155,22 @@ void DiffDialog::OnSize() {
   GetClientRect(dialog_, &client);
   RECT unit{kMargin, kHeadingHeight, kButtonWidth, kButtonHeight};
   MapDialogRect(dialog_, &unit);
-  RECT space{kSpace, kSpace, 0, 0};
+  RECT space{kSpace, kListWidth, 0, 0};
   MapDialogRect(dialog_, &space);
   const int margin = unit.left, heading = unit.top, buttonWidth = unit.right, buttonHeight = unit.bottom;
-  const int width = std::max<int>(client.right - 2 * margin, 1);
+  // The list takes up to a third of the width; the texts the rest.
+  const int list = listed_ ? std::min<int>(space.top, (client.right - 2 * margin) / 3) : 0;
+  const int left = margin + (listed_ ? list + space.left : 0);
+  const int width = std::max<int>(client.right - margin - left, 1);
   const int buttonsTop = client.bottom - margin - buttonHeight;
   const int viewTop = margin + heading;
   auto place = [this](int Id, int X, int Y, int W, int H) {
     MoveWindow(Id == kView ? view_->Hwnd() : GetDlgItem(dialog_, Id), X, Y, std::max(W, 1), std::max(H, 1), TRUE);
   };
-  place(kLeftHeading, margin, margin, width / 2, heading);
-  place(kRightHeading, margin + width / 2 + 2, margin, width - width / 2 - 2, heading);
-  place(kView, margin, viewTop, width, buttonsTop - space.left - viewTop);
+  if (listed_) place(kFiles, margin, margin, list, buttonsTop - space.left - margin);
+  place(kLeftHeading, left, margin, width / 2, heading);
+  place(kRightHeading, left + width / 2 + 2, margin, width - width / 2 - 2, heading);
+  place(kView, left, viewTop, width, buttonsTop - space.left - viewTop);
   place(IDCANCEL, client.right - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
   place(kNext, client.right - margin - 2 * buttonWidth - space.left, buttonsTop, buttonWidth, buttonHeight);
   place(kPrevious, client.right - margin - 3 * buttonWidth - 2 * space.left, buttonsTop, buttonWidth, buttonHeight);
@@ -132,31 +178,51 @@ void DiffDialog::OnSize() {
         client.right - 2 * margin - 3 * buttonWidth - 3 * space.left, heading);
 }
 
+std::size_t DiffDialog::NextWithChanges(bool Forward) const {
+  if (Forward) {
+    for (std::size_t i = shown_ + 1; i < files_.size(); ++i)
+      if (changes_[i] > 0) return i;
+  } else {
+    for (std::size_t i = shown_; i-- > 0;)
+      if (changes_[i] > 0) return i;
+  }
+  return files_.size();
+}
+
 void DiffDialog::OnNextClicked() {
-  if (!diff_ || diff_->Changes().empty()) return;
+  const std::size_t count = diff_ ? diff_->Changes().size() : 0;
   const std::optional<std::size_t> current = view_->CurrentChange();
-  if (current && *current + 1 >= diff_->Changes().size()) {
-    MessageBeep(MB_OK);
+  if (count > 0 && !(current && *current + 1 >= count)) {
+    view_->GoToChange(current ? *current + 1 : 0);
+  } else if (const std::size_t next = NextWithChanges(true); next < files_.size()) {
+    ShowFile(next);  // on through the batch
+    view_->GoToChange(0);
+  } else {
+    if (count > 0 || listed_) MessageBeep(MB_OK);
     return;
   }
-  view_->GoToChange(current ? *current + 1 : 0);
   ShowChangeText();
 }
 
 void DiffDialog::OnPreviousClicked() {
-  if (!diff_ || diff_->Changes().empty()) return;
+  const std::size_t count = diff_ ? diff_->Changes().size() : 0;
   const std::optional<std::size_t> current = view_->CurrentChange();
-  if (current && *current == 0) {
-    MessageBeep(MB_OK);
+  if (count > 0 && !(current && *current == 0)) {
+    view_->GoToChange(current ? *current - 1 : count - 1);
+  } else if (const std::size_t previous = NextWithChanges(false); previous < files_.size()) {
+    ShowFile(previous);
+    view_->GoToChange(changes_[previous] - 1);
+  } else {
+    if (count > 0 || listed_) MessageBeep(MB_OK);
     return;
   }
-  view_->GoToChange(current ? *current - 1 : diff_->Changes().size() - 1);
   ShowChangeText();
 }
 
 void DiffDialog::ShowChangeText() {
   const std::optional<std::size_t> current = view_->CurrentChange();
-  const bool changes = diff_ && !diff_->Changes().empty();
+  bool changes = false;
+  for (const std::size_t count : changes_) changes = changes || count > 0;
   SetControlText(GetDlgItem(dialog_, kChangeText),
                  diff_ ? ChangesText(*diff_, current ? &*current : nullptr) : unread_);
   EnableWindow(GetDlgItem(dialog_, kNext), changes);
@@ -181,6 +247,7 @@ INT_PTR CALLBACK DiffDialog::Proc(HWND Dialog, UINT Message, WPARAM WParam, LPAR
     }
     case WM_COMMAND:
       if (!self) return FALSE;
+      if (LOWORD(WParam) == kFiles && HIWORD(WParam) == LBN_SELCHANGE) self->OnFilesSelChange();
       if (LOWORD(WParam) == kNext) self->OnNextClicked();
       if (LOWORD(WParam) == kPrevious) self->OnPreviousClicked();
       if (LOWORD(WParam) == IDCANCEL || LOWORD(WParam) == IDOK) self->Close();

@@ -16,10 +16,25 @@ short Width(const std::wstring& Caption) { return static_cast<short>(Caption.siz
 
 int ReplaceDialog::Ask(HWND Owner, const std::string& Title, const std::string& Question, const DiffFiles& Files,
                        const std::string& SaveAs) {
+  const std::vector<DiffFiles> files{Files};
+  ReplaceDialog dialog(files, false);
+  return AskWith(Owner, Title, Question, dialog,
+                 SaveAs.empty() ? std::wstring() : L"&Keep Mine and Save the Decompiled Text as " + Widen(SaveAs));
+}
+
+int ReplaceDialog::AskForAll(HWND Owner, const std::string& Title, const std::string& Question,
+                             const std::vector<DiffFiles>& Files) {
+  ReplaceDialog dialog(Files, true);
+  return AskWith(Owner, Title, Question, dialog, L"&Keep Mine and Save the Decompiled Texts as NAME.decompiled.txt");
+}
+
+// Keep: the caption of Keep Mine and Save; empty for none.
+int ReplaceDialog::AskWith(HWND Owner, const std::string& Title, const std::string& Question, ReplaceDialog& Dialog,
+                           const std::wstring& Keep) {
   constexpr WORD kStatic = DialogTemplate::kStatic, kButton = DialogTemplate::kButton;
   constexpr short kMargin = 7, kTextLeft = 40, kButtonHeight = 14, kSpace = 4, kLine = 8;
   const std::wstring text = Widen(Question);
-  const std::wstring keep = L"&Keep Mine and Save the Decompiled Text as " + Widen(SaveAs);
+  const std::wstring& keep = Keep;
   const std::wstring yes = L"&Yes", no = L"&No", show = L"&Show Differences...";
   const short buttonWidth = 50, showWidth = std::max<short>(Width(show), buttonWidth);
   const short row = static_cast<short>(2 * buttonWidth + showWidth + 2 * kSpace);
@@ -32,7 +47,7 @@ int ReplaceDialog::Ask(HWND Owner, const std::string& Title, const std::string& 
   const short textHeight = std::max<short>(static_cast<short>(lines * kLine), 20);
   const short buttonsTop = static_cast<short>(kMargin + 4 + textHeight + 10);
   const short keepTop = static_cast<short>(buttonsTop + kButtonHeight + kSpace);
-  const short height = static_cast<short>((SaveAs.empty() ? buttonsTop : keepTop) + kButtonHeight + kMargin);
+  const short height = static_cast<short>((keep.empty() ? buttonsTop : keepTop) + kButtonHeight + kMargin);
 
   DialogTemplate form(Widen(Title).c_str(), width, height);
   form.Item(kStatic, L"", kIcon, SS_ICON, kMargin + 3, kMargin + 3, 21, 20);
@@ -44,19 +59,21 @@ int ReplaceDialog::Ask(HWND Owner, const std::string& Title, const std::string& 
   x = static_cast<short>(x + buttonWidth + kSpace);
   form.Item(kButton, show.c_str(), kShowDifferences, BS_PUSHBUTTON | WS_TABSTOP, x, buttonsTop, showWidth,
             kButtonHeight);
-  if (!SaveAs.empty()) {
+  if (!keep.empty()) {
     const short keepWidth = std::min<short>(Width(keep), static_cast<short>(width - 2 * kMargin));
     form.Item(kButton, keep.c_str(), kKeepAndSave, BS_PUSHBUTTON | WS_TABSTOP,
               static_cast<short>(width - kMargin - keepWidth), keepTop, keepWidth, kButtonHeight);
   }
-  ReplaceDialog dialog(Files);
   const INT_PTR answer =
-      DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.Get(), Owner, Proc, reinterpret_cast<LPARAM>(&dialog));
+      DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.Get(), Owner, Proc, reinterpret_cast<LPARAM>(&Dialog));
   return answer == IDYES || answer == kKeepAndSave ? static_cast<int>(answer) : IDNO;
 }
 
 void ReplaceDialog::OnShowDifferencesClicked(HWND Dialog) {
-  DiffDialog::Show(Dialog, files_);
+  if (listed_)
+    DiffDialog::ShowList(Dialog, files_);
+  else
+    DiffDialog::Show(Dialog, files_.front());
   SetFocus(GetDlgItem(Dialog, IDNO));
 }
 

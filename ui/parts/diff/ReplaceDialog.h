@@ -5,6 +5,10 @@
 // differences dialog (DiffDialog) and comes back to the question, and "Keep
 // Mine and Save the Decompiled Text as level1.decompiled.txt".
 //
+// At a Decompile All's end the one question for every text that differs
+// asks the same way; its differences list the files to go through, and its
+// Keep Mine and Save puts each decompiled text beside its NAME.txt.
+//
 // A message box takes no button of its own, so the question is a small
 // dialog made from a template in memory; its text is a static of id 0xFFFF
 // and its buttons answer IDYES and IDNO, as a box's do. Esc answers No.
@@ -13,6 +17,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "DiffDialog.h"
 
@@ -28,13 +33,21 @@ class ReplaceDialog {
   // the decompiled text would be saved as ("level1.decompiled.txt").
   static int Ask(HWND Owner, const std::string& Title, const std::string& Question, const DiffFiles& Files,
                  const std::string& SaveAs);
+  // The batch's question about Files, each text beside its NAME.txt for
+  // kKeepAndSave ("Keep Mine and Save the Decompiled Texts as
+  // NAME.decompiled.txt").
+  static int AskForAll(HWND Owner, const std::string& Title, const std::string& Question,
+                       const std::vector<DiffFiles>& Files);
 
  private:
-  ReplaceDialog(const DiffFiles& Files) : files_(Files) {}
+  ReplaceDialog(const std::vector<DiffFiles>& Files, bool Listed) : files_(Files), listed_(Listed) {}
+  static int AskWith(HWND Owner, const std::string& Title, const std::string& Question, ReplaceDialog& Dialog,
+                     const std::wstring& Keep);
   static INT_PTR CALLBACK Proc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam);
   void OnShowDifferencesClicked(HWND Dialog);
 
-  const DiffFiles& files_;
+  const std::vector<DiffFiles>& files_;
+  bool listed_;  // the differences show the list of the files
 };
 
 }  // namespace tolvane

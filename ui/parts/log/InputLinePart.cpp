@@ -28,6 +28,32 @@ void InputLinePart::Attach(HWND Window, HWND Line, HWND Caption, Wiring Wires) {
   caption_ = Caption;
   wires_ = std::move(Wires);
   EnableWindow(line_, FALSE);
+  // Both just made where the layout puts them.
+  auto place = [Window](HWND Control) {
+    RECT r{};
+    GetWindowRect(Control, &r);
+    MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&r), 2);
+    return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  };
+  if (caption_) Place(place(caption_), place(line_));
+}
+
+void InputLinePart::Place(const PixelRect& Caption, const PixelRect& Line) {
+  captionPlace_ = Caption;
+  linePlace_ = Line;
+  FitCaption();
+}
+
+// The caption's text measured in its font (a static draws it at its left
+// edge, without margins).
+void InputLinePart::FitCaption() {
+  if (!caption_ || !line_) return;
+  const int width = TextExtentIn(caption_, Widen(ControlText(caption_))).cx;
+  const CaptionRow row = tolvane::FitCaption(captionPlace_, linePlace_, width);
+  SetWindowPos(caption_, nullptr, row.Caption.Left, row.Caption.Top, row.Caption.Width, row.Caption.Height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(line_, nullptr, row.Field.Left, row.Field.Top, row.Field.Width, row.Field.Height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void InputLinePart::JobStarted(JobId Id) {
@@ -90,7 +116,10 @@ void InputLinePart::ShowTarget() {
   if (target == shownTarget_) return;
   shownTarget_ = target;
   const std::string name = target != 0 && wires_.NameOf ? wires_.NameOf(target) : std::string();
-  if (caption_) SetControlText(caption_, tolvane::InputWaits::Caption(name));
+  if (caption_) {
+    SetControlText(caption_, tolvane::InputWaits::Caption(name));
+    FitCaption();
+  }
   if (target != 0 && wires_.ShowStatus) wires_.ShowStatus(tolvane::InputWaits::StatusText(name));
 }
 

@@ -22,6 +22,7 @@
 
 #include "InputRules.h"
 #include "JobRunner.h"
+#include "WindowLayout.h"
 
 namespace tolvane {
 
@@ -57,6 +58,10 @@ class InputLinePart {
   // Takes over the line Line of Window, and its caption Caption, just made
   // from the layout table.
   void Attach(HWND Window, HWND Line, HWND Caption, Wiring Wires);
+  // Where the layout puts the caption and the line (at each size and DPI):
+  // the caption takes the width of its text, the line the rest of the row
+  // (FitCaption), so "Input (a_long_level_name):" shows whole.
+  void Place(const PixelRect& Caption, const PixelRect& Line);
   // Bytes job Id's tool printed: a prompt followed by a second of silence
   // waits for input (InputWaits.h). The line then answers that tool: its
   // caption names it, the status bar says so, and the line takes the
@@ -100,6 +105,7 @@ class InputLinePart {
   JobId Target() const { return waits_.First() != 0 ? waits_.First() : job_; }
   void LookForWaits();
   void ShowTarget();
+  void FitCaption();
 
   UINT_PTR timerId_;
   HWND window_ = nullptr;
@@ -112,6 +118,7 @@ class InputLinePart {
   tolvane::InputHistory history_;
   tolvane::InputWaits waits_;
   JobId shownTarget_ = 0;  // the job the caption names
+  PixelRect captionPlace_{}, linePlace_{};  // the layout's, before the caption is fitted
 };
 
 }  // namespace tolvane

@@ -415,6 +415,30 @@ RECT MoveToDpi(Form1& Form, int Dpi) {
   return suggested;
 }
 
+void PressRealKey(WORD Key, bool Shift) {
+  std::vector<INPUT> keys;
+  auto key = [&keys](WORD Vk, bool Up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = Vk;
+    input.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+    keys.push_back(input);
+  };
+  if (Shift) key(VK_SHIFT, false);
+  key(Key, false);
+  key(Key, true);
+  if (Shift) key(VK_SHIFT, true);
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+bool PollUntil(const std::function<bool()>& Done, int TimeoutMs) {
+  for (int waited = 0; waited < TimeoutMs; waited += 20) {
+    if (Done()) return true;
+    Sleep(20);
+  }
+  return Done();
+}
+
 RECT RectInParent(HWND Hwnd) {
   RECT rect;
   GetWindowRect(Hwnd, &rect);

@@ -133,6 +133,12 @@ void PressKey(Form1* Form, HWND Target, UINT Key, int Held = 0, int Ms = 50);
 // would; the loop handles it.
 void TypeText(HWND Target, const std::string& Text);
 
+// For a test's hand on a thread of its own, while the window's thread runs a
+// dialog's loop: a real key pressed and let go (with Shift held when asked),
+// and a wait of up to TimeoutMs for Done, polling.
+void PressRealKey(WORD Key, bool Shift = false);
+bool PollUntil(const std::function<bool()>& Done, int TimeoutMs = 10000);
+
 // Real mouse input, sent to the control as a click would be.
 void ClickAt(HWND Hwnd, POINT Point);
 void ClickTab(HWND TabStrip, int Index);   // Index from 0

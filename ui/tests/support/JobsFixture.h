@@ -35,6 +35,35 @@ inline const char kAppName[] = "TolvaneJobsTest";
 // The folder made by the build's demo target, next to bin.
 inline std::string DemoDir() { return ExeDir() + "\\..\\demo"; }
 
+// The lines of Text (LF ends, as qarn writes them), and back.
+inline std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < Text.size();) {
+    const std::size_t end = Text.find('\n', at);
+    lines.push_back(Text.substr(at, end - at));
+    at = end == std::string::npos ? Text.size() : end + 1;
+  }
+  return lines;
+}
+inline std::string Joined(const std::vector<std::string>& Lines) {
+  std::string text;
+  for (const std::string& line : Lines) text += line + "\n";
+  return text;
+}
+
+// From a test's hand on a thread of its own, while the window's thread runs
+// the replace question: presses its Show Differences and waits for the
+// differences dialog in front; null when none came.
+inline HWND ShowDifferences(HWND Question) {
+  PostMessageW(Question, WM_COMMAND, MAKEWPARAM(ReplaceDialog::kShowDifferences, BN_CLICKED), 0);
+  HWND differences = nullptr;
+  PollUntil([&] {
+    differences = FindShown(GetCurrentProcessId(), [](HWND Hwnd) { return WindowText(Hwnd) == DiffDialog::kTitle; });
+    return differences != nullptr && GetForegroundWindow() == differences;
+  });
+  return differences != nullptr && GetForegroundWindow() == differences ? differences : nullptr;
+}
+
 // The last line of a log (its paragraphs end with "\r"), without the "\r".
 inline std::string LastLine(const std::string& Log) {
   if (Log.size() < 2) return std::string();
