@@ -1,5 +1,6 @@
 // The ground every layer stands on: UTF-8 and UTF-16, and (on Windows) the
-// handle owners, system paths and errors, and system DLL lookup.
+// handle owners, system paths and errors, system DLL lookup, and the time of
+// day.
 //
 // Other folders include this header, not the ones it gathers.
 #pragma once
@@ -10,6 +11,7 @@
 #include "SystemError.h"
 #include "SystemFunction.h"
 #include "SystemPaths.h"
+#include "TimeOfDay.h"
 #include "UniqueHandle.h"
 #include "WinText.h"
 #endif

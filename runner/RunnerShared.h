@@ -1,12 +1,11 @@
 // What the runner's files share: the messages and timers of its hidden
-// window, the batch's poll, the time of day its red lines carry, and whether a
-// file is there.
+// window, the batch's poll, and whether a file is there (the time of day its
+// red lines carry is Base.h's).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 #include "Base.h"
@@ -47,12 +46,6 @@ inline constexpr UINT_PTR kAskBatchEndTimer = 4;
 // for their bare command lines. A batch polls every 40 ms (an idle poll costs
 // next to nothing): then 67 s against 71 s for the bare lines in one run.
 inline constexpr int32_t kBatchPollMs = 40;
-
-inline std::string TimeOfDay() {
-  wchar_t text[128];
-  const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
-  return n > 0 ? Narrow(text) : std::string();
-}
 
 inline bool Exists(const std::string& Path) {
   return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES;

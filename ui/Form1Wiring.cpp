@@ -7,6 +7,7 @@
 #include "Base.h"
 #include "FileRules.h"
 #include "FormParts.h"
+#include "InputRules.h"
 #include "JobRules.h"
 #include "WindowLayout.h"
 
@@ -90,7 +91,14 @@ void Form1::WireParts() {
   input.End = [this](JobId Id) { return runner_.EndInput(Id); };
   input.TakesInput = [this](JobId Id) { return runner_.TakesInput(Id); };
   input.Waiting = [this](JobId Id) { return runner_.InputWaiting(Id); };
-  input.Echo = [this](const std::string& Line) { logPanel_.Input(Line); };
+  // A job kept apart that waits shows its prompt at once, and its answer
+  // follows it (LogPanel.h).
+  input.Echo = [this](JobId Id, const std::string& Line) {
+    logPanel_.Input(Id, Line, tolvane::InputWaits::AnsweredLine(TimeOfDay(), runner_.NameOf(Id)));
+  };
+  input.Waits = [this](JobId Id) {
+    logPanel_.JobWaits(Id, tolvane::InputWaits::WaitingLine(TimeOfDay(), runner_.NameOf(Id)));
+  };
   input.FocusElsewhere = [this] { SetFocus(Control(ctl::rtfOut)); };
   input.NameOf = [this](JobId Id) { return runner_.NameOf(Id); };
   input.ShowStatus = [this](const std::string& Text) { SetStatusText(Text); };

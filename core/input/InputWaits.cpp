@@ -37,6 +37,14 @@ std::string InputWaits::StatusText(const std::string& Name) {
   return " " + Name + " waits for input: type the answer in the Input line (Ctrl+Z ends its input).";
 }
 
+std::string InputWaits::WaitingLine(const std::string& Time, const std::string& Name) {
+  return Time + " " + Name + " is waiting for input:";
+}
+
+std::string InputWaits::AnsweredLine(const std::string& Time, const std::string& Name) {
+  return Time + " " + Name + " is answered:";
+}
+
 std::string InputWaits::Caption(const std::string& Name) { return Name.empty() ? "Input:" : "Input (" + Name + "):"; }
 
 }  // namespace tolvane

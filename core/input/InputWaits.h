@@ -44,6 +44,12 @@ class InputWaits {
   // The input line's caption: "Input (level7):" while level7 is the one
   // answered, "Input:" with Name empty.
   static std::string Caption(const std::string& Name);
+  // The log's red lines of a job kept apart (LogBlocks.h) that waits: over
+  // what it has written so far, "12:00:03 level7 is waiting for input:";
+  // over an answer the log does not show right after its prompt,
+  // "12:00:05 level7 is answered:".
+  static std::string WaitingLine(const std::string& Time, const std::string& Name);
+  static std::string AnsweredLine(const std::string& Time, const std::string& Name);
 
  private:
   struct Tool {

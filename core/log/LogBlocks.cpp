@@ -33,6 +33,16 @@ bool LogBlocks::Close(std::uint32_t Id, std::string_view EndLine) {
   return true;
 }
 
+bool LogBlocks::ShowSoFar(std::uint32_t Id, std::string_view Line) {
+  const auto at = blocks_.find(Id);
+  if (at == blocks_.end()) return false;
+  if (!Line.empty()) joining_.push_back({LogInk::Message, std::string(Line), nullptr, 0, false});
+  auto shown = std::make_unique<LogStore>(make_ ? make_() : nullptr);
+  std::swap(*shown, at->second.Output);  // the block goes on in a store of its own
+  joining_.push_back({LogInk::Tool, std::string(), std::move(shown), 0, false});
+  return true;
+}
+
 std::uint64_t LogBlocks::Kept() const {
   std::uint64_t bytes = 0;
   for (const auto& [id, block] : blocks_) bytes += block.Output.Size();

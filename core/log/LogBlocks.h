@@ -16,6 +16,12 @@
 // joined, what else comes for the log (the program's lines, a tool's output
 // not kept apart, input sent) waits behind them (Later), so the log's order
 // is the order things came in.
+//
+// A job that waits for input (InputWaits.h) cannot be left unseen until its
+// end, which waits for the user's answer: what it has written so far joins
+// the log at once (ShowSoFar), under a red line that says so, in order with
+// what else joins; the rest stays kept apart and joins at its end, opened by
+// its StartLine as any block.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +55,10 @@ class LogBlocks {
   // Job Id has ended: its block, closed by EndLine (may be empty), is to
   // join the log (Join). False when nothing was kept for Id.
   bool Close(std::uint32_t Id, std::string_view EndLine);
+  // Job Id waits for input: Line (may be empty) and the bytes kept for it so
+  // far are to join the log (Join); what it writes after stays kept. False
+  // when Id's output is not kept apart.
+  bool ShowSoFar(std::uint32_t Id, std::string_view Line);
   // Bytes kept for jobs still running.
   std::uint64_t Kept() const;
   std::size_t Count() const { return blocks_.size(); }

@@ -135,15 +135,21 @@ TEST_F(BatchTruthTest, AToolThatWaitsForInputIsSaidAndTheLineTakesTheKeyboard) {
   }
 }
 
-// Eight asking tools at once: each waits in turn under the caption, is
-// answered by name (its text holds its own name), and the batch ends.
-TEST_F(BatchTruthTest, EightAskingToolsAreAnsweredInTurnAndTheBatchEnds) {
+// Eight asking tools at once: each waits in turn under the caption, its
+// prompt is in the log under the line that says it waits before it is
+// answered, it is answered by name (its text holds its own name), the answer
+// follows its own prompt or a line naming whose it is, and the batch ends
+// with each prompt in the log once.
+TEST_F(BatchTruthTest, EightAskingToolsAreShownAndAnsweredInTurnAndTheBatchEnds) {
   UseInputTool("ask");
   const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h"};
   for (const std::string& name : names) dir_.Touch(name + ".qb");
   SetJobsAtOnce(8);
   Open();
   Choose(menu::decompileAll);
+  const auto waiting = [](const std::string& Name) {
+    return " " + Name + " is waiting for input:\rOutput file exists. Overwrite? [y/N] ";
+  };
   std::vector<std::string> answered;
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string caption;
@@ -152,10 +158,12 @@ TEST_F(BatchTruthTest, EightAskingToolsAreAnsweredInTurnAndTheBatchEnds) {
         [&] {
           caption = Text(ctl::Label9);
           return caption.rfind("Input (", 0) == 0 &&
-                 std::find(answered.begin(), answered.end(), caption) == answered.end();
+                 std::find(answered.begin(), answered.end(), caption) == answered.end() &&
+                 NewLog().find(waiting(caption.substr(7, caption.size() - 9))) != std::string::npos;
         },
         20000))
-        << i << " " << caption;
+        << i << " " << caption << "\n"
+        << NewLog();
     answered.push_back(caption);
     const std::string name = caption.substr(7, caption.size() - 9);
     SetWindowTextW(C(ctl::Text6), Widen(name).c_str());
@@ -169,6 +177,16 @@ TEST_F(BatchTruthTest, EightAskingToolsAreAnsweredInTurnAndTheBatchEnds) {
   std::size_t prompts = 0;
   for (std::size_t at = 0; (at = NewLog().find("Overwrite? [y/N] ", at)) != std::string::npos; ++at) ++prompts;
   EXPECT_EQ(prompts, names.size());
+  const std::string log = NewLog();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::size_t prompt = log.find(waiting(name));
+    ASSERT_NE(prompt, std::string::npos);
+    const bool follows = log.compare(prompt + waiting(name).size(), name.size() + 1, name + "\r") == 0;
+    const std::size_t under = log.find(" " + name + " is answered:\r" + name + "\r");
+    EXPECT_NE(follows, under != std::string::npos) << log;
+    if (!follows) EXPECT_GT(under, prompt);
+  }
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ TEST(InputWaits, StatusAndCaptionNameTheJob) {
             " level1 waits for input: type the answer in the Input line (Ctrl+Z ends its input).");
   EXPECT_EQ(InputWaits::Caption("level7"), "Input (level7):");
   EXPECT_EQ(InputWaits::Caption(""), "Input:");
+  EXPECT_EQ(InputWaits::WaitingLine("12:00:03", "level7"), "12:00:03 level7 is waiting for input:");
+  EXPECT_EQ(InputWaits::AnsweredLine("12:00:05", "level7"), "12:00:05 level7 is answered:");
 }
 
 }  // namespace

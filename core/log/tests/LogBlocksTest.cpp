@@ -136,6 +136,50 @@ TEST_F(LogBlocksTest, ABlockJoinsInStepsAndWhatComesMeanwhileWaitsBehindIt) {
   EXPECT_EQ(Stored(feed_), "start\r\n0123456789abcdef\nend\r\nsingle job\nsummary\r\ntyped\r\n");
 }
 
+// A job that waits for input, twice, while another ends: each time what it
+// wrote so far joins under the line that says it waits, in order with the
+// other's block and the answers sent meanwhile, and its end block holds only
+// the rest. Every byte once, in order, also through the files and in steps
+// smaller than a block; a job not kept apart is not taken.
+TEST(LogBlocksWaiting, AWaitingJobIsShownSoFarAndItsRestAtItsEnd) {
+  std::uint64_t written = 0;
+  LogBlocks blocks([&written] { return std::make_unique<CountingMedium>(written); });
+  PlainCodePage ansi;
+  LogFeed feed(ansi);
+  const auto join = [&] {
+    while (blocks.Join(feed, 3)) {
+    }
+  };
+  EXPECT_FALSE(blocks.ShowSoFar(9, "never"));
+  blocks.Open(1, "12:00 Decompile a.qb -> a.txt");
+  blocks.Open(2, "12:00 Decompile b.qb -> b.txt");
+  blocks.Tool(1, "a one\nOverwrite? ");
+  blocks.Tool(2, "b one\n");
+  blocks.Close(2, "12:01 complete.");
+  EXPECT_TRUE(blocks.ShowSoFar(1, "12:02 a is waiting for input:"));
+  EXPECT_EQ(blocks.Kept(), 0u);
+  EXPECT_TRUE(blocks.Holds(1));
+  blocks.Later(LogInk::Input, "y");
+  join();
+  EXPECT_EQ(Stored(feed),
+            "12:00 Decompile b.qb -> b.txt\r\nb one\n12:01 complete.\r\n"
+            "12:02 a is waiting for input:\r\na one\nOverwrite? y\r\n");
+  blocks.Tool(1, "a two\nAgain? ");
+  EXPECT_TRUE(blocks.ShowSoFar(1, "12:03 a is waiting for input:"));
+  join();
+  feed.Input("n");
+  blocks.Tool(1, "a three\n");
+  blocks.Close(1, "12:04 complete.");
+  join();
+  EXPECT_EQ(Stored(feed),
+            "12:00 Decompile b.qb -> b.txt\r\nb one\n12:01 complete.\r\n"
+            "12:02 a is waiting for input:\r\na one\nOverwrite? y\r\n"
+            "12:03 a is waiting for input:\r\na two\nAgain? n\r\n"
+            "12:00 Decompile a.qb -> a.txt\r\na three\n12:04 complete.\r\n");
+  EXPECT_EQ(written, std::string("a one\nOverwrite? b one\na two\nAgain? a three\n").size());
+  EXPECT_FALSE(blocks.Joining());
+}
+
 }  // namespace
 
 }  // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "Base.h"
 #include "FormControls.h"
 
@@ -96,7 +98,10 @@ void InputLinePart::ToolOutput(JobId Id, const std::string& Bytes) {
 // that wait, and takes the keyboard unless another field has it (the user is
 // typing there); from the log, a list or a button it moves.
 void InputLinePart::LookForWaits() {
-  if (waits_.Look(GetTickCount64()).empty()) return;
+  const std::vector<std::uint32_t> begun = waits_.Look(GetTickCount64());
+  if (begun.empty()) return;
+  if (wires_.Waits)
+    for (const JobId id : begun) wires_.Waits(id);
   ShowTarget();
   if (!IsWindowEnabled(line_)) {
     SendMessageW(line_, EM_SETREADONLY, FALSE, 0);
@@ -182,7 +187,7 @@ bool InputLinePart::SendText() {
   waits_.Answered(target);  // the next one that waits, if any, is answered next
   ShowTarget();
   history_.Add(text);
-  if (wires_.Echo) wires_.Echo(text);
+  if (wires_.Echo) wires_.Echo(target, text);
   ShowCue();
   return true;
 }

@@ -34,8 +34,10 @@ class InputLinePart {
     std::function<bool(JobId Id)> End;
     std::function<bool(JobId Id)> TakesInput;
     std::function<std::size_t(JobId Id)> Waiting;
-    // A line sent, for the log.
-    std::function<void(const std::string& Line)> Echo;
+    // A line sent to job Id, for the log.
+    std::function<void(JobId Id, const std::string& Line)> Echo;
+    // Job Id has just begun to wait for input (its prompt is for the log).
+    std::function<void(JobId Id)> Waits;
     // The line is disabled while it has the focus: where the keyboard goes.
     std::function<void()> FocusElsewhere;
     // What job Id works on ("level1"), for the caption and the status bar.

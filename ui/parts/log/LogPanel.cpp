@@ -48,13 +48,26 @@ void LogPanel::Attach(HWND Window, HWND Box, HFONT Font) {
 }
 
 void LogPanel::Message(std::string_view Text) {
+  promptLast_ = 0;
   if (blocks_.Joining()) return Later(LogInk::Message, Text);
   feed_.Message(Text);
   links_.Scan(feed_.View());
   Show();
 }
 
+void LogPanel::JobWaits(std::uint32_t Job, std::string_view Line) {
+  if (!blocks_.ShowSoFar(Job, Line)) return;
+  promptLast_ = Job;
+  ShowSoon();
+}
+
+void LogPanel::Input(std::uint32_t Job, std::string_view Line, std::string_view Heading) {
+  if (blocks_.Holds(Job) && Job != promptLast_) Message(Heading);
+  Input(Line);
+}
+
 void LogPanel::Input(std::string_view Line) {
+  promptLast_ = 0;
   if (blocks_.Joining()) return Later(LogInk::Input, Line);
   feed_.Input(Line);
   Show();
@@ -65,6 +78,7 @@ void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
   if (contents_.Take(Job, Bytes, spill)) return;
   if (!spill.empty()) Bytes = spill;
   if (blocks_.Tool(Job, Bytes)) return;
+  promptLast_ = 0;
   if (blocks_.Joining()) return Later(LogInk::Tool, Bytes);
   if (!feed_.Tool(Bytes)) return;
   links_.Scan(feed_.View());
@@ -78,9 +92,11 @@ void LogPanel::ToolOutput(std::uint32_t Job, std::string_view Bytes) {
 bool LogPanel::JobEnded(std::uint32_t Job, std::string_view EndLine) {
   if (const std::optional<std::string> held = contents_.Release(Job)) {
     contents_.Write(feed_, *held);
+    promptLast_ = 0;
     links_.Scan(feed_.View());
   }
   if (blocks_.Close(Job, EndLine)) {
+    promptLast_ = 0;
     ShowSoon();
     return true;
   }
@@ -199,6 +215,7 @@ void LogPanel::OnSelectAllClicked() {
 void LogPanel::OnClearLogClicked() {
   if (wires_.JobRunning && wires_.JobRunning()) return;
   blocks_.DropJoining();
+  promptLast_ = 0;
   feed_.Clear();
   links_.Clear();
   contents_.Clear();

@@ -8,7 +8,8 @@
 // Its way in: Message for the program's own (red) lines, ToolOutput for a
 // tool's bytes, Input for what was sent to the tool (blue). A job that runs
 // beside others is kept apart (KeepApart, LogBlocks.h) and shown as one block
-// when it ends (JobEnded). What it needs of the rest of the window comes through its
+// when it ends (JobEnded); one that waits for input is shown so far at once
+// (JobWaits), so that its prompt is seen before it is answered. What it needs of the rest of the window comes through its
 // Wiring: whether a job runs (Clear Log waits for its end), a box for an
 // error, and where the held place's note is shown (the status bar).
 #pragma once
@@ -81,8 +82,16 @@ class LogPanel {
   void ForgetWhenJoined() { whenJoined_ = nullptr; }
   // Bytes kept for jobs still running (on the log's temporary files).
   std::uint64_t KeptApart() const { return blocks_.Kept(); }
+  // Job waits for input: if it is kept apart, what it has written so far
+  // joins the log now under Line (LogBlocks::ShowSoFar).
+  void JobWaits(std::uint32_t Job, std::string_view Line);
   // A line sent to the tool's input, after its prompt in an ink of its own.
   void Input(std::string_view Line);
+  // The same for a line sent to Job: when Job is kept apart and its prompt
+  // is not what the log ends with (another's came after it, or it was not
+  // shown), the line goes under Heading, so that it cannot be read as the
+  // answer to another's prompt.
+  void Input(std::uint32_t Job, std::string_view Line, std::string_view Heading);
 
   // Whether the box shows everything logged (it catches up in steps,
   // between which the window answers its user).
@@ -168,6 +177,8 @@ class LogPanel {
   ContentsLog contents_;
   LogSaver saver_;
   std::string note_;
+  // The job kept apart whose prompt the log ends with (JobWaits); 0: none.
+  std::uint32_t promptLast_ = 0;
 };
 
 }  // namespace tolvane
