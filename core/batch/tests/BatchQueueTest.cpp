@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 namespace tolvane {
 
@@ -103,7 +104,7 @@ TEST(BatchQueue, ProgressNeverGoesBack) {
     const std::size_t from = Text.find("ing ") + 4;
     return std::stoul(Text.substr(from, Text.find(" of ") - from));
   };
-  std::uint32_t seed = 12345;
+  std::minstd_rand shuffle(12345);  // any order of ends, the same each run
   for (const std::size_t atOnce : {3u, 8u}) {
     for (int round = 0; round < 20; ++round) {
       BatchQueue batch(BatchQueue::Kind::DecompileAll, Names(30), atOnce);
@@ -111,9 +112,9 @@ TEST(BatchQueue, ProgressNeverGoesBack) {
       unsigned long before = 0;
       while (!batch.Done()) {
         while (batch.MayBegin()) running.push_back(batch.Begin());
-        seed = seed * 1664525u + 1013904223u;  // any order of ends
-        const std::size_t pick = (seed >> 8) % running.size();
-        batch.Finish(running[pick], (seed & 1) != 0);
+        const std::uint32_t drawn = static_cast<std::uint32_t>(shuffle());
+        const std::size_t pick = (drawn >> 8) % running.size();
+        batch.Finish(running[pick], (drawn & 1) != 0);
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(pick));
         if (running.empty()) continue;  // between two jobs: nothing to show
         const std::string text = batch.StatusText();
