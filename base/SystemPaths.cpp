@@ -74,4 +74,14 @@ std::string ShortPath(const std::string& Path) {
   return AskedPath([&path](wchar_t* Buffer, DWORD Size) { return GetShortPathNameW(path.c_str(), Buffer, Size); });
 }
 
+std::string EnvironmentVariable(const char* Name) {
+  const std::wstring name = Widen(Name);
+  std::vector<wchar_t> value(256);
+  for (;;) {
+    const DWORD n = GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (n < value.size()) return Narrow(std::wstring(value.data(), n));
+    value.resize(n);
+  }
+}
+
 }  // namespace tolvane

@@ -24,6 +24,9 @@ std::string FullPath(const std::string& Path);
 // Whether Path names an existing file (not a folder).
 bool IsFile(const std::string& Path);
 bool IsFile(const std::wstring& Path);
+// The value of the environment variable Name (PATH, PATHEXT); empty when it
+// is not set.
+std::string EnvironmentVariable(const char* Name);
 // The 8.3 short form of an existing file's or folder's path
 // (GetShortPathName); the path itself where the volume keeps no short names;
 // empty when it cannot be had.

@@ -98,10 +98,10 @@ std::wstring ProgramPath(const std::string& Program) {
   if (program.find_first_of(L"\\/:") != std::wstring::npos) {
     found = Program;
   } else {
-    std::vector<wchar_t> path(32768);
-    if (!GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()))) return std::wstring();
+    const std::wstring path = Widen(EnvironmentVariable("PATH"));
+    if (path.empty()) return std::wstring();
     wchar_t onPath[MAX_PATH * 4];
-    const DWORD n = SearchPathW(path.data(), program.c_str(), L".exe", MAX_PATH * 4, onPath, nullptr);
+    const DWORD n = SearchPathW(path.c_str(), program.c_str(), L".exe", MAX_PATH * 4, onPath, nullptr);
     if (n == 0 || n >= MAX_PATH * 4) return std::wstring();
     found = Narrow(onPath);
   }

@@ -11,15 +11,6 @@ namespace tolvane {
 
 namespace {
 
-std::wstring Variable(const wchar_t* Name) {
-  std::vector<wchar_t> value(256);
-  for (;;) {
-    const DWORD n = GetEnvironmentVariableW(Name, value.data(), static_cast<DWORD>(value.size()));
-    if (n < value.size()) return std::wstring(value.data(), n);
-    value.resize(n);
-  }
-}
-
 // The long form of an existing Path; Path itself when there is none. Only
 // a path with a "~" can hold a short name that is not its long one (the
 // system makes them so: "PAYLOA~1.EXE"); any other is its own long form but
@@ -58,7 +49,7 @@ OpenedFile OpenedFile::Of(const std::string& Path) {
   const std::wstring path = LongForm(Widen(StartedName(full)));
   opened.Path = Narrow(path);
   std::string head;
-  opened.Text = IsFile(path) && !IsProgramName(opened.Path, Narrow(Variable(L"PATHEXT"))) && ReadHead(path, head) &&
+  opened.Text = IsFile(path) && !IsProgramName(opened.Path, EnvironmentVariable("PATHEXT")) && ReadHead(path, head) &&
                 !IsProgramStart(head);
   return opened;
 }

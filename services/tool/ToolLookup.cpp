@@ -17,16 +17,6 @@ namespace toolnames {
 
 namespace {
 
-std::wstring Environment(const wchar_t* Name) {
-  std::vector<wchar_t> value(256);
-  for (;;) {
-    const DWORD n = GetEnvironmentVariableW(Name, value.data(), static_cast<DWORD>(value.size()));
-    if (n == 0) return std::wstring();
-    if (n < value.size()) return std::wstring(value.data(), n);
-    value.resize(n);
-  }
-}
-
 // The entries of a ';'-separated list (PATH, PATHEXT), quotes removed.
 std::vector<std::wstring> Entries(const std::wstring& List) {
   std::vector<std::wstring> entries;
@@ -59,7 +49,7 @@ struct SearchFolder {
 // The folders a bare name is looked for in, in their order.
 std::vector<SearchFolder> SearchFolders() {
   std::vector<SearchFolder> folders = {{Widen(ModuleDirectory()), ToolPlace::Program}};
-  for (std::wstring& folder : Entries(Environment(L"PATH")))
+  for (std::wstring& folder : Entries(Widen(EnvironmentVariable("PATH"))))
     if (IsFullPath(folder)) folders.push_back({std::move(folder), ToolPlace::SearchPath});
   folders.push_back({L".", ToolPlace::CurrentFolder});
   return folders;
@@ -68,7 +58,7 @@ std::vector<SearchFolder> SearchFolders() {
 // What is added to a name without extension, in its order: each extension
 // of PATHEXT (".COM" first).
 std::vector<std::wstring> SearchExtensions() {
-  std::vector<std::wstring> extensions = Entries(Environment(L"PATHEXT"));
+  std::vector<std::wstring> extensions = Entries(Widen(EnvironmentVariable("PATHEXT")));
   if (extensions.empty()) extensions = {L".COM", L".EXE", L".BAT", L".CMD"};
   return extensions;
 }
