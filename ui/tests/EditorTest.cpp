@@ -37,13 +37,7 @@ class EditorTest : public JobsFixture {
   }
 
   // What the stand-in editor was given, a line a start.
-  std::vector<std::string> Records() const {
-    std::vector<std::string> lines;
-    const std::string bytes = ReadFileBytes(record_);
-    for (std::size_t at = 0, end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(bytes.substr(at, end - at));
-    return lines;
-  }
+  std::vector<std::string> Records() const { return EditorStubRecords(record_); }
   // Pumps until the stand-in has been started Count times in all.
   bool WaitRecords(std::size_t Count) {
     return PumpUntil(

@@ -29,13 +29,7 @@ class ProblemsTest : public JobsFixture {
                                      "\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"");
   }
   // What the stand-in editor was given, a line a start.
-  std::vector<std::string> Records() const {
-    std::vector<std::string> lines;
-    const std::string bytes = ReadFileBytes(record_);
-    for (std::size_t at = 0, end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(bytes.substr(at, end - at));
-    return lines;
-  }
+  std::vector<std::string> Records() const { return EditorStubRecords(record_); }
   bool WaitRecords(std::size_t Count) {
     return PumpUntil(
         form_.get(), [&] { return Records().size() >= Count; }, 20000);

@@ -639,6 +639,14 @@ std::string ReadFileBytes(const std::string& Path) {
   return bytes;
 }
 
+std::vector<std::string> EditorStubRecords(const std::string& RecordFile) {
+  std::vector<std::string> lines;
+  const std::string bytes = ReadFileBytes(RecordFile);
+  for (std::size_t at = 0, end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(bytes.substr(at, end - at));
+  return lines;
+}
+
 }  // namespace formtest
 
 }  // namespace tolvane

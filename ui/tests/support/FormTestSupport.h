@@ -193,6 +193,9 @@ std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name);
 // The whole of the file at Path (UTF-8), byte for byte; empty when it cannot
 // be read. Shared for reading and writing, so a file a job still holds opens.
 std::string ReadFileBytes(const std::string& Path);
+// The lines of the record file the stand-in editor (editor_stub) writes, one
+// a start: what it was given each time.
+std::vector<std::string> EditorStubRecords(const std::string& RecordFile);
 // The test child's words (form_test_child) for writes of these texts, GapMs
 // apart, so that each is read apart from the next.
 std::string Writes(const std::vector<std::string>& Parts, int GapMs = 800);
