@@ -1,4 +1,4 @@
-#include "ChildLaunch.h"
+#include "pipe/ChildLaunch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "ShellPipe.h"
+#include "pipe/ShellPipe.h"
 
 namespace tolvane {
 

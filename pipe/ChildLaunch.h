@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
-#include "ShellPipe.h"
+#include "pipe/ShellPipe.h"
 
-#include "Base.h"
-#include "ChildLaunch.h"
-#include "ShellPipeTestAccess.h"
-#include "SmartBuffer.h"
+#include "base/Base.h"
+#include "pipe/ChildLaunch.h"
+#include "pipe/ShellPipeTestAccess.h"
+#include "pipe/text_buffer/SmartBuffer.h"
 
 #include <windows.h>
 

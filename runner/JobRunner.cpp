@@ -17,18 +17,18 @@
 // asked once, before it began; a Decompile All asks once, at its end, for
 // the texts that differ (JobRunnerBatch.cpp). Identical files count as no change: nothing is
 // asked, nothing rewritten.
-#include "JobRunner.h"
+#include "runner/JobRunner.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "Base.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "ProcessMatch.h"
-#include "RunnerShared.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "core/kill/ProcessMatch.h"
+#include "runner/RunnerShared.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -43,12 +43,12 @@
 #include <utility>
 #include <vector>
 
-#include "BackgroundLaunch.h"
-#include "BatchRules.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "ShellPipe.h"
-#include "SystemServices.h"
+#include "runner/BackgroundLaunch.h"
+#include "core/batch/BatchRules.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "pipe/ShellPipe.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

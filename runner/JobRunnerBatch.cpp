@@ -6,14 +6,14 @@
 // apply alike; a refused name is told in the log and counts as failed. When a
 // job has been reported finished the next one is posted at once rather than
 // waiting for a timer.
-#include "JobRunner.h"
+#include "runner/JobRunner.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "BatchRules.h"
-#include "JobRules.h"
-#include "RunnerShared.h"
+#include "base/Base.h"
+#include "core/batch/BatchRules.h"
+#include "core/jobs/JobRules.h"
+#include "runner/RunnerShared.h"
 
 namespace tolvane {
 

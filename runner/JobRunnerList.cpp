@@ -4,11 +4,11 @@
 // writes nothing: no temporary file or folder, nothing put in place, nothing
 // asked at its end. What the tool prints comes back as any job's output;
 // the window makes the table of it (ArchiveListing.h).
-#include "Base.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "RunnerShared.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "runner/RunnerShared.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -16,12 +16,12 @@
 #include <memory>
 #include <utility>
 
-#include "Base.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "RunnerShared.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "runner/RunnerShared.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

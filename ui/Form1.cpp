@@ -1,6 +1,6 @@
 // Form1: window creation, the control table, message routing and keyboard
 // use (the parts' wiring and the menus: Form1Wiring.cpp).
-#include "Form1.h"
+#include "ui/Form1.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "JobRules.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "core/jobs/JobRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -27,16 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "DeferredCalls.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "LogModel.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/DeferredCalls.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "core/log/LogModel.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

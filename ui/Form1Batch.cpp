@@ -2,11 +2,11 @@
 // listed script (BatchQueue.h), run by the runner (JobRunner.h) as a click
 // on the page's button would run it after a pick of that file. The file list
 // is read again once, at the end.
-#include "Form1.h"
+#include "ui/Form1.h"
 
 #include <vector>
 
-#include "WindowLayout.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

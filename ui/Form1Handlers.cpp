@@ -1,9 +1,9 @@
 // Form1: start-up, About, and closing.
-#include "Form1.h"
+#include "ui/Form1.h"
 
-#include "JobRules.h"
-#include "TolvaneVersion.h"
-#include "WindowLayout.h"
+#include "core/jobs/JobRules.h"
+#include "generated/TolvaneVersion.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -4,15 +4,15 @@
 // texts, and shows what the runner tells: the start, the output (Form1Log.cpp),
 // the end, the question before the user's files are replaced. One job runs
 // at a time: the job buttons are disabled while it runs.
-#include "SystemServices.h"
+#include "services/SystemServices.h"
 
-#include "Form1.h"
+#include "ui/Form1.h"
 
 #include <vector>
 
-#include "Base.h"
-#include "ProcessMatch.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/kill/ProcessMatch.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

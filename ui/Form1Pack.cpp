@@ -1,12 +1,12 @@
 // Form1: the Pack (tab "Pack", Job > Pack Listed Scripts), which makes an
 // archive of the .qb files the list shows, the archives' Browse..., and the
 // UnPack page's Contents, what an archive holds.
-#include "Form1.h"
+#include "ui/Form1.h"
 
-#include "JobRules.h"
-#include "Base.h"
-#include "FileRules.h"
-#include "WindowLayout.h"
+#include "core/jobs/JobRules.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -1,15 +1,15 @@
 // Form1: the parts told of each other and of the jobs, the menus and their
 // keys.
-#include "Form1.h"
+#include "ui/Form1.h"
 
 #include <iterator>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "InputRules.h"
-#include "JobRules.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "core/input/InputRules.h"
+#include "core/jobs/JobRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

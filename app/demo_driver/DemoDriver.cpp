@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "RemoteForm.h"
-#include "WindowLayout.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
-#include "RemoteForm.h"
+#include "app/demo_driver/RemoteForm.h"
 
-#include "WindowLayout.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

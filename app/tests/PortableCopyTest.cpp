@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "Base.h"
-#include "FormTestSupport.h"
-#include "IniFile.h"
-#include "RemoteForm.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "core/settings/IniFile.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

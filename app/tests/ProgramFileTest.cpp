@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "FormFixture.h"
-#include "FormTestSupport.h"
-#include "RemoteForm.h"
-#include "TolvaneVersion.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormFixture.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "generated/TolvaneVersion.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BenchClock.h"
-#include "ClickProbe.h"
-#include "Form1.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "bench/ui/ClickProbe.h"
+#include "ui/Form1.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Form1.h"
-#include "FormLoop.h"
-#include "WindowLayout.h"
+#include "ui/Form1.h"
+#include "bench/ui/FormLoop.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 

@@ -33,18 +33,18 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BenchClock.h"
-#include "ClickProbe.h"
-#include "Form1.h"
-#include "FormParts.h"
-#include "JobFiles.h"
-#include "LogModel.h"
-#include "LogPanel.h"
-#include "LogSpew.h"
-#include "ShellPipe.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "bench/ui/ClickProbe.h"
+#include "ui/Form1.h"
+#include "ui/parts/FormParts.h"
+#include "services/files/JobFiles.h"
+#include "core/log/LogModel.h"
+#include "ui/parts/log/LogPanel.h"
+#include "bench/ui/LogSpew.h"
+#include "pipe/ShellPipe.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BenchClock.h"
-#include "Form1.h"
-#include "FormLoop.h"
-#include "JobRules.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "ui/Form1.h"
+#include "bench/ui/FormLoop.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 

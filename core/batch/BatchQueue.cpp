@@ -1,10 +1,10 @@
-#include "BatchQueue.h"
+#include "core/batch/BatchQueue.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "FileRules.h"
-#include "JobRules.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/JobRules.h"
 
 namespace tolvane {
 

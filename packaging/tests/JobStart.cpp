@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <string>
 
-#include "RemoteForm.h"
-#include "WindowLayout.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace {
 

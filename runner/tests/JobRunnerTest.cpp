@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "JobRunner.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
 
 namespace tolvane {
 

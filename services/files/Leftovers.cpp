@@ -1,12 +1,12 @@
-#include "Leftovers.h"
+#include "services/files/Leftovers.h"
 
 #include <windows.h>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "JobRules.h"
-#include "FileChange.h"
-#include "TemporaryRemoval.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/FileChange.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 

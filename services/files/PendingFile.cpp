@@ -1,12 +1,12 @@
-#include "PendingFile.h"
+#include "services/files/PendingFile.h"
 
 #include <windows.h>
 
 #include <utility>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "TemporaryRemoval.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 

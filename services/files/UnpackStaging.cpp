@@ -1,11 +1,11 @@
-#include "UnpackStaging.h"
+#include "services/files/UnpackStaging.h"
 
 #include <windows.h>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "JobRules.h"
-#include "TemporaryRemoval.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 

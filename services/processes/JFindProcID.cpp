@@ -1,11 +1,11 @@
-#include "JFindProcID.h"
+#include "services/processes/JFindProcID.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Base.h"
-#include "ProcessKill.h"
-#include "ProcessMatch.h"
+#include "base/Base.h"
+#include "services/processes/ProcessKill.h"
+#include "core/kill/ProcessMatch.h"
 
 namespace tolvane {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

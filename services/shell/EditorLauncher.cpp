@@ -1,4 +1,4 @@
-#include "EditorLauncher.h"
+#include "services/shell/EditorLauncher.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "Base.h"
-#include "ComScope.h"
-#include "JobRules.h"
-#include "OpenedFile.h"
+#include "base/Base.h"
+#include "services/shell/ComScope.h"
+#include "core/jobs/JobRules.h"
+#include "services/shell/OpenedFile.h"
 
 namespace tolvane {
 

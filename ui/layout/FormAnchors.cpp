@@ -1,6 +1,6 @@
-#include "FormAnchors.h"
+#include "ui/layout/FormAnchors.h"
 
-#include "ControlIds.h"
+#include "ui/layout/ControlIds.h"
 
 namespace tolvane {
 

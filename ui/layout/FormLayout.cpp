@@ -1,9 +1,9 @@
-#include "FormLayout.h"
+#include "ui/layout/FormLayout.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "ControlIds.h"
+#include "ui/layout/ControlIds.h"
 
 namespace tolvane {
 

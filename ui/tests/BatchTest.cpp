@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "JobsFixture.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 

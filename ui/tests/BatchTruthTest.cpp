@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "JobsFixture.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 

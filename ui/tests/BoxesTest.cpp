@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "JobsFixture.h"
-#include "ShellPipeTestAccess.h"
+#include "ui/tests/support/JobsFixture.h"
+#include "pipe/ShellPipeTestAccess.h"
 
 namespace tolvane {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "BareForm.h"
-#include "Base.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "ui/tests/support/BareForm.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "Base.h"
-#include "FormFixture.h"
-#include "JobRules.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormFixture.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

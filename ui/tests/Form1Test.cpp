@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "form_test_child/Spew.h"
-#include "FormFixture.h"
-#include "FormTestSupport.h"
-#include "JobRules.h"
-#include "ShellPipeTestAccess.h"
-#include "SystemServices.h"
-#include "TolvaneVersion.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "test_programs/form_test_child/Spew.h"
+#include "ui/tests/support/FormFixture.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "core/jobs/JobRules.h"
+#include "pipe/ShellPipeTestAccess.h"
+#include "services/SystemServices.h"
+#include "generated/TolvaneVersion.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

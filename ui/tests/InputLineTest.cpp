@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "FormParts.h"
-#include "JobsFixture.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 

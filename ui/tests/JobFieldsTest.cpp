@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "JobsFixture.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 

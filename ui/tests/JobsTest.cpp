@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "JobsFixture.h"
-#include "ShellPipeTestAccess.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "ui/tests/support/JobsFixture.h"
+#include "pipe/ShellPipeTestAccess.h"
 
 namespace tolvane {
 

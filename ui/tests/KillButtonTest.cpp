@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobsFixture.h"
-#include "ProcessMatch.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
+#include "core/kill/ProcessMatch.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "UnicodeFixture.h"
+#include "ui/tests/support/UnicodeFixture.h"
 
 namespace tolvane {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "FormFixture.h"
-#include "JobRules.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormFixture.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "FormParts.h"
-#include "LogFixture.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/LogFixture.h"
 
 namespace tolvane {
 

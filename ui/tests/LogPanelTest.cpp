@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "BareForm.h"
-#include "Base.h"
-#include "FormParts.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "ui/tests/support/BareForm.h"
+#include "base/Base.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

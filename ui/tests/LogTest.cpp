@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "form_test_child/Spew.h"
-#include "FormTestSupport.h"
-#include "LogFixture.h"
-#include "LogModel.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "test_programs/form_test_child/Spew.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/tests/support/LogFixture.h"
+#include "core/log/LogModel.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
-#include "SystemServices.h"
-#include "UnicodeFixture.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
+#include "ui/tests/support/UnicodeFixture.h"
 
 namespace tolvane {
 

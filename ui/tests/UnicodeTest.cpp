@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "SystemServices.h"
-#include "UnicodeFixture.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
+#include "ui/tests/support/UnicodeFixture.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "SharingWatch.h"
+#include "core/batch/SharingWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ListedNames.h"
+#include "core/files/ListedNames.h"
 
 #include <gtest/gtest.h>
 

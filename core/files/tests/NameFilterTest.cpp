@@ -1,11 +1,11 @@
-#include "NameFilter.h"
+#include "core/files/NameFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "TextFold.h"
+#include "core/files/TextFold.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "RecentFolders.h"
+#include "core/files/RecentFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "CommandLine.h"
+#include "core/jobs/commands/CommandLine.h"
 
-#include "Base.h"
-#include "FileRules.h"
-#include "ProgramName.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/commands/ProgramName.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
-#include "ToolNames.h"
+#include "core/jobs/commands/ToolNames.h"
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

@@ -1,8 +1,8 @@
-#include "FollowingField.h"
+#include "core/jobs/fields/FollowingField.h"
 
 #include <utility>
 
-#include "NameField.h"
+#include "core/jobs/fields/NameField.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
 // The running job's logic: how each end is told, the file it replaces and
 // the temporary file's name, the job buttons' states.
-#include "Job.h"
+#include "core/jobs/Job.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "ProcessMatch.h"
+#include "core/kill/ProcessMatch.h"
 
 #include <gtest/gtest.h>
 

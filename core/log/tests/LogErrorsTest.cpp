@@ -1,4 +1,4 @@
-#include "LogErrors.h"
+#include "core/log/LogErrors.h"
 
 #include <gtest/gtest.h>
 

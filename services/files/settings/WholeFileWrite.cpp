@@ -1,12 +1,12 @@
-#include "WholeFileWrite.h"
+#include "services/files/settings/WholeFileWrite.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "FileChange.h"
-#include "JobRules.h"
-#include "TemporaryRemoval.h"
+#include "services/files/FileChange.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JFindProcID.h"
-#include "ProcessMatch.h"
+#include "base/Base.h"
+#include "services/processes/JFindProcID.h"
+#include "core/kill/ProcessMatch.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
-#include "FormAnchors.h"
+#include "ui/layout/FormAnchors.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "ControlIds.h"
+#include "ui/layout/ControlIds.h"
 
 namespace tolvane {
 

@@ -1,10 +1,10 @@
-#include "FormLayout.h"
+#include "ui/layout/FormLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "ControlIds.h"
+#include "ui/layout/ControlIds.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "JobPagesPart.h"
+#include "ui/parts/jobs/JobPagesPart.h"
 
 #include <commctrl.h>
 
@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
-#include "Base.h"
-#include "FormControls.h"
-#include "JobRules.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/parts/FormControls.h"
+#include "core/jobs/JobRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

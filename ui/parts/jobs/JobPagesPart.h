@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "JobRules.h"
+#include "core/jobs/JobRules.h"
 
 namespace tolvane {
 

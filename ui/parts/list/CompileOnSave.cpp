@@ -1,10 +1,10 @@
-#include "CompileOnSave.h"
+#include "ui/parts/list/CompileOnSave.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "JobFiles.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "services/files/JobFiles.h"
 
 namespace tolvane {
 

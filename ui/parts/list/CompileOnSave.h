@@ -18,9 +18,9 @@
 #include <map>
 #include <string>
 
-#include "FileRules.h"
-#include "JobRunner.h"
-#include "SystemServices.h"
+#include "core/files/FileRules.h"
+#include "runner/JobRunner.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -1,13 +1,13 @@
-#include "FileListPart.h"
+#include "ui/parts/list/FileListPart.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormControls.h"
-#include "JobFiles.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormControls.h"
+#include "services/files/JobFiles.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "FileRules.h"
-#include "SystemServices.h"
+#include "core/files/FileRules.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

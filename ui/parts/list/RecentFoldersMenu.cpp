@@ -1,8 +1,8 @@
-#include "RecentFoldersMenu.h"
+#include "ui/parts/list/RecentFoldersMenu.h"
 
-#include "Base.h"
-#include "FileRules.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
-#include "ErrorLinks.h"
+#include "ui/parts/log/ErrorLinks.h"
 
 #include <richedit.h>
 
-#include "Base.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

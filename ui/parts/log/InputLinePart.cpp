@@ -1,11 +1,11 @@
-#include "InputLinePart.h"
+#include "ui/parts/log/InputLinePart.h"
 
 #include <commctrl.h>
 
 #include <vector>
 
-#include "Base.h"
-#include "FormControls.h"
+#include "base/Base.h"
+#include "ui/parts/FormControls.h"
 
 namespace tolvane {
 

@@ -20,9 +20,9 @@
 #include <functional>
 #include <string>
 
-#include "InputRules.h"
-#include "JobRunner.h"
-#include "WindowLayout.h"
+#include "core/input/InputRules.h"
+#include "runner/JobRunner.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

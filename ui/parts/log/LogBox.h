@@ -35,8 +35,8 @@
 #include <optional>
 #include <string>
 
-#include "Base.h"
-#include "LogModel.h"
+#include "base/Base.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
-#include "LogFind.h"
+#include "ui/parts/log/LogFind.h"
 
 #include <richedit.h>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormControls.h"
-#include "LogModel.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormControls.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

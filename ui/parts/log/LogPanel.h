@@ -21,12 +21,12 @@
 #include <string>
 #include <string_view>
 
-#include "ContentsLog.h"
-#include "ErrorLinks.h"
-#include "JobFiles.h"
-#include "LogBox.h"
-#include "LogModel.h"
-#include "SystemServices.h"
+#include "ui/parts/log/ContentsLog.h"
+#include "ui/parts/log/ErrorLinks.h"
+#include "services/files/JobFiles.h"
+#include "ui/parts/log/LogBox.h"
+#include "core/log/LogModel.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

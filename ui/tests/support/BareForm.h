@@ -8,9 +8,9 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "Base.h"
-#include "FormParts.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/parts/FormParts.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -13,9 +13,9 @@
 #include <regex>
 #include <string>
 
-#include "Form1.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "ui/Form1.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "CommandLine.h"
+#include "base/Base.h"
+#include "core/jobs/commands/CommandLine.h"
 
 namespace tolvane {
 

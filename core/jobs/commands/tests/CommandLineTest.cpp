@@ -1,7 +1,7 @@
 // Command lines of the jobs: exact lines for ordinary names, and round trips
 // of tricky names through reference parsers of the Microsoft C runtime and of
 // what cmd.exe does to a /s /c line (a batch-file tool).
-#include "CommandLine.h"
+#include "core/jobs/commands/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "EditorCommand.h"
+#include "core/jobs/commands/EditorCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // "txt file name" following "qb file name": each step is what the window
 // tells the type (a pick, a change of either field) and what Text2 then holds.
-#include "FollowingField.h"
+#include "core/jobs/fields/FollowingField.h"
 
 #include <gtest/gtest.h>
 

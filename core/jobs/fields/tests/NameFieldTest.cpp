@@ -1,6 +1,6 @@
 // Name fields as a user types them: the job's extension typed along, and
 // device names.
-#include "NameField.h"
+#include "core/jobs/fields/NameField.h"
 
 #include <gtest/gtest.h>
 
