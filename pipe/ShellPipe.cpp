@@ -237,7 +237,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   }
 
   // Ends the child and its tree with Code (ChildLaunch.h).
-  void EndChild(int32_t Code) { tolvane::EndChild(job.get(), process.get(), static_cast<UINT>(Code)); }
+  void EndChild(int32_t Code) { EndProcessTree(job.get(), process.get(), static_cast<UINT>(Code)); }
 
   // Lets go of everything held of the child. Kill-on-close: whatever the
   // child left running in its job ends here.

@@ -11,7 +11,7 @@
 #include "services/shell/FileDialog.h"
 #include "services/shell/FolderPicker.h"
 #include "services/FolderWatch.h"
-#include "services/processes/JFindProcID.h"
+#include "services/processes/ProcessFinder.h"
 #include "services/shell/OpenedFile.h"
 #include "services/Settings.h"
 #include "services/SystemCodePage.h"

@@ -26,7 +26,7 @@ void RemoveLeftovers(const std::string& Folder) {
                                    FindExSearchNameMatch, nullptr, 0));
   if (!find) return;
   do {
-    const DWORD owner = tolvane::TemporaryOwner(Narrow(data.cFileName));
+    const DWORD owner = TemporaryOwner(Narrow(data.cFileName));
     if (owner == 0 || Running(owner)) continue;
     const std::wstring path = Widen(ListingSpec(Folder, Narrow(data.cFileName)));
     // A folder's files are tried until they are let go of (a tool ended a

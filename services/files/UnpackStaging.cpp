@@ -12,7 +12,7 @@ namespace tolvane {
 UnpackStaging::UnpackStaging(const std::string& Folder) : folder_(Folder) {
   constexpr uint32_t kSerials = 10000;  // as for the temporary files
   for (uint32_t serial = 1; serial <= kSerials; ++serial) {
-    path_ = ListingSpec(folder_, tolvane::TemporaryFolderName(GetCurrentProcessId(), serial));
+    path_ = ListingSpec(folder_, TemporaryFolderName(GetCurrentProcessId(), serial));
     if (CreateDirectoryW(Widen(path_).c_str(), nullptr)) {
       made_ = true;
       error_ = 0;

@@ -9,8 +9,6 @@ namespace tolvane {
 
 namespace {
 
-using tolvane::ListedNames;
-
 std::vector<std::string> All(const ListedNames& Names) {
   std::vector<std::string> all;
   for (std::size_t i = 0; i < Names.Count(); ++i) all.push_back(Names.At(i));

@@ -9,10 +9,6 @@
 
 namespace tolvane {
 
-using tolvane::FoldCase;
-using tolvane::ListedCountText;
-using tolvane::NameFilter;
-
 namespace {
 
 // Capitals fold to their small letters in every script the names are

@@ -7,9 +7,6 @@
 
 namespace tolvane {
 
-using tolvane::RecentFoldersOf;
-using tolvane::WithRecentFolder;
-
 namespace {
 
 using List = std::vector<std::string>;
@@ -55,8 +52,8 @@ TEST(RecentFolders, AnEntryIsRemovedByItsFolder) {
       {{"C:\\gone"}, "C:\\gone", {}},
       {{"D:\\", "D:"}, "D:", {"D:\\"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(tolvane::WithoutRecentFolder(c.Before, c.Removed), c.After) << c.Removed;
-  EXPECT_EQ(tolvane::RemoveRecentFolderQuestion("The folder \"C:\\gone\" does not exist. The folder was not changed."),
+  for (const auto& c : cases) EXPECT_EQ(WithoutRecentFolder(c.Before, c.Removed), c.After) << c.Removed;
+  EXPECT_EQ(RemoveRecentFolderQuestion("The folder \"C:\\gone\" does not exist. The folder was not changed."),
             "The folder \"C:\\gone\" does not exist. The folder was not changed. Remove it from Recent Folders?");
 }
 

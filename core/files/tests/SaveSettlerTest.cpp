@@ -14,8 +14,6 @@ namespace tolvane {
 
 namespace {
 
-using tolvane::FileStamp;
-using tolvane::SaveSettler;
 
 struct Step {
   enum Kind {

@@ -9,8 +9,6 @@ namespace tolvane {
 
 namespace {
 
-using tolvane::InputHistory;
-
 // Keys pressed in the line, and what it shows after each: "+text" sends text
 // (the line then shows ""), "U" is Up, "D" is Down, "=text" types text over
 // what the line shows.

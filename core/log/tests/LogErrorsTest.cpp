@@ -8,9 +8,6 @@
 
 namespace tolvane {
 
-using tolvane::LogErrors;
-using tolvane::LoggedError;
-
 namespace {
 
 // A folder that holds Files: what the window's resolver answers.

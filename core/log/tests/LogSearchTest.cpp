@@ -10,11 +10,6 @@
 
 namespace tolvane {
 
-using tolvane::FindInSavedLog;
-using tolvane::FindOptions;
-using tolvane::SavedMatch;
-using tolvane::TextFinder;
-
 namespace {
 
 constexpr std::size_t npos = std::u16string::npos;

@@ -1,4 +1,4 @@
-// LogBox: the log's rich-text box, rtfOut, brought up to date with what
+// LogBox: the log's rich-text box, logBox, brought up to date with what
 // LogView says it shows.
 //
 // CatchUp works for a bounded time (and stops sooner when input is waiting),

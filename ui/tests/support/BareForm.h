@@ -62,7 +62,7 @@ class BareForm {
       CreateWindowExW(0, cls, L"", style, 0, 0, 100, 20, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.Id)), nullptr, nullptr);
     }
-    SendMessageW(Control(ctl::Option1), BM_SETCHECK, BST_CHECKED, 0);  // as the window starts
+    SendMessageW(Control(ctl::qbOption), BM_SETCHECK, BST_CHECKED, 0);  // as the window starts
   }
 
   HWND Hwnd() const { return window_.get(); }

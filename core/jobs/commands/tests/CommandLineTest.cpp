@@ -11,17 +11,6 @@
 
 namespace tolvane {
 
-using tolvane::CompileCommand;
-using tolvane::DecompileCommand;
-using tolvane::IsBatchFile;
-using tolvane::JobCommand;
-using tolvane::ListCommand;
-using tolvane::PackCommand;
-using tolvane::PackListCommand;
-using tolvane::QuoteArgument;
-using tolvane::StartupCommand;
-using tolvane::UnpackCommand;
-
 namespace {
 
 const std::string kSys = "C:\\windows\\system32";
