@@ -4,10 +4,10 @@
 // named in a message box and not used.
 #include <windows.h>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "Form1.h"
-#include "JobFiles.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/Form1.h"
+#include "services/files/JobFiles.h"
 
 namespace tolvane {
 

@@ -2,16 +2,17 @@
 // handle owners, system paths and errors, system DLL lookup, and the time of
 // day.
 //
-// Other folders include this header, not the ones it gathers.
+// Other folders include this header, not the ones it gathers (its face in
+// tools/layers.txt).
 #pragma once
 
-#include "Utf8.h"
+#include "base/Utf8.h"
 
 #ifdef _WIN32
-#include "SystemError.h"
-#include "SystemFunction.h"
-#include "SystemPaths.h"
-#include "TimeOfDay.h"
-#include "UniqueHandle.h"
-#include "WinText.h"
+#include "base/SystemError.h"
+#include "base/SystemFunction.h"
+#include "base/SystemPaths.h"
+#include "base/TimeOfDay.h"
+#include "base/UniqueHandle.h"
+#include "base/WinText.h"
 #endif

@@ -1,6 +1,6 @@
-#include "SystemError.h"
+#include "base/SystemError.h"
 
-#include "WinText.h"
+#include "base/WinText.h"
 
 namespace tolvane {
 

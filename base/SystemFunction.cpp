@@ -1,9 +1,9 @@
-#include "SystemFunction.h"
+#include "base/SystemFunction.h"
 
 #include <string>
 
-#include "SystemPaths.h"
-#include "WinText.h"
+#include "base/SystemPaths.h"
+#include "base/WinText.h"
 
 namespace tolvane {
 

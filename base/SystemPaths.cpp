@@ -1,10 +1,10 @@
-#include "SystemPaths.h"
+#include "base/SystemPaths.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "WinText.h"
+#include "base/WinText.h"
 
 namespace tolvane {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "WinText.h"
+#include "base/WinText.h"
 
 namespace tolvane {
 

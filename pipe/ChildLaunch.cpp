@@ -1,4 +1,4 @@
-#include "ChildLaunch.h"
+#include "pipe/ChildLaunch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "ShellPipe.h"
+#include "pipe/ShellPipe.h"
 
 namespace tolvane {
 
@@ -105,12 +105,12 @@ bool CreateSuspended(std::wstring& CommandLine, const std::wstring& CurrentDir, 
 
 }  // namespace
 
-void EndChild(HANDLE Job, HANDLE Process, UINT Code) {
+void EndProcessTree(HANDLE Job, HANDLE Process, UINT Code) {
   if (!Job || !TerminateJobObject(Job, Code)) TerminateProcess(Process, Code);
 }
 
 LaunchedChild::~LaunchedChild() {
-  if (Process) EndChild(Job.get(), Process.get(), static_cast<UINT>(ShellPipe::DefaultKillReturnCode));
+  if (Process) EndProcessTree(Job.get(), Process.get(), static_cast<UINT>(ShellPipe::DefaultKillReturnCode));
 }
 
 int32_t LaunchChild(std::wstring& CommandLine, const std::wstring& CurrentDir, HANDLE StdOutput, LaunchedChild& Child) {

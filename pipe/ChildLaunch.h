@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 
 // Ends Process with Code: with its whole tree through Job, or alone when
 // there is no job (or the job refuses). A process that has ended already is
 // left as it is: its handle is still held, so the call reaches no other.
-void EndChild(HANDLE Job, HANDLE Process, UINT Code);
+void EndProcessTree(HANDLE Job, HANDLE Process, UINT Code);
 
 // A started child, or a failed start's reason. A child still held here when
 // it goes (no pipe took it) ends with its tree.

@@ -1,9 +1,9 @@
-#include "ShellPipe.h"
+#include "pipe/ShellPipe.h"
 
-#include "Base.h"
-#include "ChildLaunch.h"
-#include "ShellPipeTestAccess.h"
-#include "SmartBuffer.h"
+#include "base/Base.h"
+#include "pipe/ChildLaunch.h"
+#include "pipe/ShellPipeTestAccess.h"
+#include "pipe/text_buffer/SmartBuffer.h"
 
 #include <windows.h>
 
@@ -237,7 +237,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
   }
 
   // Ends the child and its tree with Code (ChildLaunch.h).
-  void EndChild(int32_t Code) { tolvane::EndChild(job.get(), process.get(), static_cast<UINT>(Code)); }
+  void EndChild(int32_t Code) { EndProcessTree(job.get(), process.get(), static_cast<UINT>(Code)); }
 
   // Lets go of everything held of the child. Kill-on-close: whatever the
   // child left running in its job ends here.

@@ -39,7 +39,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "PropertyBag.h"
+#include "pipe/PropertyBag.h"
 
 struct tagMSG;  // MSG of <windows.h>
 

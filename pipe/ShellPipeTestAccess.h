@@ -2,7 +2,7 @@
 // of the control's output pipe end, runs a tick, lowers a limit. Not part of the interface for hosts.
 #pragma once
 
-#include "ShellPipe.h"
+#include "pipe/ShellPipe.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // BackgroundLaunch: a child's start on a thread of the system's pool.
-#include "BackgroundLaunch.h"
+#include "runner/BackgroundLaunch.h"
 
 #include <utility>
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "Base.h"
-#include "ShellPipe.h"
+#include "base/Base.h"
+#include "pipe/ShellPipe.h"
 
 namespace tolvane {
 

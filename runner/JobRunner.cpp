@@ -17,24 +17,21 @@
 // asked once, before it began; a Decompile All asks once, at its end, for
 // the texts that differ (JobRunnerBatch.cpp). Identical files count as no change: nothing is
 // asked, nothing rewritten.
-#include "JobRunner.h"
+#include "runner/JobRunner.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "Base.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "ProcessMatch.h"
-#include "RunnerShared.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "core/kill/ProcessMatch.h"
+#include "runner/RunnerShared.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
-using tolvane::Job;
-using tolvane::JobKind;
-using tolvane::JobOutcome;
 using toolnames::NameUse;
 using toolnames::PassInCodePage;
 using toolnames::PassToTool;
@@ -189,48 +186,45 @@ JobId JobRunner::StartJob(const JobRequest& Request, Slot& Into) {
   }
   // The tool once, without arguments, when the window opens: a job like the
   // others. An empty tool field runs nothing and says nothing.
-  if (tolvane::NamesNoProgram(Request.Tool)) return 0;
+  if (NamesNoProgram(Request.Tool)) return 0;
   const std::string path = FindTool(Request.Tool, JobKind::Startup);
   if (path.empty()) return 0;
-  return Launch(Into, JobKind::Startup, Request, tolvane::StartupCommand(path, SystemDirectory()), nullptr, nullptr,
+  return Launch(Into, JobKind::Startup, Request, StartupCommand(path, SystemDirectory()), nullptr, nullptr,
                 WantedExeName(toolnames::ToolPathText(Request.Tool)));
 }
 
 // The Decompile of Script into Output as the name fields hold them.
 JobId JobRunner::StartDecompile(const JobRequest& Request, Slot& Into) {
-  const std::string qbName = tolvane::NameAsTyped(Request.Script, ".qb");
-  const std::string txtName = tolvane::NameAsTyped(Request.Output, ".txt");
+  const std::string qbName = NameAsTyped(Request.Script, ".qb");
+  const std::string txtName = NameAsTyped(Request.Output, ".txt");
   if (qbName.empty() || txtName.empty()) return Refuse("No file to DeCompile");
-  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
-  if (DeviceNameRefused(tolvane::kQbField, Request.Script) || DeviceNameRefused(tolvane::kTxtField, Request.Output))
-    return 0;
+  if (NamesNoProgram(Request.Tool)) return Refuse(kNoToolRefusal);
+  if (DeviceNameRefused(kQbField, Request.Script) || DeviceNameRefused(kTxtField, Request.Output)) return 0;
   const std::string path = FindTool(Request.Tool, JobKind::Decompile);
   if (path.empty()) return 0;
   // The tool reads the script by a name it can receive; its output goes into
   // a temporary file, and NAME.txt is replaced only on success.
   const toolnames::PassedName qb = PassInCodePage(CodePageOf(path), qbName, ".qb", NameUse::ReadOnly);
   if (NameRefused(qb)) return 0;
-  auto output =
-      std::make_unique<PendingFile>(tolvane::ReplacedFile(JobKind::Decompile, Request.Output), qbName + ".qb");
+  auto output = std::make_unique<PendingFile>(ReplacedFile(JobKind::Decompile, Request.Output), qbName + ".qb");
   if (output->Error()) return NotWritable(output->Target(), output->Error());
-  const tolvane::JobCommand command =
-      tolvane::DecompileCommand(path, qb.Text, Request.Options, txtName, SystemDirectory());
+  const JobCommand command = DecompileCommand(path, qb.Text, Request.Options, txtName, SystemDirectory());
   if (command.Refused) return Refuse(command.Refusal);
   return Launch(Into, JobKind::Decompile, Request, command, std::move(output), nullptr, qbName);
 }
 
 JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
-  const std::string txtName = tolvane::NameAsTyped(Request.Script, ".txt");
+  const std::string txtName = NameAsTyped(Request.Script, ".txt");
   if (txtName.empty()) return Refuse("No file to Compile");
-  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
-  if (DeviceNameRefused(tolvane::kCompileField, Request.Script)) return 0;
+  if (NamesNoProgram(Request.Tool)) return Refuse(kNoToolRefusal);
+  if (DeviceNameRefused(kCompileField, Request.Script)) return 0;
   const std::string path = FindTool(Request.Tool, JobKind::Compile);
   if (path.empty()) return 0;
   const toolnames::PassedName txt = PassInCodePage(CodePageOf(path), txtName, ".txt", NameUse::NamesOutput);
   if (NameRefused(txt)) return 0;
   // The tool replaces NAME.qb itself: the old one is copied first, so that
   // it can go to the Recycle Bin once the tool has changed it.
-  const std::string qb = tolvane::ReplacedFile(JobKind::Compile, Request.Script);
+  const std::string qb = ReplacedFile(JobKind::Compile, Request.Script);
   std::unique_ptr<PendingFile> old;
   if (Exists(qb) && !IsReadOnlyFile(Widen(FullPath(qb)))) {
     old = std::make_unique<PendingFile>(qb);
@@ -238,8 +232,8 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
       return NotWritable("a copy of " + qb, GetLastError());
     if (old->Error()) return NotWritable("a copy of " + qb, old->Error());
   }
-  return Launch(Into, JobKind::Compile, Request, tolvane::CompileCommand(path, txt.Text, SystemDirectory()), nullptr,
-                nullptr, txtName, std::move(old));
+  return Launch(Into, JobKind::Compile, Request, CompileCommand(path, txt.Text, SystemDirectory()), nullptr, nullptr,
+                txtName, std::move(old));
 }
 
 // Unpack: only a device name is refused. The tool extracts into a temporary
@@ -248,8 +242,8 @@ JobId JobRunner::StartCompile(const JobRequest& Request, Slot& Into) {
 // tool's message names it so.
 JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
   const std::string& archive = Request.Script;
-  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
-  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
+  if (DeviceNameRefused(kArchiveField, archive)) return 0;
+  if (NamesNoProgram(Request.Tool)) return Refuse(kNoToolRefusal);
   const std::string path = FindTool(Request.Tool, JobKind::Unpack);
   if (path.empty()) return 0;
   const std::string fullArchive = !archive.empty() && Exists(archive) ? FullPath(archive) : std::string();
@@ -258,7 +252,7 @@ JobId JobRunner::StartUnpack(const JobRequest& Request, Slot& Into) {
   if (NameRefused(prx)) return 0;
   auto staging = std::make_unique<UnpackStaging>(CurrentDirectory());
   if (staging->Error()) return NotWritable("the unpacked files", staging->Error());
-  return Launch(Into, JobKind::Unpack, Request, tolvane::UnpackCommand(path, prx.Text, SystemDirectory()), nullptr,
+  return Launch(Into, JobKind::Unpack, Request, UnpackCommand(path, prx.Text, SystemDirectory()), nullptr,
                 std::move(staging), archive);
 }
 
@@ -291,14 +285,14 @@ bool JobRunner::FolderToolAllowed(const std::string& Path, JobKind Kind) {
   const ToolTrust::Verdict verdict = trust_ ? trust_->Check(Path) : ToolTrust::Verdict{};
   if (verdict.Trusted) return true;
   if (Kind == JobKind::Startup || batch_ || Ticking() || !listener_.MayInterrupt()) {
-    NotStarted(Kind, tolvane::FolderToolNotAskedLine(Path));
+    NotStarted(Kind, FolderToolNotAskedLine(Path));
     return false;
   }
   const HWND window = window_;
-  const bool yes = listener_.FolderToolAllowed(tolvane::FolderToolQuestion(Path));
+  const bool yes = listener_.FolderToolAllowed(FolderToolQuestion(Path));
   if (!window_ || window_ != window) return false;  // closed while the question showed
   if (!yes) {
-    NotStarted(Kind, tolvane::FolderToolRefusedLine(Path));
+    NotStarted(Kind, FolderToolRefusedLine(Path));
     return false;
   }
   if (trust_ && !verdict.Sha256.empty()) trust_->Trust(Path, verdict.Sha256);
@@ -323,8 +317,8 @@ void JobRunner::NotStarted(JobKind Kind, const std::string& Line) {
 
 // A name field holding a device name: says so and runs nothing.
 bool JobRunner::DeviceNameRefused(const char* Field, const std::string& Text) {
-  if (!tolvane::IsDeviceName(Text)) return false;
-  Refuse(tolvane::DeviceNameRefusal(Field, Text));
+  if (!IsDeviceName(Text)) return false;
+  Refuse(DeviceNameRefusal(Field, Text));
   return true;
 }
 
@@ -348,7 +342,7 @@ JobId JobRunner::Refuse(const std::string& Text) {
 // The temporary file or folder could not be made (a folder without write
 // access, a missing one): the job does not run, and the log says why.
 JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
-  startSharing_ = tolvane::SharingWatch::IsSharingError(SystemError);
+  startSharing_ = SharingWatch::IsSharingError(SystemError);
   const JobOutcome outcome = Job::NotWritable(What, SystemErrorSentence(SystemError), TimeOfDay());
   listener_.RunnerLine(outcome.Line, batch_ ? std::string() : outcome.Status);
   return 0;
@@ -360,7 +354,7 @@ JobId JobRunner::NotWritable(const std::string& What, uint32_t SystemError) {
 // Decompile's temporary file, goes with the job and takes the tool's standard
 // output; Staging, an Unpack's temporary folder, is the tool's current
 // directory; Name is what the job works on (the script's name, or the archive).
-JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
+JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, const JobCommand& Command,
                         std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging,
                         const std::string& Name, std::unique_ptr<PendingFile> Aside, std::size_t Scripts) {
   if (Command.Refused) return Kind == JobKind::Startup ? 0 : Refuse(Command.Refusal);
@@ -371,7 +365,7 @@ JobId JobRunner::Launch(Slot& Into, JobKind Kind, const JobRequest& Request, con
   if (Output && Kind == JobKind::Decompile) {
     outputFile = OpenForTool(Output->Temporary());
     if (!outputFile) {
-      startSharing_ = tolvane::SharingWatch::IsSharingError(GetLastError());
+      startSharing_ = SharingWatch::IsSharingError(GetLastError());
       NotStarted(Kind, Job::NotStartedLine(Kind, StartFailure(GetLastError(), Output->Temporary())));
       return 0;
     }
@@ -435,7 +429,7 @@ JobId JobRunner::Launched(Slot& Into, int32_t Result, Launching Starting) {
     const std::string& name = Starting.Name;
     const std::string input = kind == JobKind::Decompile ? name + ".qb"
                               : kind == JobKind::Compile ? name + ".txt"
-                              : kind == JobKind::Pack    ? tolvane::ScriptCount(Into.Job->Scripts)
+                              : kind == JobKind::Pack    ? ScriptCount(Into.Job->Scripts)
                                                          : name;
     start.Line = Job::StartLine(kind, input, Into.Job->Job.OutputFile(), TimeOfDay(), request.Cause);
   }
@@ -520,11 +514,11 @@ void JobRunner::EndBroken(Slot& Of, const std::string& Text) {
 std::string JobRunner::ReplaceQuestion(const Slot& Of) const {
   const PendingFile* output = Of.Job ? Of.Job->Output.get() : nullptr;
   if (output && output->Compare() == FileChange::Replaces && !IsReadOnlyFile(Widen(output->Target())))
-    return Of.Job->Job.Kind() == JobKind::Pack ? tolvane::PackReplaceQuestion(output->Target(), Of.Job->Scripts)
-                                               : tolvane::ReplaceTextQuestion(output->Target(), output->Source());
+    return Of.Job->Job.Kind() == JobKind::Pack ? PackReplaceQuestion(output->Target(), Of.Job->Scripts)
+                                               : ReplaceTextQuestion(output->Target(), output->Source());
   if (UnpackStaging* staging = Of.Job ? Of.Job->Staging.get() : nullptr) {
     const UnpackStaging::Plan plan = staging->Scan();
-    if (plan.Replaced > 0 && plan.ReadOnly.empty()) return tolvane::UnpackReplaceQuestion(plan.Replaced);
+    if (plan.Replaced > 0 && plan.ReadOnly.empty()) return UnpackReplaceQuestion(plan.Replaced);
   }
   return std::string();
 }
@@ -550,7 +544,7 @@ void JobRunner::AskReplace() {
   if (const PendingFile* output = slot.Job->Output.get();
       output && !question.empty() && slot.Job->Job.Kind() == JobKind::Decompile)
     answer = listener_.TextReplaceAnswer(id, {question, output->FullTarget(), output->FullTemporary(), output->Target(),
-                                              output->Source(), tolvane::DecompiledCopyName(output->Target())});
+                                              output->Source(), DecompiledCopyName(output->Target())});
   else if (!question.empty())
     answer = listener_.ReplaceAllowed(id, question) ? ReplaceAnswer::Replace : ReplaceAnswer::Keep;
   if (slots_.empty() || !slot.Job || slot.Job->Id != id || !slot.Job->Held) return;  // stopped, or closed, meanwhile
@@ -590,7 +584,7 @@ JobOutcome JobRunner::PutOutputInPlace(Active& Ended, const JobOutcome& Told, Re
     if (change == FileChange::Replaces && !replace && !beside)
       return Ended.Job.Kind() == JobKind::Pack ? Job::PackKept(output->Target(), TimeOfDay())
                                                : Job::Kept(output->Target(), TimeOfDay());
-    const std::string written = beside ? tolvane::DecompiledCopyName(output->Target()) : output->Target();
+    const std::string written = beside ? DecompiledCopyName(output->Target()) : output->Target();
     const uint32_t error = beside ? output->CommitAs(written) : output->Commit();
     Ended.Sharing.Code(error);
     if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(written, TimeOfDay());

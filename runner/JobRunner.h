@@ -43,12 +43,12 @@
 #include <utility>
 #include <vector>
 
-#include "BackgroundLaunch.h"
-#include "BatchRules.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "ShellPipe.h"
-#include "SystemServices.h"
+#include "runner/BackgroundLaunch.h"
+#include "core/batch/BatchRules.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "pipe/ShellPipe.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -57,7 +57,7 @@ using JobId = std::uint32_t;  // 0: no job
 // A job as the name fields ask for it, the texts as they read.
 struct JobRequest {
   JobRequest() = default;
-  JobRequest(tolvane::JobKind What, std::string ToolText, std::string ScriptText = {}, std::string OutputText = {},
+  JobRequest(JobKind What, std::string ToolText, std::string ScriptText = {}, std::string OutputText = {},
              std::string OptionsText = {})
       : Kind(What),
         Tool(std::move(ToolText)),
@@ -65,11 +65,11 @@ struct JobRequest {
         Output(std::move(OutputText)),
         Options(std::move(OptionsText)) {}
 
-  tolvane::JobKind Kind = tolvane::JobKind::Startup;
+  JobKind Kind = JobKind::Startup;
   std::string Tool;     // the "Exe" field
   std::string Script;   // what the job works on: "qb file name", Compile's "txt file name", the archive
   std::string Output;   // a Decompile's "txt file name"
-  std::string Options;  // a Decompile's options (Combo1)
+  std::string Options;  // a Decompile's options (decompileOption)
   // Why the job runs when the user did not press its button ("level1.txt
   // saved"): its first red line says so after the time.
   std::string Cause;
@@ -79,7 +79,7 @@ struct JobRequest {
 
 // A job that has started, as the window shows it.
 struct JobStart {
-  tolvane::JobKind Kind = tolvane::JobKind::Startup;
+  JobKind Kind = JobKind::Startup;
   std::string Line;    // the red line that opens its output; empty for start-up
   std::string Status;  // the status bar's text while it runs; empty: the bar stays as it is (a batch's progress has it)
   std::string Tool;    // the "Exe" field the job was asked with
@@ -118,7 +118,7 @@ class JobRunnerListener {
   // Bytes the tool wrote, as it wrote them (Id 0: after its job's end).
   virtual void JobOutput(JobId Id, const std::string& Bytes) = 0;
   // Job Id is over: its files are in place or gone, and it no longer runs.
-  virtual void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) = 0;
+  virtual void JobEnded(JobId Id, const JobOutcome& Outcome) = 0;
   // The start-up run has gone on for Job::kStillRunningMs: Status says so.
   virtual void JobStillRunning(JobId Id, const std::string& Status) = 0;
   // The one question before files the user has are replaced: for job Id's
@@ -248,12 +248,12 @@ class JobRunner {
  private:
   struct Active {
     JobId Id;
-    tolvane::Job Job;
+    Job Job;
     std::unique_ptr<PendingFile> Output;      // a Decompile's NAME.txt in the making
     std::unique_ptr<UnpackStaging> Staging;   // an Unpack's folder
-    std::optional<tolvane::JobOutcome> Held;  // its end, while its question waits
+    std::optional<JobOutcome> Held;  // its end, while its question waits
     std::size_t Position = 0;                 // its place in the batch
-    tolvane::SharingWatch Sharing;            // whether it failed for a file another process held
+    SharingWatch Sharing;            // whether it failed for a file another process held
     bool InputEnding = false;                 // EndInput asked: the input closes once what waits is taken
     bool InputEnded = false;
     std::unique_ptr<PendingFile> Aside;  // a Pack's list file, a Compile's old NAME.qb
@@ -262,7 +262,7 @@ class JobRunner {
   // A job whose tool is about to start: what its start needs once the tool
   // runs, and a batch job's start under way on a thread of its own.
   struct Launching {
-    tolvane::JobKind Kind = tolvane::JobKind::Startup;
+    JobKind Kind = JobKind::Startup;
     JobRequest Request;
     std::string CommandLine;
     std::unique_ptr<PendingFile> Output;
@@ -320,15 +320,15 @@ class JobRunner {
   // Output: a Decompile's, the tool's standard output; a Pack's, the archive
   // the tool writes. Aside: a Pack's list file, or a Compile's copy of the
   // NAME.qb its tool replaces. Scripts: how many a Pack packs.
-  JobId Launch(Slot& Into, tolvane::JobKind Kind, const JobRequest& Request, const tolvane::JobCommand& Command,
+  JobId Launch(Slot& Into, JobKind Kind, const JobRequest& Request, const JobCommand& Command,
                std::unique_ptr<PendingFile> Output, std::unique_ptr<UnpackStaging> Staging, const std::string& Name,
                std::unique_ptr<PendingFile> Aside = nullptr, std::size_t Scripts = 0);
   JobId Launched(Slot& Into, int32_t Result, Launching Job);
   void ChildStarted(LPARAM Ticket);
   void CancelStart(Slot& Of);
-  std::string FindTool(const std::string& ToolText, tolvane::JobKind Kind);
-  void NotStarted(tolvane::JobKind Kind, const std::string& Line);
-  bool FolderToolAllowed(const std::string& Path, tolvane::JobKind Kind);
+  std::string FindTool(const std::string& ToolText, JobKind Kind);
+  void NotStarted(JobKind Kind, const std::string& Line);
+  bool FolderToolAllowed(const std::string& Path, JobKind Kind);
   unsigned CodePageOf(const std::string& Path);
   bool DeviceNameRefused(const char* Field, const std::string& Text);
   bool NameRefused(const toolnames::PassedName& Name);
@@ -336,13 +336,13 @@ class JobRunner {
   JobId NotWritable(const std::string& What, std::uint32_t SystemError);
 
   void TakeOutput(Slot& From);
-  tolvane::JobOutcome ChildEndOutcome(Slot& Of, const ShellPipe::ChildEnd& End) const;
-  void EndJob(Slot& Of, const tolvane::JobOutcome& Outcome);
+  JobOutcome ChildEndOutcome(Slot& Of, const ShellPipe::ChildEnd& End) const;
+  void EndJob(Slot& Of, const JobOutcome& Outcome);
   void EndBroken(Slot& Of, const std::string& Text);
   std::string ReplaceQuestion(const Slot& Of) const;
   void AskReplace();
-  void CloseJob(Slot& Of, tolvane::JobOutcome Told, ReplaceAnswer Answer);
-  tolvane::JobOutcome PutOutputInPlace(Active& Job, const tolvane::JobOutcome& Told, ReplaceAnswer Answer);
+  void CloseJob(Slot& Of, JobOutcome Told, ReplaceAnswer Answer);
+  JobOutcome PutOutputInPlace(Active& Job, const JobOutcome& Told, ReplaceAnswer Answer);
   static void RecycleOld(PendingFile& Old);
 
   Slot* SlotOf(JobId Id) const;

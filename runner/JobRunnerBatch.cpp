@@ -6,32 +6,32 @@
 // apply alike; a refused name is told in the log and counts as failed. When a
 // job has been reported finished the next one is posted at once rather than
 // waiting for a timer.
-#include "JobRunner.h"
+#include "runner/JobRunner.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "BatchRules.h"
-#include "JobRules.h"
-#include "RunnerShared.h"
+#include "base/Base.h"
+#include "core/batch/BatchRules.h"
+#include "core/jobs/JobRules.h"
+#include "runner/RunnerShared.h"
 
 namespace tolvane {
 
 namespace {
 
 // The name fields as a pick of File fills them (the window's FillNameFields):
-// the script's, and the one that names the file the job writes (Text2 for a
-// Decompile; a Compile's tool names its output after the script, Text3).
+// the script's, and the one that names the file the job writes (txtNameField for a
+// Decompile; a Compile's tool names its output after the script, compileNameField).
 struct PickedFields {
   std::string Script;
   std::string Output;
 };
 PickedFields FieldsFor(BatchQueue::Kind What, const std::string& File) {
   if (What == BatchQueue::Kind::CompileAll) {
-    const std::string text = tolvane::FieldTextFrom(File, ".txt", ".txt");
+    const std::string text = FieldTextFrom(File, ".txt", ".txt");
     return {text, text};
   }
-  return {tolvane::FieldTextFrom(File, ".qb", ".qb"), tolvane::FieldTextFrom(File, ".qb", ".txt")};
+  return {FieldTextFrom(File, ".qb", ".qb"), FieldTextFrom(File, ".qb", ".txt")};
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ PickedFields FieldsFor(BatchQueue::Kind What, const std::string& File) {
 bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files, const std::string& Tool,
                            const std::string& Options) {
   if (Busy() || Files.empty()) return false;
-  if (tolvane::NamesNoProgram(Tool)) {
-    listener_.JobRefused(tolvane::kNoToolRefusal);
+  if (NamesNoProgram(Tool)) {
+    listener_.JobRefused(kNoToolRefusal);
     return false;
   }
   // A Compile All asks before it begins, counted by the very file each job
@@ -58,9 +58,8 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
     std::size_t existing = 0;
     for (const std::string& file : Files) {
       const PickedFields fields = FieldsFor(What, file);
-      const std::string replaced = tolvane::ReplacedFile(kind, fields.Output);
-      if (!tolvane::IsDeviceName(fields.Script) && !tolvane::IsDeviceName(fields.Output) && Exists(replaced))
-        ++existing;
+      const std::string replaced = ReplacedFile(kind, fields.Output);
+      if (!IsDeviceName(fields.Script) && !IsDeviceName(fields.Output) && Exists(replaced)) ++existing;
     }
     if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
   }
@@ -156,7 +155,7 @@ void JobRunner::AskBatchEnd() {
   for (const WaitingText& text : waitingTexts_) {
     const PendingFile& file = *text.Text;
     ask.Texts.push_back({std::string(), file.FullTarget(), file.FullTemporary(), file.Target(), file.Source(),
-                         tolvane::DecompiledCopyName(file.Target())});
+                         DecompiledCopyName(file.Target())});
   }
   askingBatchEnd_ = true;
   const ReplaceAnswer answer = listener_.TextsReplaceAnswer(ask);
@@ -171,7 +170,7 @@ void JobRunner::AskBatchEnd() {
   const bool beside = answer == ReplaceAnswer::KeepAndSave;
   std::size_t saved = 0;
   for (WaitingText& text : texts) {
-    const std::string written = beside ? tolvane::DecompiledCopyName(text.Text->Target()) : text.Text->Target();
+    const std::string written = beside ? DecompiledCopyName(text.Text->Target()) : text.Text->Target();
     const uint32_t error = beside ? text.Text->CommitAs(written) : text.Text->Commit();
     if (error == 0) {
       ++saved;

@@ -1,9 +1,9 @@
 // JobRunner: the running tool's standard input.
-#include "JobRunner.h"
+#include "runner/JobRunner.h"
 
-#include "Base.h"
-#include "JobRules.h"
-#include "RunnerShared.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "runner/RunnerShared.h"
 
 namespace tolvane {
 

@@ -4,11 +4,11 @@
 // writes nothing: no temporary file or folder, nothing put in place, nothing
 // asked at its end. What the tool prints comes back as any job's output;
 // the window makes the table of it (ArchiveListing.h).
-#include "Base.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "RunnerShared.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "runner/RunnerShared.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -19,14 +19,14 @@ using toolnames::PassInCodePage;
 // in the current folder, where it runs.
 JobId JobRunner::StartList(const JobRequest& Request, Slot& Into) {
   const std::string& archive = Request.Script;
-  if (archive.empty()) return Refuse(tolvane::kNoArchiveToList);
-  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
-  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
+  if (archive.empty()) return Refuse(kNoArchiveToList);
+  if (NamesNoProgram(Request.Tool)) return Refuse(kNoToolRefusal);
+  if (DeviceNameRefused(kArchiveField, archive)) return 0;
   const std::string path = FindTool(Request.Tool, JobKind::List);
   if (path.empty()) return 0;
   const toolnames::PassedName prx = PassInCodePage(CodePageOf(path), archive, "", NameUse::ReadOnly);
   if (NameRefused(prx)) return 0;
-  return Launch(Into, JobKind::List, Request, tolvane::ListCommand(path, prx.Text, SystemDirectory()), nullptr, nullptr,
+  return Launch(Into, JobKind::List, Request, ListCommand(path, prx.Text, SystemDirectory()), nullptr, nullptr,
                 archive);
 }
 

@@ -16,12 +16,12 @@
 #include <memory>
 #include <utility>
 
-#include "Base.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "RunnerShared.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "runner/RunnerShared.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -66,10 +66,10 @@ bool WriteWhole(const std::string& File, const std::string& Bytes) {
 // .qb files by their own names.
 JobId JobRunner::StartPack(const JobRequest& Request, Slot& Into) {
   const std::string& archive = Request.Script;
-  if (Request.Scripts.empty()) return Refuse(tolvane::kNoScriptsToPack);
-  if (archive.empty()) return Refuse(tolvane::kNoArchiveToPack);
-  if (tolvane::NamesNoProgram(Request.Tool)) return Refuse(tolvane::kNoToolRefusal);
-  if (DeviceNameRefused(tolvane::kArchiveField, archive)) return 0;
+  if (Request.Scripts.empty()) return Refuse(kNoScriptsToPack);
+  if (archive.empty()) return Refuse(kNoArchiveToPack);
+  if (NamesNoProgram(Request.Tool)) return Refuse(kNoToolRefusal);
+  if (DeviceNameRefused(kArchiveField, archive)) return 0;
   const std::string path = FindTool(Request.Tool, JobKind::Pack);
   if (path.empty()) return 0;
   auto output = std::make_unique<PendingFile>(archive);
@@ -89,13 +89,13 @@ JobId JobRunner::StartPack(const JobRequest& Request, Slot& Into) {
     }
     names.push_back(name.Text);
   }
-  tolvane::JobCommand command;
+  JobCommand command;
   if (refusal.empty()) {
-    command = tolvane::PackCommand(path, temporary.Text, names, SystemDirectory());
+    command = PackCommand(path, temporary.Text, names, SystemDirectory());
     if (command.Refused) refusal = command.Refusal;
   }
-  const bool batch = tolvane::IsBatchFile(path);
-  const bool fits = refusal.empty() && tolvane::FitsCommandLine(command.CommandLine, batch);
+  const bool batch = IsBatchFile(path);
+  const bool fits = refusal.empty() && FitsCommandLine(command.CommandLine, batch);
   std::unique_ptr<PendingFile> list;
   if (!fits) {
     if (!OffersListFile(path)) {
@@ -104,18 +104,17 @@ JobId JobRunner::StartPack(const JobRequest& Request, Slot& Into) {
       std::size_t length = Widen(command.CommandLine).size();
       if (!refusal.empty()) {
         length = Widen(path).size() + Widen(temporary.Text).size() + 10;
-        for (const std::string& script : Request.Scripts) length += 1 + Widen(tolvane::QuoteArgument(script)).size();
+        for (const std::string& script : Request.Scripts) length += 1 + Widen(QuoteArgument(script)).size();
       }
-      const std::size_t longest = batch ? tolvane::kLongestCmdLine : tolvane::kLongestCommandLine;
+      const std::size_t longest = batch ? kLongestCmdLine : kLongestCommandLine;
       if (!refusal.empty() && length <= longest) return Refuse(refusal);
-      return Refuse(
-          tolvane::PackTooLongRefusal(Request.Scripts.size(), length, longest, toolnames::ToolPathText(Request.Tool)));
+      return Refuse(PackTooLongRefusal(Request.Scripts.size(), length, longest, toolnames::ToolPathText(Request.Tool)));
     }
     list = std::make_unique<PendingFile>("list of scripts");
     if (list->Error()) return NotWritable("the list of scripts", list->Error());
-    if (!WriteWhole(list->Temporary(), tolvane::ListFileText(Request.Scripts)))
+    if (!WriteWhole(list->Temporary(), ListFileText(Request.Scripts)))
       return NotWritable("the list of scripts", GetLastError());
-    command = tolvane::PackListCommand(path, temporary.Text, list->Temporary(), SystemDirectory());
+    command = PackListCommand(path, temporary.Text, list->Temporary(), SystemDirectory());
   }
   const std::size_t count = Request.Scripts.size();
   return Launch(Into, JobKind::Pack, Request, command, std::move(output), nullptr, archive, std::move(list), count);
@@ -128,7 +127,7 @@ bool JobRunner::OffersListFile(const std::string& Tool) {
   if (listFileOffered_ && listFileOffered_->first == Tool) return listFileOffered_->second;
   bool offered = false;
   PendingFile usage("tool usage");
-  const tolvane::JobCommand command = tolvane::StartupCommand(Tool, SystemDirectory());
+  const JobCommand command = StartupCommand(Tool, SystemDirectory());
   if (!usage.Error() && !command.Refused) {
     UniqueHandle file = OpenToWrite(usage.Temporary());
     ShellPipeEvents quiet;
@@ -142,7 +141,7 @@ bool JobRunner::OffersListFile(const std::string& Tool) {
     if (file && probe && probe->Run(command.CommandLine, options) == ShellPipe::RunStarted) {
       file.reset();
       probe->FinishChild(kUsageWaitMs);
-      offered = tolvane::UsageOffersListFile(ReadStart(usage.Temporary()));
+      offered = UsageOffersListFile(ReadStart(usage.Temporary()));
     }
   }
   listFileOffered_.emplace(Tool, offered);

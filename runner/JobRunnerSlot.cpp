@@ -1,10 +1,10 @@
 // JobRunner's slots: a pipe's events for the job it runs, and the system's
 // notice of its tool's end.
-#include "JobRunner.h"
+#include "runner/JobRunner.h"
 
-#include "Base.h"
-#include "JobRules.h"
-#include "RunnerShared.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "runner/RunnerShared.h"
 
 namespace tolvane {
 

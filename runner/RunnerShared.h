@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

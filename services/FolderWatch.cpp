@@ -1,11 +1,11 @@
-#include "FolderWatch.h"
+#include "services/FolderWatch.h"
 
 #include <algorithm>
 #include <mutex>
 #include <thread>
 #include <utility>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

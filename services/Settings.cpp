@@ -1,8 +1,8 @@
-#include "Settings.h"
+#include "services/Settings.h"
 
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

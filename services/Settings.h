@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "IniFile.h"
+#include "core/settings/IniFile.h"
 
 namespace tolvane {
 

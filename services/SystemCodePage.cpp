@@ -1,8 +1,8 @@
-#include "SystemCodePage.h"
+#include "services/SystemCodePage.h"
 
 #include <climits>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "LogModel.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

@@ -3,16 +3,17 @@
 // page, finding and ending processes, the folder picker and the file dialog,
 // whether a file to open is text.
 //
-// Other folders include this header, not the ones it gathers.
+// Other folders include this header, not the ones it gathers (its face in
+// tools/layers.txt).
 #pragma once
 
-#include "EditorLauncher.h"
-#include "FileDialog.h"
-#include "FolderPicker.h"
-#include "FolderWatch.h"
-#include "JFindProcID.h"
-#include "OpenedFile.h"
-#include "Settings.h"
-#include "SystemCodePage.h"
-#include "ToolLookup.h"
-#include "ToolTrust.h"
+#include "services/shell/EditorLauncher.h"
+#include "services/shell/FileDialog.h"
+#include "services/shell/FolderPicker.h"
+#include "services/FolderWatch.h"
+#include "services/processes/ProcessFinder.h"
+#include "services/shell/OpenedFile.h"
+#include "services/Settings.h"
+#include "services/SystemCodePage.h"
+#include "services/tool/ToolLookup.h"
+#include "services/tool/ToolTrust.h"

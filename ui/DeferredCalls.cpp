@@ -1,4 +1,4 @@
-#include "DeferredCalls.h"
+#include "ui/DeferredCalls.h"
 
 #include <utility>
 

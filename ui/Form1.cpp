@@ -1,6 +1,6 @@
 // Form1: window creation, the control table, message routing and keyboard
 // use (the parts' wiring and the menus: Form1Wiring.cpp).
-#include "Form1.h"
+#include "ui/Form1.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "JobRules.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "core/jobs/JobRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -24,7 +24,7 @@ namespace {
 const wchar_t kFormClass[] = L"TolvaneForm1";
 const wchar_t kFrameClass[] = L"TolvaneFrame";
 
-// Items that fit into Combo1's drop-down before it scrolls.
+// Items that fit into decompileOption's drop-down before it scrolls.
 constexpr int kComboDropItems = 8;
 
 // A window that can be sized and maximised (FormSizing.h, FormAnchors.h).
@@ -34,15 +34,15 @@ constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
-// The input controls in layout order: the order of Tab. Option1 and Option2
+// The input controls in layout order: the order of Tab. qbOption and txtOption
 // are one stop, the selected one.
 // clang-format off
-const int kTabOrder[] = {ctl::FilterText, ctl::List1,    ctl::Option1,  ctl::Option2, ctl::Command3,
-                         ctl::TabStrip1,  ctl::Text4,    ctl::Command7, ctl::Combo1,  ctl::Text1,
-                         ctl::Text2,      ctl::Command1, ctl::Command6, ctl::Text3,   ctl::Command2,
-                         ctl::Text5,      ctl::unpackBrowseButton,      ctl::Command4,  ctl::contentsButton,
+const int kTabOrder[] = {ctl::filterField, ctl::fileList,    ctl::qbOption,  ctl::txtOption, ctl::refreshButton,
+                         ctl::jobTabs,  ctl::toolField,    ctl::toolBrowseButton, ctl::decompileOption,  ctl::qbNameField,
+                         ctl::txtNameField,      ctl::decompileButton, ctl::killButton, ctl::compileNameField,   ctl::compileButton,
+                         ctl::archiveField,      ctl::unpackBrowseButton,      ctl::unpackButton,  ctl::contentsButton,
                          ctl::packArchiveField, ctl::packBrowseButton,  ctl::packButton,
-                         ctl::rtfOut,     ctl::Text6};
+                         ctl::logBox,     ctl::inputLine};
 // clang-format on
 
 bool InMenuLoop() {
@@ -53,8 +53,8 @@ bool InMenuLoop() {
 
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
-  return Id == ctl::Option1 || Id == ctl::Option2 || Id == ctl::Label6 || Id == ctl::Label7 || Id == ctl::Label8 ||
-         Id == ctl::FilterCount || Id == ctl::Label9;
+  return Id == ctl::qbOption || Id == ctl::txtOption || Id == ctl::txtNameLabel || Id == ctl::logLabel || Id == ctl::qbNameLabel ||
+         Id == ctl::filterCount || Id == ctl::inputLabel;
 }
 
 void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
@@ -83,8 +83,8 @@ HMODULE RichEditLibrary() {
 // Where Entry's control goes at Dpi in a window grown by Grown. A drop-down
 // list's window is as tall as its open list; SetClosedComboHeight gives the
 // closed box the table's height.
-PixelRect WindowRectOf(const ControlEntry& Entry, int Dpi, tolvane::FormGrowth Grown) {
-  PixelRect r = tolvane::GrownRect(Entry, Dpi, Grown);
+PixelRect WindowRectOf(const ControlEntry& Entry, int Dpi, FormGrowth Grown) {
+  PixelRect r = GrownRect(Entry, Dpi, Grown);
   if (Entry.Kind == ControlKind::DropDownList) r.Height *= kComboDropItems + 1;
   return r;
 }
@@ -175,13 +175,13 @@ HWND Form1::Create(const Form1Options& Options) {
   // which lists it and runs the tool there; its file is picked afterwards.
   std::string startProblem;
   const std::optional<OpenTarget> start = fileList_.EnterStartFolder(options_.OpenPath, startProblem);
-  Form_Load();
+  OnLoad();
   if (hwnd_) {
     const int show = options_.ShowCommand;
     const bool plainShow = show == SW_SHOWNORMAL || show == SW_SHOW || show == SW_SHOWDEFAULT;
     ShowWindow(hwnd_, maximised && plainShow ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(hwnd_);
-    SetFocus(Control(ctl::List1));  // the keyboard starts in the list: arrows pick, Enter runs
+    SetFocus(Control(ctl::fileList));  // the keyboard starts in the list: arrows pick, Enter runs
   }
   if (hwnd_ && !startProblem.empty()) ShowMessage(startProblem, kTitle, 0);
   if (hwnd_ && start) fileList_.PickTarget(*start, false);
@@ -208,7 +208,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       // Not an automatic radio button: the window decides when an option
       // becomes selected, so a click on the selected one runs nothing.
       cls = L"BUTTON";
-      style |= BS_RADIOBUTTON | (Entry.Id == ctl::Option1 ? WS_GROUP | WS_TABSTOP : 0);
+      style |= BS_RADIOBUTTON | (Entry.Id == ctl::qbOption ? WS_GROUP | WS_TABSTOP : 0);
       break;
     case ControlKind::Button:
       cls = L"BUTTON";
@@ -221,7 +221,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
       break;
     case ControlKind::Frame:
       cls = kFrameClass;
-      style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (Entry.Id == ctl::Frame3 ? WS_VISIBLE : 0);
+      style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (Entry.Id == ctl::exePage ? WS_VISIBLE : 0);
       exStyle = WS_EX_CONTROLPARENT;
       break;
     case ControlKind::TextBox:
@@ -253,7 +253,7 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
 
   switch (Entry.Kind) {
     case ControlKind::OptionButton:
-      if (Entry.Id == ctl::Option1) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+      if (Entry.Id == ctl::qbOption) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
     case ControlKind::RichText:
       logPanel_.Attach(hwnd_, hwnd, dialogFont_.get());
@@ -264,8 +264,8 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
     default:
       break;
   }
-  if (Entry.Id == ctl::Command2) EnableWindow(hwnd, FALSE);
-  if (Entry.Id == ctl::FilterText) SendMessageW(hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter"));
+  if (Entry.Id == ctl::compileButton) EnableWindow(hwnd, FALSE);
+  if (Entry.Id == ctl::filterField) SendMessageW(hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter"));
   return hwnd;
 }
 
@@ -276,10 +276,10 @@ void Form1::MoveControl(HWND Hwnd, const ControlEntry& Entry) {
 
 void Form1::PlaceControl(HWND Hwnd, const ControlEntry& Entry) {
   MoveControl(Hwnd, Entry);
-  if (Entry.Id == ctl::rtfOut && logPanel_.Box() == Hwnd) {
+  if (Entry.Id == ctl::logBox && logPanel_.Box() == Hwnd) {
     logPanel_.UseFontLike(dialogFont_.get());  // the log keeps its fixed-pitch face
   } else {
-    HFONT font = Entry.Id == ctl::Label1 ? headingFont_.get() : dialogFont_.get();
+    HFONT font = Entry.Id == ctl::listHeading ? headingFont_.get() : dialogFont_.get();
     SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   // The closed box's height follows the font; the table's is kept.
@@ -295,8 +295,8 @@ void Form1::LayOut() {
 
 // The input line's row as the table puts it; its caption then fits its text.
 void Form1::PlaceInputLine() {
-  inputLine_.Place(WindowRectOf(*FindControlEntry(ctl::Label9), Dpi(), sizing_.Growth()),
-                   WindowRectOf(*FindControlEntry(ctl::Text6), Dpi(), sizing_.Growth()));
+  inputLine_.Place(WindowRectOf(*FindControlEntry(ctl::inputLabel), Dpi(), sizing_.Growth()),
+                   WindowRectOf(*FindControlEntry(ctl::inputLine), Dpi(), sizing_.Growth()));
 }
 
 void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
@@ -319,13 +319,13 @@ void Form1::OnDpiChanged(int Dpi, const RECT& Suggested) {
 void Form1::CreateControls() {
   for (std::size_t i = 0; i < kFormLayoutCount; ++i) CreateControl(kFormLayout[i]);
 
-  // The pages lie over the tab strip, the log over Label7.
-  HWND tabs = Control(ctl::TabStrip1);
-  for (int frame : {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4, ctl::packPage}) {
+  // The pages lie over the tab strip, the log over logLabel.
+  HWND tabs = Control(ctl::jobTabs);
+  for (int frame : {ctl::exePage, ctl::decompilePage, ctl::compilePage, ctl::unpackPage, ctl::packPage}) {
     HWND above = GetWindow(tabs, GW_HWNDPREV);
     SetWindowPos(Control(frame), above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  SetWindowPos(Control(ctl::Label7), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(Control(ctl::logLabel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HWND Form1::Control(int Id) const { return FormControl(hwnd_, Id); }
@@ -357,7 +357,7 @@ bool Form1::MoveFocus(bool Backwards) {
   for (int id : kTabOrder) {
     HWND hwnd = Control(id);
     if (!hwnd || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) continue;
-    if ((id == ctl::Option1 || id == ctl::Option2) && !IsOptionSelected(id)) continue;
+    if ((id == ctl::qbOption || id == ctl::txtOption) && !IsOptionSelected(id)) continue;
     stops.push_back(hwnd);
   }
   if (stops.empty()) return false;
@@ -380,7 +380,7 @@ bool Form1::MoveFocus(bool Backwards) {
 
 // Esc first closes what is open: a dropped list, a menu. Only then is it Stop.
 bool Form1::EscapeStopsTheJob() const {
-  return !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0) && !InMenuLoop();
+  return !SendMessageW(Control(ctl::decompileOption), CB_GETDROPPEDSTATE, 0, 0) && !InMenuLoop();
 }
 
 bool Form1::PreTranslateMessage(MSG& Msg) {
@@ -395,18 +395,18 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   if (escape && Msg.message == WM_KEYDOWN && fileList_.OnFilterEscape(Msg.hwnd)) return true;
   // F4 in the Decompile option's box opens its list, as in any drop-down
   // list, rather than go to the next error.
-  const bool comboF4 = Msg.message == WM_KEYDOWN && Msg.wParam == VK_F4 && Msg.hwnd == Control(ctl::Combo1);
+  const bool comboF4 = Msg.message == WM_KEYDOWN && Msg.wParam == VK_F4 && Msg.hwnd == Control(ctl::decompileOption);
   if (shortcuts_ && !comboF4 && (!escape || EscapeStopsTheJob()) &&
       TranslateAcceleratorW(hwnd_, shortcuts_.get(), &Msg))
     return true;
   if (inputLine_.PreTranslateMessage(Msg)) return true;
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
-      !SendMessageW(Control(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0)) {
+      !SendMessageW(Control(ctl::decompileOption), CB_GETDROPPEDSTATE, 0, 0)) {
     if (const int button = pages_.DefaultButtonOf(Msg.hwnd)) {
       ClickJobButton(button);
       return true;
     }
-    if (Msg.hwnd == Control(ctl::List1)) {  // as a double-click on the entry
+    if (Msg.hwnd == Control(ctl::fileList)) {  // as a double-click on the entry
       fileList_.OnListDoubleClicked();
       return true;
     }
@@ -483,39 +483,39 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     return 0;
   }
   switch (Id) {
-    case ctl::List1:
+    case ctl::fileList:
       if (Code == LBN_SELCHANGE) fileList_.OnListClicked();
       if (Code == LBN_DBLCLK) fileList_.OnListDoubleClicked();
       break;
-    case ctl::Option1:
-    case ctl::Option2:
+    case ctl::qbOption:
+    case ctl::txtOption:
       if (Code == BN_CLICKED) fileList_.SelectOption(Id);
       break;
-    case ctl::FilterText:
+    case ctl::filterField:
       if (Code == EN_CHANGE) fileList_.OnFilterChanged();
       break;
-    case ctl::Text1:
+    case ctl::qbNameField:
       if (Code == EN_CHANGE) pages_.OnQbNameChanged();
       break;
-    case ctl::Text2:
+    case ctl::txtNameField:
       if (Code == EN_CHANGE) pages_.OnTxtNameChanged();
       break;
-    case ctl::Command1:
+    case ctl::decompileButton:
       if (Code == BN_CLICKED) OnDecompileClicked();
       break;
-    case ctl::Command2:
+    case ctl::compileButton:
       if (Code == BN_CLICKED) OnCompileClicked();
       break;
-    case ctl::Command3:
+    case ctl::refreshButton:
       if (Code == BN_CLICKED) fileList_.OnRefreshClicked();
       break;
-    case ctl::Command4:
+    case ctl::unpackButton:
       if (Code == BN_CLICKED) OnUnpackClicked();
       break;
-    case ctl::Command6:
+    case ctl::killButton:
       if (Code == BN_CLICKED) OnKillClicked();
       break;
-    case ctl::Command7:
+    case ctl::toolBrowseButton:
       if (Code == BN_CLICKED) OnBrowseClicked();
       break;
     case ctl::packButton:
@@ -537,7 +537,7 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
 }
 
 LRESULT Form1::OnNotify(const NMHDR& Header) {
-  if (Header.idFrom == static_cast<UINT_PTR>(ctl::TabStrip1) && Header.code == static_cast<UINT>(TCN_SELCHANGE)) {
+  if (Header.idFrom == static_cast<UINT_PTR>(ctl::jobTabs) && Header.code == static_cast<UINT>(TCN_SELCHANGE)) {
     // The page's option lists its files, which may fail with a box.
     if (InTick())
       deferred_.Add([this] { pages_.OnTabChanged(); });

@@ -27,16 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "DeferredCalls.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "JobFiles.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "LogModel.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/DeferredCalls.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "services/files/JobFiles.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "core/log/LogModel.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -66,7 +66,7 @@ class Form1 : private JobRunnerListener {
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
 
-  // Creates the window and its controls, runs Form_Load, then shows it.
+  // Creates the window and its controls, runs OnLoad, then shows it.
   // Returns the window, or nullptr when it could not be created.
   HWND Create(const Form1Options& Options = Form1Options());
 
@@ -98,7 +98,7 @@ class Form1 : private JobRunnerListener {
   ShellPipeEvents& PipeEvents() { return runner_.PipeEvents(); }
   ShellPipe* Pipe() { return runner_.Pipe(); }
 
-  // The process killer (JFindProcID.h): the lowest id among the running
+  // The process killer (ProcessFinder.h): the lowest id among the running
   // processes whose executable name begins with sExeName, 0 when none; with
   // bKillIt every one of them is ended.
   std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt = false);
@@ -107,7 +107,7 @@ class Form1 : private JobRunnerListener {
 
  private:
   // Start-up, the menus' own commands, closing.
-  void Form_Load();
+  void OnLoad();
   void OnAboutClicked();
   void OnExitClicked();
   void OnStopClicked();
@@ -166,7 +166,7 @@ class Form1 : private JobRunnerListener {
   // JobRunnerListener: what the runner tells, shown.
   void JobStarted(JobId Id, const JobStart& Start) override;
   void JobOutput(JobId Id, const std::string& Bytes) override;
-  void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) override;
+  void JobEnded(JobId Id, const JobOutcome& Outcome) override;
   void JobStillRunning(JobId Id, const std::string& Status) override;
   void JobInputEnded(JobId Id) override;
   bool ReplaceAllowed(JobId Id, const std::string& Question) override;
@@ -219,7 +219,7 @@ class Form1 : private JobRunnerListener {
 
   HWND hwnd_ = nullptr;
   // The window's DPI, minimum, the sizes it takes and its place between runs.
-  tolvane::FormSizing sizing_;
+  FormSizing sizing_;
   Form1Options options_;
   SettingsStore settings_;
   std::string appName_;

@@ -1,16 +1,16 @@
 // Form1: start-up, About, and closing.
-#include "Form1.h"
+#include "ui/Form1.h"
 
-#include "JobRules.h"
-#include "TolvaneVersion.h"
-#include "WindowLayout.h"
+#include "core/jobs/JobRules.h"
+#include "generated/TolvaneVersion.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
-void Form1::Form_Load() {
+void Form1::OnLoad() {
   fileList_.ReadFirst();
 
-  SetText(ctl::Text4, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
+  SetText(ctl::toolField, settings_.GetSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolSetting::Default));
   ShowCompileOnSave(settings_.GetFlag(appName_, CompileOnSaveSetting::Section, CompileOnSaveSetting::Key));
 
   RunToolAtStartup();
@@ -33,7 +33,7 @@ bool Form1::CloseAllowed() {
   if (sessionEnding_) return true;
   const std::string running = runner_.RunningText();
   if (running.empty()) return true;
-  if (!AskYesNo(tolvane::CloseQuestion(running))) return false;
+  if (!AskYesNo(CloseQuestion(running))) return false;
   OnStopClicked();
   return true;
 }

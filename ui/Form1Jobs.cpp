@@ -4,23 +4,21 @@
 // texts, and shows what the runner tells: the start, the output (Form1Log.cpp),
 // the end, the question before the user's files are replaced. One job runs
 // at a time: the job buttons are disabled while it runs.
-#include "SystemServices.h"
+#include "services/SystemServices.h"
 
-#include "Form1.h"
+#include "ui/Form1.h"
 
 #include <vector>
 
-#include "Base.h"
-#include "ProcessMatch.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/kill/ProcessMatch.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
-using tolvane::JobKind;
-
 // The tool once, without arguments, when the window opens: a job like the
 // others, whose output and end come back through the runner.
-void Form1::RunToolAtStartup() { runner_.Start({JobKind::Startup, GetText(ctl::Text4)}); }
+void Form1::RunToolAtStartup() { runner_.Start({JobKind::Startup, GetText(ctl::toolField)}); }
 
 void Form1::SaveTool(const std::string& ToolText) {
   settings_.SaveSetting(appName_, ToolSetting::Section, ToolSetting::Key, ToolText);
@@ -57,7 +55,7 @@ void Form1::JobStarted(JobId Id, const JobStart& Start) {
 // a job beside others: its whole block). A batch's progress keeps the bar
 // until its summary: with one job at a time each end's " Done." stood there
 // for 46 of 55 readings of a 300-script Decompile All.
-void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
+void Form1::JobEnded(JobId Id, const JobOutcome& Outcome) {
   inputLine_.JobEnded(Id);
   const bool beside = runner_.InBatch();
   if (!runner_.InBatch()) EnableAfterJob();
@@ -67,7 +65,7 @@ void Form1::JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) {
   if (!logPanel_.JobEnded(Id, Outcome.Line))
     problems_.JobEnded(Id, logPanel_.Errors(), logPanel_.Feed().View(), linesBefore);
   // A failure whose output named places in files counts them and names the first.
-  const std::string errors = Outcome.Status == tolvane::kFailedStatus ? logPanel_.FailedStatus() : std::string();
+  const std::string errors = Outcome.Status == kFailedStatus ? logPanel_.FailedStatus() : std::string();
   if (!beside) SetStatusText(errors.empty() ? Outcome.Status : errors);
   compileOnSave_.OnJobEnded(Id);  // a script saved meanwhile compiles now
 }
@@ -100,7 +98,7 @@ void Form1::DisableForJob() {
   HWND focus = GetFocus();
   if (focus && ctl::IsJobButton(GetDlgCtrlID(focus)) && IsChild(hwnd_, focus)) {
     focusBeforeJob_ = focus;
-    SetFocus(Control(ctl::rtfOut));
+    SetFocus(Control(ctl::logBox));
   }
   UpdateJobControls();
 }
@@ -110,7 +108,7 @@ void Form1::DisableForJob() {
 // for the files the jobs wrote.
 void Form1::EnableAfterJob() {
   UpdateJobControls();
-  if (focusBeforeJob_ && GetFocus() == Control(ctl::rtfOut) && IsWindowEnabled(focusBeforeJob_))
+  if (focusBeforeJob_ && GetFocus() == Control(ctl::logBox) && IsWindowEnabled(focusBeforeJob_))
     SetFocus(focusBeforeJob_);
   focusBeforeJob_ = nullptr;
   RefreshFileList();
@@ -119,10 +117,10 @@ void Form1::EnableAfterJob() {
 // The job buttons (Job.h) and the Job menu follow whether a job or a batch
 // runs.
 void Form1::UpdateJobControls() {
-  const tolvane::JobButtons buttons = tolvane::JobButtonStates(JobRunning(), IsOptionSelected(ctl::Option1));
-  EnableWindow(Control(ctl::Command1), buttons.Decompile);
-  EnableWindow(Control(ctl::Command2), buttons.Compile);
-  EnableWindow(Control(ctl::Command4), buttons.Unpack);
+  const JobButtons buttons = JobButtonStates(JobRunning(), IsOptionSelected(ctl::qbOption));
+  EnableWindow(Control(ctl::decompileButton), buttons.Decompile);
+  EnableWindow(Control(ctl::compileButton), buttons.Compile);
+  EnableWindow(Control(ctl::unpackButton), buttons.Unpack);
   EnableWindow(Control(ctl::packButton), buttons.Pack);
   EnableWindow(Control(ctl::contentsButton), buttons.Contents);
   if (HMENU bar = GetMenu(hwnd_)) UpdateBatchMenu(bar);
@@ -141,8 +139,9 @@ void Form1::OnDecompileClicked() {
   if (JobRunning()) return;
   // Read now: a refusal's message box may outlast the window, whose field
   // then reads empty.
-  const std::string tool = GetText(ctl::Text4);
-  runner_.Start({JobKind::Decompile, tool, GetText(ctl::Text1), GetText(ctl::Text2), GetText(ctl::Combo1)});
+  const std::string tool = GetText(ctl::toolField);
+  runner_.Start(
+      {JobKind::Decompile, tool, GetText(ctl::qbNameField), GetText(ctl::txtNameField), GetText(ctl::decompileOption)});
   // On every path, the message box's included: start-up restores it.
   SaveTool(tool);
 }
@@ -150,13 +149,13 @@ void Form1::OnDecompileClicked() {
 // Compile job (tab "Compile").
 void Form1::OnCompileClicked() {
   if (JobRunning()) return;
-  runner_.Start({JobKind::Compile, GetText(ctl::Text4), GetText(ctl::Text3)});
+  runner_.Start({JobKind::Compile, GetText(ctl::toolField), GetText(ctl::compileNameField)});
 }
 
-// Unpack job (tab "UnPack"): the archive named by Text5.
+// Unpack job (tab "UnPack"): the archive named by archiveField.
 void Form1::OnUnpackClicked() {
   if (JobRunning()) return;
-  runner_.Start({JobKind::Unpack, GetText(ctl::Text4), GetText(ctl::Text5)});
+  runner_.Start({JobKind::Unpack, GetText(ctl::toolField), GetText(ctl::archiveField)});
 }
 
 // Job > Stop (Esc): this window's job and everything it started end at once
@@ -164,13 +163,13 @@ void Form1::OnUnpackClicked() {
 void Form1::OnStopClicked() { runner_.Stop(); }
 
 // Process killer, for a tool that hangs outside this window: the processes
-// the tool's name finds (JFindProcID.h) are listed in one question, and ended
+// the tool's name finds (ProcessFinder.h) are listed in one question, and ended
 // only on Yes; when there are none, the log says so. A job whose tool ends
 // this way finishes through the pipe's own polling, as a failure whose line
 // says the kill button ended it.
 void Form1::OnKillClicked() {
-  const std::vector<ToolProcess> found = FindToolProcesses(toolnames::ToolPathText(GetText(ctl::Text4)));
-  if (found.empty()) return LogMessage(NoProcessLine(toolnames::ToolPathText(GetText(ctl::Text4))));
+  const std::vector<ToolProcess> found = FindToolProcesses(toolnames::ToolPathText(GetText(ctl::toolField)));
+  if (found.empty()) return LogMessage(NoProcessLine(toolnames::ToolPathText(GetText(ctl::toolField))));
   std::vector<ProcessMatch> listed;
   for (const ToolProcess& process : found) listed.push_back({process.Id, process.Name});
   if (!AskYesNo(EndProcessesQuestion(listed))) return;
@@ -188,7 +187,7 @@ void Form1::OnBrowseClicked() {
   FileDialogRequest request;
   request.Title = L"Choose the Script Tool";
   request.Filter = L"Programs (*.exe;*.com;*.bat;*.cmd)\0*.exe;*.com;*.bat;*.cmd\0All files (*.*)\0*.*\0";
-  const std::string current = toolnames::ResolveTool(toolnames::ToolPathText(GetText(ctl::Text4)));
+  const std::string current = toolnames::ResolveTool(toolnames::ToolPathText(GetText(ctl::toolField)));
   if (!current.empty()) {
     const std::wstring path = Widen(current);
     const std::size_t name = path.find_last_of(L"\\/");
@@ -196,11 +195,11 @@ void Form1::OnBrowseClicked() {
     request.Initial = path.substr(name + 1);
   }
   const FileDialogAnswer answer = ChooseFileToOpen(hwnd_, request);
-  if (!answer.Path.empty()) SetText(ctl::Text4, Narrow(answer.Path));
+  if (!answer.Path.empty()) SetText(ctl::toolField, Narrow(answer.Path));
 }
 
 std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) {
-  return tolvane::JFindProcID(sExeName, bKillIt);
+  return LowestToolProcessId(sExeName, bKillIt);
 }
 
 // Job > Compile on Save (Ctrl+Shift+W): on or off, kept per user.

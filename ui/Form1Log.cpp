@@ -1,6 +1,6 @@
 // Form1: what the runner tells of the jobs that is the log's: the tool's
 // output and the runner's own red lines go to the log panel (LogPanel.h).
-#include "Form1.h"
+#include "ui/Form1.h"
 
 namespace tolvane {
 

@@ -1,12 +1,12 @@
 // Form1: the Pack (tab "Pack", Job > Pack Listed Scripts), which makes an
 // archive of the .qb files the list shows, the archives' Browse..., and the
 // UnPack page's Contents, what an archive holds.
-#include "Form1.h"
+#include "ui/Form1.h"
 
-#include "JobRules.h"
-#include "Base.h"
-#include "FileRules.h"
-#include "WindowLayout.h"
+#include "core/jobs/JobRules.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -52,7 +52,7 @@ std::string SpelledInFolder(const std::string& File) {
 // every .qb file the list shows, the filter applied, by their own names.
 void Form1::OnPackClicked() {
   if (JobRunning()) return;
-  JobRequest request(JobKind::Pack, GetText(ctl::Text4), pages_.PackArchive());
+  JobRequest request(JobKind::Pack, GetText(ctl::toolField), pages_.PackArchive());
   request.Scripts = fileList_.ListedScripts();
   runner_.Start(request);
 }
@@ -70,7 +70,7 @@ void Form1::OnPackBrowseClicked() {
 // shows the list as a table whose names are links (ContentsLog.h).
 void Form1::OnContentsClicked() {
   if (JobRunning()) return;
-  runner_.Start({JobKind::List, GetText(ctl::Text4), GetText(ctl::Text5)});
+  runner_.Start({JobKind::List, GetText(ctl::toolField), GetText(ctl::archiveField)});
 }
 
 // A name of the table chosen: the script it unpacks to, of the list's kind
@@ -78,7 +78,7 @@ void Form1::OnContentsClicked() {
 // picked as a click in the list picks it; when the folder has none, the
 // status bar says so.
 void Form1::OnContentsNameChosen(const std::string& Script) {
-  const std::string file = UnpackedScriptFile(Script, IsOptionSelected(ctl::Option2) ? ".txt" : ".qb");
+  const std::string file = UnpackedScriptFile(Script, IsOptionSelected(ctl::txtOption) ? ".txt" : ".qb");
   const std::string found = SpelledInFolder(file);
   if (found.empty()) return SetStatusText(" " + file + " is not in this folder.");
   fileList_.PickScript(found);
@@ -86,7 +86,8 @@ void Form1::OnContentsNameChosen(const std::string& Script) {
 
 // "Browse..." on the UnPack page: an archive that exists.
 void Form1::OnUnpackBrowseClicked() {
-  const FileDialogAnswer answer = ChooseFileToOpen(hwnd_, ArchiveRequest(L"Choose the Archive", GetText(ctl::Text5)));
+  const FileDialogAnswer answer =
+      ChooseFileToOpen(hwnd_, ArchiveRequest(L"Choose the Archive", GetText(ctl::archiveField)));
   if (!answer.Path.empty()) pages_.SetArchive(NameForField(answer));
 }
 

@@ -1,6 +1,6 @@
 // Form1: what the user looks over before a job's text replaces theirs (the
 // replace question with its differences).
-#include "Form1.h"
+#include "ui/Form1.h"
 
 namespace tolvane {
 

@@ -1,15 +1,15 @@
 // Form1: the parts told of each other and of the jobs, the menus and their
 // keys.
-#include "Form1.h"
+#include "ui/Form1.h"
 
 #include <iterator>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "InputRules.h"
-#include "JobRules.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "core/input/InputRules.h"
+#include "core/jobs/JobRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -56,7 +56,7 @@ void Form1::WireParts() {
     recentFolders_.Add(Folder);
     compileOnSave_.OnFolderEntered();
   };
-  list.FolderChanged = [this](const tolvane::FolderReport& Report) { compileOnSave_.OnFolderChanged(Report); };
+  list.FolderChanged = [this](const FolderReport& Report) { compileOnSave_.OnFolderChanged(Report); };
   fileList_.Attach(hwnd_, std::move(list));
 
   RecentFoldersMenu::Wiring recent;
@@ -74,7 +74,7 @@ void Form1::WireParts() {
   save.JobRunning = [this] { return JobRunning(); };
   save.InTick = [this] { return InTick(); };
   save.Compile = [this](const std::string& File, const std::string& Cause) {
-    JobRequest request(tolvane::JobKind::Compile, GetText(ctl::Text4), File);
+    JobRequest request(JobKind::Compile, GetText(ctl::toolField), File);
     request.Cause = Cause;
     runner_.Start(request);
   };
@@ -82,7 +82,7 @@ void Form1::WireParts() {
 
   JobPagesPart::Wiring pages;
   pages.SelectOption = [this](int Id) { fileList_.SelectOption(Id); };
-  pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::Option2); };
+  pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::txtOption); };
   pages.PressJobButton = [this](int Id) { ClickJobButton(Id); };
   pages_.Attach(hwnd_, std::move(pages));
 
@@ -94,15 +94,13 @@ void Form1::WireParts() {
   // A job kept apart that waits shows its prompt at once, and its answer
   // follows it (LogPanel.h).
   input.Echo = [this](JobId Id, const std::string& Line) {
-    logPanel_.Input(Id, Line, tolvane::InputWaits::AnsweredLine(TimeOfDay(), runner_.NameOf(Id)));
+    logPanel_.Input(Id, Line, InputWaits::AnsweredLine(TimeOfDay(), runner_.NameOf(Id)));
   };
-  input.Waits = [this](JobId Id) {
-    logPanel_.JobWaits(Id, tolvane::InputWaits::WaitingLine(TimeOfDay(), runner_.NameOf(Id)));
-  };
-  input.FocusElsewhere = [this] { SetFocus(Control(ctl::rtfOut)); };
+  input.Waits = [this](JobId Id) { logPanel_.JobWaits(Id, InputWaits::WaitingLine(TimeOfDay(), runner_.NameOf(Id))); };
+  input.FocusElsewhere = [this] { SetFocus(Control(ctl::logBox)); };
   input.NameOf = [this](JobId Id) { return runner_.NameOf(Id); };
   input.ShowStatus = [this](const std::string& Text) { SetStatusText(Text); };
-  inputLine_.Attach(hwnd_, Control(ctl::Text6), Control(ctl::Label9), std::move(input));
+  inputLine_.Attach(hwnd_, Control(ctl::inputLine), Control(ctl::inputLabel), std::move(input));
 
   EditorPart::Wiring editor;
   editor.PickedFile = [this] { return fileList_.PickedFile(); };
@@ -116,7 +114,7 @@ void Form1::WireParts() {
   editor.AskYesNo = [this](const std::string& Question) { return AskYesNo(Question); };
   editor.Decompile = [this](const std::string& QbFile) {
     pages_.FillNameFields(QbFile);
-    ClickJobButton(ctl::Command1);
+    ClickJobButton(ctl::decompileButton);
   };
   editor_.Attach(hwnd_, std::move(editor));
 

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "RemoteForm.h"
-#include "WindowLayout.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -42,10 +42,10 @@ int main() {
   // The start-up run of the tool ends first.
   form.WaitForComplete(1, 20000);
 
-  if (!form.Pick("level1") || !RunJob(form, ctl::Command1, "Decompile level1.qb into level1.txt")) return 1;
-  SendMessageA(form.Control(ctl::Option2), BM_CLICK, 0, 0);
-  if (!form.Pick("level1") || !RunJob(form, ctl::Command2, "Compile level1.txt back into level1.qb")) return 1;
-  if (!RunJob(form, ctl::Command4, "Unpack qb_scripts.prx")) return 1;
+  if (!form.Pick("level1") || !RunJob(form, ctl::decompileButton, "Decompile level1.qb into level1.txt")) return 1;
+  SendMessageA(form.Control(ctl::txtOption), BM_CLICK, 0, 0);
+  if (!form.Pick("level1") || !RunJob(form, ctl::compileButton, "Compile level1.txt back into level1.qb")) return 1;
+  if (!RunJob(form, ctl::unpackButton, "Unpack qb_scripts.prx")) return 1;
   std::printf("demo: all three jobs done\n");
   return 0;
 }

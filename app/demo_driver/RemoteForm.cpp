@@ -1,6 +1,6 @@
-#include "RemoteForm.h"
+#include "app/demo_driver/RemoteForm.h"
 
-#include "WindowLayout.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -22,7 +22,7 @@ HWND RemoteForm::Control(int Id) const {
 }
 
 std::string RemoteForm::LogText() const {
-  HWND log = Control(ctl::rtfOut);
+  HWND log = Control(ctl::logBox);
   std::string text(static_cast<std::size_t>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
   text.resize(static_cast<std::size_t>(
       SendMessageA(log, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(&text[0]))));
@@ -45,11 +45,11 @@ bool RemoteForm::WaitForComplete(int Count, int TimeoutMs) const {
 }
 
 bool RemoteForm::Pick(const char* Name) const {
-  HWND list = Control(ctl::List1);
+  HWND list = Control(ctl::fileList);
   const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Name));
   if (at == LB_ERR) return false;
   SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  SendMessageA(form_, WM_COMMAND, MAKEWPARAM(ctl::List1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  SendMessageA(form_, WM_COMMAND, MAKEWPARAM(ctl::fileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   return true;
 }
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "Base.h"
-#include "FormTestSupport.h"
-#include "IniFile.h"
-#include "RemoteForm.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "core/settings/IniFile.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -94,9 +94,9 @@ class PortableCopy : public ::testing::Test {
     const RemoteForm form(window);
     ASSERT_TRUE(form.WaitForComplete(1, 30000)) << "the start-up run of the tool did not complete";
     const std::wstring tool = Widen(dir_.File("qarn.exe"));
-    SendMessageW(form.Control(ctl::Text4), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
+    SendMessageW(form.Control(ctl::toolField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
     ASSERT_TRUE(form.Pick("level1"));
-    ASSERT_TRUE(form.RunJob(ctl::Command1, 30000)) << "Decompile did not complete";
+    ASSERT_TRUE(form.RunJob(ctl::decompileButton, 30000)) << "Decompile did not complete";
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(menu::jobsAtOnce2, 0), 0);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(menu::compileOnSave, 0), 0);
     SetWindowPos(window, nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

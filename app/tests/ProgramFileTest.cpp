@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "FormFixture.h"
-#include "FormTestSupport.h"
-#include "RemoteForm.h"
-#include "TolvaneVersion.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormFixture.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "generated/TolvaneVersion.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -131,7 +131,7 @@ TEST(DllSearch, RichEditComesFromTheSystemFolderNotTheScriptsFolder) {
   HWND form = tolvane.WaitForWindow();
   ASSERT_TRUE(form) << "no window";
   // The log exists, so a riched20.dll was loaded: the system's.
-  EXPECT_TRUE(GetDlgItem(form, ctl::rtfOut)) << "the log was not created";
+  EXPECT_TRUE(GetDlgItem(form, ctl::logBox)) << "the log was not created";
   EXPECT_FALSE(dir.Exists(marker)) << "Tolvane.exe loaded the riched20.dll of its folder";
   tolvane.Close(form);
 }
@@ -194,7 +194,7 @@ std::set<std::string> RunTolvane(const TempDir& Dir) {
   const RemoteForm form(window);
   EXPECT_TRUE(form.WaitForComplete(1, 30000)) << "the start-up run of the tool did not complete";
   EXPECT_TRUE(form.Pick("level1")) << "level1 is not listed";
-  EXPECT_TRUE(form.RunJob(ctl::Command1, 30000)) << "Decompile did not complete";
+  EXPECT_TRUE(form.RunJob(ctl::decompileButton, 30000)) << "Decompile did not complete";
   EXPECT_TRUE(Dir.Exists("level1.txt"));
   Dir.Remove("level1.txt");
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(menu::openFolder, 0), 0);
@@ -266,7 +266,7 @@ TEST(StartArguments, ExtraArgumentsAreNamedAndTheFirstIsOpened) {
   EXPECT_EQ(seen[0].Text, "Tolvane opens one folder or file; ignored: b.qb \"c d.qb\"");
   EXPECT_TRUE(seen[0].OwnerIsForm);
   wchar_t picked[64] = {};
-  SendMessageW(RemoteForm(form).Control(ctl::Text1), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
+  SendMessageW(RemoteForm(form).Control(ctl::qbNameField), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));
   EXPECT_EQ(Narrow(picked), "a");
   tolvane.Close(form);
 }
@@ -291,7 +291,7 @@ TEST(LongPaths, TolvaneOpensAndListsAFolderLongerThan260Characters) {
   HWND form = tolvane.WaitForWindow();
   ASSERT_TRUE(form) << "no window";
   EXPECT_EQ(formtest::WindowText(form), "Tolvane - " + folder);
-  EXPECT_EQ(formtest::ListItems(RemoteForm(form).Control(ctl::List1)), std::vector<std::string>{"level1"});
+  EXPECT_EQ(formtest::ListItems(RemoteForm(form).Control(ctl::fileList)), std::vector<std::string>{"level1"});
   tolvane.Close(form);
 }
 

@@ -5,7 +5,7 @@
 // other cases show how the cost grows with the number of changes, up to a
 // text of which every line changed (dtl's O(NP): the cost grows with the
 // changes, not only the length).
-#include "TextDiff.h"
+#include "core/diff/TextDiff.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,10 +8,10 @@
 //   4. the input path: 20,480 SendLine calls of 512 bytes to a child that
 //      reads nothing (the queue grows to 10 MiB), and one tick with that
 //      queue waiting.
-#include "Base.h"
-#include "BenchClock.h"
-#include "ShellPipe.h"
-#include "ShellPipeTestAccess.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "pipe/ShellPipe.h"
+#include "pipe/ShellPipeTestAccess.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qarn/formats.h"
+#include "script_tool/include/qarn/formats.h"
 
 namespace {
 

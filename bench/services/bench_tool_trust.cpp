@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchClock.h"
-#include "Base.h"
-#include "SystemServices.h"
+#include "bench/BenchClock.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
 
 using namespace tolvane;
 

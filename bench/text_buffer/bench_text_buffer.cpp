@@ -1,7 +1,7 @@
 // SmartBuffer costs per line and per byte, small and large side by side. The
 // closing summary prints the ratios large/small (1.0 = the cost per unit does
 // not grow with the size).
-#include "SmartBuffer.h"
+#include "pipe/text_buffer/SmartBuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchClock.h"
-#include "Form1.h"
-#include "FormLoop.h"
+#include "bench/BenchClock.h"
+#include "ui/Form1.h"
+#include "bench/ui/FormLoop.h"
 
 namespace tolvane {
 

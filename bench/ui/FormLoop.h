@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Form1.h"
+#include "ui/Form1.h"
 
 namespace tolvane {
 

@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BenchClock.h"
-#include "ClickProbe.h"
-#include "Form1.h"
-#include "JobRules.h"
-#include "JobRunner.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "bench/ui/ClickProbe.h"
+#include "ui/Form1.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 
@@ -140,14 +140,14 @@ WindowResult Window(const Folder& Dir, const std::string& SettingsRoot, unsigned
     return out;
   }
   Loop(&form, [&] { return !form.JobRunning(); });  // the start-up run of the tool
-  SetWindowTextA(form.Control(ctl::Text4), "qarn.exe");
-  HWND status = form.Control(ctl::StatusBar1);
+  SetWindowTextA(form.Control(ctl::toolField), "qarn.exe");
+  HWND status = form.Control(ctl::statusBar);
 
   const double start = Now();
   // Sent, not posted: the batch has begun when it returns (a posted one could
   // begin and end, several jobs at once, inside one pass of the loop).
   SendMessageA(form.Hwnd(), WM_COMMAND, MAKEWPARAM(menu::decompileAll, 0), 0);
-  ClickProbe clicks(form.Hwnd(), form.Control(ctl::Command3));
+  ClickProbe clicks(form.Hwnd(), form.Control(ctl::refreshButton));
   Loop(&form, [&] { return !form.JobRunning(); });
   out.seconds = Now() - start;
   out.status = StatusText(status);

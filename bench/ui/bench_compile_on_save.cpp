@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "FormLoop.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "bench/ui/FormLoop.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchClock.h"
-#include "Base.h"
-#include "FormParts.h"
+#include "bench/BenchClock.h"
+#include "base/Base.h"
+#include "ui/parts/FormParts.h"
 
 using namespace tolvane;
 

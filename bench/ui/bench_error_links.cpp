@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BenchClock.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "services/SystemServices.h"
 
 using namespace tolvane;
 

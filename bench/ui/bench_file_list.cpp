@@ -1,5 +1,5 @@
 // How long the file list takes for a folder of 40,000 matching scripts:
-// the system's enumeration alone, Refresh into the real window's List1,
+// the system's enumeration alone, Refresh into the real window's fileList,
 // a keystroke in the filter line (the window's whole update: the text
 // changed, the list filled again and painted, the count shown), and
 // one file made or deleted by another program, which the list follows: the
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Form1.h"
-#include "FormLoop.h"
-#include "WindowLayout.h"
+#include "ui/Form1.h"
+#include "bench/ui/FormLoop.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 
@@ -111,7 +111,7 @@ double PumpTimed(Form1& Form) {
 // longest message handled meanwhile is the update's cost to the window. A
 // negative figure: the list did not follow within 5 s.
 double OneChange(Form1& Form, const std::string& UnixDir, const std::string& Name, bool Make) {
-  HWND list = Form.Control(ctl::List1);
+  HWND list = Form.Control(ctl::fileList);
   const LRESULT before = SendMessageA(list, LB_GETCOUNT, 0, 0);
   std::string line = "/bin/sh -c \"cd '" + UnixDir + "' && " + (Make ? "touch '" : "rm '") + Name + "'\"";
   STARTUPINFOA si{};
@@ -168,19 +168,19 @@ int main() {
     }
     startUp = Ms(std::chrono::steady_clock::now() - t0);
     Pump(nullptr);
-    HWND refreshButton = form.Control(ctl::Command3);
+    HWND refreshButton = form.Control(ctl::refreshButton);
     for (int r = 0; r < kRounds; ++r) {
       t0 = std::chrono::steady_clock::now();
       SendMessageA(refreshButton, BM_CLICK, 0, 0);
       refresh.push_back(Ms(std::chrono::steady_clock::now() - t0));
       Pump(nullptr);
     }
-    listed = SendMessageA(form.Control(ctl::List1), LB_GETCOUNT, 0, 0);
+    listed = SendMessageA(form.Control(ctl::fileList), LB_GETCOUNT, 0, 0);
 
     // Keystrokes typed one after another, then taken back: from every name
     // kept to one, and back to all (after the filter's Esc).
-    HWND filter = form.Control(ctl::FilterText);
-    HWND list = form.Control(ctl::List1);
+    HWND filter = form.Control(ctl::filterField);
+    HWND list = form.Control(ctl::fileList);
     const char* const texts[] = {"s",           "sc",           "script_",     "script_1",  "script_12", "script_123",
                                  "script_1234", "script_12345", "script_1234", "script_12", "script_",   ""};
     for (const char* text : texts) {
@@ -205,7 +205,7 @@ int main() {
   const double e = Median(enumerate), l = Median(refresh);
   std::printf("enumeration alone:      %6.1f ms median of %d (%d names, %.2f us per name)\n", e, kRounds, enumerated,
               1000.0 * e / kFiles);
-  std::printf("Refresh into List1:     %6.1f ms median of %d (%ld entries, %.2f us per entry)\n", l, kRounds,
+  std::printf("Refresh into fileList:     %6.1f ms median of %d (%ld entries, %.2f us per entry)\n", l, kRounds,
               static_cast<long>(listed), 1000.0 * l / kFiles);
   std::printf("start-up with the list: %6.1f ms (window, listing, tool started)\n", startUp);
   std::printf("list / enumeration:     %6.2f\n", l / e);

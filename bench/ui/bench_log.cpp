@@ -33,18 +33,18 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BenchClock.h"
-#include "ClickProbe.h"
-#include "Form1.h"
-#include "FormParts.h"
-#include "JobFiles.h"
-#include "LogModel.h"
-#include "LogPanel.h"
-#include "LogSpew.h"
-#include "ShellPipe.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "bench/ui/ClickProbe.h"
+#include "ui/Form1.h"
+#include "ui/parts/FormParts.h"
+#include "services/files/JobFiles.h"
+#include "core/log/LogModel.h"
+#include "ui/parts/log/LogPanel.h"
+#include "bench/ui/LogSpew.h"
+#include "pipe/ShellPipe.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 
@@ -123,21 +123,21 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line, bool ToError = false)
   Settle(&form, 800);  // the start-up run of the tool
   out.startMB = Memory().WorkingSetSize / kMB;
 
-  HWND status = form.Control(ctl::StatusBar1);
+  HWND status = form.Control(ctl::statusBar);
   SendMessageA(status, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>("benchmark"));
 
   // The child runs as a job of the window's own: the Unpack job, with the
   // child as the tool and its sizes as the archive's name.
-  SetWindowTextA(form.Control(ctl::Text4), (ModuleDirectory() + "\\log_spew_child.exe").c_str());
-  SetWindowTextA(form.Control(ctl::Text5),
+  SetWindowTextA(form.Control(ctl::toolField), (ModuleDirectory() + "\\log_spew_child.exe").c_str());
+  SetWindowTextA(form.Control(ctl::archiveField),
                  (std::to_string(Bytes) + " " + std::to_string(Line) + (ToError ? " err" : "")).c_str());
   const double start = Now();
-  SendMessageA(form.Control(ctl::Command4), BM_CLICK, 0, 0);
+  SendMessageA(form.Control(ctl::unpackButton), BM_CLICK, 0, 0);
   if (!form.JobRunning()) {
     std::printf("the child could not be started\n");
     return out;
   }
-  ClickProbe clicks(form.Hwnd(), form.Control(ctl::Command3));
+  ClickProbe clicks(form.Hwnd(), form.Control(ctl::refreshButton));
   Loop(&form, [&] {
     if (out.doneSeconds == 0 && StatusText(status) == " Done.") out.doneSeconds = Now() - start;
     return out.doneSeconds > 0 && form.LogShown();
@@ -151,7 +151,7 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line, bool ToError = false)
   out.endMB = memory.WorkingSetSize / kMB;
   GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, 1200};
   out.shownUnits = static_cast<std::size_t>(
-      SendMessageW(form.Control(ctl::rtfOut), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
+      SendMessageW(form.Control(ctl::logBox), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
   RegDeleteTreeA(HKEY_CURRENT_USER, options.SettingsRoot.c_str());
   out.ok = true;
   return out;
@@ -163,7 +163,7 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line, bool ToError = false)
 // size, so that the window's own box (and the LogBox that holds it) is left
 // alone.
 HWND BoxOverLog(Form1& Form) {
-  HWND log = Form.Control(ctl::rtfOut);
+  HWND log = Form.Control(ctl::logBox);
   wchar_t kind[64] = L"";
   GetClassNameW(log, kind, 64);
   RECT place;
@@ -195,7 +195,7 @@ double FeedBox(const std::string& Text, std::size_t Piece, bool Bare) {
   SystemCodePage ansi;
   LogFeed feed(ansi, TempLogFile::Create(), BoundsFromEnv());
   LogBox box;
-  box.Attach(rtf, reinterpret_cast<HFONT>(SendMessageW(form.Control(ctl::List1), WM_GETFONT, 0, 0)));
+  box.Attach(rtf, reinterpret_cast<HFONT>(SendMessageW(form.Control(ctl::fileList), WM_GETFONT, 0, 0)));
   const double start = Now();
   for (std::size_t at = 0; at < Text.size(); at += Piece) {
     const std::string piece = Text.substr(at, Piece);

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "BenchClock.h"
-#include "Form1.h"
-#include "FormLoop.h"
-#include "JobRules.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "bench/BenchClock.h"
+#include "ui/Form1.h"
+#include "bench/ui/FormLoop.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 using namespace tolvane;
 
@@ -110,7 +110,7 @@ double Window(const Folder& Dir, const std::string& SettingsRoot, std::string& S
     return 0;
   }
   Loop(&form, [&] { return !form.JobRunning(); });  // the start-up run of the tool
-  SetWindowTextA(form.Control(ctl::Text4), "qarn.exe");
+  SetWindowTextA(form.Control(ctl::toolField), "qarn.exe");
   SetWindowTextA(form.Control(ctl::packArchiveField), "window.prx");
   std::vector<double> runs;
   for (int run = 0; run < kRuns; ++run) {
@@ -120,7 +120,7 @@ double Window(const Folder& Dir, const std::string& SettingsRoot, std::string& S
     Loop(&form, [&] { return !form.JobRunning(); });
     runs.push_back(Now() - start);
   }
-  Status = StatusText(form.Control(ctl::StatusBar1));
+  Status = StatusText(form.Control(ctl::statusBar));
   return Median(runs);
 }
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "LogSpew.h"
+#include "bench/ui/LogSpew.h"
 
 using namespace tolvane;
 

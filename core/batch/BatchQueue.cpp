@@ -1,10 +1,10 @@
-#include "BatchQueue.h"
+#include "core/batch/BatchQueue.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "FileRules.h"
-#include "JobRules.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/JobRules.h"
 
 namespace tolvane {
 
@@ -85,8 +85,8 @@ std::string BatchQueue::SummaryText(const std::string& TimeOfDay) const {
 }
 
 std::string BatchQueue::FinalStatusText() const {
-  if (stopped_) return tolvane::kStoppedStatus;
-  return failed_.empty() ? tolvane::kDoneStatus : tolvane::kFailedStatus;
+  if (stopped_) return kStoppedStatus;
+  return failed_.empty() ? kDoneStatus : kFailedStatus;
 }
 
 std::string BatchQueue::ReplaceQuestion(Kind What, std::size_t Count) {

@@ -1,8 +1,9 @@
 // Portable rules of a batch: the queue of its jobs, several at once, and the
 // failures that a shared file explains.
 //
-// Other folders include this header, not the ones it gathers.
+// Other folders include this header, not the ones it gathers (its face in
+// tools/layers.txt).
 #pragma once
 
-#include "BatchQueue.h"
-#include "SharingWatch.h"
+#include "core/batch/BatchQueue.h"
+#include "core/batch/SharingWatch.h"

@@ -1,9 +1,9 @@
-#include "SharingWatch.h"
+#include "core/batch/SharingWatch.h"
 
 #include <algorithm>
 #include <array>
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

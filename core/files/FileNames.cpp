@@ -1,9 +1,9 @@
-#include "FileNames.h"
+#include "core/files/FileNames.h"
 
 #include <cstddef>
 #include <cstdio>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

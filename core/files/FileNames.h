@@ -10,7 +10,7 @@
 
 namespace tolvane {
 
-// The name shown in List1 for a file: an extension of one to four characters
+// The name shown in fileList for a file: an extension of one to four characters
 // is dropped together with its dot ("level1.qb" -> "level1"); a longer one,
 // or a dot at the very end, leaves the name whole.
 std::string DisplayName(const std::string& FileName);

@@ -1,14 +1,15 @@
 // Portable rules for files: display names, patterns, open targets and the
 // program's arguments.
 //
-// Other folders include this header, not the ones it gathers.
+// Other folders include this header, not the ones it gathers (its face in
+// tools/layers.txt).
 #pragma once
 
-#include "FileNames.h"
-#include "ListedNames.h"
-#include "NameFilter.h"
-#include "OpenTarget.h"
-#include "ProgramArguments.h"
-#include "RecentFolders.h"
-#include "SaveSettler.h"
-#include "TextFold.h"
+#include "core/files/FileNames.h"
+#include "core/files/ListedNames.h"
+#include "core/files/NameFilter.h"
+#include "core/files/OpenTarget.h"
+#include "core/files/ProgramArguments.h"
+#include "core/files/RecentFolders.h"
+#include "core/files/SaveSettler.h"
+#include "core/files/TextFold.h"

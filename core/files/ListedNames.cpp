@@ -1,8 +1,8 @@
-#include "ListedNames.h"
+#include "core/files/ListedNames.h"
 
 #include <algorithm>
 
-#include "FileNames.h"
+#include "core/files/FileNames.h"
 
 namespace tolvane {
 

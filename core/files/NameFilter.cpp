@@ -1,7 +1,7 @@
-#include "NameFilter.h"
+#include "core/files/NameFilter.h"
 
-#include "Base.h"
-#include "TextFold.h"
+#include "base/Base.h"
+#include "core/files/TextFold.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
-#include "OpenTarget.h"
+#include "core/files/OpenTarget.h"
 
-#include "FileNames.h"
+#include "core/files/FileNames.h"
 
 namespace tolvane {
 

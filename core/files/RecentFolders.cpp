@@ -1,9 +1,9 @@
-#include "RecentFolders.h"
+#include "core/files/RecentFolders.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "TextFold.h"
+#include "base/Base.h"
+#include "core/files/TextFold.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "SaveSettler.h"
+#include "core/files/SaveSettler.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TextFold.h"
+#include "core/files/TextFold.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "InputHistory.h"
+#include "core/input/InputHistory.h"
 
 #include <algorithm>
 

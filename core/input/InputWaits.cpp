@@ -1,4 +1,4 @@
-#include "InputWaits.h"
+#include "core/input/InputWaits.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "ArchiveListing.h"
+#include "core/jobs/ArchiveListing.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "FileRules.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

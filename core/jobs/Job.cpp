@@ -1,10 +1,10 @@
-#include "Job.h"
+#include "core/jobs/Job.h"
 
 #include <utility>
 
-#include "FileRules.h"
-#include "FormText.h"
-#include "NameField.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/fields/FormText.h"
+#include "core/jobs/fields/NameField.h"
 
 namespace tolvane {
 

@@ -149,7 +149,7 @@ class Job {
 std::string CloseQuestion(const std::string& What);
 
 // The file a job replaces, from the text of the name field that names it
-// (Text2 for a Decompile, Text3 for a Compile) as the job reads that text
+// (txtNameField for a Decompile, compileNameField for a Compile) as the job reads that text
 // (NameField.h): a Decompile writes NAME.txt; a Compile hands the tool
 // NAME.txt, and the tool writes its output under that name with ".txt"
 // dropped and ".qb" added, so "x.qb" (the file x.qb.txt) makes x.qb.qb, not

@@ -1,6 +1,6 @@
-#include "ProcessMatch.h"
+#include "core/kill/ProcessMatch.h"
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

@@ -3,7 +3,7 @@
 // Windows headers so the rule is tested natively.
 //
 // The rule: every process whose executable name begins with the tool's name
-// (Text4's file name, without regard to case), except this program, the
+// (toolField's file name, without regard to case), except this program, the
 // shell and the system's own processes; the caller also leaves out what it
 // cannot verify (other users, other sessions, a process it cannot open).
 
@@ -40,7 +40,7 @@ struct ProcessMatch {
 // and ends (if it ends at all) each entry for which Offer says true.
 class ProcessSearch {
  public:
-  // toolField: Text4's text; only its file name part is searched for.
+  // toolField: the tool field's text; only its file name part is searched for.
   ProcessSearch(std::uint32_t ownProcessId, std::string_view toolField);
 
   const std::string& WantedName() const { return wantedName_; }

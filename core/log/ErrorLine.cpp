@@ -1,4 +1,4 @@
-#include "ErrorLine.h"
+#include "core/log/ErrorLine.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "LogBlocks.h"
+#include "core/log/LogBlocks.h"
 
 #include <algorithm>
 #include <utility>

@@ -34,9 +34,9 @@
 #include <utility>
 #include <vector>
 
-#include "LogFeed.h"
-#include "LogStore.h"
-#include "LogView.h"
+#include "core/log/LogFeed.h"
+#include "core/log/LogStore.h"
+#include "core/log/LogView.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
-#include "LogErrors.h"
+#include "core/log/LogErrors.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "ErrorLine.h"
-#include "LogView.h"
+#include "core/log/ErrorLine.h"
+#include "core/log/LogView.h"
 
 namespace tolvane {
 

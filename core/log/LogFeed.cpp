@@ -1,4 +1,4 @@
-#include "LogFeed.h"
+#include "core/log/LogFeed.h"
 
 namespace tolvane {
 

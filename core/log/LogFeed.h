@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "LogStore.h"
-#include "LogView.h"
-#include "OutputDecoder.h"
+#include "core/log/LogStore.h"
+#include "core/log/LogView.h"
+#include "core/log/OutputDecoder.h"
 
 namespace tolvane {
 

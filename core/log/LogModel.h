@@ -1,14 +1,15 @@
 // The log's model, portable: what the tool wrote decoded, kept in full, and the
 // part the window's box shows.
 //
-// Other folders include this header, not the ones it gathers.
+// Other folders include this header, not the ones it gathers (its face in
+// tools/layers.txt).
 #pragma once
 
-#include "LogBlocks.h"
-#include "LogErrors.h"
-#include "LogFeed.h"
-#include "LogSearch.h"
-#include "LogStore.h"
-#include "LogView.h"
-#include "OutputDecoder.h"
-#include "ProblemList.h"
+#include "core/log/LogBlocks.h"
+#include "core/log/LogErrors.h"
+#include "core/log/LogFeed.h"
+#include "core/log/LogSearch.h"
+#include "core/log/LogStore.h"
+#include "core/log/LogView.h"
+#include "core/log/OutputDecoder.h"
+#include "core/log/ProblemList.h"

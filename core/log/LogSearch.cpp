@@ -1,9 +1,9 @@
-#include "LogSearch.h"
+#include "core/log/LogSearch.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "FileRules.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

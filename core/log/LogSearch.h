@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "LogStore.h"
+#include "core/log/LogStore.h"
 
 namespace tolvane {
 

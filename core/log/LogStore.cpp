@@ -1,4 +1,4 @@
-#include "LogStore.h"
+#include "core/log/LogStore.h"
 
 #include <algorithm>
 #include <cstdio>

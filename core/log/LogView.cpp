@@ -1,9 +1,9 @@
-#include "LogView.h"
+#include "core/log/LogView.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
-#include "OutputDecoder.h"
+#include "core/log/OutputDecoder.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
-#include "ProblemList.h"
+#include "core/log/ProblemList.h"
 
 #include <algorithm>
 #include <set>
 #include <tuple>
 
-#include "Base.h"
-#include "FileRules.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

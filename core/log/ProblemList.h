@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "LogErrors.h"
-#include "LogView.h"
+#include "core/log/LogErrors.h"
+#include "core/log/LogView.h"
 
 namespace tolvane {
 

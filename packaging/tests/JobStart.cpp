@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <string>
 
-#include "RemoteForm.h"
-#include "WindowLayout.h"
+#include "app/demo_driver/RemoteForm.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace {
 
@@ -68,15 +68,15 @@ int wmain(int Argc, wchar_t** Argv) {
   }
   DWORD tolvane = 0;
   GetWindowThreadProcessId(window, &tolvane);
-  SendMessageW(form.Control(ctl::Text4), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
-  SendMessageW(form.Control(ctl::Option1), BM_CLICK, 0, 0);
+  SendMessageW(form.Control(ctl::toolField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
+  SendMessageW(form.Control(ctl::qbOption), BM_CLICK, 0, 0);
   char name[MAX_PATH] = {};
   WideCharToMultiByte(CP_UTF8, 0, Argv[2], -1, name, MAX_PATH, nullptr, nullptr);
   if (!form.Pick(name)) {
     std::printf("job_start: %s is not listed\n", name);
     return 1;
   }
-  PostMessageW(form.Control(ctl::Command1), BM_CLICK, 0, 0);
+  PostMessageW(form.Control(ctl::decompileButton), BM_CLICK, 0, 0);
 
   const std::wstring file = tool.substr(tool.find_last_of(L"\\/") + 1);
   HANDLE process = nullptr;

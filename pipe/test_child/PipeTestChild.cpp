@@ -21,9 +21,9 @@
 //                   process's standard handles; write "grandchild=<id>\r\n"
 //   note:ANY        nothing (carries text on the command line)
 //   exit:CODE       exit at once with CODE (the default end is exit code 0)
-#include "Base.h"
-#include "HandleProbe.h"
-#include "Pattern.h"
+#include "base/Base.h"
+#include "pipe/test_child/HandleProbe.h"
+#include "pipe/test_child/Pattern.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 //   exit    ExitProcess(0)
 //   crash   an access violation, left unhandled
 //   hang    sleep for ever (the test ends it from outside)
-#include "Base.h"
-#include "ShellPipe.h"
+#include "base/Base.h"
+#include "pipe/ShellPipe.h"
 
 #include <windows.h>
 

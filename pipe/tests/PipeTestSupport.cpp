@@ -1,8 +1,8 @@
-#include "PipeTestSupport.h"
+#include "pipe/tests/PipeTestSupport.h"
 
-#include "Base.h"
-#include "HandleProbe.h"
-#include "Pattern.h"
+#include "base/Base.h"
+#include "pipe/test_child/HandleProbe.h"
+#include "pipe/test_child/Pattern.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // pump that drives the control's timer, a handle count, and an event recorder.
 #pragma once
 
-#include "Base.h"
-#include "ShellPipe.h"
+#include "base/Base.h"
+#include "pipe/ShellPipe.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // Launch, end and lifecycle of the console pipe control, with real children.
-#include "Base.h"
-#include "PipeTestSupport.h"
-#include "PropertyBag.h"
-#include "ShellPipeTestAccess.h"
+#include "base/Base.h"
+#include "pipe/tests/PipeTestSupport.h"
+#include "pipe/PropertyBag.h"
+#include "pipe/ShellPipeTestAccess.h"
 
 #include <gtest/gtest.h>
 

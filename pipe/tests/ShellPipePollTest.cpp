@@ -1,8 +1,8 @@
 // Polling, reading, writing, events and errors of the console pipe control,
 // with real children, real pipes and the real message queue.
-#include "Base.h"
-#include "PipeTestSupport.h"
-#include "ShellPipeTestAccess.h"
+#include "base/Base.h"
+#include "pipe/tests/PipeTestSupport.h"
+#include "pipe/ShellPipeTestAccess.h"
 
 #include <gtest/gtest.h>
 

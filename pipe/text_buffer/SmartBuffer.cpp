@@ -1,4 +1,4 @@
-#include "SmartBuffer.h"
+#include "pipe/text_buffer/SmartBuffer.h"
 
 #include <algorithm>
 #include <cstring>

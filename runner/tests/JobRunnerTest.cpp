@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "JobRunner.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "runner/JobRunner.h"
 
 namespace tolvane {
 
 namespace {
 
-using tolvane::JobKind;
 
 std::string ExeDir() { return ModuleDirectory(); }
 
@@ -152,7 +151,7 @@ class Recorder : public JobRunnerListener {
   void JobOutput(JobId, const std::string& Bytes) override {
     if (Output.size() < (1u << 20)) Output += Bytes;
   }
-  void JobEnded(JobId Id, const tolvane::JobOutcome& Outcome) override {
+  void JobEnded(JobId Id, const JobOutcome& Outcome) override {
     Told.push_back("ended " + std::to_string(Id) + " [" + Untimed(Outcome.Line) + "]" + Outcome.Status);
   }
   void JobStillRunning(JobId Id, const std::string& Status) override {
@@ -386,8 +385,8 @@ TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
   if (badFormat.find("%1") != std::string::npos) badFormat.replace(badFormat.find("%1"), 2, "broken.exe");
   const Case cases[] = {
       {{JobKind::Decompile, kTool, "", "level1"}, {"refused No file to DeCompile"}},
-      {{JobKind::Compile, " ", "level1"}, {std::string("refused ") + tolvane::kNoToolRefusal}},
-      {{JobKind::Unpack, kTool, "con"}, {"refused " + tolvane::DeviceNameRefusal("archive name", "con")}},
+      {{JobKind::Compile, " ", "level1"}, {std::string("refused ") + kNoToolRefusal}},
+      {{JobKind::Unpack, kTool, "con"}, {"refused " + DeviceNameRefusal("archive name", "con")}},
       // A job that was to run and did not: " Failed.", never the " Done." of the job before.
       {{JobKind::Compile, "missing.exe", "level1"},
        {"line [" + toolnames::ToolNotFoundLine("missing.exe", CurrentDirectory()) + "] Failed."}},
@@ -548,7 +547,7 @@ TEST_F(JobRunnerTest, ABatchRunsEachFileAndSumsUp) {
         "batch Decompiling 1 of 4: level1",
         "started [Decompile level1.qb -> level1.txt]",
         "ended [complete.] Done.",
-        "line [" + tolvane::DeviceNameRefusal("qb file name", "con") + "]",
+        "line [" + DeviceNameRefusal("qb file name", "con") + "]",
         "batch Decompiling 3 of 4: level2",
         "started [Decompile level2.qb -> level2.txt]",
         "ended [complete.] Done.",
@@ -652,8 +651,8 @@ TEST_F(JobRunnerTest, AToolThatCameWithTheFolderRunsOnlyOnceTrusted) {
   PutDemo("level1.qb");
   PutDemo("level2.qb");
   const std::string tool = folder_.File("modtool.exe");
-  const std::string asked = "trust? " + tolvane::FolderToolQuestion(tool);
-  const std::string notAsked = "line [" + tolvane::FolderToolNotAskedLine(tool) + "]";
+  const std::string asked = "trust? " + FolderToolQuestion(tool);
+  const std::string notAsked = "line [" + FolderToolNotAskedLine(tool) + "]";
   const std::string ran = "started [Decompile level1.qb -> level1.txt] Running decompiler query...";
   struct Step {
     const char* What;
@@ -665,7 +664,7 @@ TEST_F(JobRunnerTest, AToolThatCameWithTheFolderRunsOnlyOnceTrusted) {
   const Step steps[] = {
       {"start-up", JobKind::Startup, true, true, {notAsked}},
       // A job that does not run says so in the status bar too; the start-up leaves it.
-      {"No", JobKind::Decompile, false, true, {asked, "line [" + tolvane::FolderToolRefusedLine(tool) + "] Failed."}},
+      {"No", JobKind::Decompile, false, true, {asked, "line [" + FolderToolRefusedLine(tool) + "] Failed."}},
       {"a box is open", JobKind::Decompile, true, false, {notAsked + " Failed."}},
       {"a batch asks once",
        JobKind::Compile,

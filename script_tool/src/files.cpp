@@ -1,6 +1,6 @@
-#include "qarn/files.h"
+#include "script_tool/include/qarn/files.h"
 
-#include "qarn/formats.h"
+#include "script_tool/include/qarn/formats.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "Base.h"
+#include "base/Base.h"
 
 using namespace tolvane;
 #else

@@ -1,10 +1,10 @@
-#include "qarn/formats.h"
+#include "script_tool/include/qarn/formats.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace qarn {
 namespace {

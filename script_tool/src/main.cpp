@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "qarn/tool.h"
+#include "base/Base.h"
+#include "script_tool/include/qarn/tool.h"
 
 using namespace tolvane;
 

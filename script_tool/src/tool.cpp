@@ -1,9 +1,9 @@
-#include "qarn/tool.h"
+#include "script_tool/include/qarn/tool.h"
 
 #include <set>
 
-#include "qarn/files.h"
-#include "qarn/formats.h"
+#include "script_tool/include/qarn/files.h"
+#include "script_tool/include/qarn/formats.h"
 
 namespace qarn {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "qarn/formats.h"
-#include "test_support.h"
+#include "script_tool/include/qarn/formats.h"
+#include "script_tool/tests/test_support.h"
 
 namespace qarn {
 namespace {

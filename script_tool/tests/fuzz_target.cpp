@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "qarn/formats.h"
-#include "test_support.h"
+#include "script_tool/include/qarn/formats.h"
+#include "script_tool/tests/test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

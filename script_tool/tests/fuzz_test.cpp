@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <random>
 
-#include "qarn/formats.h"
-#include "qarn/tool.h"
-#include "scratch_dir.h"
-#include "test_support.h"
+#include "script_tool/include/qarn/formats.h"
+#include "script_tool/include/qarn/tool.h"
+#include "script_tool/tests/scratch_dir.h"
+#include "script_tool/tests/test_support.h"
 
 namespace qarn {
 namespace {

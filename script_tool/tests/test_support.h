@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "qarn/formats.h"
+#include "script_tool/include/qarn/formats.h"
 
 namespace qarn::test {
 

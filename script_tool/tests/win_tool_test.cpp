@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "Base.h"
-#include "qarn/formats.h"
-#include "qarn/tool.h"
+#include "base/Base.h"
+#include "script_tool/include/qarn/formats.h"
+#include "script_tool/include/qarn/tool.h"
 
 using namespace tolvane;
 

@@ -1,10 +1,10 @@
-#include "FileChange.h"
+#include "services/files/FileChange.h"
 
 #include <shellapi.h>
 
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

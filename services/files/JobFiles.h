@@ -4,16 +4,17 @@
 // a folder (FolderListing.h); a portable copy's settings
 // file (SettingsFile.h) and the whole-file write they share (WholeFileWrite.h).
 //
-// Other folders include this header, not the ones it gathers.
+// Other folders include this header, not the ones it gathers (its face in
+// tools/layers.txt).
 #pragma once
 
-#include "FileChange.h"
-#include "FolderListing.h"
-#include "Leftovers.h"
-#include "LogSaver.h"
-#include "PendingFile.h"
-#include "ScriptLook.h"
-#include "SettingsFile.h"
-#include "TempLogFile.h"
-#include "UnpackStaging.h"
-#include "WholeFileWrite.h"
+#include "services/files/FileChange.h"
+#include "services/files/folder/FolderListing.h"
+#include "services/files/Leftovers.h"
+#include "services/files/log/LogSaver.h"
+#include "services/files/PendingFile.h"
+#include "services/files/folder/ScriptLook.h"
+#include "services/files/settings/SettingsFile.h"
+#include "services/files/log/TempLogFile.h"
+#include "services/files/UnpackStaging.h"
+#include "services/files/settings/WholeFileWrite.h"

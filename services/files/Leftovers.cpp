@@ -1,12 +1,12 @@
-#include "Leftovers.h"
+#include "services/files/Leftovers.h"
 
 #include <windows.h>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "JobRules.h"
-#include "FileChange.h"
-#include "TemporaryRemoval.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/FileChange.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -26,7 +26,7 @@ void RemoveLeftovers(const std::string& Folder) {
                                    FindExSearchNameMatch, nullptr, 0));
   if (!find) return;
   do {
-    const DWORD owner = tolvane::TemporaryOwner(Narrow(data.cFileName));
+    const DWORD owner = TemporaryOwner(Narrow(data.cFileName));
     if (owner == 0 || Running(owner)) continue;
     const std::wstring path = Widen(ListingSpec(Folder, Narrow(data.cFileName)));
     // A folder's files are tried until they are let go of (a tool ended a

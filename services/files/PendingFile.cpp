@@ -1,12 +1,12 @@
-#include "PendingFile.h"
+#include "services/files/PendingFile.h"
 
 #include <windows.h>
 
 #include <utility>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "TemporaryRemoval.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -26,7 +26,7 @@ PendingFile::PendingFile(const std::string& Target, std::string Source)
   // is wrong, and the writer will meet it too (a missing folder, no rights).
   constexpr uint32_t kSerials = 10000;
   for (uint32_t serial = 1;; ++serial) {
-    temporary_ = tolvane::TemporaryFileBeside(Target, GetCurrentProcessId(), serial);
+    temporary_ = TemporaryFileBeside(Target, GetCurrentProcessId(), serial);
     fullTemporary_ = FullOrGiven(temporary_);
     UniqueHandle file(
         CreateFileW(fullTemporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));

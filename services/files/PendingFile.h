@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FileChange.h"
+#include "services/files/FileChange.h"
 
 namespace tolvane {
 

@@ -1,8 +1,8 @@
-#include "TemporaryRemoval.h"
+#include "services/files/TemporaryRemoval.h"
 
 #include <windows.h>
 
-#include "Base.h"
+#include "base/Base.h"
 
 #ifndef ERROR_STOPPED_ON_SYMLINK
 #define ERROR_STOPPED_ON_SYMLINK 681L  // not in mingw-w64's headers

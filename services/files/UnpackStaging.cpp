@@ -1,18 +1,18 @@
-#include "UnpackStaging.h"
+#include "services/files/UnpackStaging.h"
 
 #include <windows.h>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "JobRules.h"
-#include "TemporaryRemoval.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 
 UnpackStaging::UnpackStaging(const std::string& Folder) : folder_(Folder) {
   constexpr uint32_t kSerials = 10000;  // as for the temporary files
   for (uint32_t serial = 1; serial <= kSerials; ++serial) {
-    path_ = ListingSpec(folder_, tolvane::TemporaryFolderName(GetCurrentProcessId(), serial));
+    path_ = ListingSpec(folder_, TemporaryFolderName(GetCurrentProcessId(), serial));
     if (CreateDirectoryW(Widen(path_).c_str(), nullptr)) {
       made_ = true;
       error_ = 0;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "FileChange.h"
+#include "services/files/FileChange.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-// The system calls by which the process killer (JFindProcID.cpp) finds and
+// The system calls by which the process killer (ProcessFinder.cpp) finds and
 // ends processes, named ProcessKill::..., with the access it asks for and the
 // exit code it gives. A few calls that decide nothing it makes directly
 // (WaitForSingleObject, EqualSid, GetCurrentProcess), and UniqueHandle closes
@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

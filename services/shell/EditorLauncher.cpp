@@ -1,4 +1,4 @@
-#include "EditorLauncher.h"
+#include "services/shell/EditorLauncher.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "Base.h"
-#include "ComScope.h"
-#include "JobRules.h"
-#include "OpenedFile.h"
+#include "base/Base.h"
+#include "services/shell/ComScope.h"
+#include "core/jobs/JobRules.h"
+#include "services/shell/OpenedFile.h"
 
 namespace tolvane {
 
@@ -105,7 +105,7 @@ std::wstring ProgramPath(const std::string& Program) {
     if (n == 0 || n >= MAX_PATH * 4) return std::wstring();
     found = Narrow(onPath);
   }
-  const std::wstring full = Widen(tolvane::StartedName(FullPath(found)));
+  const std::wstring full = Widen(StartedName(FullPath(found)));
   return IsFile(full) ? full : std::wstring();
 }
 
@@ -173,19 +173,19 @@ std::string OpenInSystemEditor(HWND Owner, const std::string& File) {
   const OpenedFile file = OpenedFile::Of(File);
   const std::string path = file.Path.empty() ? File : file.Path;
   const std::string cannot = NameOf(path) + " could not be opened in the editor: ";
-  const std::wstring extension = Widen(tolvane::ExtensionOf(path));
+  const std::wstring extension = Widen(ExtensionOf(path));
   if (file.Text && HasEditVerb(extension)) {
     const DWORD error = ShellEdit(Owner, path, extension);
     return error ? cannot + SystemErrorSentence(error) : std::string();
   }
   const std::string windows = WindowsDirectory();
-  const std::string notepad = tolvane::NotepadPath(windows);
+  const std::string notepad = NotepadPath(windows);
   if (!IsFile(notepad))
     return file.Text ? cannot + "the system has no program for its kind. Set your editor in Edit > Editor..."
                      : NameOf(path) + " was not opened: it may be a program (by its name or its first bytes), " +
                            "and Tolvane opens such a file only in Notepad, which is not there (" + notepad +
                            "). Set your editor in Edit > Editor...";
-  const DWORD error = StartProgram(Widen(notepad), tolvane::NotepadCommandLine(windows, path), FolderOf(path));
+  const DWORD error = StartProgram(Widen(notepad), NotepadCommandLine(windows, path), FolderOf(path));
   return error ? cannot + SystemErrorSentence(error) : std::string();
 }
 
@@ -195,13 +195,13 @@ std::vector<EditorChoice> EditorLauncher::InstalledEditors() {
   std::vector<EditorChoice> found;
   for (const KnownEditor& editor : kKnownEditors) {
     const std::wstring path = Installed(editor);
-    if (!path.empty()) found.push_back({editor.Name, tolvane::EditorEntry(Narrow(path), editor.Arguments)});
+    if (!path.empty()) found.push_back({editor.Name, EditorEntry(Narrow(path), editor.Arguments)});
   }
   return found;
 }
 
 std::string EditorLauncher::Open(HWND Owner, const std::string& Command, const std::string& File, int Line) {
-  const std::vector<std::string> words = tolvane::EditorWords(Command);
+  const std::vector<std::string> words = EditorWords(Command);
   if (words.empty()) return OpenInSystemEditor(Owner, File);
   const std::string cannot = NameOf(File) + " could not be opened in the editor: ";
   // The checks of the program's name run on the path CreateProcess starts.
@@ -210,7 +210,7 @@ std::string EditorLauncher::Open(HWND Owner, const std::string& Command, const s
     return cannot + words[0] + " was not found" +
            (words[0].find_first_of("\\/:") == std::string::npos ? " on the PATH." : ".") +
            " Set the editor in Edit > Editor...";
-  const tolvane::EditorStart start = tolvane::EditorCommandLine(Command, Narrow(program), File, Line);
+  const EditorStart start = EditorCommandLine(Command, Narrow(program), File, Line);
   if (start.Refused) return start.Refusal;
   const DWORD error = StartProgram(program, start.CommandLine, FolderOf(File));
   return error ? cannot + SystemErrorSentence(error) : std::string();
@@ -218,8 +218,8 @@ std::string EditorLauncher::Open(HWND Owner, const std::string& Command, const s
 
 std::string EditorLauncher::ShowInExplorer(const std::string& Folder, const std::string& File) {
   const std::string windows = WindowsDirectory();
-  const DWORD error = StartProgram(Widen(tolvane::ExplorerPath(windows)),
-                                   tolvane::ExplorerCommandLine(windows, Folder, File), std::string());
+  const DWORD error =
+      StartProgram(Widen(ExplorerPath(windows)), ExplorerCommandLine(windows, Folder, File), std::string());
   return error ? "Explorer could not be started: " + SystemErrorSentence(error) : std::string();
 }
 

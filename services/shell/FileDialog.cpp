@@ -1,11 +1,11 @@
-#include "FileDialog.h"
+#include "services/shell/FileDialog.h"
 
 #include <commdlg.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
-#include "FolderPicker.h"
+#include "services/shell/FolderPicker.h"
 
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include "Base.h"
-#include "ComScope.h"
+#include "base/Base.h"
+#include "services/shell/ComScope.h"
 
 namespace tolvane {
 

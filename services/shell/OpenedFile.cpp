@@ -1,11 +1,11 @@
-#include "OpenedFile.h"
+#include "services/shell/OpenedFile.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
 
 namespace tolvane {
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "SystemCodePage.h"
-#include "ToolLookup.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemCodePage.h"
+#include "services/tool/ToolLookup.h"
 
 namespace tolvane {
 

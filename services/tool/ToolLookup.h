@@ -32,7 +32,7 @@
 
 #include <string>
 
-#include "JobRules.h"
+#include "core/jobs/JobRules.h"
 
 namespace tolvane {
 

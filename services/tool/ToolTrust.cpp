@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "ToolTrust.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "services/tool/ToolTrust.h"
 
 namespace tolvane {
 

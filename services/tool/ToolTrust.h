@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "Settings.h"
+#include "services/Settings.h"
 
 namespace tolvane {
 

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Escaped.h"
+#include "test_programs/arg_echo/Escaped.h"
 
 namespace tolvane {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "Spew.h"
+#include "test_programs/form_test_child/Spew.h"
 
 namespace tolvane {
 

@@ -4,43 +4,43 @@
 namespace tolvane {
 
 namespace ctl {
-// Each control's id is the name it had in the original design; the comment
-// says which part owns it (ui/parts: FileListPart, JobPagesPart, LogPanel,
-// InputLinePart, StatusBarPart; Form1 holds what the job buttons do) and the role its
-// handlers are named after.
+// Each control's id names its role (its name in the original design, such as
+// Command4 for unpackButton, is in the layout table, FormLayout.cpp, and
+// nowhere else); the comment says which part owns it (ui/parts: FileListPart,
+// JobPagesPart, LogPanel, InputLinePart, StatusBarPart; Form1 holds what the
+// job buttons do) and its handlers.
 enum : int {
-  Form = 0,      // the window itself, as a parent in the layout table
-  Label1 = 101,  // FileListPart: the list's heading
-  List1,         // FileListPart: the script file list (OnListClicked, OnListDoubleClicked)
-  Option1,       // FileListPart: ".qb for Decompile" (OnQbOptionChosen)
-  Option2,       // FileListPart: ".txt for Compile" (OnTxtOptionChosen)
-  Command3,      // FileListPart: "Refresh" (OnRefreshClicked)
-  TabStrip1,     // JobPagesPart: the job pages' tabs (OnTabChanged)
-  Frame3,        // JobPagesPart: the "Exe" page
-  Text4,         // Form1 (the jobs read it): the tool's name, on the "Exe" page
-  Frame1,        // JobPagesPart: the "Decompile" page
-  Combo1,        // JobPagesPart: the Decompile option
-  Label8,        // JobPagesPart: "qb file name:"
-  Label6,        // JobPagesPart: "txt file name:"
-  Text1,         // JobPagesPart: the qb file name (OnQbNameChanged)
-  Text2,         // JobPagesPart: the txt file name, which follows Text1 (OnTxtNameChanged)
-  Command1,      // Form1: "Decompile", its page's default button (OnDecompileClicked)
-  Command6,      // Form1: the kill button (OnKillClicked)
-  Frame2,        // JobPagesPart: the "Compile" page
-  Text3,         // JobPagesPart: the txt file name to compile
-  Command2,      // Form1: "Compile" (OnCompileClicked)
-  Frame4,        // JobPagesPart: the "UnPack" page
-  Text5,         // JobPagesPart: the archive's name
-  Command4,      // Form1: "Unpack" (OnUnpackClicked)
-  rtfOut,        // LogPanel: the log's box (LogBox)
-  Label7,        // Form1: "LOG:", under the log's box
-  StatusBar1,    // StatusBarPart: the status bar
-  Command7,      // Form1: "Browse..." on the Exe page: the tool by the system's open dialog (OnBrowseClicked)
-  FilterText,    // FileListPart: the filter line above the list (OnFilterChanged)
-  FilterCount,   // FileListPart: how many of how many files are listed
-  Label9,        // InputLinePart: "Input:", before the input line
-  Text6,  // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
-  // Controls added since the original design are named after their roles.
+  Form = 0,           // the window itself, as a parent in the layout table
+  listHeading = 101,  // FileListPart: the list's heading
+  fileList,           // FileListPart: the script file list (OnListClicked, OnListDoubleClicked)
+  qbOption,           // FileListPart: ".qb for Decompile" (OnQbOptionChosen)
+  txtOption,          // FileListPart: ".txt for Compile" (OnTxtOptionChosen)
+  refreshButton,      // FileListPart: "Refresh" (OnRefreshClicked)
+  jobTabs,            // JobPagesPart: the job pages' tabs (OnTabChanged)
+  exePage,            // JobPagesPart: the "Exe" page
+  toolField,          // Form1 (the jobs read it): the tool's name, on the "Exe" page
+  decompilePage,      // JobPagesPart: the "Decompile" page
+  decompileOption,    // JobPagesPart: the Decompile option
+  qbNameLabel,        // JobPagesPart: "qb file name:"
+  txtNameLabel,       // JobPagesPart: "txt file name:"
+  qbNameField,        // JobPagesPart: the qb file name (OnQbNameChanged)
+  txtNameField,       // JobPagesPart: the txt file name, which follows qbNameField (OnTxtNameChanged)
+  decompileButton,    // Form1: "Decompile", its page's default button (OnDecompileClicked)
+  killButton,         // Form1: the kill button (OnKillClicked)
+  compilePage,        // JobPagesPart: the "Compile" page
+  compileNameField,   // JobPagesPart: the txt file name to compile
+  compileButton,      // Form1: "Compile" (OnCompileClicked)
+  unpackPage,         // JobPagesPart: the "UnPack" page
+  archiveField,       // JobPagesPart: the archive's name
+  unpackButton,       // Form1: "Unpack" (OnUnpackClicked)
+  logBox,             // LogPanel: the log's box (LogBox)
+  logLabel,           // Form1: "LOG:", under the log's box
+  statusBar,          // StatusBarPart: the status bar
+  toolBrowseButton,   // Form1: "Browse..." on the Exe page: the tool by the system's open dialog (OnBrowseClicked)
+  filterField,        // FileListPart: the filter line above the list (OnFilterChanged)
+  filterCount,        // FileListPart: how many of how many files are listed
+  inputLabel,         // InputLinePart: "Input:", before the input line
+  inputLine,  // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
   unpackBrowseButton,  // Form1: "Browse..." on the UnPack page: an archive to unpack (OnUnpackBrowseClicked)
   packPage,            // JobPagesPart: the "Pack" page
   packArchiveLabel,    // JobPagesPart: the caption of packArchiveField
@@ -52,7 +52,7 @@ enum : int {
 
 // The job buttons: Decompile, Compile, Unpack, Pack, Contents.
 constexpr bool IsJobButton(int Id) {
-  return Id == Command1 || Id == Command2 || Id == Command4 || Id == packButton || Id == contentsButton;
+  return Id == decompileButton || Id == compileButton || Id == unpackButton || Id == packButton || Id == contentsButton;
 }
 }  // namespace ctl
 

@@ -1,6 +1,6 @@
-#include "FormAnchors.h"
+#include "ui/layout/FormAnchors.h"
 
-#include "ControlIds.h"
+#include "ui/layout/ControlIds.h"
 
 namespace tolvane {
 
@@ -11,11 +11,11 @@ namespace tolvane {
 // (under it) at its top; the input line under the log keeps its height and
 // spans the width; the status bar spans the bottom.
 const ControlAnchor kFormAnchors[] = {
-    {ctl::List1, kStay, kStay, kStay, kListBand},        {ctl::Option1, kStay, kListBand, kStay, kListBand},
-    {ctl::Option2, kStay, kListBand, kStay, kListBand},  {ctl::Command3, kStay, kListBand, kStay, kListBand},
-    {ctl::rtfOut, kStay, kListBand, kFollow, kFollow},   {ctl::Label7, kStay, kListBand, kStay, kListBand},
-    {ctl::Label9, kStay, kFollow, kStay, kFollow},       {ctl::Text6, kStay, kFollow, kFollow, kFollow},
-    {ctl::StatusBar1, kStay, kFollow, kFollow, kFollow},
+    {ctl::fileList, kStay, kStay, kStay, kListBand},      {ctl::qbOption, kStay, kListBand, kStay, kListBand},
+    {ctl::txtOption, kStay, kListBand, kStay, kListBand}, {ctl::refreshButton, kStay, kListBand, kStay, kListBand},
+    {ctl::logBox, kStay, kListBand, kFollow, kFollow},    {ctl::logLabel, kStay, kListBand, kStay, kListBand},
+    {ctl::inputLabel, kStay, kFollow, kStay, kFollow},    {ctl::inputLine, kStay, kFollow, kFollow, kFollow},
+    {ctl::statusBar, kStay, kFollow, kFollow, kFollow},
 };
 const std::size_t kFormAnchorCount = sizeof(kFormAnchors) / sizeof(kFormAnchors[0]);
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "FormLayout.h"
+#include "ui/layout/FormLayout.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
-#include "FormFonts.h"
+#include "ui/layout/FormFonts.h"
 
 #include <cwchar>
 
-#include "Base.h"
-#include "WinDpi.h"
+#include "base/Base.h"
+#include "ui/layout/WinDpi.h"
 
 namespace tolvane {
 

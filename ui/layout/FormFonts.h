@@ -1,6 +1,6 @@
 // The fonts of Form1, made for a DPI: the dialogs' font, which every control
-// but the heading and the log uses, the heading's (Label1), and the log's
-// (rtfOut), which follows the dialogs' font in height.
+// but the heading and the log uses, the heading's (listHeading), and the log's
+// (logBox), which follows the dialogs' font in height.
 #pragma once
 
 #include <windows.h>

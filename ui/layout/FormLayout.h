@@ -20,7 +20,8 @@ enum class ControlKind {
 };
 
 struct ControlEntry {
-  int Id;
+  int Id;            // ctl::, by role
+  const char* Name;  // the control's name in the original design ("Command4")
   ControlKind Kind;
   int ParentId;                  // ctl::Form, or the frame that holds the control
   int Left, Top, Width, Height;  // twips, from the parent's client area
@@ -50,7 +51,7 @@ struct PixelRect {
 // still touch in pixels at every DPI.
 PixelRect ToPixels(const ControlEntry& Entry, int Dpi);
 
-// A caption before its field on one row (Label9 before the input line, whose
+// A caption before its field on one row (inputLabel before the input line, whose
 // caption names the job it answers: "Input (level7):"), the caption as wide
 // as its text, TextWidth pixels: never narrower than Caption (the design's,
 // as the layout puts it), nor wider than half the row, so the field keeps

@@ -1,7 +1,7 @@
-#include "FormSizing.h"
+#include "ui/layout/FormSizing.h"
 
-#include "FormLayout.h"
-#include "WinDpi.h"
+#include "ui/layout/FormLayout.h"
+#include "ui/layout/WinDpi.h"
 
 namespace tolvane {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "FormAnchors.h"
-#include "WindowPlacement.h"
+#include "ui/layout/FormAnchors.h"
+#include "ui/layout/WindowPlacement.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
-#include "WinDpi.h"
+#include "ui/layout/WinDpi.h"
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -1,13 +1,14 @@
 // The window's layout: the control table and ids (twips, portable), the fonts
 // and the DPI rules that turn it into pixels.
 //
-// Other folders include this header, not the ones it gathers.
+// Other folders include this header, not the ones it gathers (its face in
+// tools/layers.txt).
 #pragma once
 
-#include "ControlIds.h"
-#include "FormAnchors.h"
-#include "FormFonts.h"
-#include "FormLayout.h"
-#include "FormSizing.h"
-#include "WinDpi.h"
-#include "WindowPlacement.h"
+#include "ui/layout/ControlIds.h"
+#include "ui/layout/FormAnchors.h"
+#include "ui/layout/FormFonts.h"
+#include "ui/layout/FormLayout.h"
+#include "ui/layout/FormSizing.h"
+#include "ui/layout/WinDpi.h"
+#include "ui/layout/WindowPlacement.h"

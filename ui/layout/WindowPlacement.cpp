@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "ui/layout/WindowPlacement.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "DialogTemplate.h"
+#include "ui/parts/DialogTemplate.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
-#include "FormControls.h"
+#include "ui/parts/FormControls.h"
 
 #include <richedit.h>
 
-#include "Base.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

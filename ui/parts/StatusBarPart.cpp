@@ -1,11 +1,11 @@
-#include "StatusBarPart.h"
+#include "ui/parts/StatusBarPart.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "Base.h"
-#include "FormControls.h"
+#include "base/Base.h"
+#include "ui/parts/FormControls.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-// StatusBarPart: the status bar StatusBar1. Its first pane shows the
+// StatusBarPart: the status bar statusBar. Its first pane shows the
 // window's text (a job's start, its end, a batch's progress) and after it the
 // log's note while the log's box holds its reader's place; either may change
 // without the other. A mark (Compile on Save being on) takes a pane of its

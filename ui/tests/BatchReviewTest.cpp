@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
-#include "JobsFixture.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -181,31 +181,31 @@ TEST_F(BatchReviewTest, TheInputCaptionShowsALongJobsNameWhole) {
   UseInputTool("ask");
   dir_.Touch(name + ".qb");
   Open();
-  const RECT captionBefore = RectInParent(C(ctl::Label9)), lineBefore = RectInParent(C(ctl::Text6));
+  const RECT captionBefore = RectInParent(C(ctl::inputLabel)), lineBefore = RectInParent(C(ctl::inputLine));
   for (const int wider : {0, 300}) {
     SCOPED_TRACE(wider);
     RECT window;
     GetWindowRect(form_->Hwnd(), &window);
     SetWindowPos(form_->Hwnd(), nullptr, 0, 0, window.right - window.left + wider, window.bottom - window.top,
                  SWP_NOMOVE | SWP_NOZORDER);
-    SetField(ctl::Text1, name);
-    Click(ctl::Command1);
+    SetField(ctl::qbNameField, name);
+    Click(ctl::decompileButton);
     ASSERT_TRUE(PumpUntil(
-        form_.get(), [&] { return Text(ctl::Label9) == "Input (" + name + "):"; }, 10000))
-        << Text(ctl::Label9);
-    const RECT caption = RectInParent(C(ctl::Label9)), line = RectInParent(C(ctl::Text6));
+        form_.get(), [&] { return Text(ctl::inputLabel) == "Input (" + name + "):"; }, 10000))
+        << Text(ctl::inputLabel);
+    const RECT caption = RectInParent(C(ctl::inputLabel)), line = RectInParent(C(ctl::inputLine));
     RECT client;
     GetClientRect(form_->Hwnd(), &client);
-    EXPECT_GE(caption.right - caption.left, TextExtentIn(C(ctl::Label9), Widen(Text(ctl::Label9))).cx);
+    EXPECT_GE(caption.right - caption.left, TextExtentIn(C(ctl::inputLabel), Widen(Text(ctl::inputLabel))).cx);
     EXPECT_EQ(caption.left, captionBefore.left);
     EXPECT_GE(line.left, caption.right);
     EXPECT_EQ(line.right, client.right);
     EXPECT_EQ(line.top, lineBefore.top);
-    SetWindowTextW(C(ctl::Text6), L"y");
-    PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+    SetWindowTextW(C(ctl::inputLine), L"y");
+    PostMessageW(C(ctl::inputLine), WM_KEYDOWN, VK_RETURN, 1);
     ASSERT_TRUE(WaitDone());
-    EXPECT_EQ(Text(ctl::Label9), "Input:");
-    const RECT after = RectInParent(C(ctl::Label9)), lineAfter = RectInParent(C(ctl::Text6));
+    EXPECT_EQ(Text(ctl::inputLabel), "Input:");
+    const RECT after = RectInParent(C(ctl::inputLabel)), lineAfter = RectInParent(C(ctl::inputLine));
     EXPECT_EQ(after.right - after.left, captionBefore.right - captionBefore.left);
     EXPECT_EQ(lineAfter.left, lineBefore.left);
     EXPECT_EQ(lineAfter.right, client.right);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "JobsFixture.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -62,7 +62,7 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
     ASSERT_FALSE(plain.back().empty());
   }
   Open();
-  ASSERT_EQ(ListItems(C(ctl::List1)), (std::vector<std::string>{"alpha", "beta", "broken", "gamma"}));
+  ASSERT_EQ(ListItems(C(ctl::fileList)), (std::vector<std::string>{"alpha", "beta", "broken", "gamma"}));
   EXPECT_TRUE(MenuEnabled(menu::decompileAll));
   EXPECT_FALSE(MenuEnabled(menu::compileAll));  // the other option's item
 
@@ -97,7 +97,7 @@ TEST_F(BatchTest, DecompileAllPastACorruptScriptThenCompileAllBack) {
   for (const std::string& name : good) ASSERT_TRUE(DeleteFileW(Widen(dir_.File(name + ".qb")).c_str()));
   CopyIn(DemoDir() + "\\level1.qb", "alpha.qb");  // replaced by its own compile
   ShowTab(2);                                     // ".txt for Compile"
-  ASSERT_EQ(ListItems(C(ctl::List1)), (std::vector<std::string>{"alpha", "beta", "broken", "gamma"}));
+  ASSERT_EQ(ListItems(C(ctl::fileList)), (std::vector<std::string>{"alpha", "beta", "broken", "gamma"}));
   EXPECT_TRUE(MenuEnabled(menu::compileAll));
   EXPECT_FALSE(MenuEnabled(menu::decompileAll));
   Mark();
@@ -129,7 +129,7 @@ TEST_F(BatchTest, TheEndQuestionCountsTheTextsThatDiffer) {
   const std::string plain = RunAndCapture("qarn.exe -d alpha.qb", dir_.Path());
   ASSERT_FALSE(plain.empty());
   Open();
-  ASSERT_EQ(Sorted(ListItems(C(ctl::List1))),
+  ASSERT_EQ(Sorted(ListItems(C(ctl::fileList))),
             (std::vector<std::string>{"alpha", "aux", "beta", "con", "gamma", "kept"}));
   boxes_.AnswerWith(IDYES);
   Choose(menu::decompileAll);
@@ -176,7 +176,7 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   PumpFor(form_.get(), 200);
   EXPECT_TRUE(boxes_.Seen().empty());
 
-  PostMessageA(C(ctl::rtfOut), WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageA(C(ctl::logBox), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped."));
   EXPECT_EQ(tool.ExitCode(5000), 666u);
   PumpFor(form_.get(), 300);
@@ -221,8 +221,8 @@ TEST_F(BatchTest, NoToTheEndQuestionKeepsTheTextAndAnEmptyListRunsNothing) {
 
   // No .qb listed after the only one has gone.
   ASSERT_TRUE(DeleteFileW(Widen(dir_.File("level1.qb")).c_str()));
-  Click(ctl::Command3);
-  ASSERT_TRUE(ListItems(C(ctl::List1)).empty());
+  Click(ctl::refreshButton);
+  ASSERT_TRUE(ListItems(C(ctl::fileList)).empty());
   EXPECT_FALSE(MenuEnabled(menu::decompileAll));
   EXPECT_FALSE(MenuEnabled(menu::compileAll));
   Choose(menu::decompileAll);
@@ -297,7 +297,7 @@ TEST_F(BatchTest, AFloodKeptApartCostsNoMemory) {
       form_.get(), [&] { return form_->LogKeptApart() >= kFlood; }, 120000));
   EXPECT_LT(privateBytes(), before + (24u << 20)) << form_->LogKeptApart();
   EXPECT_EQ(NewLog(), "");
-  PostMessageA(C(ctl::rtfOut), WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageA(C(ctl::logBox), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped.", 120000));
   EXPECT_GE(form_->LoggedBytes(), kFlood);
   EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
@@ -316,15 +316,15 @@ TEST_F(BatchTest, DecompileAllRunsOnlyWhatTheFilterLists) {
   for (const char* name : {"alpha", "beta", "gamma", "delta"})
     CopyIn(DemoDir() + "\\level1.qb", std::string(name) + ".qb");
   Open();
-  SetWindowTextW(C(ctl::FilterText), L"TA");
-  ASSERT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"beta", "delta"}));
+  SetWindowTextW(C(ctl::filterField), L"TA");
+  ASSERT_EQ(Sorted(ListItems(C(ctl::fileList))), (std::vector<std::string>{"beta", "delta"}));
   Choose(menu::decompileAll);
   ASSERT_TRUE(WaitDone(60000));
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: 2 of 2 succeeded.")) << NewLog();
   for (const char* name : {"beta", "delta"}) EXPECT_TRUE(dir_.Exists(std::string(name) + ".txt")) << name;
   for (const char* name : {"alpha", "gamma"}) EXPECT_FALSE(dir_.Exists(std::string(name) + ".txt")) << name;
-  EXPECT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"beta", "delta"}));
-  EXPECT_EQ(WindowText(C(ctl::FilterCount)), "2 of 4");
+  EXPECT_EQ(Sorted(ListItems(C(ctl::fileList))), (std::vector<std::string>{"beta", "delta"}));
+  EXPECT_EQ(WindowText(C(ctl::filterCount)), "2 of 4");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "JobsFixture.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -114,9 +114,9 @@ TEST_F(BatchTruthTest, AToolThatWaitsForInputIsSaidAndTheLineTakesTheKeyboard) {
   Open();
   for (const bool typingElsewhere : {false, true}) {
     SCOPED_TRACE(typingElsewhere);
-    SetWindowTextW(C(ctl::Text1), L"level1");
-    Click(ctl::Command1);
-    SetFocus(C(typingElsewhere ? ctl::Text1 : ctl::rtfOut));
+    SetWindowTextW(C(ctl::qbNameField), L"level1");
+    Click(ctl::decompileButton);
+    SetFocus(C(typingElsewhere ? ctl::qbNameField : ctl::logBox));
     ASSERT_TRUE(PumpUntil(
         form_.get(),
         [&] {
@@ -124,13 +124,13 @@ TEST_F(BatchTruthTest, AToolThatWaitsForInputIsSaidAndTheLineTakesTheKeyboard) {
         },
         10000))
         << Status();
-    EXPECT_EQ(Text(ctl::Label9), "Input (level1):");
-    EXPECT_EQ(GetFocus(), C(typingElsewhere ? ctl::Text1 : ctl::Text6));
-    SetWindowTextW(C(ctl::Text6), typingElsewhere ? L"n" : L"y");
-    PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_EQ(Text(ctl::inputLabel), "Input (level1):");
+    EXPECT_EQ(GetFocus(), C(typingElsewhere ? ctl::qbNameField : ctl::inputLine));
+    SetWindowTextW(C(ctl::inputLine), typingElsewhere ? L"n" : L"y");
+    PostMessageW(C(ctl::inputLine), WM_KEYDOWN, VK_RETURN, 1);
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), typingElsewhere ? "answer: n\r\n" : "answer: y\r\n");
-    EXPECT_EQ(Text(ctl::Label9), "Input:");
+    EXPECT_EQ(Text(ctl::inputLabel), "Input:");
     boxes_.AnswerWith(IDYES);  // the second answer replaces the first text
   }
 }
@@ -156,7 +156,7 @@ TEST_F(BatchTruthTest, EightAskingToolsAreShownAndAnsweredInTurnAndTheBatchEnds)
     ASSERT_TRUE(PumpUntil(
         form_.get(),
         [&] {
-          caption = Text(ctl::Label9);
+          caption = Text(ctl::inputLabel);
           return caption.rfind("Input (", 0) == 0 &&
                  std::find(answered.begin(), answered.end(), caption) == answered.end() &&
                  NewLog().find(waiting(caption.substr(7, caption.size() - 9))) != std::string::npos;
@@ -166,8 +166,8 @@ TEST_F(BatchTruthTest, EightAskingToolsAreShownAndAnsweredInTurnAndTheBatchEnds)
         << NewLog();
     answered.push_back(caption);
     const std::string name = caption.substr(7, caption.size() - 9);
-    SetWindowTextW(C(ctl::Text6), Widen(name).c_str());
-    PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+    SetWindowTextW(C(ctl::inputLine), Widen(name).c_str());
+    PostMessageW(C(ctl::inputLine), WM_KEYDOWN, VK_RETURN, 1);
   }
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return SummaryShown(); }, 30000));

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "JobsFixture.h"
-#include "ShellPipeTestAccess.h"
+#include "ui/tests/support/JobsFixture.h"
+#include "pipe/ShellPipeTestAccess.h"
 
 namespace tolvane {
 
@@ -71,9 +71,9 @@ class BoxesTest : public JobsFixture {
   // The test child as the Unpack job's tool, printing a line every 20 ms.
   void StartStreaming() {
     Open();
-    SetField(ctl::Text4, ExeDir() + "\\form_test_child.exe");
-    SetField(ctl::Text5, "drip 60000");
-    Click(ctl::Command4);
+    SetField(ctl::toolField, ExeDir() + "\\form_test_child.exe");
+    SetField(ctl::archiveField, "drip 60000");
+    Click(ctl::unpackButton);
     ASSERT_TRUE(form_->JobRunning());
     ASSERT_TRUE(PumpUntil(
         form_.get(), [&] { return NewLog().find("drip 3") != std::string::npos; }, 10000));
@@ -97,11 +97,11 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
          std::copy(keys, keys + 256, pressed);
          pressed[VK_CONTROL] = 0x80;  // read by the accelerator in the tick's pass
          SetKeyboardState(pressed);
-         PostMessageW(C(ctl::rtfOut), WM_KEYDOWN, 'S', 1);
+         PostMessageW(C(ctl::logBox), WM_KEYDOWN, 'S', 1);
          ShellPipeTestAccess::Tick(*form_->Pipe());
          SetKeyboardState(keys);
        }},
-      {"the kill button's question", "Tolvane", [&] { PostCommand(ctl::Command6, C(ctl::Command6)); }},
+      {"the kill button's question", "Tolvane", [&] { PostCommand(ctl::killButton, C(ctl::killButton)); }},
       {"Help > About", "About", [&] { PostCommand(menu::about); }},
       {"the busy message on a drop", "Tolvane",
        [&] { PostMessageW(form_->Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropBlock({dir_.Path()})), 0); }},
@@ -113,7 +113,7 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
   boxes_.Pause(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    HeldDialog held(C(ctl::rtfOut), 800);
+    HeldDialog held(C(ctl::logBox), 800);
     c.Post();
     // The command waits in the queue for a tick's pass.
     ShellPipeTestAccess::Tick(*form_->Pipe());
@@ -151,9 +151,9 @@ TEST_F(BoxesTest, AMessageAskedForInsideATickShowsAfterIt) {
   TempDir gone;
   CurrentDir inside(gone.Path());
   Open();
-  SetField(ctl::Text4, ExeDir() + "\\form_test_child.exe");
-  SetField(ctl::Text5, "sleep 300");
-  Click(ctl::Command4);
+  SetField(ctl::toolField, ExeDir() + "\\form_test_child.exe");
+  SetField(ctl::archiveField, "sleep 300");
+  Click(ctl::unpackButton);
   ASSERT_TRUE(form_->JobRunning());
   // Removed from outside while it is the current directory (with the
   // Unpack's temporary folder, the tool's).

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "JobsFixture.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -37,7 +37,7 @@ class CompileOnSaveTest : public JobsFixture {
   }
   // The status bar's mark, right of its text.
   std::string Mark() const {
-    HWND bar = C(ctl::StatusBar1);
+    HWND bar = C(ctl::statusBar);
     if (SendMessageW(bar, SB_ISSIMPLE, 0, 0)) return std::string();
     wchar_t text[128] = L"";
     SendMessageW(bar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
@@ -126,8 +126,8 @@ TEST_F(CompileOnSaveTest, OffByDefaultKeptPerUserAndShown) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   PumpFor(form_.get(), 200);
   RECT bar{}, pane{};
-  GetClientRect(C(ctl::StatusBar1), &bar);
-  SendMessageW(C(ctl::StatusBar1), SB_GETRECT, 1, reinterpret_cast<LPARAM>(&pane));
+  GetClientRect(C(ctl::statusBar), &bar);
+  SendMessageW(C(ctl::statusBar), SB_GETRECT, 1, reinterpret_cast<LPARAM>(&pane));
   EXPECT_GE(pane.right, bar.right - 30) << pane.right << " of " << bar.right;
   EXPECT_GT(pane.left, bar.right - 200) << pane.left << " of " << bar.right;
 
@@ -172,12 +172,12 @@ TEST_F(CompileOnSaveTest, AScriptAnotherProcessWritesCompilesOnceAsByHand) {
 TEST_F(CompileOnSaveTest, TheJobsOwnWritesStartNothing) {
   Open();
   Toggle();
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
-  RunJob(ctl::Command1, " Running decompiler query...");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
+  RunJob(ctl::decompileButton, " Running decompiler query...");
   ASSERT_TRUE(dir_.Exists("level1.txt"));
-  SetField(ctl::Text3, "level1");
-  RunJob(ctl::Command2, " Running compiler query...");
+  SetField(ctl::compileNameField, "level1");
+  RunJob(ctl::compileButton, " Running compiler query...");
   PumpFor(form_.get(), 1000);
   EXPECT_EQ(CompilesOf("level1.txt"), 0u) << Log();
   EXPECT_FALSE(form_->JobRunning());
@@ -188,11 +188,11 @@ TEST_F(CompileOnSaveTest, SavesDuringARunningJobCompileOnceAfterIt) {
   Open();
   Toggle();
   // The test child as the tool of an Unpack that takes its time.
-  SetField(ctl::Text4, ExeDir() + "\\form_test_child.exe");
-  SetField(ctl::Text5, "sleep 2000");
-  Click(ctl::Command4);
+  SetField(ctl::toolField, ExeDir() + "\\form_test_child.exe");
+  SetField(ctl::archiveField, "sleep 2000");
+  Click(ctl::unpackButton);
   ASSERT_TRUE(form_->JobRunning());
-  SetField(ctl::Text4, "qarn.exe");  // the compile's tool, read when it starts
+  SetField(ctl::toolField, "qarn.exe");  // the compile's tool, read when it starts
   std::string text = script_;
   for (int save = 0; save < 3; ++save) {
     text += "\n";
@@ -213,7 +213,7 @@ TEST_F(CompileOnSaveTest, SavesDuringARunningJobCompileOnceAfterIt) {
 TEST_F(CompileOnSaveTest, WhatItsCompilesWriteStartsNoCompile) {
   Open();
   Toggle();
-  SetField(ctl::Text4, ExeDir() + "\\form_test_child.exe");
+  SetField(ctl::toolField, ExeDir() + "\\form_test_child.exe");
   SetEnvironmentVariableA("FORM_TEST_CHILD", "append report.txt sleep 300 append report.txt");
   struct Case {
     const char* Saved;

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "Base.h"
-#include "JobsFixture.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -27,18 +27,18 @@ class ContentsTest : public JobsFixture {
     const std::size_t at = log.find(Text);
     return at == std::string::npos ? -1 : static_cast<LONG>(utf8::ToUtf16(log.substr(0, at)).size());
   }
-  bool Underlined(LONG Position) const { return LogUnderlinedAt(C(ctl::rtfOut), Position); }
+  bool Underlined(LONG Position) const { return LogUnderlinedAt(C(ctl::logBox), Position); }
   // A click of the mouse on the box's character at Position.
   void ClickLogAt(LONG Position) {
-    HWND box = C(ctl::rtfOut);
+    HWND box = C(ctl::logBox);
     POINTL point{};
     SendMessageW(box, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), Position);
     ClickAt(box, POINT{point.x + 2, point.y + 2});
     PumpFor(form_.get(), 100);
   }
   std::string Picked() const {
-    const LRESULT index = SendMessageW(C(ctl::List1), LB_GETCURSEL, 0, 0);
-    return index == LB_ERR ? std::string() : ListItems(C(ctl::List1)).at(static_cast<std::size_t>(index));
+    const LRESULT index = SendMessageW(C(ctl::fileList), LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? std::string() : ListItems(C(ctl::fileList)).at(static_cast<std::size_t>(index));
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(ContentsTest, TheTableOfAnArchivesScriptsWhoseNamesPickThem) {
   CopyIn(source.File("intro.qb"), "intro.qb");
   CopyIn(source.File("m\xC4\x81n.qb"), "m\xC4\x81n.qb");
   Open();
-  SetField(ctl::Text5, "mods.prx");
+  SetField(ctl::archiveField, "mods.prx");
   ShowTab(3);
 
   RunJob(ctl::contentsButton, " Running Contents query...");
@@ -88,22 +88,22 @@ TEST_F(ContentsTest, TheTableOfAnArchivesScriptsWhoseNamesPickThem) {
 
   ClickLogAt(At("  intro.qb") + 4);
   EXPECT_EQ(Picked(), "intro");
-  EXPECT_EQ(Text(ctl::Text1), "intro");
-  EXPECT_EQ(Text(ctl::Text2), "intro");
-  EXPECT_EQ(SendMessageW(C(ctl::TabStrip1), TCM_GETCURSEL, 0, 0), 3);  // the UnPack page stays
+  EXPECT_EQ(Text(ctl::qbNameField), "intro");
+  EXPECT_EQ(Text(ctl::txtNameField), "intro");
+  EXPECT_EQ(SendMessageW(C(ctl::jobTabs), TCM_GETCURSEL, 0, 0), 3);  // the UnPack page stays
 
   ClickLogAt(At("  my level.qb") + 5);
   EXPECT_EQ(Status(), " my level.qb is not in this folder.");
   EXPECT_EQ(Picked(), "intro");
-  EXPECT_EQ(Text(ctl::Text1), "intro");
+  EXPECT_EQ(Text(ctl::qbNameField), "intro");
 
   // Enter with the caret on a row's line, as on an error line.
   const LONG man = At("  m\xC4\x81n.qb") + 12;
-  SendMessageW(C(ctl::rtfOut), EM_SETSEL, man, man);
-  SetFocus(C(ctl::rtfOut));
-  PressKey(form_.get(), C(ctl::rtfOut), VK_RETURN);
+  SendMessageW(C(ctl::logBox), EM_SETSEL, man, man);
+  SetFocus(C(ctl::logBox));
+  PressKey(form_.get(), C(ctl::logBox), VK_RETURN);
   EXPECT_EQ(Picked(), "m\xC4\x81n");
-  EXPECT_EQ(Text(ctl::Text1), "m\xC4\x81n");
+  EXPECT_EQ(Text(ctl::qbNameField), "m\xC4\x81n");
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
@@ -111,12 +111,12 @@ TEST_F(ContentsTest, TheTableOfAnArchivesScriptsWhoseNamesPickThem) {
 // came, in black, and the job's failure; an empty field runs nothing.
 TEST_F(ContentsTest, OutputThatIsNoListingIsShownAsItCame) {
   Open();
-  SetField(ctl::Text5, "missing.prx");
+  SetField(ctl::archiveField, "missing.prx");
   ShowTab(3);
   RunJob(ctl::contentsButton, " Running Contents query...", " Failed.");
   ExpectOutputThenTimeLine("qarn: missing.prx: cannot open: no such file\r", " failed, exit code 2.");
 
-  SetField(ctl::Text5, "");
+  SetField(ctl::archiveField, "");
   Mark();
   Click(ctl::contentsButton);
   ASSERT_TRUE(PumpUntil(

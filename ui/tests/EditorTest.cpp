@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "FormParts.h"
-#include "JobsFixture.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -52,11 +52,11 @@ class EditorTest : public JobsFixture {
 
   void Pick(int Option, const std::string& Shown) {
     Click(Option);
-    Click(ctl::Command3);  // Refresh
-    const std::vector<std::string> items = ListItems(C(ctl::List1));
+    Click(ctl::refreshButton);  // Refresh
+    const std::vector<std::string> items = ListItems(C(ctl::fileList));
     const auto at = std::find(items.begin(), items.end(), Shown);
     ASSERT_NE(at, items.end()) << Shown;
-    ClickListItem(C(ctl::List1), static_cast<int>(at - items.begin()));
+    ClickListItem(C(ctl::fileList), static_cast<int>(at - items.begin()));
   }
 
   // Where the log's line holding Text starts, in the box's units; -1 when none.
@@ -67,9 +67,9 @@ class EditorTest : public JobsFixture {
     const std::size_t start = log.rfind('\r', at);
     return static_cast<LONG>(utf8::ToUtf16(log.substr(0, start == std::string::npos ? 0 : start + 1)).size());
   }
-  bool Underlined(LONG Position) const { return LogUnderlinedAt(C(ctl::rtfOut), Position); }
+  bool Underlined(LONG Position) const { return LogUnderlinedAt(C(ctl::logBox), Position); }
   std::string Selected() const {
-    HWND box = C(ctl::rtfOut);
+    HWND box = C(ctl::logBox);
     CHARRANGE range{};
     SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
     std::wstring text(static_cast<std::size_t>(range.cpMax - range.cpMin) + 1, L'\0');
@@ -77,7 +77,7 @@ class EditorTest : public JobsFixture {
     return Narrow(text.c_str());
   }
   void DoubleClickLogAt(LONG Position) {
-    HWND box = C(ctl::rtfOut);
+    HWND box = C(ctl::logBox);
     SendMessageW(box, EM_SCROLLCARET, 0, 0);
     POINTL point{};
     SendMessageW(box, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), Position + 2);
@@ -98,10 +98,10 @@ TEST_F(EditorTest, EditScriptOpensThePicksTextFile) {
     const char* Opens;
   };
   const Case cases[] = {
-      {ctl::Option1, "level1.qb", "level1.txt", "level1", "level1.txt"},
-      {ctl::Option2, "my & 100% level.txt", "", "my & 100% level", "my & 100% level.txt"},
-      {ctl::Option1, "a & b %x% ^c.qb", "a & b %x% ^c.txt", "a & b %x% ^c", "a & b %x% ^c.txt"},
-      {ctl::Option1, "a.qb.qb", "a.qb.txt", "a.qb", "a.qb.txt"},
+      {ctl::qbOption, "level1.qb", "level1.txt", "level1", "level1.txt"},
+      {ctl::txtOption, "my & 100% level.txt", "", "my & 100% level", "my & 100% level.txt"},
+      {ctl::qbOption, "a & b %x% ^c.qb", "a & b %x% ^c.txt", "a & b %x% ^c", "a & b %x% ^c.txt"},
+      {ctl::qbOption, "a.qb.qb", "a.qb.txt", "a.qb", "a.qb.txt"},
   };
   CopyDemo("qarn.exe");
   Open();
@@ -110,7 +110,7 @@ TEST_F(EditorTest, EditScriptOpensThePicksTextFile) {
     dir_.Write(c.Make, "x\n");
     if (*c.Make2) dir_.Write(c.Make2, "x\n");
     Pick(c.Option, c.Shown);
-    Press(C(ctl::List1), 'E', VK_CONTROL);
+    Press(C(ctl::fileList), 'E', VK_CONTROL);
     want.push_back(Opened(1, c.Opens));
     ASSERT_TRUE(WaitRecords(want.size())) << c.Make;
   }
@@ -124,8 +124,8 @@ TEST_F(EditorTest, EditScriptOffersToDecompileAMissingText) {
   CopyDemo("level1.qb");
   Open();
   boxes_.AnswerWith(IDNO);
-  Pick(ctl::Option1, "level1");
-  Press(C(ctl::List1), 'E', VK_CONTROL);
+  Pick(ctl::qbOption, "level1");
+  Press(C(ctl::fileList), 'E', VK_CONTROL);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return !boxes_.Seen().empty(); }, 10000));
   EXPECT_EQ(boxes_.Seen()[0].Text, "level1.txt does not exist yet. Decompile level1.qb first?");
@@ -140,21 +140,21 @@ TEST_F(EditorTest, AFailedCompileLinksItsError) {
   CopyDemo("qarn.exe");
   dir_.Write("level1.txt", "one\ntwo\n#qarnx bad\nfour\n");
   Open();
-  Pick(ctl::Option2, "level1");
-  Click(ctl::Command2);
+  Pick(ctl::txtOption, "level1");
+  Click(ctl::compileButton);
   WaitStatus(" Failed: 1 error (level1.txt:3).");
   const LONG line = LineStart("qarn: level1.txt:3:");
   ASSERT_GE(line, 0) << Log();
   EXPECT_TRUE(Underlined(line + 8));
   EXPECT_FALSE(Underlined(LineStart(" failed, exit code")));
 
-  Press(C(ctl::rtfOut), VK_F4);
+  Press(C(ctl::logBox), VK_F4);
   ASSERT_TRUE(WaitRecords(1));
   EXPECT_EQ(Selected().substr(0, 19), "qarn: level1.txt:3:");
-  SetFocus(C(ctl::rtfOut));
+  SetFocus(C(ctl::logBox));
   DoubleClickLogAt(line);
   ASSERT_TRUE(WaitRecords(2));
-  Press(C(ctl::rtfOut), VK_RETURN);
+  Press(C(ctl::logBox), VK_RETURN);
   ASSERT_TRUE(WaitRecords(3));
   EXPECT_EQ(Records(), std::vector<std::string>(3, Opened(3, "level1.txt")));
 }
@@ -170,17 +170,17 @@ TEST_F(EditorTest, F4AndShiftF4StepThroughTheErrors) {
   Open();
   // F4 in the Decompile option's drop-down list opens the list, as ever.
   ShowTab(1);
-  SetFocus(C(ctl::Combo1));
-  Press(C(ctl::Combo1), VK_F4);
-  EXPECT_TRUE(SendMessageW(C(ctl::Combo1), CB_GETDROPPEDSTATE, 0, 0));
-  SendMessageW(C(ctl::Combo1), CB_SHOWDROPDOWN, FALSE, 0);
+  SetFocus(C(ctl::decompileOption));
+  Press(C(ctl::decompileOption), VK_F4);
+  EXPECT_TRUE(SendMessageW(C(ctl::decompileOption), CB_GETDROPPEDSTATE, 0, 0));
+  SendMessageW(C(ctl::decompileOption), CB_SHOWDROPDOWN, FALSE, 0);
   PumpFor(form_.get(), 300);
   EXPECT_TRUE(Records().empty());
 
-  for (int i = 0; i < 4; ++i) Press(C(ctl::rtfOut), VK_F4);  // the fourth: the end
+  for (int i = 0; i < 4; ++i) Press(C(ctl::logBox), VK_F4);  // the fourth: the end
   ASSERT_TRUE(WaitRecords(3));
   EXPECT_EQ(Selected(), dir_.File("a.txt") + ":9:1: third");
-  for (int i = 0; i < 2; ++i) Press(C(ctl::rtfOut), VK_F4, VK_SHIFT);
+  for (int i = 0; i < 2; ++i) Press(C(ctl::logBox), VK_F4, VK_SHIFT);
   ASSERT_TRUE(WaitRecords(5));
   PumpFor(form_.get(), 300);
   EXPECT_EQ(Records(), (std::vector<std::string>{Opened(2, "a.txt"), Opened(5, "b b.txt"), Opened(9, "a.txt"),
@@ -282,10 +282,10 @@ TEST_F(EditorTest, NoCommandOpensTheSystemsEditor) {
     if (c.NoNotepad) {
       ASSERT_TRUE(MoveFileW(notepad.c_str(), (notepad + L".away").c_str()));
     }
-    Pick(ctl::Option2, c.Script);
+    Pick(ctl::txtOption, c.Script);
     const std::size_t seen = boxes_.Seen().size();
     const std::size_t recorded = Records().size();
-    Press(C(ctl::List1), 'E', VK_CONTROL);
+    Press(C(ctl::fileList), 'E', VK_CONTROL);
     std::vector<DWORD> editors;
     EXPECT_TRUE(PumpUntil(
         form_.get(),
@@ -330,23 +330,23 @@ TEST_F(EditorTest, LinesNamingProgramsRunNothing) {
   dir_.Write("errors.cmd", script);
   SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, dir_.File("errors.cmd"));
   Open();
-  SetField(ctl::Text3, "a");
+  SetField(ctl::compileNameField, "a");
   const std::string stub = "\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"";
   for (const std::string& editor : {stub, std::string()}) {
     SCOPED_TRACE(editor);
     UseEditor(editor);
     ShowTab(2);
-    Click(ctl::Command2);
+    Click(ctl::compileButton);
     WaitStatus(" Failed: 1 error (a.txt:5).");
     for (const std::string& line : programs) {
       const LONG start = LineStart(line);
       ASSERT_GE(start, 0) << line;
       EXPECT_FALSE(Underlined(start + 2)) << line;
-      SetFocus(C(ctl::rtfOut));
+      SetFocus(C(ctl::logBox));
       DoubleClickLogAt(start);
     }
     EXPECT_TRUE(Underlined(LineStart("a.txt:5:") + 2));
-    for (int i = 0; i < 3; ++i) Press(C(ctl::rtfOut), VK_F4);
+    for (int i = 0; i < 3; ++i) Press(C(ctl::logBox), VK_F4);
     std::vector<DWORD> notepads;
     ASSERT_TRUE(PumpUntil(
         form_.get(),
@@ -372,7 +372,7 @@ TEST_F(EditorTest, OpenFolderInExplorerSelectsThePick) {
   CopyDemo("qarn.exe");
   dir_.Write("a & b.txt", "x\n");
   Open();
-  Pick(ctl::Option2, "a & b");
+  Pick(ctl::txtOption, "a & b");
   SendMessageW(form_->Hwnd(), WM_COMMAND, menu::showInExplorer, 0);
   std::vector<DWORD> shown;
   EXPECT_TRUE(PumpUntil(
@@ -400,9 +400,9 @@ TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Editor);
     UseEditor("\"" + dir_.File(c.Editor) + "\" %l \"%f\"");
-    Pick(ctl::Option2, c.Script);
+    Pick(ctl::txtOption, c.Script);
     const std::size_t seen = boxes_.Seen().size();
-    Press(C(ctl::List1), 'E', VK_CONTROL);
+    Press(C(ctl::fileList), 'E', VK_CONTROL);
     EXPECT_TRUE(PumpUntil(
         form_.get(), [&] { return boxes_.Seen().size() > seen || dir_.Exists("payload.exe.ran"); }, 10000));
     const std::vector<SeenBox> boxes = boxes_.Seen();

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "BareForm.h"
-#include "Base.h"
-#include "FileRules.h"
-#include "FormParts.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "ui/tests/support/BareForm.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -53,7 +53,7 @@ class FileListPartTest : public ::testing::Test {
     part_.Attach(form_.Hwnd(), std::move(wires));
   }
 
-  HWND List() const { return form_.Control(ctl::List1); }
+  HWND List() const { return form_.Control(ctl::fileList); }
   // Runs Commands with the system's cmd.exe in the test's folder: another
   // program changes the folder.
   void InCmd(const std::string& Commands) {
@@ -96,11 +96,11 @@ TEST_F(FileListPartTest, PicksTellTheListedFilesOwnNames) {
 
   // The other option lists its own files on its own page, and says the list
   // was read (the batch items follow it).
-  part_.SelectOption(ctl::Option2);
+  part_.SelectOption(ctl::txtOption);
   EXPECT_EQ(ListItems(List()), std::vector<std::string>{"notes"});
   EXPECT_EQ(told_.Pages, (std::vector<int>{2, 3}));
   EXPECT_GE(told_.ListReads, 1);
-  EXPECT_EQ(formtest::WindowText(form_.Control(ctl::Label1)), "Choose File to Compile");
+  EXPECT_EQ(formtest::WindowText(form_.Control(ctl::listHeading)), "Choose File to Compile");
 }
 
 // A drop opens the folder of what was dropped, by the part alone: the folder
@@ -162,7 +162,7 @@ TEST_F(FileListPartTest, FollowsTheFolderWhileFiltered) {
   dir_.Touch("level1.qb");
   dir_.Touch("menu.qb");
   part_.ReadFirst();
-  SetWindowTextW(form_.Control(ctl::FilterText), L"LEV");
+  SetWindowTextW(form_.Control(ctl::filterField), L"LEV");
   part_.OnFilterChanged();
   ASSERT_TRUE(ListShows({"level1"}));
   const struct {
@@ -180,13 +180,13 @@ TEST_F(FileListPartTest, FollowsTheFolderWhileFiltered) {
     SendMessageW(List(), LB_SETCURSEL, static_cast<WPARAM>(picked), 0);
     InCmd(step.Commands);
     EXPECT_TRUE(ListShows(step.Listed)) << step.Commands << ": " << ::testing::PrintToString(ListItems(List()));
-    formtest::PumpFor(nullptr, 3 * tolvane::FolderWatch::kGatherMs);  // the count follows the last gather
-    EXPECT_EQ(ControlText(form_.Control(ctl::FilterCount)), step.Count) << step.Commands;
+    formtest::PumpFor(nullptr, 3 * FolderWatch::kGatherMs);  // the count follows the last gather
+    EXPECT_EQ(ControlText(form_.Control(ctl::filterCount)), step.Count) << step.Commands;
     if (picked >= 0) {
       EXPECT_EQ(part_.FileAt(static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0))), "level2.qb") << step.Commands;
     }
   }
-  SetWindowTextW(form_.Control(ctl::FilterText), L"");
+  SetWindowTextW(form_.Control(ctl::filterField), L"");
   part_.OnFilterChanged();
   EXPECT_TRUE(ListShows({"level0", "level2", "other"}));
 }
@@ -217,7 +217,7 @@ TEST_F(FileListPartTest, ABurstOfChangesIsOneUpdate) {
   dir_.Fill("u", ".qb", 500);
   ASSERT_TRUE(formtest::PumpUntil(
       nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 500; }, 5000));
-  formtest::PumpFor(nullptr, 3 * tolvane::FolderWatch::kGatherMs);
+  formtest::PumpFor(nullptr, 3 * FolderWatch::kGatherMs);
   EXPECT_EQ(told_.ListReads - readsBefore, 1);
 }
 

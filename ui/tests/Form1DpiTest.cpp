@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -85,10 +85,10 @@ std::string LayoutSnapshot(Form1& Form) {
     out << "control " << id << " at " << r.left << "," << r.top << " " << r.right - r.left << "x" << r.bottom - r.top
         << " font " << font.lfHeight << " " << font.lfWeight << " " << Narrow(font.lfFaceName) << "\n";
   }
-  HWND combo = Form.Control(ctl::Combo1);
+  HWND combo = Form.Control(ctl::decompileOption);
   out << "combo field " << SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) << " items "
       << SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0) << "\n";
-  HWND tabs = Form.Control(ctl::TabStrip1);
+  HWND tabs = Form.Control(ctl::jobTabs);
   out << "tab rows " << SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0);
   for (int i = 0; i < 4; ++i) {
     RECT r{};
@@ -111,7 +111,7 @@ SIZE TextExtent(HWND Control, const std::wstring& Text, int WrapWidth = 0) {
 }
 
 // The width a control can show its caption in: its own, less what a sibling
-// to its right covers (the layout lets Option2 overlap Option1's last pixels).
+// to its right covers (the layout lets txtOption overlap qbOption's last pixels).
 int FreeWidth(Form1& Form, const ControlEntry& Entry) {
   const RECT self = RectInParent(Form.Control(Entry.Id));
   int right = self.right;
@@ -165,7 +165,7 @@ std::vector<std::string> CaptionsThatDoNotFit(Form1& Form) {
     }
   }
   // The four tabs in one row within the strip.
-  HWND tabs = Form.Control(ctl::TabStrip1);
+  HWND tabs = Form.Control(ctl::jobTabs);
   RECT strip, last{};
   GetClientRect(tabs, &strip);
   SendMessageW(tabs, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&last));
@@ -202,14 +202,14 @@ void ExpectLayoutOfTheTable(Form1& Form, int Dpi) {
     EXPECT_EQ(got.right - got.left, want.Width) << entry.Id;
     EXPECT_EQ(got.bottom - got.top, want.Height) << entry.Id;
   }
-  const LOGFONTW heading = FontOf(Form.Control(ctl::Label1));
+  const LOGFONTW heading = FontOf(Form.Control(ctl::listHeading));
   EXPECT_EQ(heading.lfHeight, -MulDiv(135, Dpi, 720));
   bool outline = false;
-  DrawnFace(Form.Control(ctl::Label1), outline);
+  DrawnFace(Form.Control(ctl::listHeading), outline);
   EXPECT_TRUE(outline) << "the heading is drawn in a bitmap font";
   for (const std::string& problem : CaptionsThatDoNotFit(Form)) ADD_FAILURE() << "at " << Dpi << " DPI: " << problem;
-  HFONT common = reinterpret_cast<HFONT>(SendMessageW(Form.Control(ctl::List1), WM_GETFONT, 0, 0));
-  EXPECT_EQ(LogFontProblem(Form.Control(ctl::rtfOut), common), "");
+  HFONT common = reinterpret_cast<HFONT>(SendMessageW(Form.Control(ctl::fileList), WM_GETFONT, 0, 0));
+  EXPECT_EQ(LogFontProblem(Form.Control(ctl::logBox), common), "");
 }
 
 // Runs in the copy of the program started by the tests below.
@@ -391,14 +391,14 @@ TEST(Form1Heading, OutlineFormOfMsSansSerifOrTheNearestOutlineFace) {
     }
     OpenForm form;
     bool outline = false;
-    const std::string face = DrawnFace(form->Control(ctl::Label1), outline);
+    const std::string face = DrawnFace(form->Control(ctl::listHeading), outline);
     EXPECT_TRUE(outline) << face;
     if (!step.Face.empty()) {
       EXPECT_EQ(face, step.Face);
     } else {
       EXPECT_NE(face, "MS Sans Serif");  // not the bitmap font
     }
-    EXPECT_EQ(FontOf(form->Control(ctl::Label1)).lfHeight, -MulDiv(135, 96, 720));
+    EXPECT_EQ(FontOf(form->Control(ctl::listHeading)).lfHeight, -MulDiv(135, 96, 720));
   }
 }
 

@@ -11,16 +11,15 @@
 #include <functional>
 #include <string>
 
-#include "Base.h"
-#include "FormFixture.h"
-#include "JobRules.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormFixture.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
 using namespace formtest;
-using tolvane::FormGrowth;
 
 namespace {
 
@@ -38,7 +37,7 @@ std::string Show(const RECT& R) {
 }
 
 bool InPageArea(const ControlEntry& Entry) {
-  return Entry.ParentId != ctl::Form || Entry.Id == ctl::TabStrip1 || Entry.Kind == ControlKind::Frame;
+  return Entry.ParentId != ctl::Form || Entry.Id == ctl::jobTabs || Entry.Kind == ControlKind::Frame;
 }
 
 class Form1Grow : public FormFixture, public ::testing::WithParamInterface<int> {
@@ -85,12 +84,12 @@ class Form1Grow : public FormFixture, public ::testing::WithParamInterface<int> 
     const FormGrowth grown = Growth();
     for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
       const ControlEntry& entry = kFormLayout[i];
-      const PixelRect want = InPageArea(entry) ? ToPixels(entry, dpi) : tolvane::GrownRect(entry, dpi, grown);
+      const PixelRect want = InPageArea(entry) ? ToPixels(entry, dpi) : GrownRect(entry, dpi, grown);
       const RECT got = RectInParent(C(entry.Id));
       EXPECT_EQ(Show(got), Show({want.Left, want.Top, want.Left + want.Width, want.Top + want.Height})) << entry.Id;
     }
-    const PixelRect log = ToPixels(*FindControlEntry(ctl::rtfOut), dpi);
-    const RECT gotLog = RectInParent(C(ctl::rtfOut)), status = RectInParent(C(ctl::StatusBar1));
+    const PixelRect log = ToPixels(*FindControlEntry(ctl::logBox), dpi);
+    const RECT gotLog = RectInParent(C(ctl::logBox)), status = RectInParent(C(ctl::statusBar));
     EXPECT_EQ(gotLog.right, client.right);
     EXPECT_EQ(gotLog.bottom, client.bottom - (TwipsToPixels(kFormClientHeight, dpi) - log.Top - log.Height));
     EXPECT_GE(gotLog.bottom - gotLog.top, log.Height + grown.Height * 2 / 3);

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "form_test_child/Spew.h"
-#include "FormFixture.h"
-#include "FormTestSupport.h"
-#include "JobRules.h"
-#include "ShellPipeTestAccess.h"
-#include "SystemServices.h"
-#include "TolvaneVersion.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "test_programs/form_test_child/Spew.h"
+#include "ui/tests/support/FormFixture.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "core/jobs/JobRules.h"
+#include "pipe/ShellPipeTestAccess.h"
+#include "services/SystemServices.h"
+#include "generated/TolvaneVersion.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -32,7 +32,8 @@ using namespace formtest;
 
 namespace {
 
-const int kFrames[] = {ctl::Frame3, ctl::Frame1, ctl::Frame2, ctl::Frame4, ctl::packPage};  // tabs 1 to 5
+const int kFrames[] = {ctl::exePage, ctl::decompilePage, ctl::compilePage, ctl::unpackPage,
+                       ctl::packPage};  // tabs 1 to 5
 
 class Form1Test : public FormFixture {
  protected:
@@ -55,8 +56,8 @@ class Form1Test : public FormFixture {
   Form1& Open() { return CreateForm(); }
 
   bool Checked(int Id) const { return SendMessageA(C(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  int Tab() const { return static_cast<int>(SendMessageA(C(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1; }
-  std::vector<std::string> List() const { return ListItems(C(ctl::List1)); }
+  int Tab() const { return static_cast<int>(SendMessageA(C(ctl::jobTabs), TCM_GETCURSEL, 0, 0)) + 1; }
+  std::vector<std::string> List() const { return ListItems(C(ctl::fileList)); }
 
   // Which page is showing, 1 to 5; 0 unless exactly one is.
   int VisiblePage() const {
@@ -74,42 +75,42 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   EXPECT_EQ(WindowText(form_->Hwnd()), "Tolvane - " + dir_.Path());  // started in it, without an argument
   EXPECT_EQ(Tab(), 2);
   EXPECT_EQ(VisiblePage(), 2);
-  EXPECT_TRUE(Checked(ctl::Option1));
-  EXPECT_FALSE(Checked(ctl::Option2));
+  EXPECT_TRUE(Checked(ctl::qbOption));
+  EXPECT_FALSE(Checked(ctl::txtOption));
   EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"level1", "menu"}));
-  EXPECT_EQ(Text(ctl::Label1), "Choose File to DeCompile");
-  EXPECT_EQ(GetFocus(), C(ctl::List1));  // the keyboard starts in the list
+  EXPECT_EQ(Text(ctl::listHeading), "Choose File to DeCompile");
+  EXPECT_EQ(GetFocus(), C(ctl::fileList));  // the keyboard starts in the list
   // The start-up run of the tool is a job: no other starts meanwhile.
   EXPECT_TRUE(form_->JobRunning());
-  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4, ctl::contentsButton})
+  for (int id : {ctl::decompileButton, ctl::compileButton, ctl::unpackButton, ctl::contentsButton})
     EXPECT_FALSE(IsWindowEnabled(C(id))) << id;
 
-  HWND combo = C(ctl::Combo1);
+  HWND combo = C(ctl::decompileOption);
   ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
   char item[16] = {};
   SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
   EXPECT_STREQ(item, "-vivu1");
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(Text(ctl::Combo1), " ");
+  EXPECT_EQ(Text(ctl::decompileOption), " ");
 
-  EXPECT_EQ(Text(ctl::Text4), "qarn.exe");  // no settings entry yet
-  EXPECT_EQ(Text(ctl::Text5), "qb_scripts.prx");
-  for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) EXPECT_EQ(Text(id), "") << id;
-  EXPECT_EQ(Text(ctl::Label8), "qb file name:");
-  EXPECT_EQ(Text(ctl::Label6), "txt file name:");
-  EXPECT_EQ(Text(ctl::Command6), "KILL FREEZE DECOMPILER PROCESS");
+  EXPECT_EQ(Text(ctl::toolField), "qarn.exe");  // no settings entry yet
+  EXPECT_EQ(Text(ctl::archiveField), "qb_scripts.prx");
+  for (int id : {ctl::qbNameField, ctl::txtNameField, ctl::compileNameField}) EXPECT_EQ(Text(id), "") << id;
+  EXPECT_EQ(Text(ctl::qbNameLabel), "qb file name:");
+  EXPECT_EQ(Text(ctl::txtNameLabel), "txt file name:");
+  EXPECT_EQ(Text(ctl::killButton), "KILL FREEZE DECOMPILER PROCESS");
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(Status(), "");
 
   char caption[32];
   const char* const tabs[] = {"Exe", "Decompile", "Compile", "UnPack", "Pack"};
-  ASSERT_EQ(SendMessageA(C(ctl::TabStrip1), TCM_GETITEMCOUNT, 0, 0), 5);
+  ASSERT_EQ(SendMessageA(C(ctl::jobTabs), TCM_GETITEMCOUNT, 0, 0), 5);
   for (int i = 0; i < 5; ++i) {
     TCITEMA tab{};
     tab.mask = TCIF_TEXT;
     tab.pszText = caption;
     tab.cchTextMax = sizeof caption;
-    SendMessageA(C(ctl::TabStrip1), TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&tab));
+    SendMessageA(C(ctl::jobTabs), TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&tab));
     EXPECT_STREQ(caption, tabs[i]);
   }
 
@@ -149,9 +150,9 @@ TEST_F(Form1Test, StartsUpInTheStateOfItsTable) {
   EXPECT_EQ(GetMenuState(bar, menu::stop, MF_BYCOMMAND) & MF_GRAYED, 0u);  // the start-up run can be stopped
 
   EXPECT_TRUE(WaitDone());
-  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command1)));
-  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command2)));
-  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command4)));
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::decompileButton)));
+  EXPECT_FALSE(IsWindowEnabled(C(ctl::compileButton)));
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::unpackButton)));
   EXPECT_TRUE(IsWindowEnabled(C(ctl::contentsButton)));
   EXPECT_EQ(Text(ctl::contentsButton), "Contents");
   EXPECT_EQ(GetMenuState(bar, menu::stop, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
@@ -173,7 +174,7 @@ TEST_F(Form1Test, StartUpRunsTheToolOnceAndLogsItsOutput) {
   EXPECT_EQ(last.back(), '\r');
   EXPECT_TRUE(IsTimeLine(last.substr(0, last.size() - 1))) << last;
 
-  HWND rtf = C(ctl::rtfOut);
+  HWND rtf = C(ctl::logBox);
   EXPECT_EQ(LogColourAt(rtf, 0), RGB(0, 0, 0));
   EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(output.size()) - 1), RGB(0, 0, 0));
   EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(output.size())), RGB(255, 0, 0));
@@ -208,7 +209,7 @@ TEST_F(Form1Test, TheStartUpRunTellsItsExitCodeWithoutCallingItAFailure) {
     ASSERT_GT(log.size(), out + 2);
     EXPECT_EQ(log.substr(0, out + 1), std::string(c.Output) + "\r");
     EXPECT_TRUE(IsTimeLine(log.substr(out + 1, log.size() - out - 2), c.Ending)) << log;
-    EXPECT_EQ(LogColourAt(C(ctl::rtfOut), static_cast<LONG>(out + 1)), RGB(255, 0, 0));
+    EXPECT_EQ(LogColourAt(C(ctl::logBox), static_cast<LONG>(out + 1)), RGB(255, 0, 0));
     EXPECT_EQ(Status(), c.Status);
     form_.reset();
   }
@@ -225,8 +226,8 @@ TEST_F(Form1Test, AStartUpRunThatGoesOnSaysThatEscStopsIt) {
       << Status();
   EXPECT_TRUE(form_->JobRunning());
   SetForegroundWindow(form_->Hwnd());
-  SetFocus(C(ctl::List1));
-  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_ESCAPE, 1);
+  SetFocus(C(ctl::fileList));
+  PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped."));
   EXPECT_TRUE(IsTimeLine(Log().substr(0, Log().size() - 1), " stopped.")) << Log();
 }
@@ -236,19 +237,19 @@ TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   // start-up then says in red where it looked, and the window stays usable.
   StoreTool("no such tool.exe");
   Open();
-  EXPECT_EQ(Text(ctl::Text4), "no such tool.exe");
+  EXPECT_EQ(Text(ctl::toolField), "no such tool.exe");
   PumpFor(form_.get(), 800);
   EXPECT_EQ(Log(), toolnames::ToolNotFoundLine("no such tool.exe", CurrentDirectory()) + "\r");
-  EXPECT_EQ(LogColourAt(C(ctl::rtfOut), 0), RGB(255, 0, 0));
+  EXPECT_EQ(LogColourAt(C(ctl::logBox), 0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), "");
-  ClickTab(C(ctl::TabStrip1), 2);
+  ClickTab(C(ctl::jobTabs), 2);
   EXPECT_EQ(VisiblePage(), 3);
   form_.reset();
 
   // A stored empty string stays empty, and start-up runs nothing.
   StoreTool("");
   Open();
-  EXPECT_EQ(Text(ctl::Text4), "");
+  EXPECT_EQ(Text(ctl::toolField), "");
   PumpFor(form_.get(), 800);
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(Status(), "");
@@ -266,19 +267,19 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   for (const char* name : {"a.qb", "b.qb", "x.txt", "y.txt"}) dir_.Touch(name);
   Open();
   ASSERT_TRUE(WaitDone());
-  HWND tabs = C(ctl::TabStrip1);
+  HWND tabs = C(ctl::jobTabs);
   const std::vector<std::string> qb{"a", "b"}, txt{"x", "y"};
 
   // "Compile" while ".qb for Decompile" is selected.
   ClickTab(tabs, 2);
   EXPECT_EQ(Tab(), 3);
   EXPECT_EQ(VisiblePage(), 3);
-  EXPECT_TRUE(Checked(ctl::Option2));
-  EXPECT_FALSE(Checked(ctl::Option1));
+  EXPECT_TRUE(Checked(ctl::txtOption));
+  EXPECT_FALSE(Checked(ctl::qbOption));
   EXPECT_EQ(Sorted(List()), txt);
-  EXPECT_EQ(Text(ctl::Label1), "Choose File to Compile");
-  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command2)));
-  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command1)));
+  EXPECT_EQ(Text(ctl::listHeading), "Choose File to Compile");
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::compileButton)));
+  EXPECT_FALSE(IsWindowEnabled(C(ctl::decompileButton)));
 
   // "UnPack", "Pack" and "Exe" change only the page; a file added meanwhile
   // shows that the list is not read again.
@@ -286,11 +287,11 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   for (int tab : {3, 4, 0}) {
     ClickTab(tabs, tab);
     EXPECT_EQ(VisiblePage(), tab + 1);
-    EXPECT_TRUE(Checked(ctl::Option2));
+    EXPECT_TRUE(Checked(ctl::txtOption));
     EXPECT_EQ(Sorted(List()), txt);
-    EXPECT_EQ(Text(ctl::Label1), "Choose File to Compile");
-    EXPECT_TRUE(IsWindowEnabled(C(ctl::Command2)));
-    EXPECT_FALSE(IsWindowEnabled(C(ctl::Command1)));
+    EXPECT_EQ(Text(ctl::listHeading), "Choose File to Compile");
+    EXPECT_TRUE(IsWindowEnabled(C(ctl::compileButton)));
+    EXPECT_FALSE(IsWindowEnabled(C(ctl::decompileButton)));
   }
 
   // Back to "Compile" with ".txt for Compile" still selected: only the page.
@@ -299,46 +300,46 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   EXPECT_EQ(Sorted(List()), txt);
 
   // The selected option clicked again runs nothing.
-  Click(ctl::Option2);
+  Click(ctl::txtOption);
   EXPECT_EQ(Sorted(List()), txt);
   // Refresh reads the folder again.
-  Click(ctl::Command3);
+  Click(ctl::refreshButton);
   EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"x", "y", "z"}));
 
   // ".qb for Decompile" chosen while "Exe" is shown brings up "Decompile".
   ClickTab(tabs, 0);
-  Click(ctl::Option1);
+  Click(ctl::qbOption);
   EXPECT_EQ(Tab(), 2);
   EXPECT_EQ(VisiblePage(), 2);
-  EXPECT_TRUE(Checked(ctl::Option1));
-  EXPECT_FALSE(Checked(ctl::Option2));
+  EXPECT_TRUE(Checked(ctl::qbOption));
+  EXPECT_FALSE(Checked(ctl::txtOption));
   EXPECT_EQ(Sorted(List()), qb);
-  EXPECT_EQ(Text(ctl::Label1), "Choose File to DeCompile");
-  EXPECT_TRUE(IsWindowEnabled(C(ctl::Command1)));
-  EXPECT_FALSE(IsWindowEnabled(C(ctl::Command2)));
+  EXPECT_EQ(Text(ctl::listHeading), "Choose File to DeCompile");
+  EXPECT_TRUE(IsWindowEnabled(C(ctl::decompileButton)));
+  EXPECT_FALSE(IsWindowEnabled(C(ctl::compileButton)));
 
   // And ".txt for Compile" from "UnPack" brings up "Compile".
   ClickTab(tabs, 3);
-  Click(ctl::Option2);
+  Click(ctl::txtOption);
   EXPECT_EQ(Tab(), 3);
   EXPECT_EQ(VisiblePage(), 3);
   EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"x", "y", "z"}));
 
   // Selecting a tab by keyboard (Ctrl+Tab) runs the same switching.
   SetForegroundWindow(form_->Hwnd());
-  SetFocus(C(ctl::List1));
+  SetFocus(C(ctl::fileList));
   BYTE keys[256];
   GetKeyboardState(keys);
   BYTE pressed[256];
   std::copy(keys, keys + 256, pressed);
   pressed[VK_CONTROL] = 0x80;
   SetKeyboardState(pressed);
-  for (int i = 0; i < 3; ++i) PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
+  for (int i = 0; i < 3; ++i) PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_TAB, 1);
   PumpFor(form_.get(), 100);
   SetKeyboardState(keys);
   EXPECT_EQ(Tab(), 1);  // Compile -> UnPack -> Pack -> Exe
   EXPECT_EQ(VisiblePage(), 1);
-  EXPECT_TRUE(Checked(ctl::Option2));
+  EXPECT_TRUE(Checked(ctl::txtOption));
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
@@ -356,50 +357,50 @@ TEST_F(Form1Test, TheFileListShowsOrdinaryMatchingFilesAndFillsTheNameFields) {
   ASSERT_TRUE(WaitDone());
   EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"LEVEL1", "a.b", "long.abcde"}));
 
-  // A click under ".qb for Decompile" fills Text1 and Text2, not Text3.
-  SetWindowTextA(C(ctl::Text3), "keep");
+  // A click under ".qb for Decompile" fills qbNameField and txtNameField, not compileNameField.
+  SetWindowTextA(C(ctl::compileNameField), "keep");
   const std::vector<std::string> items = List();
   const int level1 = static_cast<int>(std::find(items.begin(), items.end(), "LEVEL1") - items.begin());
-  ClickListItem(C(ctl::List1), level1);
-  EXPECT_EQ(SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0), level1);
-  EXPECT_EQ(Text(ctl::Text1), "LEVEL1");
-  EXPECT_EQ(Text(ctl::Text2), "LEVEL1");
-  EXPECT_EQ(Text(ctl::Text3), "keep");
+  ClickListItem(C(ctl::fileList), level1);
+  EXPECT_EQ(SendMessageA(C(ctl::fileList), LB_GETCURSEL, 0, 0), level1);
+  EXPECT_EQ(Text(ctl::qbNameField), "LEVEL1");
+  EXPECT_EQ(Text(ctl::txtNameField), "LEVEL1");
+  EXPECT_EQ(Text(ctl::compileNameField), "keep");
 
   // ".txt for Compile" lists the text scripts, drops the selection, keeps the fields.
-  Click(ctl::Option2);
+  Click(ctl::txtOption);
   EXPECT_EQ(List(), (std::vector<std::string>{"notes"}));
-  EXPECT_EQ(SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0), LB_ERR);
-  EXPECT_EQ(Text(ctl::Text1), "LEVEL1");
-  EXPECT_EQ(Text(ctl::Text3), "keep");
+  EXPECT_EQ(SendMessageA(C(ctl::fileList), LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(Text(ctl::qbNameField), "LEVEL1");
+  EXPECT_EQ(Text(ctl::compileNameField), "keep");
 
-  ClickListItem(C(ctl::List1), 0);
-  EXPECT_EQ(Text(ctl::Text3), "notes");
-  EXPECT_EQ(Text(ctl::Text1), "LEVEL1");
-  EXPECT_EQ(Text(ctl::Text2), "LEVEL1");
+  ClickListItem(C(ctl::fileList), 0);
+  EXPECT_EQ(Text(ctl::compileNameField), "notes");
+  EXPECT_EQ(Text(ctl::qbNameField), "LEVEL1");
+  EXPECT_EQ(Text(ctl::txtNameField), "LEVEL1");
 
   // Refresh reads what was added and keeps the pick while its file is there
   // (the fields keep their texts).
   dir_.Touch("menu.txt");
-  SetWindowTextA(C(ctl::Text3), "typed");
-  Click(ctl::Command3);
+  SetWindowTextA(C(ctl::compileNameField), "typed");
+  Click(ctl::refreshButton);
   EXPECT_EQ(Sorted(List()), (std::vector<std::string>{"menu", "notes"}));
-  const LRESULT picked = SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0);
+  const LRESULT picked = SendMessageA(C(ctl::fileList), LB_GETCURSEL, 0, 0);
   ASSERT_NE(picked, LB_ERR);
   EXPECT_EQ(List()[static_cast<std::size_t>(picked)], "notes");
-  EXPECT_EQ(Text(ctl::Text3), "typed");
+  EXPECT_EQ(Text(ctl::compileNameField), "typed");
   // And after the picked file was deleted.
   dir_.Remove("notes.txt");
-  Click(ctl::Command3);
+  Click(ctl::refreshButton);
   EXPECT_EQ(List(), (std::vector<std::string>{"menu"}));
-  EXPECT_EQ(SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(C(ctl::fileList), LB_GETCURSEL, 0, 0), LB_ERR);
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 
 TEST_F(Form1Test, FortyThousandMatchingFilesAreAllListed) {
   dir_.Fill("script_", ".qb", 40000);
   Open();
-  HWND list = C(ctl::List1);
+  HWND list = C(ctl::fileList);
   std::set<std::string> names;
   for (const std::string& item : List()) EXPECT_TRUE(names.insert(item).second) << "twice: " << item;
   ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 40000);
@@ -407,7 +408,7 @@ TEST_F(Form1Test, FortyThousandMatchingFilesAreAllListed) {
   EXPECT_EQ(*names.begin(), "script_00000");
   EXPECT_EQ(*names.rbegin(), "script_39999");
   ClickListItem(list, 39999);
-  EXPECT_EQ(Text(ctl::Text1), ListItems(list)[39999]);
+  EXPECT_EQ(Text(ctl::qbNameField), ListItems(list)[39999]);
   WaitDone();
 }
 
@@ -440,10 +441,10 @@ TEST_F(Form1Test, AFolderThatCannotBeListedGivesDriveNotReadingAndStartUpGoesOn)
   EXPECT_TRUE(List().empty());
   EXPECT_EQ(Tab(), 2);
   EXPECT_EQ(VisiblePage(), 2);
-  EXPECT_EQ(Text(ctl::Text4), "no such tool.exe");
+  EXPECT_EQ(Text(ctl::toolField), "no such tool.exe");
 
   // Refresh meets the same failure and says so again.
-  Click(ctl::Command3);
+  Click(ctl::refreshButton);
   EXPECT_EQ(boxes_.Seen().size(), 2u);
   form_.reset();
 }
@@ -492,38 +493,38 @@ TEST_F(Form1Test, ControlsSitAtTheirTableRectanglesWithTheirFontsAndColours) {
     EXPECT_EQ(got.bottom - got.top, want.Height) << entry.Id;
   }
 
-  // The log covers Label7, and the page covers the tab strip below its tabs.
+  // The log covers logLabel, and the page covers the tab strip below its tabs.
   auto topmostAt = [&](int id) {
     const RECT r = RectInParent(C(id));
     return ChildWindowFromPointEx(form_->Hwnd(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2},
                                   CWP_SKIPINVISIBLE);
   };
-  EXPECT_EQ(topmostAt(ctl::Label7), C(ctl::rtfOut));
-  EXPECT_EQ(topmostAt(ctl::Frame1), C(ctl::Frame1));
+  EXPECT_EQ(topmostAt(ctl::logLabel), C(ctl::logBox));
+  EXPECT_EQ(topmostAt(ctl::decompilePage), C(ctl::decompilePage));
 
-  HFONT heading = reinterpret_cast<HFONT>(SendMessageA(C(ctl::Label1), WM_GETFONT, 0, 0));
+  HFONT heading = reinterpret_cast<HFONT>(SendMessageA(C(ctl::listHeading), WM_GETFONT, 0, 0));
   LOGFONTA font{};
   ASSERT_TRUE(GetObjectA(heading, sizeof font, &font));
   // The face is MS Sans Serif's outline form or the nearest outline face (Form1DpiTest).
   EXPECT_EQ(Widen(font.lfFaceName), HeadingFace());
   EXPECT_EQ(font.lfHeight, -MulDiv(135, dpi, 720));
   EXPECT_EQ(font.lfWeight, FW_NORMAL);
-  HFONT common = reinterpret_cast<HFONT>(SendMessageA(C(ctl::List1), WM_GETFONT, 0, 0));
+  HFONT common = reinterpret_cast<HFONT>(SendMessageA(C(ctl::fileList), WM_GETFONT, 0, 0));
   ASSERT_NE(common, nullptr);
   EXPECT_NE(common, heading);
   for (std::size_t i = 0; i < kFormLayoutCount; ++i) {
     const ControlEntry& entry = kFormLayout[i];
-    if (entry.Id == ctl::Label1 || entry.Kind == ControlKind::Frame || entry.Id == ctl::rtfOut) continue;
+    if (entry.Id == ctl::listHeading || entry.Kind == ControlKind::Frame || entry.Id == ctl::logBox) continue;
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(C(entry.Id), WM_GETFONT, 0, 0)), common) << entry.Id;
   }
 
   // The log is console text: a fixed-pitch face, at the other text's size.
-  EXPECT_EQ(LogFontProblem(C(ctl::rtfOut), common), "");
+  EXPECT_EQ(LogFontProblem(C(ctl::logBox), common), "");
 
   EXPECT_EQ(GetClassLongPtrA(form_->Hwnd(), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
-  EXPECT_EQ(GetClassLongPtrA(C(ctl::Frame1), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
+  EXPECT_EQ(GetClassLongPtrA(C(ctl::decompilePage), GCLP_HBRBACKGROUND), static_cast<LONG_PTR>(COLOR_3DLIGHT + 1));
   HDC dc = GetDC(form_->Hwnd());
-  for (int id : {ctl::Option1, ctl::Option2, ctl::Label6, ctl::Label7, ctl::Label8}) {
+  for (int id : {ctl::qbOption, ctl::txtOption, ctl::txtNameLabel, ctl::logLabel, ctl::qbNameLabel}) {
     SetTextColor(dc, RGB(1, 2, 3));
     HWND parent = GetParent(C(id));
     const LRESULT brush =
@@ -539,28 +540,29 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   Open();
   ASSERT_TRUE(WaitDone());
   SetForegroundWindow(form_->Hwnd());
-  SetFocus(C(ctl::List1));
-  ASSERT_EQ(GetFocus(), C(ctl::List1));
+  SetFocus(C(ctl::fileList));
+  ASSERT_EQ(GetFocus(), C(ctl::fileList));
   auto pressTab = [&] {
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
     PumpFor(form_.get(), 30);
     return GetDlgCtrlID(GetFocus());
   };
-  const int decompilePage[] = {ctl::Option1,  ctl::Command3, ctl::TabStrip1, ctl::Combo1,     ctl::Text1, ctl::Text2,
-                               ctl::Command1, ctl::Command6, ctl::rtfOut,    ctl::FilterText, ctl::List1};
+  const int decompilePage[] = {ctl::qbOption,    ctl::refreshButton, ctl::jobTabs,         ctl::decompileOption,
+                               ctl::qbNameField, ctl::txtNameField,  ctl::decompileButton, ctl::killButton,
+                               ctl::logBox,      ctl::filterField,   ctl::fileList};
   for (int id : decompilePage) EXPECT_EQ(pressTab(), id);
 
   // On the "UnPack" page, with ".txt for Compile" chosen, the stops change with the page.
-  SendMessageA(C(ctl::Option2), BM_CLICK, 0, 0);
-  ClickTab(C(ctl::TabStrip1), 3);
-  SetFocus(C(ctl::List1));
-  const int unpackPage[] = {ctl::Option2,  ctl::Command3,       ctl::TabStrip1, ctl::Text5, ctl::unpackBrowseButton,
-                            ctl::Command4, ctl::contentsButton, ctl::rtfOut};
+  SendMessageA(C(ctl::txtOption), BM_CLICK, 0, 0);
+  ClickTab(C(ctl::jobTabs), 3);
+  SetFocus(C(ctl::fileList));
+  const int unpackPage[] = {ctl::txtOption,          ctl::refreshButton, ctl::jobTabs,        ctl::archiveField,
+                            ctl::unpackBrowseButton, ctl::unpackButton,  ctl::contentsButton, ctl::logBox};
   for (int id : unpackPage) EXPECT_EQ(pressTab(), id);
-  ClickTab(C(ctl::TabStrip1), 4);
-  SetFocus(C(ctl::List1));
-  const int packPage[] = {ctl::Option2,          ctl::Command3,   ctl::TabStrip1, ctl::packArchiveField,
-                          ctl::packBrowseButton, ctl::packButton, ctl::rtfOut};
+  ClickTab(C(ctl::jobTabs), 4);
+  SetFocus(C(ctl::fileList));
+  const int packPage[] = {ctl::txtOption,        ctl::refreshButton, ctl::jobTabs, ctl::packArchiveField,
+                          ctl::packBrowseButton, ctl::packButton,    ctl::logBox};
   for (int id : packPage) EXPECT_EQ(pressTab(), id);
 
   // Shift+Tab goes back.
@@ -586,26 +588,26 @@ TEST_F(Form1Test, ATabWaitingWhenATickRunsMovesTheFocusAsWhenIdle) {
   for (int i = 0; i < 1000 && form_->Pipe()->Active(); ++i) Sleep(10);
   ASSERT_FALSE(form_->Pipe()->Active());
   SetForegroundWindow(form_->Hwnd());
-  SetFocus(C(ctl::List1));
+  SetFocus(C(ctl::fileList));
   ASSERT_EQ(Log(), "");
 
-  PostMessageA(C(ctl::List1), WM_KEYDOWN, VK_TAB, 1);
+  PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_TAB, 1);
   ShellPipeTestAccess::Tick(*form_->Pipe());
   EXPECT_GE(form_->LoggedBytes(), bytes);  // the tick took the chunk into the log
-  EXPECT_EQ(GetFocus(), C(ctl::Option1));
+  EXPECT_EQ(GetFocus(), C(ctl::qbOption));
 
   // And idle, the next stop.
   ASSERT_TRUE(WaitDone());
   PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
   PumpFor(form_.get(), 30);
-  EXPECT_EQ(GetFocus(), C(ctl::Command3));
+  EXPECT_EQ(GetFocus(), C(ctl::refreshButton));
 }
 
 TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
   Open();
   ASSERT_TRUE(WaitDone());
   SetForegroundWindow(form_->Hwnd());
-  SetFocus(C(ctl::List1));
+  SetFocus(C(ctl::fileList));
   // Alt+H opens "Help"; once its menu shows, A chooses "About".
   std::atomic<bool> menuSeen{false};
   std::thread keys([&] {
@@ -620,7 +622,7 @@ TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
     }
   });
   const LPARAM altDown = 1 | (1 << 29);
-  PostMessageA(C(ctl::List1), WM_SYSKEYDOWN, 'H', altDown);
+  PostMessageA(C(ctl::fileList), WM_SYSKEYDOWN, 'H', altDown);
   PumpUntil(
       form_.get(), [&] { return !boxes_.Seen().empty(); }, 5000);
   keys.join();
@@ -659,7 +661,7 @@ TEST_F(Form1Test, AMessageLineStartsOnALineOfItsOwn) {
   ASSERT_EQ(log.substr(0, 4), "abc\r");
   EXPECT_TRUE(IsTimeLine(log.substr(4, log.size() - 5))) << log;
   EXPECT_EQ(log.back(), '\r');
-  HWND rtf = C(ctl::rtfOut);
+  HWND rtf = C(ctl::logBox);
   EXPECT_EQ(LogColourAt(rtf, 2), RGB(0, 0, 0));
   EXPECT_EQ(LogColourAt(rtf, 4), RGB(255, 0, 0));
 }
@@ -706,7 +708,7 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
     }
   }
   EXPECT_EQ(Log(), expected);  // each its own line
-  HWND rtf = C(ctl::rtfOut);
+  HWND rtf = C(ctl::logBox);
   EXPECT_EQ(LogColourAt(rtf, 0), RGB(255, 0, 0));
   EXPECT_EQ(LogColourAt(rtf, static_cast<LONG>(expected.size()) - 2), RGB(255, 0, 0));
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "FormParts.h"
-#include "JobsFixture.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -27,16 +27,16 @@ class InputLineTest : public JobsFixture {
  protected:
   // Text typed into the line and sent with Enter, through the loop.
   void Type(const std::string& Text, bool Enter = true) {
-    TypeText(C(ctl::Text6), Text);
-    if (Enter) PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+    TypeText(C(ctl::inputLine), Text);
+    if (Enter) PostMessageW(C(ctl::inputLine), WM_KEYDOWN, VK_RETURN, 1);
     Pump(form_.get());
   }
   void Key(WPARAM Key) {
-    PostMessageW(C(ctl::Text6), WM_KEYDOWN, Key, 1);
+    PostMessageW(C(ctl::inputLine), WM_KEYDOWN, Key, 1);
     Pump(form_.get());
   }
   void CtrlZ() {
-    PostMessageW(C(ctl::Text6), WM_CHAR, 0x1A, 1);
+    PostMessageW(C(ctl::inputLine), WM_CHAR, 0x1A, 1);
     Pump(form_.get());
   }
   bool WaitForLog(const std::string& Text) {
@@ -45,7 +45,7 @@ class InputLineTest : public JobsFixture {
   }
   std::string Cue() const {
     wchar_t cue[256] = L"";
-    SendMessageW(C(ctl::Text6), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 256);
+    SendMessageW(C(ctl::inputLine), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 256);
     return Narrow(cue);
   }
   bool EndInputEnabled() {
@@ -53,7 +53,7 @@ class InputLineTest : public JobsFixture {
     SendMessageW(form_->Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(job), MAKELPARAM(2, FALSE));
     return MenuEnabled(menu::endInput);
   }
-  bool LineEnabled() const { return IsWindowEnabled(C(ctl::Text6)) != FALSE; }
+  bool LineEnabled() const { return IsWindowEnabled(C(ctl::inputLine)) != FALSE; }
 };
 
 // The line is shut while no tool runs and opens for each job's; a line sent
@@ -75,7 +75,7 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
   const Case cases[] = {
       {"ask",
        1,
-       ctl::Command1,
+       ctl::decompileButton,
        " Running decompiler query...",
        kPrompt,
        {"y"},
@@ -84,7 +84,7 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
        "answer: y\r\n"},
       {"ask",
        2,
-       ctl::Command2,
+       ctl::compileButton,
        " Running compiler query...",
        kPrompt,
        {},
@@ -93,7 +93,7 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
        ""},
       {"eof",
        3,
-       ctl::Command4,
+       ctl::unpackButton,
        " Running Unpacker query...",
        "reading until end",
        {"first", "second"},
@@ -106,10 +106,10 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
   Open();
   EXPECT_FALSE(LineEnabled());
   EXPECT_FALSE(EndInputEnabled());
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
-  SetField(ctl::Text3, "level1");
-  SetField(ctl::Text5, "level1");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
+  SetField(ctl::compileNameField, "level1");
+  SetField(ctl::archiveField, "level1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Mode + std::string(" ") + c.Log);
     SetEnvironmentVariableA("TOLVANE_INPUT_MODE", c.Mode);
@@ -141,7 +141,7 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
     }
     EXPECT_FALSE(LineEnabled());
     EXPECT_FALSE(EndInputEnabled());
-    EXPECT_EQ(Text(ctl::Text6), "");
+    EXPECT_EQ(Text(ctl::inputLine), "");
   }
 }
 
@@ -150,14 +150,14 @@ TEST_F(InputLineTest, AnswersTheToolOrEndsItsInput) {
 TEST_F(InputLineTest, TheCueFollowsWhatTheToolTakes) {
   UseInputTool("eof");
   Open();
-  SetField(ctl::Text3, "level1");
+  SetField(ctl::compileNameField, "level1");
   ShowTab(2);
-  Click(ctl::Command2);
+  Click(ctl::compileButton);
   ASSERT_TRUE(WaitForLog("reading until end of input"));
   // 64 KiB: more than the input pipe takes at once, so some of it waits for
   // several of the pipe's ticks.
   for (int i = 0; i < 4; ++i) {
-    SetWindowTextA(C(ctl::Text6), std::string(16 * 1024 - 2, 'x').c_str());
+    SetWindowTextA(C(ctl::inputLine), std::string(16 * 1024 - 2, 'x').c_str());
     Key(VK_RETURN);
   }
   EXPECT_EQ(Cue().rfind("waiting: ", 0), 0u) << Cue();
@@ -176,21 +176,21 @@ TEST_F(InputLineTest, TheCueFollowsWhatTheToolTakes) {
 TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
   UseInputTool("deaf");
   Open();
-  SetField(ctl::Text3, "level1");
+  SetField(ctl::compileNameField, "level1");
   ShowTab(2);
   Mark();
-  Click(ctl::Command2);
+  Click(ctl::compileButton);
   ASSERT_TRUE(WaitForLog("not reading"));
   EXPECT_EQ(Cue(), InputLinePart::kReadyCue);
-  SetFocus(C(ctl::rtfOut));
-  PostMessageW(C(ctl::rtfOut), WM_KEYDOWN, VK_TAB, 1);
+  SetFocus(C(ctl::logBox));
+  PostMessageW(C(ctl::logBox), WM_KEYDOWN, VK_TAB, 1);
   Pump(form_.get());
-  EXPECT_EQ(GetFocus(), C(ctl::Text6));
+  EXPECT_EQ(GetFocus(), C(ctl::inputLine));
 
   // 64 lines of 16 KiB (the line holds at most 32,767 characters), each with CR LF.
   constexpr std::size_t kLines = 64, kLength = 16 * 1024 - 2;
   for (std::size_t i = 0; i < kLines; ++i) {
-    SetWindowTextA(C(ctl::Text6), std::string(kLength, static_cast<char>('a' + i % 26)).c_str());
+    SetWindowTextA(C(ctl::inputLine), std::string(kLength, static_cast<char>('a' + i % 26)).c_str());
     Key(VK_RETURN);
   }
   const std::size_t sent = kLines * (kLength + 2);
@@ -212,12 +212,12 @@ TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
   // Up recalls the newest line, again the one before; Down the newest, then
   // the empty draft.
   Key(VK_UP);
-  EXPECT_EQ(Text(ctl::Text6), std::string(kLength, static_cast<char>('a' + (kLines - 1) % 26)));
+  EXPECT_EQ(Text(ctl::inputLine), std::string(kLength, static_cast<char>('a' + (kLines - 1) % 26)));
   Key(VK_UP);
-  EXPECT_EQ(Text(ctl::Text6), std::string(kLength, static_cast<char>('a' + (kLines - 2) % 26)));
+  EXPECT_EQ(Text(ctl::inputLine), std::string(kLength, static_cast<char>('a' + (kLines - 2) % 26)));
   Key(VK_DOWN);
   Key(VK_DOWN);
-  EXPECT_EQ(Text(ctl::Text6), "");
+  EXPECT_EQ(Text(ctl::inputLine), "");
 
   CtrlZ();  // the end waits behind what the tool has not taken
   EXPECT_FALSE(EndInputEnabled());
@@ -228,7 +228,7 @@ TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
   EXPECT_EQ(Cue(), "");
   // The keyboard is not left on the disabled line (the Compile button,
   // which had it when the job began, has it back).
-  EXPECT_EQ(GetFocus(), C(ctl::Command2));
+  EXPECT_EQ(GetFocus(), C(ctl::compileButton));
 }
 
 }  // namespace

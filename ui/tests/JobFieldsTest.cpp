@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "JobsFixture.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -28,27 +28,27 @@ TEST_F(JobFieldsTest, AnEmptyNameFieldGivesItsMessageBoxAndRunsNothing) {
   struct Case {
     int Tab;  // from 0
     int Button;
-    const char* Text1;
-    const char* Text2;
-    const char* Text3;
+    const char* qbNameField;
+    const char* txtNameField;
+    const char* compileNameField;
     const char* Box;
     bool Saves;
   };
   const Case cases[] = {
-      {1, ctl::Command1, "", "level1", "x", "No file to DeCompile", true},
-      {1, ctl::Command1, "level1", "", "x", "No file to DeCompile", true},
-      {1, ctl::Command1, "", "", "x", "No file to DeCompile", true},
-      {2, ctl::Command2, "a", "b", "", "No file to Compile", false},
+      {1, ctl::decompileButton, "", "level1", "x", "No file to DeCompile", true},
+      {1, ctl::decompileButton, "level1", "", "x", "No file to DeCompile", true},
+      {1, ctl::decompileButton, "", "", "x", "No file to DeCompile", true},
+      {2, ctl::compileButton, "a", "b", "", "No file to Compile", false},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
     ShowTab(c.Tab);
     const std::string tool = "tool-" + std::to_string(++n) + ".exe";
-    SetField(ctl::Text4, tool);
-    SetField(ctl::Text1, c.Text1);
-    SetField(ctl::Text2, c.Text2);
-    SetField(ctl::Text3, c.Text3);
+    SetField(ctl::toolField, tool);
+    SetField(ctl::qbNameField, c.qbNameField);
+    SetField(ctl::txtNameField, c.txtNameField);
+    SetField(ctl::compileNameField, c.compileNameField);
     ForgetTool();
     const std::size_t boxesBefore = boxes_.Seen().size();
     const std::string log = Log();
@@ -76,10 +76,10 @@ TEST_F(JobFieldsTest, AnEmptyNameFieldGivesItsMessageBoxAndRunsNothing) {
   // A name of blanks is not empty: the job runs, and qarn finds no " .txt".
   CopyDemo("qarn.exe");
   ShowTab(2);
-  SetField(ctl::Text4, "qarn.exe");
-  SetField(ctl::Text3, " ");
+  SetField(ctl::toolField, "qarn.exe");
+  SetField(ctl::compileNameField, " ");
   const std::size_t boxesBefore = boxes_.Seen().size();
-  RunJob(ctl::Command2, " Running compiler query...", " Failed.");
+  RunJob(ctl::compileButton, " Running compiler query...", " Failed.");
   EXPECT_EQ(boxes_.Seen().size(), boxesBefore);
   EXPECT_NE(NewLog().find("qarn:  .txt: "), std::string::npos) << NewLog();
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 2.")) << NewLog();
@@ -100,31 +100,31 @@ TEST_F(JobFieldsTest, ARefusedFieldShowsWhyAndRunsNothing) {
     int Tab;
     int Button;
     const char* Tool;
-    std::string Name;  // Text1 and Text3 and Text5
-    const char* Text2;
+    std::string Name;  // qbNameField and compileNameField and archiveField
+    const char* txtNameField;
     std::string Refusal;
     bool Saves;
   };
   const std::string injected = "x\" & echo INJECTED>pwned2.txt & rem \"";
   const std::string amp = "x & echo INJECTED>pwned2.txt";
   const Case cases[] = {
-      {1, ctl::Command1, "qarn.exe", "level1", "out\"put",
-       tolvane::DecompileCommand(dir_.File("qarn.exe"), "level1", " ", "out\"put", sys).Refusal, true},
-      {1, ctl::Command1, "quiet.bat", amp, "level1", tolvane::DecompileCommand(batch, amp, " ", "level1", sys).Refusal,
+      {1, ctl::decompileButton, "qarn.exe", "level1", "out\"put",
+       DecompileCommand(dir_.File("qarn.exe"), "level1", " ", "out\"put", sys).Refusal, true},
+      {1, ctl::decompileButton, "quiet.bat", amp, "level1", DecompileCommand(batch, amp, " ", "level1", sys).Refusal,
        true},
-      {2, ctl::Command2, "quiet.bat", "a|b", "", tolvane::CompileCommand(batch, "a|b", sys).Refusal, false},
-      {2, ctl::Command2, "quiet", "100%", "", tolvane::CompileCommand(batch, "100%", sys).Refusal, false},
-      {3, ctl::Command4, "quiet.bat", injected, "", tolvane::UnpackCommand(batch, injected, sys).Refusal, false},
-      {3, ctl::Command4, "\"quiet.bat\"", "(x)", "", tolvane::UnpackCommand(batch, "(x)", sys).Refusal, false},
+      {2, ctl::compileButton, "quiet.bat", "a|b", "", CompileCommand(batch, "a|b", sys).Refusal, false},
+      {2, ctl::compileButton, "quiet", "100%", "", CompileCommand(batch, "100%", sys).Refusal, false},
+      {3, ctl::unpackButton, "quiet.bat", injected, "", UnpackCommand(batch, injected, sys).Refusal, false},
+      {3, ctl::unpackButton, "\"quiet.bat\"", "(x)", "", UnpackCommand(batch, "(x)", sys).Refusal, false},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n++);
     ASSERT_FALSE(c.Refusal.empty());
     ShowTab(c.Tab);
-    SetField(ctl::Text4, c.Tool);
-    for (int id : {ctl::Text1, ctl::Text3, ctl::Text5}) SetField(id, c.Name);
-    SetField(ctl::Text2, c.Text2);
+    SetField(ctl::toolField, c.Tool);
+    for (int id : {ctl::qbNameField, ctl::compileNameField, ctl::archiveField}) SetField(id, c.Name);
+    SetField(ctl::txtNameField, c.txtNameField);
     ForgetTool();
     const std::string log = Log();
     Click(c.Button);
@@ -150,14 +150,14 @@ TEST_F(JobFieldsTest, ARefusedFieldShowsWhyAndRunsNothing) {
 TEST_F(JobFieldsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
   CopyDemo("level1.qb");
   Open();
-  for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
+  for (int id : {ctl::qbNameField, ctl::txtNameField, ctl::compileNameField}) SetField(id, "level1");
   const std::string folder = CurrentDirectory();
   for (const char* tool : {"nosuchtool.exe", "\"nosuchtool\"", ".\\qarn.exe"}) {
     for (int tab : {1, 2, 3}) {
       SCOPED_TRACE(std::string(tool) + " tab " + std::to_string(tab));
-      const int button = tab == 1 ? ctl::Command1 : tab == 2 ? ctl::Command2 : ctl::Command4;
+      const int button = tab == 1 ? ctl::decompileButton : tab == 2 ? ctl::compileButton : ctl::unpackButton;
       ShowTab(tab);
-      SetField(ctl::Text4, tool);
+      SetField(ctl::toolField, tool);
       ForgetTool();
       Mark();
       Click(button);
@@ -165,7 +165,7 @@ TEST_F(JobFieldsTest, AToolThatIsNotFoundRunsNothingAndSaysWhere) {
       EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
       EXPECT_EQ(Status(), " Failed.");
       EXPECT_TRUE(NoChild());
-      EXPECT_EQ(SavedTool(), button == ctl::Command1 ? std::string(tool) : "<missing>");
+      EXPECT_EQ(SavedTool(), button == ctl::decompileButton ? std::string(tool) : "<missing>");
       EXPECT_TRUE(TemporaryFiles().empty());
       EXPECT_FALSE(dir_.Exists("level1.txt"));
     }
@@ -196,16 +196,16 @@ TEST_F(JobFieldsTest, AJobThatDoesNotStartWritesItsRedLine) {
     std::string Line;
   };
   const Case cases[] = {
-      {1, ctl::Command1, "qarn.exe", huge, "decompile failed! " + SystemErrorText(ERROR_FILENAME_EXCED_RANGE)},
-      {2, ctl::Command2, "qarn.exe", huge, "compile failed! " + SystemErrorText(ERROR_FILENAME_EXCED_RANGE)},
-      {3, ctl::Command4, "broken.exe", "qb_scripts.prx", "Unpack failed! " + badFormat},
+      {1, ctl::decompileButton, "qarn.exe", huge, "decompile failed! " + SystemErrorText(ERROR_FILENAME_EXCED_RANGE)},
+      {2, ctl::compileButton, "qarn.exe", huge, "compile failed! " + SystemErrorText(ERROR_FILENAME_EXCED_RANGE)},
+      {3, ctl::unpackButton, "broken.exe", "qb_scripts.prx", "Unpack failed! " + badFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
     ShowTab(c.Tab);
-    SetField(ctl::Text4, c.Tool);
-    for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, c.Name);
-    ASSERT_EQ(Text(ctl::Text1), c.Name);
+    SetField(ctl::toolField, c.Tool);
+    for (int id : {ctl::qbNameField, ctl::txtNameField, ctl::compileNameField}) SetField(id, c.Name);
+    ASSERT_EQ(Text(ctl::qbNameField), c.Name);
     ForgetTool();
     Mark();
     Click(c.Button);
@@ -213,7 +213,7 @@ TEST_F(JobFieldsTest, AJobThatDoesNotStartWritesItsRedLine) {
     EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
     EXPECT_EQ(Status(), " Failed.");
     EXPECT_TRUE(NoChild());
-    EXPECT_EQ(SavedTool(), c.Button == ctl::Command1 ? c.Tool : std::string("<missing>"));
+    EXPECT_EQ(SavedTool(), c.Button == ctl::decompileButton ? c.Tool : std::string("<missing>"));
     EXPECT_EQ(JobButtons(), IdleButtons());
     EXPECT_FALSE(MenuEnabled(menu::stop));
     EXPECT_TRUE(TemporaryFiles().empty());
@@ -226,23 +226,23 @@ TEST_F(JobFieldsTest, EveryJobThatRunsSavesTheToolNameAndStartUpRestoresIt) {
   CopyDemo("level1.qb");
   CopyDemo("qb_scripts.prx");
   Open();
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
-  SetField(ctl::Text3, "level1");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
+  SetField(ctl::compileNameField, "level1");
 
   ShowTab(1);
-  SetField(ctl::Text4, "qarn.exe");
-  RunJob(ctl::Command1, " Running decompiler query...");
+  SetField(ctl::toolField, "qarn.exe");
+  RunJob(ctl::decompileButton, " Running decompiler query...");
   EXPECT_EQ(SavedTool(), "qarn.exe");
 
   // Compile and Unpack save the name they ran with too.
-  SetField(ctl::Text4, ".\\qarn.exe");
+  SetField(ctl::toolField, ".\\qarn.exe");
   ShowTab(2);
-  RunJob(ctl::Command2, " Running compiler query...");
+  RunJob(ctl::compileButton, " Running compiler query...");
   EXPECT_EQ(SavedTool(), ".\\qarn.exe");
-  SetField(ctl::Text4, "\"qarn.exe\"");  // as Explorer's "Copy as path" gives it
+  SetField(ctl::toolField, "\"qarn.exe\"");  // as Explorer's "Copy as path" gives it
   ShowTab(3);
-  RunJob(ctl::Command4, " Running Unpacker query...");
+  RunJob(ctl::unpackButton, " Running Unpacker query...");
   EXPECT_TRUE(dir_.Exists("intro.qb"));
   EXPECT_EQ(SavedTool(), "\"qarn.exe\"");
 
@@ -250,30 +250,30 @@ TEST_F(JobFieldsTest, EveryJobThatRunsSavesTheToolNameAndStartUpRestoresIt) {
   // code 0 and leave an empty level1.txt); it is saved as it is all the
   // same, and the next start-up restores it.
   const std::string decompiled = ReadFileBytes(dir_.File("level1.txt"));
-  SetField(ctl::Text4, "");
+  SetField(ctl::toolField, "");
   ShowTab(1);
   Mark();
-  Click(ctl::Command1);
+  Click(ctl::decompileButton);
   ASSERT_EQ(boxes_.Seen().size(), 1u);
-  EXPECT_EQ(boxes_.Seen().back().Text, tolvane::kNoToolRefusal);
+  EXPECT_EQ(boxes_.Seen().back().Text, kNoToolRefusal);
   EXPECT_EQ(NewLog(), "");
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), decompiled);
   EXPECT_EQ(SavedTool(), "");
-  SetField(ctl::Text4, " ");
+  SetField(ctl::toolField, " ");
   ShowTab(2);
-  Click(ctl::Command2);
+  Click(ctl::compileButton);
   ASSERT_EQ(boxes_.Seen().size(), 2u);
-  EXPECT_EQ(boxes_.Seen().back().Text, tolvane::kNoToolRefusal);
+  EXPECT_EQ(boxes_.Seen().back().Text, kNoToolRefusal);
   EXPECT_EQ(SavedTool(), "");  // a Compile that runs nothing saves nothing
-  SetField(ctl::Text4, "");
+  SetField(ctl::toolField, "");
   form_.reset();
   form_ = std::make_unique<Form1>();
   Form1Options options;
   options.SettingsRoot = root_;
   options.AppName = kAppName;
   ASSERT_NE(form_->Create(options), nullptr);
-  EXPECT_EQ(Text(ctl::Text4), "");
+  EXPECT_EQ(Text(ctl::toolField), "");
   EXPECT_EQ(boxes_.Seen().size(), 2u);
 }
 
@@ -283,16 +283,16 @@ TEST_F(JobFieldsTest, NamesAsAUserTypesThem) {
   CopyDemo("qarn.exe");
   CopyDemo("level1.qb");
   Open();
-  SetField(ctl::Text1, "level1.QB");
-  SetField(ctl::Text2, "out.txt");
+  SetField(ctl::qbNameField, "level1.QB");
+  SetField(ctl::txtNameField, "out.txt");
   ShowTab(1);
-  RunJob(ctl::Command1, " Running decompiler query...");
+  RunJob(ctl::decompileButton, " Running decompiler query...");
   EXPECT_TRUE(dir_.Exists("out.txt"));
   EXPECT_FALSE(dir_.Exists("out.txt.txt"));
   DeleteFileA(dir_.File("level1.qb").c_str());
-  SetField(ctl::Text3, "out.Txt");
+  SetField(ctl::compileNameField, "out.Txt");
   ShowTab(2);
-  RunJob(ctl::Command2, " Running compiler query...");
+  RunJob(ctl::compileButton, " Running compiler query...");
   EXPECT_TRUE(dir_.Exists("out.qb"));
 
   struct Case {
@@ -303,19 +303,19 @@ TEST_F(JobFieldsTest, NamesAsAUserTypesThem) {
     const char* FieldName;
   };
   const Case cases[] = {
-      {1, ctl::Text2, "NUL", ctl::Command1, "txt file name"},
-      {1, ctl::Text2, "con.txt", ctl::Command1, "txt file name"},
-      {1, ctl::Text1, "Aux", ctl::Command1, "qb file name"},
-      {1, ctl::Text1, "com3.qb", ctl::Command1, "qb file name"},
-      {2, ctl::Text3, "lpt1", ctl::Command2, "file name to compile"},
-      {3, ctl::Text5, "prn.prx", ctl::Command4, "archive name"},
+      {1, ctl::txtNameField, "NUL", ctl::decompileButton, "txt file name"},
+      {1, ctl::txtNameField, "con.txt", ctl::decompileButton, "txt file name"},
+      {1, ctl::qbNameField, "Aux", ctl::decompileButton, "qb file name"},
+      {1, ctl::qbNameField, "com3.qb", ctl::decompileButton, "qb file name"},
+      {2, ctl::compileNameField, "lpt1", ctl::compileButton, "file name to compile"},
+      {3, ctl::archiveField, "prn.prx", ctl::unpackButton, "archive name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetField(ctl::Text1, "level1");
-    SetField(ctl::Text2, "level1");
-    SetField(ctl::Text3, "level1");
-    SetField(ctl::Text5, "qb_scripts.prx");
+    SetField(ctl::qbNameField, "level1");
+    SetField(ctl::txtNameField, "level1");
+    SetField(ctl::compileNameField, "level1");
+    SetField(ctl::archiveField, "qb_scripts.prx");
     SetField(c.Field, c.Name);
     ShowTab(c.Tab);
     const std::size_t boxesBefore = boxes_.Seen().size();
@@ -324,7 +324,7 @@ TEST_F(JobFieldsTest, NamesAsAUserTypesThem) {
     const std::vector<SeenBox> seen = boxes_.Seen();
     ASSERT_EQ(seen.size(), boxesBefore + 1);
     EXPECT_EQ(seen.back().Title, "Tolvane");
-    EXPECT_EQ(seen.back().Text, tolvane::DeviceNameRefusal(c.FieldName, c.Name));
+    EXPECT_EQ(seen.back().Text, DeviceNameRefusal(c.FieldName, c.Name));
     EXPECT_TRUE(NoChild());
     EXPECT_EQ(Log(), log);
     EXPECT_TRUE(TemporaryFiles().empty());
@@ -340,20 +340,21 @@ TEST_F(JobFieldsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
   CopyDemo("level2.qb");
   CopyDemo("qb_scripts.prx");
   Open();
-  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4})
+  for (int id : {ctl::decompileButton, ctl::compileButton, ctl::unpackButton})
     EXPECT_EQ(GetWindowLongA(C(id), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON) << id;
   SetForegroundWindow(form_->Hwnd());
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
-  SetField(ctl::Text3, "level1");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
+  SetField(ctl::compileNameField, "level1");
   struct Case {
     int Tab;
     int Field;
     const char* Made;  // a file the job writes
   };
   const Case cases[] = {
-      {1, ctl::Text1, "level1.txt"}, {1, ctl::Text2, "level1.txt"}, {1, ctl::Combo1, "level1.txt"},
-      {2, ctl::Text3, "level1.qb"},  {3, ctl::Text5, "intro.qb"},
+      {1, ctl::qbNameField, "level1.txt"},     {1, ctl::txtNameField, "level1.txt"},
+      {1, ctl::decompileOption, "level1.txt"}, {2, ctl::compileNameField, "level1.qb"},
+      {3, ctl::archiveField, "intro.qb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Field);
@@ -372,22 +373,22 @@ TEST_F(JobFieldsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
   }
   // The "Exe" page has no job.
   ShowTab(0);
-  SetFocus(C(ctl::Text4));
+  SetFocus(C(ctl::toolField));
   const std::string log = Log();
-  PostMessageA(C(ctl::Text4), WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageA(C(ctl::toolField), WM_KEYDOWN, VK_RETURN, 1);
   PumpFor(form_.get(), 300);
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(Log(), log);
 
   // A double-click on level2 in the Decompile page's list.
   ShowTab(1);
-  const std::vector<std::string> items = ListItems(C(ctl::List1));
+  const std::vector<std::string> items = ListItems(C(ctl::fileList));
   const auto level2 = std::find(items.begin(), items.end(), "level2");
   ASSERT_NE(level2, items.end());
   dir_.Remove("level2.txt");
-  DoubleClickListItem(C(ctl::List1), static_cast<int>(level2 - items.begin()));
-  EXPECT_EQ(Text(ctl::Text1), "level2");
-  EXPECT_EQ(Text(ctl::Text2), "level2");
+  DoubleClickListItem(C(ctl::fileList), static_cast<int>(level2 - items.begin()));
+  EXPECT_EQ(Text(ctl::qbNameField), "level2");
+  EXPECT_EQ(Text(ctl::txtNameField), "level2");
   EXPECT_EQ(Status(), " Running decompiler query...");
   WaitDone();
   EXPECT_TRUE(dir_.Exists("level2.txt"));
@@ -401,11 +402,11 @@ TEST_F(JobFieldsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
 TEST_F(JobFieldsTest, TheSavedToolIsWhatTheJobRead) {
   Open();
   ShowTab(1);
-  SetField(ctl::Text4, "my tool.exe");
-  SetField(ctl::Text1, "");
+  SetField(ctl::toolField, "my tool.exe");
+  SetField(ctl::qbNameField, "");
   ForgetTool();
   PostMessageA(form_->Hwnd(), WM_CLOSE, 0, 0);  // handled inside the box's own loop
-  Click(ctl::Command1);
+  Click(ctl::decompileButton);
   ASSERT_EQ(boxes_.Seen().size(), 1u);  // gone with its window
   EXPECT_EQ(form_->Hwnd(), nullptr);
   EXPECT_EQ(SavedTool(), "my tool.exe");
@@ -424,7 +425,7 @@ TEST_F(JobFieldsTest, AnExpandableToolSettingIsExpanded) {
   Form1Options options;
   options.AppName = kAppName;
   CreateForm(options);
-  EXPECT_EQ(Text(ctl::Text4), "C:\\Tools\\qarn.exe");
+  EXPECT_EQ(Text(ctl::toolField), "C:\\Tools\\qarn.exe");
   // Saving what it reads keeps the variable; another tool replaces it.
   const auto stored = [&] {
     wchar_t data[256] = L"";
@@ -433,11 +434,11 @@ TEST_F(JobFieldsTest, AnExpandableToolSettingIsExpanded) {
     return std::make_pair(type, std::wstring(data));
   };
   ShowTab(1);
-  SetField(ctl::Text1, "");
-  Click(ctl::Command1);  // refused, and saved on that path too
+  SetField(ctl::qbNameField, "");
+  Click(ctl::decompileButton);  // refused, and saved on that path too
   EXPECT_EQ(stored(), std::make_pair(static_cast<DWORD>(REG_EXPAND_SZ), value));
-  SetField(ctl::Text4, "other.exe");
-  Click(ctl::Command1);
+  SetField(ctl::toolField, "other.exe");
+  Click(ctl::decompileButton);
   EXPECT_EQ(stored(), std::make_pair(static_cast<DWORD>(REG_SZ), std::wstring(L"other.exe")));
   SetEnvironmentVariableA("TOLVANE_TEST_TOOLS", nullptr);
 }
@@ -449,14 +450,14 @@ TEST_F(JobFieldsTest, BrowseFillsTheToolField) {
   CopyDemo("qb_scripts.prx");
   Open();
   ShowTab(0);
-  SetField(ctl::Text4, "nothing here.exe");
-  ASSERT_TRUE(IsWindowVisible(C(ctl::Command7)));
-  EXPECT_EQ(WindowText(C(ctl::Command7)), "Browse...");
-  ASSERT_TRUE(
-      AnswerFileDialog(*form_, "Choose the Script Tool", ctl::Command7, dir_.File("qarn.exe"), C(ctl::Command7)));
-  EXPECT_EQ(Text(ctl::Text4), dir_.File("qarn.exe"));
+  SetField(ctl::toolField, "nothing here.exe");
+  ASSERT_TRUE(IsWindowVisible(C(ctl::toolBrowseButton)));
+  EXPECT_EQ(WindowText(C(ctl::toolBrowseButton)), "Browse...");
+  ASSERT_TRUE(AnswerFileDialog(*form_, "Choose the Script Tool", ctl::toolBrowseButton, dir_.File("qarn.exe"),
+                               C(ctl::toolBrowseButton)));
+  EXPECT_EQ(Text(ctl::toolField), dir_.File("qarn.exe"));
   ShowTab(3);
-  RunJob(ctl::Command4, " Running Unpacker query...");
+  RunJob(ctl::unpackButton, " Running Unpacker query...");
   EXPECT_TRUE(dir_.Exists("intro.qb"));
   EXPECT_EQ(SavedTool(), dir_.File("qarn.exe"));
 }
@@ -474,11 +475,11 @@ TEST_F(JobFieldsTest, AFolderTooLongForAToolIsRefusedNamingTheLimit) {
   if (!SetCurrentDirectoryW(folder.c_str())) GTEST_SKIP() << "the system refuses a current folder this long";
   for (int tab : {1, 2, 3}) {
     SCOPED_TRACE(tab);
-    SetField(ctl::Text4, "qarn.exe");
-    for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
+    SetField(ctl::toolField, "qarn.exe");
+    for (int id : {ctl::qbNameField, ctl::txtNameField, ctl::compileNameField}) SetField(id, "level1");
     ShowTab(tab);
     Mark();
-    Click(tab == 1 ? ctl::Command1 : tab == 2 ? ctl::Command2 : ctl::Command4);
+    Click(tab == 1 ? ctl::decompileButton : tab == 2 ? ctl::compileButton : ctl::unpackButton);
     EXPECT_EQ(NewLog(), "The folder " + Narrow(folder) + " is " + std::to_string(folder.size()) +
                             " characters long; a tool can be run only in a folder of at most 258 characters. "
                             "Nothing was run.\r");

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "BareForm.h"
-#include "FormParts.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "ui/tests/support/BareForm.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -31,8 +31,8 @@ class JobPagesPartTest : public ::testing::Test {
   std::string Text(int Id) const { return formtest::WindowText(form_.Control(Id)); }
   void Type(int Id, const std::string& Text) {
     SetWindowTextA(form_.Control(Id), Text.c_str());
-    if (Id == ctl::Text1) part_.OnQbNameChanged();
-    if (Id == ctl::Text2) part_.OnTxtNameChanged();
+    if (Id == ctl::qbNameField) part_.OnQbNameChanged();
+    if (Id == ctl::txtNameField) part_.OnTxtNameChanged();
   }
   bool Shown(int Frame) const { return (GetWindowLongW(form_.Control(Frame), GWL_STYLE) & WS_VISIBLE) != 0; }
 
@@ -46,43 +46,43 @@ class JobPagesPartTest : public ::testing::Test {
 TEST_F(JobPagesPartTest, APageShowsAloneAndSelectsItsOptionOnlyWhenItChanges) {
   part_.SelectPage(3);
   EXPECT_EQ(part_.SelectedPage(), 3);
-  EXPECT_TRUE(Shown(ctl::Frame2));
-  for (int other : {ctl::Frame3, ctl::Frame1, ctl::Frame4}) EXPECT_FALSE(Shown(other)) << other;
+  EXPECT_TRUE(Shown(ctl::compilePage));
+  for (int other : {ctl::exePage, ctl::decompilePage, ctl::unpackPage}) EXPECT_FALSE(Shown(other)) << other;
   part_.SelectPage(3);
   part_.SelectPage(4);
   part_.SelectPage(2);
-  EXPECT_EQ(options_, (std::vector<int>{ctl::Option2, ctl::Option1}));
+  EXPECT_EQ(options_, (std::vector<int>{ctl::txtOption, ctl::qbOption}));
 }
 
 TEST_F(JobPagesPartTest, APickFillsTheOptionsFieldAndTheTxtFieldFollowsUntilTyped) {
   part_.FillNameFields("a.qb.qb");
-  EXPECT_EQ(Text(ctl::Text1), "a.qb.qb");
-  EXPECT_EQ(Text(ctl::Text2), "a.qb");
-  Type(ctl::Text2, "mine");
-  Type(ctl::Text1, "level2");
-  EXPECT_EQ(Text(ctl::Text2), "mine");
+  EXPECT_EQ(Text(ctl::qbNameField), "a.qb.qb");
+  EXPECT_EQ(Text(ctl::txtNameField), "a.qb");
+  Type(ctl::txtNameField, "mine");
+  Type(ctl::qbNameField, "level2");
+  EXPECT_EQ(Text(ctl::txtNameField), "mine");
   part_.FillNameFields("level1.qb");  // the next pick: it follows again
-  EXPECT_EQ(Text(ctl::Text1), "level1");
-  EXPECT_EQ(Text(ctl::Text2), "level1");
+  EXPECT_EQ(Text(ctl::qbNameField), "level1");
+  EXPECT_EQ(Text(ctl::txtNameField), "level1");
 
   compile_ = true;
   part_.FillNameFields("notes.txt");
-  EXPECT_EQ(Text(ctl::Text3), "notes");
-  EXPECT_EQ(Text(ctl::Text1), "level1");
+  EXPECT_EQ(Text(ctl::compileNameField), "notes");
+  EXPECT_EQ(Text(ctl::qbNameField), "level1");
 }
 
 TEST_F(JobPagesPartTest, EachPagesButtonIsTheOneEnterAndADoubleClickPress) {
-  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::Combo1)), ctl::Command1);
-  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::Text2)), ctl::Command1);
-  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::Text3)), ctl::Command2);
-  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::Text5)), ctl::Command4);
-  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::Text4)), 0);  // the "Exe" page has none
-  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::List1)), 0);
+  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::decompileOption)), ctl::decompileButton);
+  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::txtNameField)), ctl::decompileButton);
+  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::compileNameField)), ctl::compileButton);
+  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::archiveField)), ctl::unpackButton);
+  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::toolField)), 0);  // the "Exe" page has none
+  EXPECT_EQ(part_.DefaultButtonOf(form_.Control(ctl::fileList)), 0);
   for (int page : {1, 2, 3, 4}) {
     part_.SelectPage(page);
     part_.RunPageJob();
   }
-  EXPECT_EQ(pressed_, (std::vector<int>{ctl::Command1, ctl::Command2, ctl::Command4}));
+  EXPECT_EQ(pressed_, (std::vector<int>{ctl::decompileButton, ctl::compileButton, ctl::unpackButton}));
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "FormParts.h"
-#include "JobRunner.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/parts/FormParts.h"
+#include "runner/JobRunner.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobRules.h"
-#include "JobsFixture.h"
-#include "ShellPipeTestAccess.h"
+#include "base/Base.h"
+#include "core/jobs/JobRules.h"
+#include "ui/tests/support/JobsFixture.h"
+#include "pipe/ShellPipeTestAccess.h"
 
 namespace tolvane {
 
@@ -35,20 +35,20 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   Open();
 
   // Picked in the list: both names filled.
-  const std::vector<std::string> items = ListItems(C(ctl::List1));
+  const std::vector<std::string> items = ListItems(C(ctl::fileList));
   int level1 = -1;
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i] == "level1") level1 = static_cast<int>(i);
   ASSERT_GE(level1, 0);
-  ClickListItem(C(ctl::List1), level1);
-  ASSERT_EQ(Text(ctl::Text1), "level1");
-  ASSERT_EQ(Text(ctl::Text2), "level1");
+  ClickListItem(C(ctl::fileList), level1);
+  ASSERT_EQ(Text(ctl::qbNameField), "level1");
+  ASSERT_EQ(Text(ctl::txtNameField), "level1");
 
   // A listing: its text into level1.txt, the tool's summary on standard
   // error into the log.
-  SendMessageA(C(ctl::Combo1), CB_SETCURSEL, 0, 0);
-  ASSERT_EQ(Text(ctl::Combo1), "-vivu1");
-  RunJob(ctl::Command1, " Running decompiler query...");
+  SendMessageA(C(ctl::decompileOption), CB_SETCURSEL, 0, 0);
+  ASSERT_EQ(Text(ctl::decompileOption), "-vivu1");
+  RunJob(ctl::decompileButton, " Running decompiler query...");
   EXPECT_TRUE(IsTimeLine(started_, " Decompile level1.qb -> level1.txt")) << started_;
   EXPECT_EQ(PickedInList(), "level1");  // the list read again, the name still picked
   EXPECT_TRUE(TemporaryFiles().empty());
@@ -61,9 +61,9 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
 
   // The plain text: nothing on standard error; it differs from the listing
   // in level1.txt, so it replaces it on Yes.
-  SendMessageA(C(ctl::Combo1), CB_SETCURSEL, 1, 0);
+  SendMessageA(C(ctl::decompileOption), CB_SETCURSEL, 1, 0);
   boxes_.AnswerWith(IDYES);
-  RunJob(ctl::Command1, " Running decompiler query...");
+  RunJob(ctl::decompileButton, " Running decompiler query...");
   ASSERT_EQ(boxes_.Seen().size(), 1u);
   EXPECT_EQ(boxes_.Seen()[0].Text, "level1.txt differs from what level1.qb decompiles to. Replace it?");
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), plain);
@@ -76,10 +76,10 @@ TEST_F(JobsTest, DecompileAPickedScriptThenCompileItBack) {
   ASSERT_FALSE(progress.empty());
   DeleteFileA(dir_.File("level1.qb").c_str());
   ShowTab(2);  // selects ".txt for Compile", which lists the text scripts
-  ASSERT_EQ(ListItems(C(ctl::List1)), (std::vector<std::string>{"level1"}));
-  ClickListItem(C(ctl::List1), 0);
-  ASSERT_EQ(Text(ctl::Text3), "level1");
-  RunJob(ctl::Command2, " Running compiler query...");
+  ASSERT_EQ(ListItems(C(ctl::fileList)), (std::vector<std::string>{"level1"}));
+  ClickListItem(C(ctl::fileList), 0);
+  ASSERT_EQ(Text(ctl::compileNameField), "level1");
+  RunJob(ctl::compileButton, " Running compiler query...");
   EXPECT_TRUE(IsTimeLine(started_, " Compile level1.txt")) << started_;
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.qb")), original);
   ExpectOutputThenTimeLine(AsLogParagraphs(progress));
@@ -97,12 +97,12 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
       RunAndCapture("\"" + dir_.File("qarn.exe") + "\" -p x \"" + dir_.File("qb_scripts.prx") + "\"", reference.Path());
   Open();
   ShowTab(3);
-  ASSERT_EQ(Text(ctl::Text5), "qb_scripts.prx");
-  ASSERT_TRUE(ListItems(C(ctl::List1)).empty());
-  RunJob(ctl::Command4, " Running Unpacker query...");
+  ASSERT_EQ(Text(ctl::archiveField), "qb_scripts.prx");
+  ASSERT_TRUE(ListItems(C(ctl::fileList)).empty());
+  RunJob(ctl::unpackButton, " Running Unpacker query...");
   EXPECT_TRUE(IsTimeLine(started_, " Unpack qb_scripts.prx")) << started_;
   // The list shows what the job wrote.
-  EXPECT_EQ(ListItems(C(ctl::List1)).size(), 5u);
+  EXPECT_EQ(ListItems(C(ctl::fileList)).size(), 5u);
   for (const char* name : {"intro.qb", "level1.qb", "level2.qb", "boss.qb", "credits.qb"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(reference.Exists(name));
@@ -110,7 +110,7 @@ TEST_F(JobsTest, UnpackTheDemoArchive) {
     EXPECT_EQ(ReadFileBytes(dir_.File(name)), ReadFileBytes(reference.File(name)));
     EXPECT_NE(listing.find(name), std::string::npos);
     const std::string shown = std::string(name).substr(0, std::string(name).size() - 3);
-    const std::vector<std::string> items = ListItems(C(ctl::List1));
+    const std::vector<std::string> items = ListItems(C(ctl::fileList));
     EXPECT_NE(std::find(items.begin(), items.end(), shown), items.end()) << shown;
   }
   ExpectOutputThenTimeLine(AsLogParagraphs(listing));
@@ -131,7 +131,7 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
   TrustFolderTool("wrap.bat");
   Open();
   boxes_.AnswerWith(IDYES);
-  for (int id : {ctl::Text1, ctl::Text2, ctl::Text3}) SetField(id, "level1");
+  for (int id : {ctl::qbNameField, ctl::txtNameField, ctl::compileNameField}) SetField(id, "level1");
   struct Kind {
     int Tab;
     int Button;
@@ -140,9 +140,9 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
     bool OutputInLog;       // Decompile's standard output goes into its file
   };
   const Kind kinds[] = {
-      {1, ctl::Command1, " Running decompiler query...", "-d level1.qb", false},
-      {2, ctl::Command2, " Running compiler query...", "-c level1.txt", true},
-      {3, ctl::Command4, " Running Unpacker query...", "-p x qb_scripts.prx", true},  // no such file: as typed
+      {1, ctl::decompileButton, " Running decompiler query...", "-d level1.qb", false},
+      {2, ctl::compileButton, " Running compiler query...", "-c level1.txt", true},
+      {3, ctl::unpackButton, " Running Unpacker query...", "-p x qb_scripts.prx", true},  // no such file: as typed
   };
   struct Code {
     int Exit;  // -1: the tool crashes
@@ -158,7 +158,7 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
       {-1, " failed, exit code 0xC0000005 (access violation).", " failed, exit code 0xC0000005 (access violation)."},
   };
   for (const char* tool : {"qarn.exe", "wrap.bat"}) {
-    SetField(ctl::Text4, tool);
+    SetField(ctl::toolField, tool);
     const bool batch = std::string(tool) == "wrap.bat";
     for (const Kind& kind : kinds) {
       for (const Code& code : codes) {
@@ -179,7 +179,7 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
         } else {
           ExpectOutputThenTimeLine(output, ending);
         }
-        const bool replaced = success && kind.Button == ctl::Command1;
+        const bool replaced = success && kind.Button == ctl::decompileButton;
         EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), replaced ? "partial output\r\n" : "the user's text\r\n");
         EXPECT_TRUE(TemporaryFiles().empty());
         EXPECT_EQ(JobButtons(), IdleButtons());
@@ -198,14 +198,14 @@ TEST_F(JobsTest, EveryJobTellsItsExitCode) {
 TEST_F(JobsTest, AToolThatLeavesAFloodingGrandchildStillEndsItsJob) {
   CopyDemo("level1.qb");
   Open();
-  SetField(ctl::Text4, "qarn.exe");
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
+  SetField(ctl::toolField, "qarn.exe");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
   UseExitingTool(0);
   SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", "1");
   ShowTab(1);
   Mark();
-  Click(ctl::Command1);
+  Click(ctl::decompileButton);
   EXPECT_TRUE(WaitStatus(" Done."));
   SetEnvironmentVariableA("TOLVANE_HANG_FLOOD", nullptr);
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " complete.")) << LastLine(NewLog());
@@ -272,10 +272,10 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
       // The real tool on a damaged compiled script.
       CopyDemo("qarn.exe");
       dir_.Write("level1.qb", "not a compiled script");
-      SetField(ctl::Text1, "level1");
-      SetField(ctl::Text2, "level1");
+      SetField(ctl::qbNameField, "level1");
+      SetField(ctl::txtNameField, "level1");
       ShowTab(1);
-      RunJob(ctl::Command1, " Running decompiler query...", " Failed.");
+      RunJob(ctl::decompileButton, " Running decompiler query...", " Failed.");
       EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " failed, exit code 3.")) << NewLog();
     } else {
       std::unique_ptr<Watched> tool;
@@ -321,10 +321,10 @@ TEST_F(JobsTest, ADecompileThatDoesNotSucceedLeavesTheTextFileAsItWas) {
   dir_.Write("level1.txt", original);
   const std::string plain = RunAndCapture("qarn.exe -d level1.qb", dir_.Path());
   ASSERT_FALSE(plain.empty());
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
   ShowTab(1);
-  RunJob(ctl::Command1, " Running decompiler query...");
+  RunJob(ctl::decompileButton, " Running decompiler query...");
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), plain);
   EXPECT_TRUE(TemporaryFiles().empty());
 }
@@ -343,11 +343,11 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
 
   // Presses of every kind: the disabled buttons, their commands sent as if
   // pressed, Enter in a name field; then the other option button.
-  for (int id : {ctl::Command1, ctl::Command4}) Click(id);
-  for (int id : {ctl::Command1, ctl::Command2, ctl::Command4})
+  for (int id : {ctl::decompileButton, ctl::unpackButton}) Click(id);
+  for (int id : {ctl::decompileButton, ctl::compileButton, ctl::unpackButton})
     SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(C(id)));
-  PostMessageA(C(ctl::Text1), WM_KEYDOWN, VK_RETURN, 1);
-  Click(ctl::Option2);
+  PostMessageA(C(ctl::qbNameField), WM_KEYDOWN, VK_RETURN, 1);
+  Click(ctl::txtOption);
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
   PumpFor(form_.get(), 600);
   EXPECT_EQ(ChildProcesses(GetCurrentProcessId(), "qarn.exe"), std::vector<DWORD>{tool->Pid()});
@@ -371,7 +371,7 @@ TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   std::unique_ptr<Watched> tool;
   StartHangingDecompile(tool);
 
-  HWND combo = C(ctl::Combo1);
+  HWND combo = C(ctl::decompileOption);
   SetFocus(combo);
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
   ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
@@ -405,9 +405,9 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   CopyDemo("level1.qb");
   HANDLE ready = UseHangingTool();
   Open();
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
-  Click(ctl::Command1);
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
+  Click(ctl::decompileButton);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
   Watched tool(JobTool());
@@ -504,8 +504,8 @@ TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
   gMenuTick.Original = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuTickProc)));
   SetForegroundWindow(form_->Hwnd());
-  SetFocus(C(ctl::List1));
-  PostMessageA(C(ctl::List1), WM_SYSKEYDOWN, 'J', 1 | (1 << 29));  // Alt+J: the Job menu
+  SetFocus(C(ctl::fileList));
+  PostMessageA(C(ctl::fileList), WM_SYSKEYDOWN, 'J', 1 | (1 << 29));  // Alt+J: the Job menu
   PumpUntil(
       form_.get(), [&] { return gMenuTick.Ticked; }, 5000);  // returns once the menu has closed
   PumpFor(form_.get(), 300);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobsFixture.h"
-#include "ProcessMatch.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
+#include "core/kill/ProcessMatch.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -46,7 +46,7 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
       form_.get(), [&] { return Log().find("hanging on") != std::string::npos; }, 2000);
 
   // A path in the tool field matches by its file name, without regard to case.
-  SetField(ctl::Text4, "C:\\Tools\\QARN");
+  SetField(ctl::toolField, "C:\\Tools\\QARN");
   std::vector<ProcessMatch> expected = {
       {lower.Pid(), "qarn.exe"}, {upper.Pid(), "QARN.EXE"}, {view.Pid(), "qarnview.exe"}, {tool->Pid(), "qarn.exe"}};
   std::sort(expected.begin(), expected.end(), [](const ProcessMatch& a, const ProcessMatch& b) { return a.Id < b.Id; });
@@ -54,7 +54,7 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
 
   // No: the box lists them, and nothing is ended.
   boxes_.AnswerWith(IDNO);
-  Click(ctl::Command6);  // returns once the box is answered
+  Click(ctl::killButton);  // returns once the box is answered
   std::vector<SeenBox> seen = boxes_.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Title, "Tolvane");
@@ -73,7 +73,7 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   // Yes: exactly those end, the log says how many, and the job under the
   // window fails, its line saying the kill button ended its tool.
   boxes_.AnswerWith(IDYES);
-  Click(ctl::Command6);
+  Click(ctl::killButton);
   seen = boxes_.Seen();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].Text, EndProcessesQuestion(expected));
@@ -97,8 +97,8 @@ TEST_F(KillButtonTest, WithNoMatchingProcessTheLogSaysSo) {
   Open();
   Mark();
   for (const char* tool : {"qarn.exe", "C:\\Tools\\QARN", "", "C:\\tools\\"}) {
-    SetField(ctl::Text4, tool);
-    Click(ctl::Command6);
+    SetField(ctl::toolField, tool);
+    Click(ctl::killButton);
   }
   PumpFor(form_.get(), 300);
   const std::string nothing = "No process to look for: the tool name (\"Exe\" page) names no program.\r";
@@ -126,8 +126,8 @@ TEST_F(KillButtonTest, NeverThisProgramTheShellOrTheSystemsProcesses) {
   }
   // The button with "e": if anything ordinary matches, the box lists it and No ends nothing.
   boxes_.AnswerWith(IDNO);
-  SetField(ctl::Text4, "e");
-  Click(ctl::Command6);
+  SetField(ctl::toolField, "e");
+  Click(ctl::killButton);
   for (const SeenBox& box : boxes_.Seen()) EXPECT_EQ(box.Text.find("explorer.exe"), std::string::npos) << box.Text;
   if (explorer != all.end()) {
     const UniqueHandle shell(OpenProcess(SYNCHRONIZE, FALSE, explorer->Id));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "UnicodeFixture.h"
+#include "ui/tests/support/UnicodeFixture.h"
 
 namespace tolvane {
 
@@ -51,7 +51,7 @@ class ListChainTest : public UnicodeFixture {
   void OpenWithEcho(Form1Options Options = Form1Options()) {
     OpenWithoutWaiting(Options);
     ASSERT_TRUE(WaitDone());
-    SetField(ctl::Text4, Tool("arg_echo.exe"));
+    SetField(ctl::toolField, Tool("arg_echo.exe"));
   }
 
   // The first line of the folder's File as arg_echo reports it.
@@ -61,7 +61,7 @@ class ListChainTest : public UnicodeFixture {
   }
 
   int ListIndexOf(const std::string& Shown) const {
-    const std::vector<std::string> items = ListItems(C(ctl::List1));
+    const std::vector<std::string> items = ListItems(C(ctl::fileList));
     const auto at = std::find(items.begin(), items.end(), Shown);
     EXPECT_NE(at, items.end()) << Shown;
     return static_cast<int>(at - items.begin());
@@ -73,11 +73,11 @@ class ListChainTest : public UnicodeFixture {
   void PickAndRun(const std::string& Shown, How Picked, int Button) {
     Mark();
     const int index = ListIndexOf(Shown);
-    if (Picked == How::DoubleClick) return DoubleClickListItem(C(ctl::List1), index);
-    ClickListItem(C(ctl::List1), index);
+    if (Picked == How::DoubleClick) return DoubleClickListItem(C(ctl::fileList), index);
+    ClickListItem(C(ctl::fileList), index);
     if (Picked == How::ClickAndButton) return Click(Button);
-    SetFocus(C(ctl::List1));
-    PostMessageW(C(ctl::List1), WM_KEYDOWN, VK_RETURN, 1);
+    SetFocus(C(ctl::fileList));
+    PostMessageW(C(ctl::fileList), WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_TRUE(PumpUntil(
         form_.get(), [&] { return form_->JobRunning(); }, 2000));
   }
@@ -95,12 +95,12 @@ class ListChainTest : public UnicodeFixture {
 // each way of picking.
 TEST_F(ListChainTest, EachPickGivesTheToolItsOwnFile) {
   OpenWithEcho();
-  EXPECT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"a", "a.qb", "a.txt"}));
+  EXPECT_EQ(Sorted(ListItems(C(ctl::fileList))), (std::vector<std::string>{"a", "a.qb", "a.txt"}));
   struct Case {
     const char* File;
     const char* Shown;
-    const char* Text1;
-    const char* Text2;
+    const char* qbNameField;
+    const char* txtNameField;
     const char* Written;
     How Picked;
   };
@@ -112,16 +112,17 @@ TEST_F(ListChainTest, EachPickGivesTheToolItsOwnFile) {
   for (const Case& c : decompiles) {
     SCOPED_TRACE(c.File);
     ShowTab(1);
-    PickAndRun(c.Shown, c.Picked, ctl::Command1);
-    EXPECT_EQ(Text(ctl::Text1), c.Text1);
-    EXPECT_EQ(Text(ctl::Text2), c.Text2);
+    PickAndRun(c.Shown, c.Picked, ctl::decompileButton);
+    EXPECT_EQ(Text(ctl::qbNameField), c.qbNameField);
+    EXPECT_EQ(Text(ctl::txtNameField), c.txtNameField);
     ASSERT_TRUE(WaitDone());
     ExpectDecompiled(c.Written, c.File);
   }
 
   // The Compile page lists the text scripts, the decompiled ones among them.
   ShowTab(2);
-  EXPECT_EQ(Sorted(ListItems(C(ctl::List1))), (std::vector<std::string>{"a", "a.qb", "a.txt", "notes", "notes.txt"}));
+  EXPECT_EQ(Sorted(ListItems(C(ctl::fileList))),
+            (std::vector<std::string>{"a", "a.qb", "a.txt", "notes", "notes.txt"}));
   const Case compiles[] = {
       {"notes.txt.txt", "notes.txt", "notes.txt.txt", "", "", How::ClickAndButton},
       {"notes.txt", "notes", "notes", "", "", How::DoubleClick},
@@ -129,8 +130,8 @@ TEST_F(ListChainTest, EachPickGivesTheToolItsOwnFile) {
   };
   for (const Case& c : compiles) {
     SCOPED_TRACE(c.File);
-    PickAndRun(c.Shown, c.Picked, ctl::Command2);
-    EXPECT_EQ(Text(ctl::Text3), c.Text1);
+    PickAndRun(c.Shown, c.Picked, ctl::compileButton);
+    EXPECT_EQ(Text(ctl::compileNameField), c.qbNameField);
     ASSERT_TRUE(WaitDone());
     const std::string log = NewLog();
     EXPECT_EQ(Reported(log, "argv[1]"), "-c") << log;
@@ -179,9 +180,9 @@ TEST_F(ListChainTest, TheStartUpArgumentPicksTheFileItNames) {
   struct Case {
     const char* File;
     const char* Picked;
-    const char* Text1;
-    const char* Text2;
-    const char* Text3;
+    const char* qbNameField;
+    const char* txtNameField;
+    const char* compileNameField;
     const char* Written;  // a Decompile's report; "": a Compile's, in the log
   };
   const Case cases[] = {
@@ -195,15 +196,15 @@ TEST_F(ListChainTest, TheStartUpArgumentPicksTheFileItNames) {
     Form1Options options;
     options.OpenPath = dir_.File(c.File);
     OpenWithEcho(options);
-    const LRESULT picked = SendMessageW(C(ctl::List1), LB_GETCURSEL, 0, 0);
+    const LRESULT picked = SendMessageW(C(ctl::fileList), LB_GETCURSEL, 0, 0);
     ASSERT_NE(picked, LB_ERR);
-    EXPECT_EQ(ListItems(C(ctl::List1))[static_cast<std::size_t>(picked)], c.Picked);
-    EXPECT_EQ(Text(ctl::Text1), c.Text1);
-    EXPECT_EQ(Text(ctl::Text2), c.Text2);
-    EXPECT_EQ(Text(ctl::Text3), c.Text3);
+    EXPECT_EQ(ListItems(C(ctl::fileList))[static_cast<std::size_t>(picked)], c.Picked);
+    EXPECT_EQ(Text(ctl::qbNameField), c.qbNameField);
+    EXPECT_EQ(Text(ctl::txtNameField), c.txtNameField);
+    EXPECT_EQ(Text(ctl::compileNameField), c.compileNameField);
     const bool decompile = *c.Written != '\0';
     Mark();
-    Click(decompile ? ctl::Command1 : ctl::Command2);
+    Click(decompile ? ctl::decompileButton : ctl::compileButton);
     ASSERT_TRUE(WaitDone());
     const std::string report = decompile ? ReadFileBytes(dir_.File(c.Written)) : NewLog();
     EXPECT_EQ(Reported(report, "argv[2]"), c.File) << report;
@@ -225,11 +226,11 @@ TEST_F(ListChainTest, TheTxtFileNameFollowsWhatIsTyped) {
     PumpFor(form_.get(), 50);
     EXPECT_EQ(Text(Id), Typed);
   };
-  ClickListItem(C(ctl::List1), ListIndexOf("level1"));
-  type(ctl::Text1, "level2");
-  EXPECT_EQ(Text(ctl::Text2), "level2");
+  ClickListItem(C(ctl::fileList), ListIndexOf("level1"));
+  type(ctl::qbNameField, "level2");
+  EXPECT_EQ(Text(ctl::txtNameField), "level2");
   Mark();
-  PostMessageW(C(ctl::Text1), WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(C(ctl::qbNameField), WM_KEYDOWN, VK_RETURN, 1);
   PumpUntil(
       form_.get(), [&] { return form_->JobRunning(); }, 2000);
   ASSERT_TRUE(WaitDone());
@@ -240,22 +241,22 @@ TEST_F(ListChainTest, TheTxtFileNameFollowsWhatIsTyped) {
   const std::pair<const char*, const char*> typed[] = {
       {"level1.qb", "level1"}, {"a.qb.qb", "a.qb"}, {"a.txt", "a.txt.txt"}};
   for (const auto& [text1, text2] : typed) {
-    type(ctl::Text1, text1);
-    EXPECT_EQ(Text(ctl::Text2), text2) << text1;
+    type(ctl::qbNameField, text1);
+    EXPECT_EQ(Text(ctl::txtNameField), text2) << text1;
   }
 
-  // Text2 typed into is the user's: Text1 no longer changes it, as set by
+  // txtNameField typed into is the user's: qbNameField no longer changes it, as set by
   // SetWindowText either (whose change notification the window gets too).
-  type(ctl::Text2, "mine");
-  type(ctl::Text1, "level1");
-  EXPECT_EQ(Text(ctl::Text2), "mine");
-  SetField(ctl::Text1, "level2");
-  EXPECT_EQ(Text(ctl::Text2), "mine");
+  type(ctl::txtNameField, "mine");
+  type(ctl::qbNameField, "level1");
+  EXPECT_EQ(Text(ctl::txtNameField), "mine");
+  SetField(ctl::qbNameField, "level2");
+  EXPECT_EQ(Text(ctl::txtNameField), "mine");
   // Until the next pick.
-  ClickListItem(C(ctl::List1), ListIndexOf("level1"));
-  EXPECT_EQ(Text(ctl::Text2), "level1");
-  SetField(ctl::Text1, "level2");
-  EXPECT_EQ(Text(ctl::Text2), "level2");
+  ClickListItem(C(ctl::fileList), ListIndexOf("level1"));
+  EXPECT_EQ(Text(ctl::txtNameField), "level1");
+  SetField(ctl::qbNameField, "level2");
+  EXPECT_EQ(Text(ctl::txtNameField), "level2");
   EXPECT_TRUE(boxes_.Seen().empty());
 }
 

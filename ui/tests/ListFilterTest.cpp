@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "FormFixture.h"
-#include "JobRules.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "ui/tests/support/FormFixture.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -44,8 +44,8 @@ class ListFilterTest : public FormFixture {
     PumpFor(form_.get(), 50);
   }
   std::string Picked() const {
-    const LRESULT at = SendMessageW(C(ctl::List1), LB_GETCURSEL, 0, 0);
-    return at == LB_ERR ? std::string() : ListItems(C(ctl::List1))[static_cast<std::size_t>(at)];
+    const LRESULT at = SendMessageW(C(ctl::fileList), LB_GETCURSEL, 0, 0);
+    return at == LB_ERR ? std::string() : ListItems(C(ctl::fileList))[static_cast<std::size_t>(at)];
   }
 };
 
@@ -53,13 +53,14 @@ TEST_F(ListFilterTest, TypingKeepsTheNamesThatContainItWithACountAndThePick) {
   for (const char* name : {"level1.qb", "Level2.qb", "menu.qb", u8"Ärger.qb", u8"жук.qb"}) dir_.Touch(name);
   Open("sleep 0");
   ASSERT_TRUE(WaitDone());
-  const std::vector<std::string> all = Sorted(ListItems(C(ctl::List1)));
+  const std::vector<std::string> all = Sorted(ListItems(C(ctl::fileList)));
   ASSERT_EQ(all.size(), 5u);
-  ClickListItem(C(ctl::List1), static_cast<int>(SendMessageW(C(ctl::List1), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                             reinterpret_cast<LPARAM>(L"Level2"))));
+  ClickListItem(C(ctl::fileList),
+                static_cast<int>(SendMessageW(C(ctl::fileList), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(L"Level2"))));
   ASSERT_EQ(Picked(), "Level2");
   Press('L', true);  // Ctrl+L
-  ASSERT_EQ(GetFocus(), C(ctl::FilterText));
+  ASSERT_EQ(GetFocus(), C(ctl::filterField));
 
   const struct {
     const char* Typed;  // nullptr: a key
@@ -83,11 +84,11 @@ TEST_F(ListFilterTest, TypingKeepsTheNamesThatContainItWithACountAndThePick) {
       Type(s.Typed);
     else
       Press(s.Key);
-    EXPECT_EQ(Sorted(ListItems(C(ctl::List1))), s.Listed);
-    EXPECT_EQ(Text(ctl::FilterCount), s.Count);
+    EXPECT_EQ(Sorted(ListItems(C(ctl::fileList))), s.Listed);
+    EXPECT_EQ(Text(ctl::filterCount), s.Count);
     EXPECT_EQ(Picked(), s.Pick);
   }
-  EXPECT_EQ(GetFocus(), C(ctl::FilterText));
+  EXPECT_EQ(GetFocus(), C(ctl::filterField));
 }
 
 // While a job runs, Esc in a filter line holding text clears it and the job
@@ -96,12 +97,12 @@ TEST_F(ListFilterTest, EscClearsTheFilterAndOtherwiseStopsTheJob) {
   dir_.Touch("level1.qb");
   Open("sleep 60000");
   ASSERT_TRUE(form_->JobRunning());
-  SetFocus(C(ctl::FilterText));
+  SetFocus(C(ctl::filterField));
   Type("zz");
-  EXPECT_TRUE(ListItems(C(ctl::List1)).empty());
+  EXPECT_TRUE(ListItems(C(ctl::fileList)).empty());
   Press(VK_ESCAPE);
-  EXPECT_EQ(Text(ctl::FilterText), "");
-  EXPECT_EQ(ListItems(C(ctl::List1)), std::vector<std::string>{"level1"});
+  EXPECT_EQ(Text(ctl::filterField), "");
+  EXPECT_EQ(ListItems(C(ctl::fileList)), std::vector<std::string>{"level1"});
   EXPECT_TRUE(form_->JobRunning());
   Press(VK_ESCAPE);
   ASSERT_TRUE(WaitStatus(" Stopped."));

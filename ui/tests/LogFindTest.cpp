@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "FormParts.h"
-#include "LogFixture.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/LogFixture.h"
 
 namespace tolvane {
 
@@ -55,9 +55,9 @@ class LogFindTest : public LogFixture {
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   }
   // F3 or Shift+F3 as pressed in the log's box.
-  void PressF3(bool Shift) { PressKey(form_.get(), C(ctl::rtfOut), VK_F3, Shift ? VK_SHIFT : 0); }
+  void PressF3(bool Shift) { PressKey(form_.get(), C(ctl::logBox), VK_F3, Shift ? VK_SHIFT : 0); }
   std::string Selected() const {
-    HWND box = C(ctl::rtfOut);
+    HWND box = C(ctl::logBox);
     CHARRANGE range{};
     SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
     std::wstring text(static_cast<std::size_t>(range.cpMax - range.cpMin) + 40, L'\0');
@@ -67,7 +67,7 @@ class LogFindTest : public LogFixture {
   }
   // Whether the selection's start lies in the box's client area.
   bool SelectionInView() const {
-    HWND box = C(ctl::rtfOut);
+    HWND box = C(ctl::logBox);
     CHARRANGE range{};
     SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
     POINTL at{};
@@ -92,7 +92,7 @@ TEST_F(LogFindTest, FindRunsThroughThePartNotShownAndTheBox) {
   RunChild("spew 64000");  // lines 00000000 to 00000999
   ASSERT_NE(TrimNoteIn(Log()), "") << "the box was not trimmed";
   ASSERT_EQ(Log().find("line 00000009 "), std::string::npos);
-  SendMessageW(C(ctl::rtfOut), EM_SETSEL, static_cast<WPARAM>(-1), -1);  // the caret at the end
+  SendMessageW(C(ctl::logBox), EM_SETSEL, static_cast<WPARAM>(-1), -1);  // the caret at the end
 
   const Step steps[] = {
       // From the end, down: round to the log's start, which the box no longer shows.

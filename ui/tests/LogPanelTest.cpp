@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "BareForm.h"
-#include "Base.h"
-#include "FormParts.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "ui/tests/support/BareForm.h"
+#include "base/Base.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -23,7 +23,7 @@ class LogPanelTest : public ::testing::Test {
     panel_.Open(LogView::Limits(),
                 {[this] { return running_; }, [this](const std::string& Text, UINT) { errors_ += Text; },
                  [](const std::string&) {}, nullptr, nullptr});
-    panel_.Attach(form_.Hwnd(), form_.Control(ctl::rtfOut), static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    panel_.Attach(form_.Hwnd(), form_.Control(ctl::logBox), static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   }
 
   // The box once it has caught up (it does so from the window's timer).

@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "form_test_child/Spew.h"
-#include "FormTestSupport.h"
-#include "LogFixture.h"
-#include "LogModel.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "test_programs/form_test_child/Spew.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/tests/support/LogFixture.h"
+#include "core/log/LogModel.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -114,7 +114,7 @@ TEST_F(LogTest, LineEndsShowAsAConsoleShowsThem) {
     SCOPED_TRACE(::testing::PrintToString(c.Writes));
     RunChild(Writes(c.Writes));
     EXPECT_EQ(OutputBeforeTimeLine(), c.Shown);
-    HWND rtf = C(ctl::rtfOut);
+    HWND rtf = C(ctl::logBox);
     const auto at = static_cast<LONG>(utf8::ToUtf16(Log().substr(0, mark_)).size());  // in the box's units
     EXPECT_EQ(LogColourAt(rtf, at), RGB(0, 0, 0));
     EXPECT_EQ(LogColourAt(rtf, at + static_cast<LONG>(utf8::ToUtf16(c.Shown).size())), RGB(255, 0, 0));
@@ -196,7 +196,7 @@ TEST_F(LogTest, SaveLogWritesEveryByteOfARunAndTheRedLines) {
   ASSERT_LT(shown.size(), expected.size());
   EXPECT_EQ(expected.compare(expected.size() - shown.size(), shown.size(), shown), 0);
   EXPECT_EQ(expected[expected.size() - shown.size() - 1], '\r');  // whole lines
-  HWND rtf = C(ctl::rtfOut);
+  HWND rtf = C(ctl::logBox);
   const LONG note = static_cast<LONG>(utf8::ToUtf16(trimNote).size());
   EXPECT_EQ(LogColourAt(rtf, 0), RGB(255, 0, 0));
   for (LONG at : {note, note + 1000, note + static_cast<LONG>(shown.size()) - 1})
@@ -359,7 +359,7 @@ TEST_F(LogTest, TheLogFollowsOnlyAReaderAtItsEnd) {
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\r'));
   };
   const std::string log0 = Log();
-  HWND rtf = C(ctl::rtfOut);
+  HWND rtf = C(ctl::logBox);
   auto lastLineInView = [&] {
     const LRESULT count = SendMessageW(rtf, EM_GETLINECOUNT, 0, 0);
     POINTL at{};
@@ -412,10 +412,10 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
   // shows its scroll bar only once it has been drawn with more than a page).
   ASSERT_TRUE(PumpUntil(
       form_.get(),
-      [&] { return !TrimNoteIn(Log()).empty() && (GetWindowLongPtrW(C(ctl::rtfOut), GWL_STYLE) & WS_VSCROLL) != 0; },
+      [&] { return !TrimNoteIn(Log()).empty() && (GetWindowLongPtrW(C(ctl::logBox), GWL_STYLE) & WS_VSCROLL) != 0; },
       60000));
   auto firstVisible = [&] {
-    HWND box = C(ctl::rtfOut);
+    HWND box = C(ctl::logBox);
     const LRESULT line = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
     const LRESULT start = SendMessageW(box, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
     wchar_t text[160] = L"";
@@ -423,10 +423,10 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
     SendMessageW(box, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
     return std::to_string(line) + ": " + Narrow(text);
   };
-  SendMessageW(C(ctl::rtfOut), WM_VSCROLL, SB_TOP, 0);
+  SendMessageW(C(ctl::logBox), WM_VSCROLL, SB_TOP, 0);
   PumpFor(form_.get(), 50);
   const std::string seen = firstVisible();
-  const HWND box = C(ctl::rtfOut);
+  const HWND box = C(ctl::logBox);
   // Three trims' worth of output (15,000 lines each) goes by.
   const std::uint64_t from = form_->LoggedBytes();
   ASSERT_TRUE(PumpUntil(
@@ -438,14 +438,14 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
       120000));
   EXPECT_GE(form_->LoggedBytes(), from + 3 * 15000 * 64);
   EXPECT_EQ(firstVisible(), seen);
-  EXPECT_EQ(C(ctl::rtfOut), box);  // no fresh box under the reader
+  EXPECT_EQ(C(ctl::logBox), box);  // no fresh box under the reader
   EXPECT_FALSE(form_->LogShown());
   EXPECT_NE(Status().find("   Log held at your place: "), std::string::npos) << Status();
   EXPECT_NE(Status().find(" new lines below; End shows them."), std::string::npos) << Status();
 
   // End: at the end, everything there, the note gone.
-  SetFocus(C(ctl::rtfOut));
-  PostMessageW(C(ctl::rtfOut), WM_KEYDOWN, VK_END, 1);
+  SetFocus(C(ctl::logBox));
+  PostMessageW(C(ctl::logBox), WM_KEYDOWN, VK_END, 1);
   ASSERT_TRUE(WaitDone(120000)) << Status();
   const std::string shown = Squeezed(BeforeTimeLine(Log()));
   const std::string tail = Squeezed(SpewText(bytes).substr(bytes - 640));
@@ -457,10 +457,10 @@ TEST_F(LogTest, CopyAndSelectAllWorkOnTheLogAndOnANameField) {
   Open();
   RunChild(Writes({"first line\r\nsecond\r\n"}));
   SetForegroundWindow(form_->Hwnd());
-  SetFocus(C(ctl::rtfOut));
+  SetFocus(C(ctl::logBox));
   SelectAllKeys('A');
   CHARRANGE all{};
-  SendMessageW(C(ctl::rtfOut), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&all));
+  SendMessageW(C(ctl::logBox), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&all));
   EXPECT_EQ(all.cpMin, 0);
   EXPECT_GE(all.cpMax, static_cast<LONG>(Log().size()));
   SelectAllKeys('C');
@@ -470,17 +470,17 @@ TEST_F(LogTest, CopyAndSelectAllWorkOnTheLogAndOnANameField) {
   EXPECT_EQ(copied.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
 
   // In a name field the keys act on the field.
-  SetWindowTextA(C(ctl::Text1), "level1");
-  SetFocus(C(ctl::Text1));
-  SendMessageW(C(ctl::Text1), EM_SETSEL, 0, 0);
+  SetWindowTextA(C(ctl::qbNameField), "level1");
+  SetFocus(C(ctl::qbNameField));
+  SendMessageW(C(ctl::qbNameField), EM_SETSEL, 0, 0);
   SelectAllKeys('A');
   DWORD from = 1, to = 0;
-  SendMessageW(C(ctl::Text1), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  SendMessageW(C(ctl::qbNameField), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
   EXPECT_EQ(from, 0u);
   EXPECT_EQ(to, 6u);
   SelectAllKeys('C');
   EXPECT_EQ(Clipboard(), "level1");
-  EXPECT_EQ(GetFocus(), C(ctl::Text1));
+  EXPECT_EQ(GetFocus(), C(ctl::qbNameField));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "LogFixture.h"
-#include "SystemServices.h"
+#include "ui/tests/support/LogFixture.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
-#include "SystemServices.h"
-#include "UnicodeFixture.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
+#include "ui/tests/support/UnicodeFixture.h"
 
 namespace tolvane {
 
@@ -96,12 +96,12 @@ class OpenFolderTest : public UnicodeFixture {
     dir_.Touch("here.qb");
   }
 
-  int Tab() const { return static_cast<int>(SendMessageW(C(ctl::TabStrip1), TCM_GETCURSEL, 0, 0)) + 1; }
+  int Tab() const { return static_cast<int>(SendMessageW(C(ctl::jobTabs), TCM_GETCURSEL, 0, 0)) + 1; }
   bool Checked(int Id) const { return SendMessageW(C(Id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  std::vector<std::string> List() const { return Sorted(ListItems(C(ctl::List1))); }
+  std::vector<std::string> List() const { return Sorted(ListItems(C(ctl::fileList))); }
   std::string Picked() const {
-    const LRESULT index = SendMessageW(C(ctl::List1), LB_GETCURSEL, 0, 0);
-    return index == LB_ERR ? std::string("<none>") : ListItems(C(ctl::List1))[static_cast<std::size_t>(index)];
+    const LRESULT index = SendMessageW(C(ctl::fileList), LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? std::string("<none>") : ListItems(C(ctl::fileList))[static_cast<std::size_t>(index)];
   }
   std::string Caption() const { return WindowText(form_->Hwnd()); }
 
@@ -134,7 +134,7 @@ TEST_F(OpenFolderTest, TheArgumentOpensAFolderOrPicksAFileInIt) {
     int Tab;
     std::vector<std::string> List;
     std::string Picked;
-    std::string Text1, Text3, Text5;
+    std::string qbNameField, compileNameField, archiveField;
   };
   const std::string sub = u8"日本 scripts 😀";
   const Case cases[] = {
@@ -155,11 +155,11 @@ TEST_F(OpenFolderTest, TheArgumentOpensAFolderOrPicksAFileInIt) {
     EXPECT_EQ(Tab(), c.Tab);
     EXPECT_EQ(List(), c.List);
     EXPECT_EQ(Picked(), c.Picked);
-    EXPECT_EQ(Text(ctl::Text1), c.Text1);
-    EXPECT_EQ(Text(ctl::Text2), c.Text1);
-    EXPECT_EQ(Text(ctl::Text3), c.Text3);
-    EXPECT_EQ(Text(ctl::Text5), c.Text5);
-    EXPECT_EQ(Checked(ctl::Option2), c.Tab == 3);
+    EXPECT_EQ(Text(ctl::qbNameField), c.qbNameField);
+    EXPECT_EQ(Text(ctl::txtNameField), c.qbNameField);
+    EXPECT_EQ(Text(ctl::compileNameField), c.compileNameField);
+    EXPECT_EQ(Text(ctl::archiveField), c.archiveField);
+    EXPECT_EQ(Checked(ctl::txtOption), c.Tab == 3);
     WaitDone();  // start-up's run of the tool, in the new folder
     form_.reset();
   }
@@ -206,27 +206,27 @@ TEST_F(OpenFolderTest, ADroppedFolderOrFileOpensLikeTheArgument) {
   EXPECT_EQ(Tab(), 3);
   EXPECT_EQ(List(), (std::vector<std::string>{u8"Привет"}));
   EXPECT_EQ(Picked(), u8"Привет");
-  EXPECT_EQ(Text(ctl::Text3), u8"Привет");
+  EXPECT_EQ(Text(ctl::compileNameField), u8"Привет");
 
   Drop(form_->Hwnd(), {folder_ + u8"\\mān.qb"});
   EXPECT_EQ(Tab(), 2);
   EXPECT_EQ(List(), (std::vector<std::string>{"man", u8"mān"}));
   EXPECT_EQ(Picked(), u8"mān");
-  EXPECT_EQ(Text(ctl::Text1), u8"mān");
-  EXPECT_EQ(Text(ctl::Text2), u8"mān");
+  EXPECT_EQ(Text(ctl::qbNameField), u8"mān");
+  EXPECT_EQ(Text(ctl::txtNameField), u8"mān");
   EXPECT_TRUE(boxes_.Seen().empty());
 
   // Back in the test's folder the fields that named the other folder's
   // files empty; a name typed for a file both folders have stays.
   dir_.Touch(u8"日本 scripts 😀\\typed.txt");
   dir_.Touch("typed.txt");
-  SetWindowTextW(C(ctl::Text3), L"typed");
+  SetWindowTextW(C(ctl::compileNameField), L"typed");
   Drop(form_->Hwnd(), {dir_.Path()});
   EXPECT_EQ(Caption(), "Tolvane - " + dir_.Path());
   EXPECT_EQ(List(), (std::vector<std::string>{"here"}));
-  EXPECT_EQ(Text(ctl::Text1), "");
-  EXPECT_EQ(Text(ctl::Text2), "");
-  EXPECT_EQ(Text(ctl::Text3), "typed");
+  EXPECT_EQ(Text(ctl::qbNameField), "");
+  EXPECT_EQ(Text(ctl::txtNameField), "");
+  EXPECT_EQ(Text(ctl::compileNameField), "typed");
 
   // More than one item at a time is not taken.
   const std::size_t before = boxes_.Seen().size();
@@ -309,8 +309,8 @@ TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
 
 // The real program, started with a Unicode argument.
 
-BOOL CALLBACK FindText1(HWND Hwnd, LPARAM Found) {
-  if (GetDlgCtrlID(Hwnd) != ctl::Text1) return TRUE;
+BOOL CALLBACK FindQbNameField(HWND Hwnd, LPARAM Found) {
+  if (GetDlgCtrlID(Hwnd) != ctl::qbNameField) return TRUE;
   *reinterpret_cast<HWND*>(Found) = Hwnd;
   return FALSE;
 }
@@ -333,7 +333,7 @@ TEST_F(OpenFolderTest, TheProgramStartsInTheFolderOfItsArgument) {
   ASSERT_NE(window, nullptr) << "no window";
   EXPECT_EQ(WindowText(window), "Tolvane - " + folder_);
   HWND text1 = nullptr;
-  EnumChildWindows(window, FindText1, reinterpret_cast<LPARAM>(&text1));
+  EnumChildWindows(window, FindQbNameField, reinterpret_cast<LPARAM>(&text1));
   ASSERT_NE(text1, nullptr);
   wchar_t picked[64] = {};
   SendMessageW(text1, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(picked));

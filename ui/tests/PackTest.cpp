@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobsFixture.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -92,9 +92,9 @@ TEST_F(PackTest, TheRoundTripOfFortyScriptsInOneWindow) {
   Open();
 
   ShowTab(3);
-  Click(ctl::Command4);
+  Click(ctl::unpackButton);
   ASSERT_TRUE(WaitDone());
-  ASSERT_EQ(ListItems(C(ctl::List1)).size(), 40u);
+  ASSERT_EQ(ListItems(C(ctl::fileList)).size(), 40u);
   ShowTab(1);
   Choose(menu::decompileAll);
   ASSERT_TRUE(WaitStatus(" Done.", 60000));
@@ -170,7 +170,7 @@ TEST_F(PackTest, TwoThousandLongNamesGoInAListFile) {
   }
   CopyDemo("qarn.exe");
   Open();
-  ASSERT_EQ(ListItems(C(ctl::List1)).size(), 2000u);
+  ASSERT_EQ(ListItems(C(ctl::fileList)).size(), 2000u);
   Pack(" Done.", 120000);
   EXPECT_NE(NewLog().find(" Pack 2,000 scripts -> qb_scripts.prx\r"), std::string::npos) << NewLog().substr(0, 400);
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()))) << LastLine(NewLog());
@@ -182,7 +182,7 @@ TEST_F(PackTest, TwoThousandLongNamesGoInAListFile) {
   // A batch-file tool whose usage names no list file (named with its folder:
   // a bare name found only in the folder would ask first).
   dir_.Write("plain.bat", "@echo plain tool 1.0: qarn -p c ARCHIVE FILE.qb...\r\n");
-  SetField(ctl::Text4, ".\\plain.bat");
+  SetField(ctl::toolField, ".\\plain.bat");
   SetField(ctl::packArchiveField, "other.prx");
   const std::size_t boxesBefore = boxes_.Seen().size();
   ShowTab(4);
@@ -216,8 +216,8 @@ TEST_F(PackTest, AnExistingArchiveIsReplacedOnlyOnYes) {
   const std::string old = ReadFileBytes(dir_.File("qb_scripts.prx"));
   CopyDemo("qarn.exe");
   Open();
-  SetField(ctl::FilterText, "level");  // "other" is not listed, and not packed
-  ASSERT_EQ(ListItems(C(ctl::List1)).size(), 3u);
+  SetField(ctl::filterField, "level");  // "other" is not listed, and not packed
+  ASSERT_EQ(ListItems(C(ctl::fileList)).size(), 3u);
   struct Case {
     const char* Name;
     int Answer;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "FormParts.h"
-#include "JobsFixture.h"
+#include "ui/parts/FormParts.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -86,8 +86,8 @@ TEST_F(ProblemsTest, ACompileAllsErrorsInFileOrderOpenTheEditorAtTheirLines) {
   for (const auto& script : scripts) BrokenScript(script.Name, script.Line);
   SetJobsAtOnce(4);
   Open();
-  Click(ctl::Option2);  // .txt for Compile
-  Click(ctl::Command3);
+  Click(ctl::txtOption);  // .txt for Compile
+  Click(ctl::refreshButton);
   Command(menu::compileAll);
   ASSERT_TRUE(WaitStatus(" Failed: 5 errors in 5 files.")) << Status();
 
@@ -121,10 +121,10 @@ TEST_F(ProblemsTest, ACompileAllsErrorsInFileOrderOpenTheEditorAtTheirLines) {
   EXPECT_EQ(Records(), (std::vector<std::string>{Opened(1, "C.txt"), Opened(4, "d.txt"), Opened(1, "C.txt")}));
 
   // The next job empties the list, and fills it with its own.
-  Click(ctl::Command3);
-  ClickListItem(C(ctl::List1), 0);  // a
+  Click(ctl::refreshButton);
+  ClickListItem(C(ctl::fileList), 0);  // a
   ShowTab(2);
-  Click(ctl::Command2);
+  Click(ctl::compileButton);
   ASSERT_TRUE(WaitStatus(" Failed: 1 error (a.txt:5)."));
   const std::vector<std::string> after = Rows();
   ASSERT_EQ(after.size(), 1u);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JobsFixture.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -32,9 +32,9 @@ class ReplaceTest : public JobsFixture {
     WaitStatus(EndStatus);
   }
   void DecompileLevel1(const char* EndStatus = " Done.") {
-    SetField(ctl::Text1, "level1");
-    SetField(ctl::Text2, "level1");
-    RunToEnd(1, ctl::Command1, EndStatus);
+    SetField(ctl::qbNameField, "level1");
+    SetField(ctl::txtNameField, "level1");
+    RunToEnd(1, ctl::decompileButton, EndStatus);
   }
 
   // The files of the demo archive as qarn extracts them, by name.
@@ -149,11 +149,11 @@ TEST_F(ReplaceTest, TheQuestionWaitsForAnOpenBoxToClose) {
   dir_.Write("level1.txt", "my own text\r\n");
   Open();
   boxes_.AnswerWith(IDNO);
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
   ShowTab(1);
   Mark();
-  Click(ctl::Command1);
+  Click(ctl::decompileButton);
   EnableWindow(form_->Hwnd(), FALSE);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return !form_->Pipe()->Active(); }, 20000));  // the tool has ended
@@ -200,19 +200,19 @@ TEST_F(ReplaceTest, UnpackChangesExistingScriptsOnlyOnYes) {
     const std::map<std::string, std::string> before = UsersScripts(demo);
     const std::size_t boxesBefore = boxes_.Seen().size();
     boxes_.AnswerWith(c.Answer);
-    SetField(ctl::Text4, c.How == Run::Stopped ? dir_.File("hang.exe") : "qarn.exe");
-    SetField(ctl::Text5, c.How == Run::Fails ? "broken.prx" : "qb_scripts.prx");
+    SetField(ctl::toolField, c.How == Run::Stopped ? dir_.File("hang.exe") : "qarn.exe");
+    SetField(ctl::archiveField, c.How == Run::Fails ? "broken.prx" : "qb_scripts.prx");
     if (c.How == Run::Stopped) {
       ShowTab(3);
       Mark();
-      Click(ctl::Command4);
+      Click(ctl::unpackButton);
       ASSERT_TRUE(PumpUntil(
           form_.get(), [&] { return NewLog().find("qarn: hanging") != std::string::npos; }, 10000));
       EXPECT_EQ(TemporaryFiles().size(), 1u);  // the tool's folder, meanwhile
       SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
       WaitStatus(c.Status);
     } else {
-      RunToEnd(3, ctl::Command4, c.Status);
+      RunToEnd(3, ctl::unpackButton, c.Status);
     }
     const std::vector<SeenBox> seen = boxes_.Seen();
     const bool asked = c.How == Run::Answered;
@@ -250,14 +250,14 @@ TEST_F(ReplaceTest, AReadOnlyFileIsNeverReplacedAndAFailureTellsItsCause) {
     const char* Name;
     int Tab;
     int Button;
-    const char* Text2;
+    const char* txtNameField;
     const char* ReadOnly;  // the file made read-only, or none
     std::string Ending;
   };
   const Case cases[] = {
-      {"text", 1, ctl::Command1, "level1", "level1.txt", " level1.txt is read-only; it was not replaced."},
-      {"unpacked script", 3, ctl::Command4, "level1", "level2.qb", " level2.qb is read-only; it was not replaced."},
-      {"missing folder", 1, ctl::Command1, "missing\\out", nullptr,
+      {"text", 1, ctl::decompileButton, "level1", "level1.txt", " level1.txt is read-only; it was not replaced."},
+      {"unpacked script", 3, ctl::unpackButton, "level1", "level2.qb", " level2.qb is read-only; it was not replaced."},
+      {"missing folder", 1, ctl::decompileButton, "missing\\out", nullptr,
        " failed, missing\\out.txt could not be written: " + SystemErrorSentence(ERROR_PATH_NOT_FOUND)},
   };
   for (const Case& c : cases) {
@@ -267,9 +267,9 @@ TEST_F(ReplaceTest, AReadOnlyFileIsNeverReplacedAndAFailureTellsItsCause) {
     if (c.ReadOnly) {
       ASSERT_TRUE(SetFileAttributesA(dir_.File(c.ReadOnly).c_str(), FILE_ATTRIBUTE_READONLY));
     }
-    SetField(ctl::Text1, "story");
-    SetField(ctl::Text2, c.Text2);
-    SetField(ctl::Text5, "qb_scripts.prx");
+    SetField(ctl::qbNameField, "story");
+    SetField(ctl::txtNameField, c.txtNameField);
+    SetField(ctl::archiveField, "qb_scripts.prx");
     const std::size_t boxesBefore = boxes_.Seen().size();
     RunToEnd(c.Tab, c.Button, " Failed.");
     EXPECT_EQ(boxes_.Seen().size(), boxesBefore);  // nothing to ask
@@ -306,7 +306,7 @@ TEST_F(ReplaceTest, WhatAnEndedTolvaneLeftGoesWhenTheFolderIsOpened) {
     EnumChildWindows(
         window,
         [](HWND Hwnd, LPARAM Found) -> BOOL {
-          if (GetDlgCtrlID(Hwnd) != ctl::Command1) return TRUE;
+          if (GetDlgCtrlID(Hwnd) != ctl::decompileButton) return TRUE;
           *reinterpret_cast<HWND*>(Found) = Hwnd;
           return FALSE;
         },

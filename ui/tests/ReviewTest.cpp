@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
-#include "JobsFixture.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
 
@@ -39,11 +39,11 @@ class ReviewTest : public JobsFixture {
     dir_.Write("level1.txt", edited_);
   }
   void Decompile() {
-    SetField(ctl::Text1, "level1");
-    SetField(ctl::Text2, "level1");
+    SetField(ctl::qbNameField, "level1");
+    SetField(ctl::txtNameField, "level1");
     ShowTab(1);
     Mark();
-    Click(ctl::Command1);
+    Click(ctl::decompileButton);
     WaitStatus(" Done.");
   }
   std::string plain_, edited_;

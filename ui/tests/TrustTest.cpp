@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "FormTestSupport.h"
-#include "JobRules.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "core/jobs/JobRules.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -191,13 +191,13 @@ class TrustWindowTest : public ::testing::Test {
       TerminateProcess(process.get(), 1);
       return run;
     }
-    const HWND decompile = FormControl(form, ctl::Command1);
+    const HWND decompile = FormControl(form, ctl::decompileButton);
     const std::string notAsked = FolderToolNotAskedLine(ModTool());
     EXPECT_TRUE(WaitFor([&] {
       run.StartupLog = LogOf(form);
       return IsWindowEnabled(decompile) && (Count(run.StartupLog, " complete.") > 0 || Count(run.StartupLog, notAsked));
     })) << run.StartupLog;
-    PostMessageW(form, WM_COMMAND, MAKEWPARAM(ctl::Command1, BN_CLICKED), reinterpret_cast<LPARAM>(decompile));
+    PostMessageW(form, WM_COMMAND, MAKEWPARAM(ctl::decompileButton, BN_CLICKED), reinterpret_cast<LPARAM>(decompile));
     const std::size_t ended = Count(run.StartupLog, " complete.");
     EXPECT_TRUE(WaitFor([&] {
       run.Log = LogOf(form);
@@ -224,7 +224,7 @@ class TrustWindowTest : public ::testing::Test {
 
   // Another process's log: WM_GETTEXT, which the system carries across.
   static std::string LogOf(HWND Form) {
-    HWND log = FormControl(Form, ctl::rtfOut);
+    HWND log = FormControl(Form, ctl::logBox);
     std::wstring text(static_cast<std::size_t>(SendMessageW(log, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         SendMessageW(log, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));

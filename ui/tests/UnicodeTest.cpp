@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "SystemServices.h"
-#include "UnicodeFixture.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
+#include "ui/tests/support/UnicodeFixture.h"
 
 namespace tolvane {
 
@@ -32,19 +32,19 @@ TEST_F(UnicodeTest, EachNameIsListedAndPickedAsItself) {
   MakeFiles(".qb");
   MakeFiles(".txt");
   Open();
-  HWND list = C(ctl::List1);
+  HWND list = C(ctl::fileList);
   ASSERT_EQ(Sorted(ListItems(list)), Sorted(Names()));
   for (int i = 0; i < static_cast<int>(Names().size()); ++i) {
     ClickListItem(list, i);
     const std::string item = ListItems(list)[static_cast<std::size_t>(i)];
-    EXPECT_EQ(Text(ctl::Text1), item);
-    EXPECT_EQ(Text(ctl::Text2), item);
+    EXPECT_EQ(Text(ctl::qbNameField), item);
+    EXPECT_EQ(Text(ctl::txtNameField), item);
   }
   ShowTab(2);  // Compile: the .txt names
   ASSERT_EQ(Sorted(ListItems(list)), Sorted(Names()));
   for (int i = 0; i < static_cast<int>(Names().size()); ++i) {
     ClickListItem(list, i);
-    EXPECT_EQ(Text(ctl::Text3), ListItems(list)[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(Text(ctl::compileNameField), ListItems(list)[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -54,17 +54,17 @@ TEST_F(UnicodeTest, EveryJobNamesExactlyItsOwnFileToAUnicodeTool) {
   MakeFiles(".txt");
   MakeFiles(".prx");
   Open();
-  SetField(ctl::Text4, Tool("arg_echo.exe"));
+  SetField(ctl::toolField, Tool("arg_echo.exe"));
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
-    SetField(ctl::Text3, name);
-    const std::string compile = RunJobOn(2, ctl::Command2, " Running compiler query...");
+    SetField(ctl::compileNameField, name);
+    const std::string compile = RunJobOn(2, ctl::compileButton, " Running compiler query...");
     EXPECT_EQ(Reported(compile, "argv[2]"), Escaped(name + ".txt"));
     EXPECT_EQ(Reported(compile, "opens[2]"), Escaped(name + " .txt"));
 
     // Unpack's tool runs in a folder of its own: the archive by full path.
-    SetField(ctl::Text5, name + ".prx");
-    const std::string unpack = RunJobOn(3, ctl::Command4, " Running Unpacker query...");
+    SetField(ctl::archiveField, name + ".prx");
+    const std::string unpack = RunJobOn(3, ctl::unpackButton, " Running Unpacker query...");
     EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(dir_.File(name + ".prx")));
     EXPECT_EQ(Reported(unpack, "opens[3]"), Escaped(name + " .prx"));
   }
@@ -72,9 +72,9 @@ TEST_F(UnicodeTest, EveryJobNamesExactlyItsOwnFileToAUnicodeTool) {
   boxes_.AnswerWith(IDYES);
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
-    SetField(ctl::Text1, name);
-    SetField(ctl::Text2, name);
-    RunJobOn(1, ctl::Command1, " Running decompiler query...");
+    SetField(ctl::qbNameField, name);
+    SetField(ctl::txtNameField, name);
+    RunJobOn(1, ctl::decompileButton, " Running decompiler query...");
   }
   for (const std::string& name : Names()) {
     const std::string written = ReadFileBytes(dir_.File(name + ".txt"));
@@ -90,7 +90,7 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
   MakeFiles(".txt");
   MakeFiles(".prx");
   Open();
-  SetField(ctl::Text4, Tool("ansi_echo.exe"));
+  SetField(ctl::toolField, Tool("ansi_echo.exe"));
   ASSERT_EQ(GetACP(), 1252u) << "the table below is for code page 1252";
 
   // Unpack's command line is then ASCII: it runs whatever the pipe carries.
@@ -98,21 +98,21 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
     SCOPED_TRACE(name);
     const std::string shortName = ShortPath(dir_.File(name + ".prx"));
     ASSERT_FALSE(shortName.empty());
-    SetField(ctl::Text5, name + ".prx");
-    const std::string unpack = RunJobOn(3, ctl::Command4, " Running Unpacker query...");
+    SetField(ctl::archiveField, name + ".prx");
+    const std::string unpack = RunJobOn(3, ctl::unpackButton, " Running Unpacker query...");
     EXPECT_EQ(Reported(unpack, "argv[3]"), Escaped(shortName));        // by full path, as above
     EXPECT_EQ(Reported(unpack, "opens[3]"), Escaped(name + " .prx"));  // mān's file, not man's
   }
 
   // Compile's tool names its output after the name: no short name for it.
   for (const std::string& name : {std::string(u8"mān"), std::string(u8"日本")}) {
-    SetField(ctl::Text3, name);
-    ExpectRefused(2, ctl::Command2, name + ".txt", "names its output after it");
+    SetField(ctl::compileNameField, name);
+    ExpectRefused(2, ctl::compileButton, name + ".txt", "names its output after it");
   }
   // A file that does not exist has no short name either.
-  SetField(ctl::Text1, u8"nōne");
-  SetField(ctl::Text2, u8"nōne");
-  ExpectRefused(1, ctl::Command1, u8"nōne.qb", "no short (8.3) name");
+  SetField(ctl::qbNameField, u8"nōne");
+  SetField(ctl::txtNameField, u8"nōne");
+  ExpectRefused(1, ctl::decompileButton, u8"nōne.qb", "no short (8.3) name");
   EXPECT_FALSE(dir_.Exists(u8"nōne.txt"));
 
   boxes_.AnswerWith(IDYES);  // each decompiled text differs from the .txt there
@@ -124,17 +124,17 @@ TEST_F(UnicodeTest, AToolOfTheSystemCodePageGetsTheShortNameOrNothingRuns) {
                         &usedDefault);
     const bool fits = !usedDefault;
     const std::string shortQb = ShortPath(dir_.File(name + ".qb"));
-    SetField(ctl::Text1, name);
-    SetField(ctl::Text2, name);
-    RunJobOn(1, ctl::Command1, " Running decompiler query...");
+    SetField(ctl::qbNameField, name);
+    SetField(ctl::txtNameField, name);
+    RunJobOn(1, ctl::decompileButton, " Running decompiler query...");
     const std::string written = ReadFileBytes(dir_.File(name + ".txt"));  // cmd.exe's redirection: any name
     // The job adds ".qb" to the short name's stem.
     const std::string shortStem = shortQb.substr(shortQb.rfind('\\') + 1, shortQb.size() - shortQb.rfind('\\') - 4);
     EXPECT_EQ(Reported(written, "argv[2]"), Escaped(fits ? InSystemCodePage(name + ".qb") : shortStem + ".qb"));
     EXPECT_EQ(Reported(written, "opens[2]"), Escaped(name + " .qb"));
     if (fits) {  // café: the code page holds it, and Compile may run
-      SetField(ctl::Text3, name);
-      const std::string compile = RunJobOn(2, ctl::Command2, " Running compiler query...");
+      SetField(ctl::compileNameField, name);
+      const std::string compile = RunJobOn(2, ctl::compileButton, " Running compiler query...");
       EXPECT_EQ(Reported(compile, "argv[2]"), Escaped(InSystemCodePage(name + ".txt")));
     }
   }
@@ -158,24 +158,24 @@ TEST_F(UnicodeTest, QarnDecompilesAndCompilesExactlyTheNamedFiles) {
   };
   ASSERT_NE(text.at("level1.qb"), text.at("level2.qb"));
   Open();
-  SetField(ctl::Text4, "qarn.exe");
+  SetField(ctl::toolField, "qarn.exe");
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
-    SetField(ctl::Text1, name);
-    SetField(ctl::Text2, name);
-    RunJobOn(1, ctl::Command1, " Running decompiler query...");
+    SetField(ctl::qbNameField, name);
+    SetField(ctl::txtNameField, name);
+    RunJobOn(1, ctl::decompileButton, " Running decompiler query...");
     EXPECT_EQ(ReadFileBytes(dir_.File(name + ".txt")), text.at(source[name]));
   }
   for (const std::string& name : Names()) {
     SCOPED_TRACE(name);
     const std::string compiled = ReadFileBytes(dir_.File(name + ".qb"));
     dir_.Remove(name + ".qb");
-    SetField(ctl::Text3, name);
-    RunJobOn(2, ctl::Command2, " Running compiler query...");
+    SetField(ctl::compileNameField, name);
+    RunJobOn(2, ctl::compileButton, " Running compiler query...");
     EXPECT_EQ(ReadFileBytes(dir_.File(name + ".qb")), compiled);  // made again from its own .txt
   }
   ShowTab(1);
-  EXPECT_EQ(Sorted(ListItems(C(ctl::List1))), Sorted(Names()));  // no file of another name appeared
+  EXPECT_EQ(Sorted(ListItems(C(ctl::fileList))), Sorted(Names()));  // no file of another name appeared
 }
 
 // The tool itself may lie in a folder of any name.
@@ -187,9 +187,9 @@ TEST_F(UnicodeTest, AToolInAFolderOfAnyNameRuns) {
   Open();
   for (const std::string& tool : {folder + "\\arg_echo.exe", dir_.File(folder + "\\arg_echo.exe")}) {
     SCOPED_TRACE(tool);
-    SetField(ctl::Text4, tool);
-    SetField(ctl::Text5, "a.prx");
-    EXPECT_EQ(Reported(RunJobOn(3, ctl::Command4, " Running Unpacker query..."), "opens[3]"), "archive");
+    SetField(ctl::toolField, tool);
+    SetField(ctl::archiveField, "a.prx");
+    EXPECT_EQ(Reported(RunJobOn(3, ctl::unpackButton, " Running Unpacker query..."), "opens[3]"), "archive");
   }
 }
 
@@ -204,15 +204,15 @@ TEST_F(UnicodeTest, TheToolSettingKeepsAnyNameAndReadsAnOlderBuildsValue) {
   RegSetValueExA(raw, ToolSetting::Key, 0, REG_SZ, reinterpret_cast<const BYTE*>(older), sizeof older);
   RegCloseKey(raw);
   OpenWithoutWaiting();  // the tool does not exist: start-up's run fails quietly
-  EXPECT_EQ(Text(ctl::Text4), u8"C:\\Café\\qarn.exe");
+  EXPECT_EQ(Text(ctl::toolField), u8"C:\\Café\\qarn.exe");
   form_.reset();
 
   // What Decompile saves comes back exactly, beyond any code page too.
   const std::string tool = u8"C:\\日本\\Привет\\😀.exe";
   OpenWithoutWaiting();
-  SetField(ctl::Text4, tool);
-  SetField(ctl::Text1, "");
-  Click(ctl::Command1);  // "No file to DeCompile", and the name is saved
+  SetField(ctl::toolField, tool);
+  SetField(ctl::qbNameField, "");
+  Click(ctl::decompileButton);  // "No file to DeCompile", and the name is saved
   EXPECT_EQ(SavedTool(), tool);
   wchar_t stored[MAX_PATH] = {};
   DWORD size = sizeof stored;
@@ -221,7 +221,7 @@ TEST_F(UnicodeTest, TheToolSettingKeepsAnyNameAndReadsAnOlderBuildsValue) {
   EXPECT_EQ(std::wstring(stored), Widen(tool));
   form_.reset();
   OpenWithoutWaiting();
-  EXPECT_EQ(Text(ctl::Text4), tool);
+  EXPECT_EQ(Text(ctl::toolField), tool);
 }
 
 // The rule's lookups against the real tools of the build.
@@ -296,17 +296,17 @@ TEST_F(UnicodeTest, TheInputLineSendsAnUnpairedSurrogateAsAReplacementCharacter)
   CopyDemo("level1.qb");
   UseInputTool("ask");
   Open();
-  SetField(ctl::Text1, "level1");
-  SetField(ctl::Text2, "level1");
+  SetField(ctl::qbNameField, "level1");
+  SetField(ctl::txtNameField, "level1");
   ShowTab(1);
-  Click(ctl::Command1);
+  Click(ctl::decompileButton);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return NewLog().find("Overwrite? [y/N] ") != std::string::npos; }, 10000))
       << NewLog();
-  TypeText(C(ctl::Text6), "\xED\xA0\x80" "b");  // U+D800 alone, then b
+  TypeText(C(ctl::inputLine), "\xED\xA0\x80" "b");  // U+D800 alone, then b
   ASSERT_TRUE(PumpUntil(
-      form_.get(), [&] { return Text(ctl::Text6) == "\xED\xA0\x80" "b"; }, 5000));
-  PostMessageW(C(ctl::Text6), WM_KEYDOWN, VK_RETURN, 1);
+      form_.get(), [&] { return Text(ctl::inputLine) == "\xED\xA0\x80" "b"; }, 5000));
+  PostMessageW(C(ctl::inputLine), WM_KEYDOWN, VK_RETURN, 1);
   ASSERT_TRUE(WaitDone());
   EXPECT_EQ(ReadFileBytes(dir_.File("level1.txt")), "answer: \xEF\xBF\xBD" "b\r\n");
   EXPECT_NE(NewLog().find("Overwrite? [y/N] \xEF\xBF\xBD" "b\r"), std::string::npos) << NewLog();

@@ -1,4 +1,4 @@
-#include "BatchQueue.h"
+#include "core/batch/BatchQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SharingWatch.h"
+#include "core/batch/SharingWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(SharingWatch, SeesTheSignsInOutputAndCodes) {
       {{}, 5, false},
   };
   for (const Case& c : cases) {
-    tolvane::SharingWatch watch;
+    SharingWatch watch;
     for (const std::string& read : c.Reads) watch.Look(read);
     watch.Code(c.Code);
     EXPECT_EQ(watch.Seen(), c.Seen) << (c.Reads.empty() ? std::to_string(c.Code) : c.Reads[0]);

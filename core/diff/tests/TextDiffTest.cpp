@@ -1,4 +1,4 @@
-#include "TextDiff.h"
+#include "core/diff/TextDiff.h"
 
 #include <gtest/gtest.h>
 

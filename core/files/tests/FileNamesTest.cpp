@@ -1,4 +1,4 @@
-#include "FileNames.h"
+#include "core/files/FileNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ListedNames.h"
+#include "core/files/ListedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 namespace tolvane {
 
 namespace {
-
-using tolvane::ListedNames;
 
 std::vector<std::string> All(const ListedNames& Names) {
   std::vector<std::string> all;

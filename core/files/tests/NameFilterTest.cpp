@@ -1,17 +1,13 @@
-#include "NameFilter.h"
+#include "core/files/NameFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "TextFold.h"
+#include "core/files/TextFold.h"
 
 namespace tolvane {
-
-using tolvane::FoldCase;
-using tolvane::ListedCountText;
-using tolvane::NameFilter;
 
 namespace {
 

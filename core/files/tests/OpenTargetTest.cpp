@@ -1,4 +1,4 @@
-#include "OpenTarget.h"
+#include "core/files/OpenTarget.h"
 
 #include <gtest/gtest.h>
 

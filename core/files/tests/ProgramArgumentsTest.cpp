@@ -1,4 +1,4 @@
-#include "ProgramArguments.h"
+#include "core/files/ProgramArguments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RecentFolders.h"
+#include "core/files/RecentFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,6 @@
 #include <vector>
 
 namespace tolvane {
-
-using tolvane::RecentFoldersOf;
-using tolvane::WithRecentFolder;
 
 namespace {
 
@@ -55,8 +52,8 @@ TEST(RecentFolders, AnEntryIsRemovedByItsFolder) {
       {{"C:\\gone"}, "C:\\gone", {}},
       {{"D:\\", "D:"}, "D:", {"D:\\"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(tolvane::WithoutRecentFolder(c.Before, c.Removed), c.After) << c.Removed;
-  EXPECT_EQ(tolvane::RemoveRecentFolderQuestion("The folder \"C:\\gone\" does not exist. The folder was not changed."),
+  for (const auto& c : cases) EXPECT_EQ(WithoutRecentFolder(c.Before, c.Removed), c.After) << c.Removed;
+  EXPECT_EQ(RemoveRecentFolderQuestion("The folder \"C:\\gone\" does not exist. The folder was not changed."),
             "The folder \"C:\\gone\" does not exist. The folder was not changed. Remove it from Recent Folders?");
 }
 

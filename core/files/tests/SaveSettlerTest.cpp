@@ -1,7 +1,7 @@
 // The settle rule of Compile on Save, driven as the window drives it: a fake
 // clock in milliseconds, the rule asked again whenever its NextDue has come
 // and whenever a job ends, and a folder of scripted files behind the Probe.
-#include "SaveSettler.h"
+#include "core/files/SaveSettler.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,6 @@ namespace tolvane {
 
 namespace {
 
-using tolvane::FileStamp;
-using tolvane::SaveSettler;
 
 struct Step {
   enum Kind {

@@ -1,4 +1,4 @@
-#include "InputHistory.h"
+#include "core/input/InputHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 namespace tolvane {
 
 namespace {
-
-using tolvane::InputHistory;
 
 // Keys pressed in the line, and what it shows after each: "+text" sends text
 // (the line then shows ""), "U" is Up, "D" is Down, "=text" types text over

@@ -1,9 +1,9 @@
-#include "AppManifest.h"
+#include "core/jobs/commands/AppManifest.h"
 
 #include <map>
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

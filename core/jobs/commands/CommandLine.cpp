@@ -1,8 +1,8 @@
-#include "CommandLine.h"
+#include "core/jobs/commands/CommandLine.h"
 
-#include "Base.h"
-#include "FileRules.h"
-#include "ProgramName.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "core/jobs/commands/ProgramName.h"
 
 namespace tolvane {
 
@@ -168,27 +168,27 @@ std::string QuoteArgument(const std::string& Arg) {
   return Out;
 }
 
-JobCommand DecompileCommand(const std::string& Tool, const std::string& Text1, const std::string& Combo1,
-                            const std::string& Text2, const std::string& SystemDir) {
+JobCommand DecompileCommand(const std::string& Tool, const std::string& Script, const std::string& Option,
+                            const std::string& Output, const std::string& SystemDir) {
   return LineBuilder(Tool, SystemDir)
       .Word(" -d ")
-      .Field(kQbField, Text1, ".qb")
+      .Field(kQbField, Script, ".qb")
       .Word(" ")
-      .Option("decompile option", Combo1)
-      .Checked(kTxtField, Text2, ".txt")
+      .Option("decompile option", Option)
+      .Checked(kTxtField, Output, ".txt")
       .Done();
 }
 
-JobCommand CompileCommand(const std::string& Tool, const std::string& Text3, const std::string& SystemDir) {
-  return LineBuilder(Tool, SystemDir).Word(" -c ").Field(kCompileField, Text3, ".txt").Done();
+JobCommand CompileCommand(const std::string& Tool, const std::string& Script, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir).Word(" -c ").Field(kCompileField, Script, ".txt").Done();
 }
 
-JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir) {
-  return LineBuilder(Tool, SystemDir).Word(" -p x ").Field(kArchiveField, Text5, "").Done();
+JobCommand UnpackCommand(const std::string& Tool, const std::string& Archive, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir).Word(" -p x ").Field(kArchiveField, Archive, "").Done();
 }
 
-JobCommand ListCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir) {
-  return LineBuilder(Tool, SystemDir).Word(" -p l ").Field(kArchiveField, Text5, "").Done();
+JobCommand ListCommand(const std::string& Tool, const std::string& Archive, const std::string& SystemDir) {
+  return LineBuilder(Tool, SystemDir).Word(" -p l ").Field(kArchiveField, Archive, "").Done();
 }
 
 namespace {

@@ -30,7 +30,7 @@
 // quotes off, CALL expands "%" once more), so no quoting keeps them safe
 // there: an argument holding any of " % ! ^ & | < > ( ) or a line break is
 // refused, naming the field and the character. The decompile option
-// (Combo1) is written as it is, as for a program, and checked the same way.
+// (decompileOption) is written as it is, as for a program, and checked the same way.
 //
 // A refused job names the field and the character, and nothing is run.
 //
@@ -52,10 +52,10 @@ struct JobCommand {
 };
 
 // The name fields as a refusal names them ("The txt file name ...").
-extern const char kQbField[];       // Text1: "qb file name"
-extern const char kTxtField[];      // Text2: "txt file name"
-extern const char kCompileField[];  // Text3: "file name to compile"
-extern const char kArchiveField[];  // Text5: "archive name"
+extern const char kQbField[];       // qbNameField: "qb file name"
+extern const char kTxtField[];      // txtNameField: "txt file name"
+extern const char kCompileField[];  // compileNameField: "file name to compile"
+extern const char kArchiveField[];  // archiveField: "archive name"
 
 // What a batch file reads again each time it uses an argument (see above):
 // a quote, % ! ^ & | < > ( ) and a line break; no quoting keeps them safe.
@@ -72,14 +72,14 @@ bool IsBatchFile(const std::string& Path);
 // for a batch file, is run by its full path and never a cmd.exe lying in the
 // current directory. Empty leaves "cmd.exe" to CreateProcess's search order.
 //
-// Decompile: Text2 is checked as the name of the file that will be replaced
+// Decompile: Output is checked as the name of the file that will be replaced
 // (the tool's standard output goes into a temporary file beside it).
-JobCommand DecompileCommand(const std::string& Tool, const std::string& Text1, const std::string& Combo1,
-                            const std::string& Text2, const std::string& SystemDir);
-JobCommand CompileCommand(const std::string& Tool, const std::string& Text3, const std::string& SystemDir);
-JobCommand UnpackCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir);
-// Contents: the tool lists the archive Text5 (-p l) and writes nothing.
-JobCommand ListCommand(const std::string& Tool, const std::string& Text5, const std::string& SystemDir);
+JobCommand DecompileCommand(const std::string& Tool, const std::string& Script, const std::string& Option,
+                            const std::string& Output, const std::string& SystemDir);
+JobCommand CompileCommand(const std::string& Tool, const std::string& Script, const std::string& SystemDir);
+JobCommand UnpackCommand(const std::string& Tool, const std::string& Archive, const std::string& SystemDir);
+// Contents: the tool lists the Archive (-p l) and writes nothing.
+JobCommand ListCommand(const std::string& Tool, const std::string& Archive, const std::string& SystemDir);
 JobCommand StartupCommand(const std::string& Tool, const std::string& SystemDir);
 
 // Pack: the tool makes Archive (the job's temporary archive) of Scripts,

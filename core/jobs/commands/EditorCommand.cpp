@@ -1,9 +1,9 @@
-#include "EditorCommand.h"
+#include "core/jobs/commands/EditorCommand.h"
 
 #include <string_view>
 
-#include "CommandLine.h"
-#include "FileRules.h"
+#include "core/jobs/commands/CommandLine.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

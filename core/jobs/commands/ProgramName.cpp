@@ -1,6 +1,6 @@
-#include "ProgramName.h"
+#include "core/jobs/commands/ProgramName.h"
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
-#include "ToolNames.h"
+#include "core/jobs/commands/ToolNames.h"
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 
@@ -36,9 +36,10 @@ PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse
   return PassedName{false, shortName.substr(0, shortName.size() - Suffix.size()), {}};
 }
 
-std::string ToolPathText(const std::string& Text4) {
-  if (Text4.size() >= 2 && Text4.front() == '"' && Text4.back() == '"') return Text4.substr(1, Text4.size() - 2);
-  return Text4;
+std::string ToolPathText(const std::string& ToolText) {
+  if (ToolText.size() >= 2 && ToolText.front() == '"' && ToolText.back() == '"')
+    return ToolText.substr(1, ToolText.size() - 2);
+  return ToolText;
 }
 
 std::string ToolNotFoundLine(const std::string& Tool, const std::string& Folder) {

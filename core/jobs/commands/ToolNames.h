@@ -61,7 +61,7 @@ PassedName PassName(const std::string& Field, const std::string& Suffix, NameUse
 
 // The tool's path as the "Exe" field gives it: one pair of double quotes
 // around the whole text taken off (Explorer's "Copy as path" adds them).
-std::string ToolPathText(const std::string& Text4);
+std::string ToolPathText(const std::string& ToolText);
 
 // The red line of a job whose tool cannot be found: Tool as given, and the
 // folders searched in the order searched, Folder the current one (the line

@@ -1,8 +1,8 @@
-#include "FollowingField.h"
+#include "core/jobs/fields/FollowingField.h"
 
 #include <utility>
 
-#include "NameField.h"
+#include "core/jobs/fields/NameField.h"
 
 namespace tolvane {
 
@@ -13,7 +13,7 @@ void FollowingField::Picked() { following_ = true; }
 
 std::optional<std::string> FollowingField::LeadChanged(const std::string& Lead) {
   if (!following_) return std::nullopt;
-  put_ = tolvane::FieldTextFrom(Lead, leadExtension_, extension_);
+  put_ = FieldTextFrom(Lead, leadExtension_, extension_);
   return put_;
 }
 

@@ -1,14 +1,14 @@
 // A name field whose text follows another's while the user leaves it alone.
 // Portable: no Windows header.
 //
-// The Decompile page's "txt file name" (Text2) follows its "qb file name"
-// (Text1): a pick fills both for one script, and a user who then types
-// another script's name into Text1 means that script's text file too. So
-// while Text2 still holds what the pick or the previous typing put there, it
-// takes along every change of Text1: the script Text1 names (NameAsTyped),
+// The Decompile page's "txt file name" (txtNameField) follows its "qb file name"
+// (qbNameField): a pick fills both for one script, and a user who then types
+// another script's name into qbNameField means that script's text file too. So
+// while txtNameField still holds what the pick or the previous typing put there, it
+// takes along every change of qbNameField: the script qbNameField names (NameAsTyped),
 // as the text that names its text file (FieldTextFor): "level2" gives
 // "level2", "level2.qb" gives "level2", "a.txt" (the script a.txt.qb) gives
-// "a.txt.txt". Once the user has changed Text2 itself it is theirs, until
+// "a.txt.txt". Once the user has changed txtNameField itself it is theirs, until
 // the next pick.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "FormText.h"
+#include "core/jobs/fields/FormText.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
-#include "NameField.h"
+#include "core/jobs/fields/NameField.h"
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

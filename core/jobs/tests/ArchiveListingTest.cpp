@@ -1,4 +1,4 @@
-#include "ArchiveListing.h"
+#include "core/jobs/ArchiveListing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The running job's logic: how each end is told, the file it replaces and
 // the temporary file's name, the job buttons' states.
-#include "Job.h"
+#include "core/jobs/Job.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
-
-using tolvane::Job;
-using tolvane::JobKind;
-using tolvane::JobOutcome;
 
 namespace {
 
@@ -89,8 +85,8 @@ TEST(Job, TheCloseQuestionNamesWhatRuns) {
       {JobKind::Startup, "qarn.exe", ""},  // closing ends it without asking
   };
   for (const Case& c : cases) EXPECT_EQ(Job(c.Kind, "cmd", "", "", c.Name).RunningText(), c.Running);
-  EXPECT_EQ(tolvane::CloseQuestion("Decompile level1"), "A job is running (Decompile level1). Stop it and close?");
-  EXPECT_EQ(tolvane::CloseQuestion("Decompile All, 37 of 300"),
+  EXPECT_EQ(CloseQuestion("Decompile level1"), "A job is running (Decompile level1). Stop it and close?");
+  EXPECT_EQ(CloseQuestion("Decompile All, 37 of 300"),
             "A job is running (Decompile All, 37 of 300). Stop it and close?");
 }
 
@@ -142,14 +138,14 @@ TEST(JobOutcome, StopPipeErrorsAndAFailedReplacementAreNoSuccess) {
 }
 
 TEST(Job, QuestionsBeforeReplacingNameTheFiles) {
-  EXPECT_EQ(tolvane::ReplaceTextQuestion("level1.txt", "level1.qb"),
+  EXPECT_EQ(ReplaceTextQuestion("level1.txt", "level1.qb"),
             "level1.txt differs from what level1.qb decompiles to. Replace it?");
-  EXPECT_EQ(tolvane::UnpackReplaceQuestion(3), "Unpack replaces 3 existing .qb files. Replace them?");
-  EXPECT_EQ(tolvane::UnpackReplaceQuestion(1), "Unpack replaces 1 existing .qb file. Replace it?");
+  EXPECT_EQ(UnpackReplaceQuestion(3), "Unpack replaces 3 existing .qb files. Replace them?");
+  EXPECT_EQ(UnpackReplaceQuestion(1), "Unpack replaces 1 existing .qb file. Replace it?");
   // Where Keep Mine and Save puts the decompiled text: beside the text, in its folder.
-  EXPECT_EQ(tolvane::DecompiledCopyName("level1.txt"), "level1.decompiled.txt");
-  EXPECT_EQ(tolvane::DecompiledCopyName("sub\\Level1.TXT"), "sub\\Level1.decompiled.txt");
-  EXPECT_EQ(tolvane::DecompiledCopyName("x.qb.txt"), "x.qb.decompiled.txt");
+  EXPECT_EQ(DecompiledCopyName("level1.txt"), "level1.decompiled.txt");
+  EXPECT_EQ(DecompiledCopyName("sub\\Level1.TXT"), "sub\\Level1.decompiled.txt");
+  EXPECT_EQ(DecompiledCopyName("x.qb.txt"), "x.qb.decompiled.txt");
 }
 
 TEST(Job, TextsOfEachKind) {
@@ -215,14 +211,14 @@ TEST(TemporaryFileBeside, SameFolderNeverAListedName) {
       {".txt", ".tolvane-1234-7.tmp"},
   };
   for (const Case& c : cases) {
-    const std::string temporary = tolvane::TemporaryFileBeside(c.File, 1234, 7);
+    const std::string temporary = TemporaryFileBeside(c.File, 1234, 7);
     EXPECT_EQ(temporary, c.Temporary);
     const std::string name = temporary.substr(temporary.find_last_of("\\/:") + 1);
     EXPECT_FALSE(MatchesPattern(name, "*.txt")) << name;
     EXPECT_FALSE(MatchesPattern(name, "*.qb")) << name;
   }
-  EXPECT_NE(tolvane::TemporaryFileBeside("a.txt", 1, 1), tolvane::TemporaryFileBeside("a.txt", 1, 2));
-  EXPECT_NE(tolvane::TemporaryFileBeside("a.txt", 1, 1), tolvane::TemporaryFileBeside("a.txt", 2, 1));
+  EXPECT_NE(TemporaryFileBeside("a.txt", 1, 1), TemporaryFileBeside("a.txt", 1, 2));
+  EXPECT_NE(TemporaryFileBeside("a.txt", 1, 1), TemporaryFileBeside("a.txt", 2, 1));
 }
 
 // The temporaries of this program, by their owner's process id; a name
@@ -233,8 +229,8 @@ TEST(TemporaryOwner, OnlyTheProgramsOwnNames) {
     uint32_t Owner;
   };
   const Case cases[] = {
-      {tolvane::TemporaryFileBeside("level1.txt", 1234, 7), 1234},
-      {tolvane::TemporaryFolderName(1234, 1), 1234},
+      {TemporaryFileBeside("level1.txt", 1234, 7), 1234},
+      {TemporaryFolderName(1234, 1), 1234},
       {".TOLVANE-4294967295-2.TMP", 4294967295u},
       {".tolvane-4294967296-1.tmp", 0},  // beyond a process id
       {".tolvane-0-1.tmp", 0},
@@ -247,8 +243,8 @@ TEST(TemporaryOwner, OnlyTheProgramsOwnNames) {
       {".qarn-12-3.tmp", 0},
       {".tolvane-", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(tolvane::TemporaryOwner(c.Name), c.Owner) << c.Name;
-  const std::string folder = tolvane::TemporaryFolderName(1234, 1);
+  for (const Case& c : cases) EXPECT_EQ(TemporaryOwner(c.Name), c.Owner) << c.Name;
+  const std::string folder = TemporaryFolderName(1234, 1);
   EXPECT_EQ(folder, ".tolvane-1234-1.unpack");
   EXPECT_FALSE(MatchesPattern(folder, "*.qb"));
   EXPECT_FALSE(MatchesPattern(folder, "*.txt"));
@@ -275,20 +271,20 @@ TEST(ReplacedFile, TheFileTheJobWrites) {
       {JobKind::Unpack, "data.prx", ""},
       {JobKind::Startup, "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(tolvane::ReplacedFile(c.Kind, c.Field), c.Replaced) << c.Field;
+  for (const Case& c : cases) EXPECT_EQ(ReplacedFile(c.Kind, c.Field), c.Replaced) << c.Field;
 }
 
 TEST(JobButtonStates, NoneWhileAJobRunsElseTheOptionsChoice) {
-  const tolvane::JobButtons decompile = tolvane::JobButtonStates(false, true);
+  const JobButtons decompile = JobButtonStates(false, true);
   EXPECT_TRUE(decompile.Decompile);
   EXPECT_FALSE(decompile.Compile);
   EXPECT_TRUE(decompile.Unpack && decompile.Contents);
-  const tolvane::JobButtons compile = tolvane::JobButtonStates(false, false);
+  const JobButtons compile = JobButtonStates(false, false);
   EXPECT_FALSE(compile.Decompile);
   EXPECT_TRUE(compile.Compile);
   EXPECT_TRUE(compile.Unpack);
   for (bool chosen : {true, false}) {
-    const tolvane::JobButtons running = tolvane::JobButtonStates(true, chosen);
+    const JobButtons running = JobButtonStates(true, chosen);
     EXPECT_FALSE(running.Decompile || running.Compile || running.Unpack || running.Contents);
   }
 }

@@ -1,5 +1,5 @@
 // The list of trusted tools as stored, and the texts that name a tool.
-#include "TrustedTools.h"
+#include "core/jobs/TrustedTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessMatch.h"
+#include "core/kill/ProcessMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST(ProcessSearch, APathInTheToolFieldMatchesByFileName) {
 }
 
 TEST(ProcessSearch, NeverPicksTheShellOrTheSystemsOwnProcesses) {
-  // Text4 "e" once ended explorer.exe, and the desktop with it.
+  // toolField "e" once ended explorer.exe, and the desktop with it.
   const std::vector<Entry> list = {
       {4, "System"},        {8, "smss.exe"},     {12, "csrss.exe"},          {16, "wininit.exe"},  {20, "winlogon.exe"},
       {24, "services.exe"}, {28, "lsass.exe"},   {32, "svchost.exe"},        {36, "explorer.exe"}, {40, "EXPLORER.EXE"},

@@ -1,4 +1,4 @@
-#include "ErrorLine.h"
+#include "core/log/ErrorLine.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,6 @@
 #include <string>
 
 namespace tolvane {
-
-using tolvane::ErrorLocation;
-using tolvane::ParseErrorLine;
 
 namespace {
 
@@ -62,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ErrorLineForms,
 
 TEST(ErrorLine, FailedStatusCountsAndNamesTheFirst) {
   const ErrorLocation first{"level1.txt", 3, 0, "x"};
-  EXPECT_EQ(tolvane::FailedWithErrorsStatus(1, first), " Failed: 1 error (level1.txt:3).");
-  EXPECT_EQ(tolvane::FailedWithErrorsStatus(3, ErrorLocation{"b.txt", 12, 4, "x"}), " Failed: 3 errors (b.txt:12).");
+  EXPECT_EQ(FailedWithErrorsStatus(1, first), " Failed: 1 error (level1.txt:3).");
+  EXPECT_EQ(FailedWithErrorsStatus(3, ErrorLocation{"b.txt", 12, 4, "x"}), " Failed: 3 errors (b.txt:12).");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "LogBlocks.h"
+#include "core/log/LogBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "LogTestText.h"
+#include "core/log/tests/LogTestText.h"
 
 namespace tolvane {
 

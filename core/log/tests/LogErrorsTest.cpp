@@ -1,4 +1,4 @@
-#include "LogErrors.h"
+#include "core/log/LogErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,6 @@
 #include <vector>
 
 namespace tolvane {
-
-using tolvane::LogErrors;
-using tolvane::LoggedError;
 
 namespace {
 

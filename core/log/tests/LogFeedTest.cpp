@@ -1,12 +1,12 @@
-#include "LogFeed.h"
+#include "core/log/LogFeed.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "LogTestText.h"
+#include "base/Base.h"
+#include "core/log/tests/LogTestText.h"
 
 namespace tolvane {
 

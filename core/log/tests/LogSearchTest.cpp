@@ -1,19 +1,14 @@
-#include "LogSearch.h"
+#include "core/log/LogSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Base.h"
-#include "LogFeed.h"
-#include "LogTestText.h"
+#include "base/Base.h"
+#include "core/log/LogFeed.h"
+#include "core/log/tests/LogTestText.h"
 
 namespace tolvane {
-
-using tolvane::FindInSavedLog;
-using tolvane::FindOptions;
-using tolvane::SavedMatch;
-using tolvane::TextFinder;
 
 namespace {
 

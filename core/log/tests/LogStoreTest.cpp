@@ -1,11 +1,11 @@
-#include "LogStore.h"
+#include "core/log/LogStore.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "Base.h"
-#include "LogFeed.h"
+#include "base/Base.h"
+#include "core/log/LogFeed.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "LogView.h"
+#include "core/log/LogView.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 
 namespace {
 
 // The rich-text box as the edits describe it: what LogBox does to the real one.
-struct Box {
+struct BoxModel {
   std::u16string Text;
   std::vector<LogInk> Inks;
 
@@ -55,7 +55,7 @@ struct Fixture {
     ASSERT_EQ(Box.Text, View.Shown());
   }
   LogView View;
-  tolvane::Box Box;
+  BoxModel Box;
 };
 
 TEST(LogView, LineEndsAreAConsoles) {

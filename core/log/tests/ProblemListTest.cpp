@@ -1,4 +1,4 @@
-#include "ProblemList.h"
+#include "core/log/ProblemList.h"
 
 #include <gtest/gtest.h>
 

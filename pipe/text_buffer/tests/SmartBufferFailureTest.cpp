@@ -1,7 +1,7 @@
 // An Append that cannot grow throws and leaves the buffer as it was. Memory
 // exhaustion is simulated by this program's own global operator new, which
 // fails allocations from a chosen size on while armed.
-#include "SmartBuffer.h"
+#include "pipe/text_buffer/SmartBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // end). Long random sequences of every
 // operation, from fixed random starts; every result and property is
 // compared after each step.
-#include "SmartBuffer.h"
+#include "pipe/text_buffer/SmartBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Behaviour of SmartBuffer, case by case: each case is a script of operations
 // with their expected results and the expected state after each step.
-#include "SmartBuffer.h"
+#include "pipe/text_buffer/SmartBuffer.h"
 
 #include <gtest/gtest.h>
 

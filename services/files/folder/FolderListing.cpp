@@ -1,11 +1,11 @@
 // FolderListing: the list's reads of the folder.
-#include "FolderListing.h"
+#include "services/files/folder/FolderListing.h"
 
 #include <windows.h>
 
-#include "Base.h"
-#include "ScriptLook.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/files/folder/ScriptLook.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

@@ -1,8 +1,8 @@
-#include "ScriptLook.h"
+#include "services/files/folder/ScriptLook.h"
 
 #include <cstdint>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "FileRules.h"
+#include "core/files/FileRules.h"
 
 namespace tolvane {
 

@@ -1,13 +1,13 @@
-#include "LogSaver.h"
+#include "services/files/log/LogSaver.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include <string_view>
 
-#include "Base.h"
-#include "SystemServices.h"
-#include "WholeFileWrite.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
+#include "services/files/settings/WholeFileWrite.h"
 
 namespace tolvane {
 

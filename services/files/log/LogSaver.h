@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "LogModel.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "TempLogFile.h"
+#include "services/files/log/TempLogFile.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string_view>
 
-#include "Base.h"
-#include "LogModel.h"
+#include "base/Base.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

@@ -1,12 +1,12 @@
-#include "SettingsFile.h"
+#include "services/files/settings/SettingsFile.h"
 
 #include <optional>
 #include <utility>
 
-#include "Base.h"
-#include "FileChange.h"
-#include "JobRules.h"
-#include "WholeFileWrite.h"
+#include "base/Base.h"
+#include "services/files/FileChange.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/settings/WholeFileWrite.h"
 
 namespace tolvane {
 

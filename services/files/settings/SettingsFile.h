@@ -27,8 +27,8 @@
 #include <functional>
 #include <string>
 
-#include "IniFile.h"
-#include "SystemServices.h"
+#include "core/settings/IniFile.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

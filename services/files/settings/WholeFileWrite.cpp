@@ -1,12 +1,12 @@
-#include "WholeFileWrite.h"
+#include "services/files/settings/WholeFileWrite.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "FileChange.h"
-#include "JobRules.h"
-#include "TemporaryRemoval.h"
+#include "services/files/FileChange.h"
+#include "core/jobs/JobRules.h"
+#include "services/files/TemporaryRemoval.h"
 
 namespace tolvane {
 
@@ -25,7 +25,7 @@ WholeFileWrite::WholeFileWrite(std::wstring Path) : path_(std::move(Path)) {
   const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path_.substr(0, cut + 1);
   // A serial number not in use yet; after ten thousand names something else is wrong.
   for (std::uint32_t serial = 1; serial <= 10000; ++serial) {
-    temporary_ = folder + Widen(tolvane::TemporaryFileBeside("", GetCurrentProcessId(), serial));
+    temporary_ = folder + Widen(TemporaryFileBeside("", GetCurrentProcessId(), serial));
     file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     error_ = file_ ? 0 : LastErrorOr(ERROR_FILE_EXISTS);
     if (file_) return;

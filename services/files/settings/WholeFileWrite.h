@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "Base.h"
-#include "JobFiles.h"
+#include "base/Base.h"
+#include "services/files/JobFiles.h"
 
 namespace tolvane {
 

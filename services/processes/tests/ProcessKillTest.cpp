@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "JFindProcID.h"
-#include "ProcessMatch.h"
+#include "base/Base.h"
+#include "services/processes/ProcessFinder.h"
+#include "core/kill/ProcessMatch.h"
 
 namespace tolvane {
 
@@ -156,7 +156,7 @@ TEST_P(KillByName, EndsExactlyTheMatchingProcesses) {
     if (c.matching.count(label) && (lowest == 0 || child->Id() < lowest)) lowest = child->Id();
   }
 
-  EXPECT_EQ(JFindProcID(c.wanted, c.kill), static_cast<int32_t>(lowest));
+  EXPECT_EQ(LowestToolProcessId(c.wanted, c.kill), static_cast<int32_t>(lowest));
 
   for (const auto& [label, child] : started) {
     if (c.kill && c.matching.count(label)) {
@@ -187,7 +187,7 @@ TEST(KillByName, LeftOutKillFlagOnlyLooksUp) {
   Population pop;
   Child& a = pop.Start("qarn.exe");
   Child& b = pop.Start("qarn.exe");
-  EXPECT_EQ(JFindProcID("qarn.exe"), static_cast<int32_t>(std::min(a.Id(), b.Id())));
+  EXPECT_EQ(LowestToolProcessId("qarn.exe"), static_cast<int32_t>(std::min(a.Id(), b.Id())));
   EXPECT_TRUE(a.Running(200));
   EXPECT_TRUE(b.Running(0));
 }
@@ -200,12 +200,12 @@ TEST(KillByName, NeverEndsTheCallingProgram) {
   Child& tool = pop.Start("qarn.exe");
 
   // Were this program among the matches, it would end here with exit code 1.
-  EXPECT_EQ(JFindProcID(own, true), static_cast<int32_t>(twin.Id()));
+  EXPECT_EQ(LowestToolProcessId(own, true), static_cast<int32_t>(twin.Id()));
   EXPECT_EQ(twin.ExitCode(5000), 1u);
   EXPECT_TRUE(tool.Running(200));
 
   // With no other copy left, the program's own entry alone gives no match.
-  EXPECT_EQ(JFindProcID(own, true), 0);
+  EXPECT_EQ(LowestToolProcessId(own, true), 0);
 }
 
 // The shell and the system's processes never match, whatever the name; a
@@ -234,9 +234,9 @@ TEST(KillByName, ClosesEveryHandleItOpens) {
   Child& a = pop.Start("qarn.exe");
   Child& b = pop.Start("qarn.exe");
   const std::set<HANDLE> before = NextHandleValues();
-  for (const char* wanted : {"", "qarn", "nothing.exe"}) JFindProcID(wanted, false);
-  JFindProcID("", true);
-  JFindProcID("qarn.exe", true);
+  for (const char* wanted : {"", "qarn", "nothing.exe"}) LowestToolProcessId(wanted, false);
+  LowestToolProcessId("", true);
+  LowestToolProcessId("qarn.exe", true);
   EXPECT_EQ(a.ExitCode(5000), 1u);
   EXPECT_EQ(b.ExitCode(5000), 1u);
   EXPECT_EQ(NextHandleValues(), before);

@@ -1,11 +1,11 @@
-#include "FormAnchors.h"
+#include "ui/layout/FormAnchors.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "ControlIds.h"
+#include "ui/layout/ControlIds.h"
 
 namespace tolvane {
 
@@ -17,7 +17,7 @@ int Bottom(const PixelRect& R) { return R.Top + R.Height; }
 PixelRect Grown(int Id, int Dpi, FormGrowth Growth) { return GrownRect(*FindControlEntry(Id), Dpi, Growth); }
 
 bool InPageArea(const ControlEntry& Entry) {
-  return Entry.ParentId != ctl::Form || Entry.Id == ctl::TabStrip1 || Entry.Kind == ControlKind::Frame;
+  return Entry.ParentId != ctl::Form || Entry.Id == ctl::jobTabs || Entry.Kind == ControlKind::Frame;
 }
 
 TEST(FormAnchors, EveryEntryNamesAControlOfTheTableOnceAndNeverShrinksIt) {
@@ -33,7 +33,7 @@ TEST(FormAnchors, EveryEntryNamesAControlOfTheTableOnceAndNeverShrinksIt) {
     EXPECT_LE(a.Left, a.Right) << a.Id;
     EXPECT_LE(a.Top, a.Bottom) << a.Id;
   }
-  const ControlAnchor none = AnchorOf(ctl::Label1);
+  const ControlAnchor none = AnchorOf(ctl::listHeading);
   EXPECT_EQ(none.Left + none.Top + none.Right + none.Bottom, kStay);
 }
 
@@ -76,27 +76,27 @@ TEST(FormAnchors, TheLogTakesTheRoomAndThePageAreaStays) {
         EXPECT_LE(Right(got), clientRight) << entry.Id;
         EXPECT_LE(Bottom(got), clientBottom) << entry.Id;
       }
-      const PixelRect log = Grown(ctl::rtfOut, dpi, g), status = Grown(ctl::StatusBar1, dpi, g);
+      const PixelRect log = Grown(ctl::logBox, dpi, g), status = Grown(ctl::statusBar, dpi, g);
       EXPECT_EQ(Right(log), clientRight);
-      EXPECT_EQ(Bottom(log) - status.Top, Bottom(ToPixels(*FindControlEntry(ctl::rtfOut), dpi)) -
-                                              ToPixels(*FindControlEntry(ctl::StatusBar1), dpi).Top);
+      EXPECT_EQ(Bottom(log) - status.Top, Bottom(ToPixels(*FindControlEntry(ctl::logBox), dpi)) -
+                                              ToPixels(*FindControlEntry(ctl::statusBar), dpi).Top);
       EXPECT_EQ(status.Left, 0);
       EXPECT_EQ(status.Width, clientRight);
       EXPECT_EQ(Bottom(status), clientBottom);
-      EXPECT_GE(log.Height, ToPixels(*FindControlEntry(ctl::rtfOut), dpi).Height + g.Height * 2 / 3);
+      EXPECT_GE(log.Height, ToPixels(*FindControlEntry(ctl::logBox), dpi).Height + g.Height * 2 / 3);
       // The input line stays between the log and the status bar, as wide as the window lets it.
-      const PixelRect line = Grown(ctl::Text6, dpi, g), caption = Grown(ctl::Label9, dpi, g);
+      const PixelRect line = Grown(ctl::inputLine, dpi, g), caption = Grown(ctl::inputLabel, dpi, g);
       EXPECT_EQ(line.Top, Bottom(log));
       EXPECT_EQ(Bottom(line), status.Top);
       EXPECT_EQ(Right(line), clientRight);
-      EXPECT_EQ(line.Height, ToPixels(*FindControlEntry(ctl::Text6), dpi).Height);
+      EXPECT_EQ(line.Height, ToPixels(*FindControlEntry(ctl::inputLine), dpi).Height);
       EXPECT_GE(caption.Top, line.Top);
       EXPECT_LE(Bottom(caption), Bottom(line));
 
-      const PixelRect list = Grown(ctl::List1, dpi, g);
-      const int moved = list.Height - ToPixels(*FindControlEntry(ctl::List1), dpi).Height;
+      const PixelRect list = Grown(ctl::fileList, dpi, g);
+      const int moved = list.Height - ToPixels(*FindControlEntry(ctl::fileList), dpi).Height;
       EXPECT_EQ(moved, g.Height * kListBand / 100);
-      for (int id : {ctl::Option1, ctl::Option2, ctl::Command3, ctl::Label7, ctl::rtfOut})
+      for (int id : {ctl::qbOption, ctl::txtOption, ctl::refreshButton, ctl::logLabel, ctl::logBox})
         EXPECT_EQ(Grown(id, dpi, g).Top, ToPixels(*FindControlEntry(id), dpi).Top + moved) << id;
     }
   }
@@ -110,7 +110,7 @@ TEST(FitCaption, TheCaptionTakesItsTextsWidthAndTheLineTheRest) {
   for (int dpi : {96, 120, 144}) {
     for (FormGrowth g : {FormGrowth{0, 0}, FormGrowth{400, 100}}) {
       SCOPED_TRACE(std::to_string(dpi) + " DPI, " + std::to_string(g.Width) + " wider");
-      const PixelRect caption = Grown(ctl::Label9, dpi, g), line = Grown(ctl::Text6, dpi, g);
+      const PixelRect caption = Grown(ctl::inputLabel, dpi, g), line = Grown(ctl::inputLine, dpi, g);
       const int row = Right(line) - caption.Left;
       const struct {
         int Text, Caption;

@@ -1,10 +1,10 @@
-#include "FormLayout.h"
+#include "ui/layout/FormLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "ControlIds.h"
+#include "ui/layout/ControlIds.h"
 
 namespace tolvane {
 
@@ -23,22 +23,22 @@ TEST(TwipsToPixels, FifteenTwipsAPixelAt96AndRoundedAtOtherDpi) {
 }
 
 TEST(ToPixels, ConvertsEdgesSoTouchingControlsStayTouching) {
-  // List1 ends where the options begin (3345 vs 3360 twips); at 120 DPI the
+  // fileList ends where the options begin (3345 vs 3360 twips); at 120 DPI the
   // converted bottom of one and top of the other keep their distance of one pixel.
   for (int dpi : {96, 120, 144}) {
-    const PixelRect list = ToPixels(*FindControlEntry(ctl::List1), dpi);
-    const PixelRect option = ToPixels(*FindControlEntry(ctl::Option1), dpi);
+    const PixelRect list = ToPixels(*FindControlEntry(ctl::fileList), dpi);
+    const PixelRect option = ToPixels(*FindControlEntry(ctl::qbOption), dpi);
     EXPECT_EQ(list.Top + list.Height, TwipsToPixels(360 + 2985, dpi));
     EXPECT_EQ(option.Top, TwipsToPixels(3360, dpi));
     // The log and the status bar meet the window's bottom exactly.
-    const PixelRect status = ToPixels(*FindControlEntry(ctl::StatusBar1), dpi);
+    const PixelRect status = ToPixels(*FindControlEntry(ctl::statusBar), dpi);
     EXPECT_EQ(status.Top + status.Height, TwipsToPixels(kFormClientHeight, dpi));
     EXPECT_EQ(status.Width, TwipsToPixels(kFormClientWidth, dpi));
     // The input line lies between the log and the status bar, its caption
     // before it, on the same row.
-    const PixelRect log = ToPixels(*FindControlEntry(ctl::rtfOut), dpi);
-    const PixelRect line = ToPixels(*FindControlEntry(ctl::Text6), dpi);
-    const PixelRect caption = ToPixels(*FindControlEntry(ctl::Label9), dpi);
+    const PixelRect log = ToPixels(*FindControlEntry(ctl::logBox), dpi);
+    const PixelRect line = ToPixels(*FindControlEntry(ctl::inputLine), dpi);
+    const PixelRect caption = ToPixels(*FindControlEntry(ctl::inputLabel), dpi);
     EXPECT_EQ(line.Top, log.Top + log.Height);
     EXPECT_EQ(line.Top + line.Height, status.Top);
     EXPECT_EQ(line.Left + line.Width, status.Width);
@@ -46,7 +46,7 @@ TEST(ToPixels, ConvertsEdgesSoTouchingControlsStayTouching) {
     EXPECT_GE(caption.Top, line.Top);
     EXPECT_LE(caption.Top + caption.Height, line.Top + line.Height);
   }
-  const PixelRect text4 = ToPixels(*FindControlEntry(ctl::Text4), 96);
+  const PixelRect text4 = ToPixels(*FindControlEntry(ctl::toolField), 96);
   EXPECT_EQ(text4.Left, 16);
   EXPECT_EQ(text4.Top, 32);
   EXPECT_EQ(text4.Width, 113);

@@ -1,11 +1,11 @@
-#include "DiffDialog.h"
+#include "ui/parts/diff/DiffDialog.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "DialogTemplate.h"
-#include "FormControls.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/parts/DialogTemplate.h"
+#include "ui/parts/FormControls.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "DiffView.h"
-#include "TextDiff.h"
+#include "ui/parts/diff/DiffView.h"
+#include "core/diff/TextDiff.h"
 
 namespace tolvane {
 

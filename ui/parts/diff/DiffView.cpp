@@ -1,4 +1,4 @@
-#include "DiffView.h"
+#include "ui/parts/diff/DiffView.h"
 
 #include <windowsx.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "OwnedWindow.h"
+#include "ui/parts/OwnedWindow.h"
 
 namespace tolvane {
 

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "TextDiff.h"
+#include "core/diff/TextDiff.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
-#include "ReplaceDialog.h"
+#include "ui/parts/diff/ReplaceDialog.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "DialogTemplate.h"
+#include "base/Base.h"
+#include "ui/parts/DialogTemplate.h"
 
 namespace tolvane {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "DiffDialog.h"
+#include "ui/parts/diff/DiffDialog.h"
 
 namespace tolvane {
 

@@ -1,10 +1,10 @@
-#include "EditorDialog.h"
+#include "ui/parts/jobs/EditorDialog.h"
 
 #include <vector>
 
-#include "Base.h"
-#include "DialogTemplate.h"
-#include "FormControls.h"
+#include "base/Base.h"
+#include "ui/parts/DialogTemplate.h"
+#include "ui/parts/FormControls.h"
 
 namespace tolvane {
 

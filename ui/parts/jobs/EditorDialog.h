@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "SystemServices.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

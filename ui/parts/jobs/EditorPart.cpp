@@ -1,12 +1,12 @@
-#include "EditorPart.h"
+#include "ui/parts/jobs/EditorPart.h"
 
 #include <optional>
 #include <utility>
 
-#include "Base.h"
-#include "EditorDialog.h"
-#include "FileRules.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "ui/parts/jobs/EditorDialog.h"
+#include "core/files/FileRules.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

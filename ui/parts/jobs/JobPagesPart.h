@@ -1,8 +1,8 @@
-// JobPagesPart: the tab strip TabStrip1 and its five captionless pages
-// (Frame3 "Exe", Frame1 "Decompile", Frame2 "Compile", Frame4 "UnPack",
-// packPage "Pack"), the Decompile option Combo1, and the name fields a pick
-// fills: "qb file name" Text1 with "txt file name" Text2 following it
-// (FollowingField.h), Text3 on the Compile page, the archive Text5 on the
+// JobPagesPart: the tab strip jobTabs and its five captionless pages
+// (exePage "Exe", decompilePage "Decompile", compilePage "Compile", unpackPage "UnPack",
+// packPage "Pack"), the Decompile option decompileOption, and the name fields a pick
+// fills: "qb file name" qbNameField with "txt file name" txtNameField following it
+// (FollowingField.h), compileNameField on the Compile page, the archive archiveField on the
 // UnPack page; and the archive a Pack makes, packArchiveField, which packs
 // the UnPack page's archive while it is empty.
 //
@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "JobRules.h"
+#include "core/jobs/JobRules.h"
 
 namespace tolvane {
 
@@ -25,7 +25,7 @@ class JobPagesPart {
  public:
   struct Wiring {
     // The page 2 (Decompile) or 3 (Compile) on show selects its option of
-    // the file list: ctl::Option1 or ctl::Option2.
+    // the file list: ctl::qbOption or ctl::txtOption.
     std::function<void(int OptionId)> SelectOption;
     // Whether the file list's option is ".txt for Compile".
     std::function<bool()> CompileChosen;
@@ -50,8 +50,8 @@ class JobPagesPart {
   void SelectPage(int Page);  // 1 to 5
   int SelectedPage() const;   // 1 to 5
 
-  // What a picked file fills: Text3 under ".txt for Compile", else Text1,
-  // and Text2 follows it.
+  // What a picked file fills: compileNameField under ".txt for Compile", else qbNameField,
+  // and txtNameField follows it.
   void FillNameFields(const std::string& FileName);
   void SetArchive(const std::string& File);
   void SetPackArchive(const std::string& File);
@@ -78,7 +78,7 @@ class JobPagesPart {
   Wiring wires_;
   // "txt file name" follows "qb file name" while the user leaves it alone.
   FollowingField txtName_{".qb", ".txt"};
-  // What the last pick put in Text1, Text2 and Text3: a field that still
+  // What the last pick put in qbNameField, txtNameField and compileNameField: a field that still
   // reads it was not typed.
   std::string picked_[3];
 };

@@ -1,10 +1,10 @@
-#include "JobsAtOncePart.h"
+#include "ui/parts/jobs/JobsAtOncePart.h"
 
 #include <iterator>
 #include <utility>
 
-#include "JobRunner.h"
-#include "WindowLayout.h"
+#include "runner/JobRunner.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "SystemServices.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -1,17 +1,14 @@
-#include "CompileOnSave.h"
+#include "ui/parts/list/CompileOnSave.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "JobFiles.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "services/files/JobFiles.h"
 
 namespace tolvane {
 
 namespace {
-
-using tolvane::FileStamp;
-using tolvane::SaveSettler;
 
 std::int64_t Now() { return static_cast<std::int64_t>(GetTickCount64()); }
 
@@ -30,11 +27,11 @@ void CompileOnSave::SetOn(bool On) {
   }
 }
 
-void CompileOnSave::OnFolderChanged(const tolvane::FolderReport& Report) {
+void CompileOnSave::OnFolderChanged(const FolderReport& Report) {
   if (!on_) return;
-  for (const tolvane::FolderChange& change : Report.Changes) {
+  for (const FolderChange& change : Report.Changes) {
     if (!MatchesPattern(change.Name, "*.txt")) continue;
-    if (change.What == tolvane::FolderChange::Removed || change.What == tolvane::FolderChange::RenamedFrom)
+    if (change.What == FolderChange::Removed || change.What == FolderChange::RenamedFrom)
       settler_.Gone(change.Name);
     else
       settler_.Changed(change.Name, static_cast<std::int64_t>(change.Tick));

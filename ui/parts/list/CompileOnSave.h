@@ -18,9 +18,9 @@
 #include <map>
 #include <string>
 
-#include "FileRules.h"
-#include "JobRunner.h"
-#include "SystemServices.h"
+#include "core/files/FileRules.h"
+#include "runner/JobRunner.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -48,7 +48,7 @@ class CompileOnSave {
   void SetOn(bool On);
 
   // The file list's watch: a gather of the current folder's changes.
-  void OnFolderChanged(const tolvane::FolderReport& Report);
+  void OnFolderChanged(const FolderReport& Report);
   // Another folder is current: nothing of the last one compiles.
   void OnFolderEntered();
   // The jobs, as the runner tells them: the file a job puts in place is
@@ -66,7 +66,7 @@ class CompileOnSave {
   Wiring wires_;
   UINT_PTR timerId_;
   bool on_ = false;
-  tolvane::SaveSettler settler_;
+  SaveSettler settler_;
   std::map<JobId, std::string> writes_;  // the script each running job puts in place
   // The compile this started, while it runs: its tool's writes start nothing.
   bool starting_ = false;

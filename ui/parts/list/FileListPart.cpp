@@ -1,13 +1,13 @@
-#include "FileListPart.h"
+#include "ui/parts/list/FileListPart.h"
 
 #include <algorithm>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormControls.h"
-#include "JobFiles.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormControls.h"
+#include "services/files/JobFiles.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -16,7 +16,7 @@ void FileListPart::Attach(HWND Window, Wiring Wires) {
   wires_ = std::move(Wires);
 }
 
-HWND FileListPart::List() const { return GetDlgItem(window_, ctl::List1); }
+HWND FileListPart::List() const { return GetDlgItem(window_, ctl::fileList); }
 
 std::optional<OpenTarget> FileListPart::EnterStartFolder(const std::string& Path, std::string& Problem) {
   std::optional<OpenTarget> start = StartIn(Path, Problem);
@@ -30,7 +30,7 @@ std::optional<OpenTarget> FileListPart::EnterStartFolder(const std::string& Path
 
 void FileListPart::ReadFirst() {
   if (!Watching()) Watch();
-  if (!IsOptionSelected(ctl::Option1)) return;
+  if (!IsOptionSelected(ctl::qbOption)) return;
   Load(".", "*.qb");
   wires_.ShowPage(2);
 }
@@ -51,7 +51,7 @@ void FileListPart::Load(const std::string& Directory, const std::string& Pattern
   ShowFiltered(std::string());  // the pick of the old listing is no pick of this one
 }
 
-bool FileListPart::Filtering() const { return GetWindowTextLengthW(GetDlgItem(window_, ctl::FilterText)) > 0; }
+bool FileListPart::Filtering() const { return GetWindowTextLengthW(GetDlgItem(window_, ctl::filterField)) > 0; }
 
 // The filter's names follow the listing; a change the watch put in place
 // while nothing was filtered makes them stale until the filter is used.
@@ -74,7 +74,7 @@ void FileListPart::ShowFiltered(const std::string& Picked) {
   shownFiltered_ = filtering;
   if (filtering) {
     KeepFilterCurrent();
-    shown_ = filter_.Matching(ControlText(GetDlgItem(window_, ctl::FilterText)));
+    shown_ = filter_.Matching(ControlText(GetDlgItem(window_, ctl::filterField)));
   }
   const std::size_t count = filtering ? shown_.size() : listedFiles_.Count();
   std::vector<std::wstring> texts;
@@ -110,8 +110,8 @@ void FileListPart::ShowFiltered(const std::string& Picked) {
 
 // The count while the filter holds a text; nothing while it lists everything.
 void FileListPart::ShowCount(std::size_t Listed) {
-  SetControlText(GetDlgItem(window_, ctl::FilterCount),
-                 Filtering() ? tolvane::ListedCountText(Listed, listedFiles_.Count()) : std::string());
+  SetControlText(GetDlgItem(window_, ctl::filterCount),
+                 Filtering() ? ListedCountText(Listed, listedFiles_.Count()) : std::string());
 }
 
 void FileListPart::OnFilterChanged() {
@@ -120,34 +120,34 @@ void FileListPart::OnFilterChanged() {
 }
 
 void FileListPart::OnFilterListClicked() {
-  HWND filter = GetDlgItem(window_, ctl::FilterText);
+  HWND filter = GetDlgItem(window_, ctl::filterField);
   SetFocus(filter);
   SendMessageW(filter, EM_SETSEL, 0, -1);
 }
 
 bool FileListPart::OnFilterEscape(HWND Target) {
-  HWND filter = GetDlgItem(window_, ctl::FilterText);
+  HWND filter = GetDlgItem(window_, ctl::filterField);
   if (Target != filter || GetWindowTextLengthW(filter) == 0) return false;
   SetWindowTextW(filter, L"");  // EN_CHANGE lists everything again
   return true;
 }
 
 const char* FileListPart::Pattern() const {
-  return IsOptionSelected(ctl::Option1) ? "*.qb" : IsOptionSelected(ctl::Option2) ? "*.txt" : nullptr;
+  return IsOptionSelected(ctl::qbOption) ? "*.qb" : IsOptionSelected(ctl::txtOption) ? "*.txt" : nullptr;
 }
 
 // The current folder's changes from now on; a folder whose changes are not
 // reported stays as read (Refresh).
 void FileListPart::Watch() {
   watchedFolder_ = CurrentDirectory();
-  watch_.Start(watchedFolder_, [this](const tolvane::FolderReport& Report) { OnFolderChanged(Report); });
+  watch_.Start(watchedFolder_, [this](const FolderReport& Report) { OnFolderChanged(Report); });
 }
 
 // Each name the watch reports is looked at as it is now: listed when it is a
 // file of the option's pattern the list shows, gone otherwise. So the order
 // of a gather's changes (a file made and renamed, deleted and made again)
 // does not matter, and the list is updated once for the gather.
-void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
+void FileListPart::OnFolderChanged(const FolderReport& Report) {
   if (Report.Lost) {
     Refresh();
   } else if (const char* pattern = Pattern()) {
@@ -159,7 +159,7 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
     // keystroke's whole update, 64 ms at most for 40,000 entries).
     const bool filtering = shownFiltered_;
     bool changed = false;
-    for (const tolvane::FolderChange& change : Report.Changes) {
+    for (const FolderChange& change : Report.Changes) {
       if (!MatchesPattern(change.Name, pattern)) continue;
       const bool present = IsListedFile(watchedFolder_ + "\\" + change.Name);
       if (present == (listedFiles_.Find(change.Name) >= 0)) continue;
@@ -197,9 +197,9 @@ void FileListPart::OnFolderChanged(const tolvane::FolderReport& Report) {
 }
 
 void FileListPart::Read() {
-  if (IsOptionSelected(ctl::Option1))
+  if (IsOptionSelected(ctl::qbOption))
     Load(".", "*.qb");
-  else if (IsOptionSelected(ctl::Option2))
+  else if (IsOptionSelected(ctl::txtOption))
     Load(".", "*.txt");
   wires_.ListRead();
 }
@@ -231,7 +231,7 @@ std::string FileListPart::FileAt(int Index) const {
 // as it keeps the entries.
 std::vector<std::string> FileListPart::ListedScripts() {
   std::vector<std::string> files;
-  if (IsOptionSelected(ctl::Option1)) {
+  if (IsOptionSelected(ctl::qbOption)) {
     const int count = static_cast<int>(SendMessageW(List(), LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) files.push_back(FileAt(i));
     return files;
@@ -241,10 +241,10 @@ std::vector<std::string> FileListPart::ListedScripts() {
   if (!Filtering()) return files;
   std::vector<std::string> shown;
   for (const std::string& file : files) shown.push_back(DisplayName(file));
-  tolvane::NameFilter filter;
+  NameFilter filter;
   filter.SetNames(shown);
   std::vector<std::string> kept;
-  for (std::size_t index : filter.Matching(ControlText(GetDlgItem(window_, ctl::FilterText))))
+  for (std::size_t index : filter.Matching(ControlText(GetDlgItem(window_, ctl::filterField))))
     kept.push_back(files[index]);
   return kept;
 }
@@ -265,26 +265,26 @@ bool FileListPart::IsOptionSelected(int Id) const {
 
 void FileListPart::SelectOption(int Id) {
   if (IsOptionSelected(Id)) return;
-  SendMessageW(GetDlgItem(window_, ctl::Option1), BM_SETCHECK, Id == ctl::Option1 ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageW(GetDlgItem(window_, ctl::Option2), BM_SETCHECK, Id == ctl::Option2 ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (Id == ctl::Option1)
+  SendMessageW(GetDlgItem(window_, ctl::qbOption), BM_SETCHECK, Id == ctl::qbOption ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(GetDlgItem(window_, ctl::txtOption), BM_SETCHECK, Id == ctl::txtOption ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (Id == ctl::qbOption)
     OnQbOptionChosen();
   else
     OnTxtOptionChosen();
 }
 
 void FileListPart::OnQbOptionChosen() {
-  if (!IsOptionSelected(ctl::Option1)) return;
+  if (!IsOptionSelected(ctl::qbOption)) return;
   Read();
   wires_.ShowPage(2);
-  SetWindowTextW(GetDlgItem(window_, ctl::Label1), L"Choose File to DeCompile");
+  SetWindowTextW(GetDlgItem(window_, ctl::listHeading), L"Choose File to DeCompile");
 }
 
 void FileListPart::OnTxtOptionChosen() {
-  if (!IsOptionSelected(ctl::Option2)) return;
+  if (!IsOptionSelected(ctl::txtOption)) return;
   Read();
   wires_.ShowPage(3);
-  SetWindowTextW(GetDlgItem(window_, ctl::Label1), L"Choose File to Compile");
+  SetWindowTextW(GetDlgItem(window_, ctl::listHeading), L"Choose File to Compile");
 }
 
 void FileListPart::OnListClicked() {
@@ -374,8 +374,8 @@ std::string FileListPart::EnterFolder(const std::string& Folder) {
 void FileListPart::PickTarget(const OpenTarget& Target, bool Relist) {
   // Selecting a page selects its option, and a newly selected option lists
   // its files; otherwise the list is read again here.
-  const int option = Target.Kind == OpenKind::CompiledScript ? ctl::Option1
-                     : Target.Kind == OpenKind::TextScript   ? ctl::Option2
+  const int option = Target.Kind == OpenKind::CompiledScript ? ctl::qbOption
+                     : Target.Kind == OpenKind::TextScript   ? ctl::txtOption
                                                              : 0;
   if (Relist && (option == 0 || IsOptionSelected(option))) Read();
   switch (Target.Kind) {

@@ -1,16 +1,16 @@
 // FileListPart: the script file list and the folder it lists.
 //
-// It owns the heading Label1, the list List1, the option buttons Option1
-// (".qb for Decompile") and Option2 (".txt for Compile"), Command3
+// It owns the heading listHeading, the list fileList, the option buttons qbOption
+// (".qb for Decompile") and txtOption (".txt for Compile"), refreshButton
 // "Refresh", the listed files' own names (the entry's text is the name
 // shown, DisplayName), and the folder choice: File > Open Folder, File > Recent Folders, a folder or file
 // dropped on the window, the program's argument. The chosen folder becomes the process's current
 // directory, which the listing and the jobs work in, and its leftovers of an
 // earlier run are removed when it opens.
 //
-// The filter line FilterText above the list (Edit > Filter the List,
+// The filter line filterField above the list (Edit > Filter the List,
 // Ctrl+L) keeps the entries whose name shown contains its text, letter case
-// ignored (NameFilter.h), at each keystroke; FilterCount beside it says how
+// ignored (NameFilter.h), at each keystroke; filterCount beside it says how
 // many of how many are listed ("12 of 40,000"). What is listed is what the
 // batch items run. The pick stays while its file is listed.
 //
@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "FileRules.h"
-#include "SystemServices.h"
+#include "core/files/FileRules.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -71,7 +71,7 @@ class FileListPart {
     std::function<void(const std::string& Folder)> FolderOpened;
     // The current folder's changes as the watch told them (after the list
     // has taken them).
-    std::function<void(const tolvane::FolderReport& Report)> FolderChanged;
+    std::function<void(const FolderReport& Report)> FolderChanged;
   };
 
   FileListPart() = default;
@@ -111,7 +111,7 @@ class FileListPart {
 
   // Selecting by code or by a click runs the option's handler when the
   // selection changes, and only then, so tab strip and option buttons can
-  // select each other. Id: ctl::Option1 or ctl::Option2.
+  // select each other. Id: ctl::qbOption or ctl::txtOption.
   void SelectOption(int Id);
   bool IsOptionSelected(int Id) const;
 
@@ -152,7 +152,7 @@ class FileListPart {
   void KeepFilterCurrent();
   const char* Pattern() const;
   void Watch();
-  void OnFolderChanged(const tolvane::FolderReport& Report);
+  void OnFolderChanged(const FolderReport& Report);
   int ListedAt(const std::string& FileName) const;
   void OpenPath(const std::string& Path);
   std::optional<OpenTarget> StartIn(const std::string& Path, std::string& Problem);
@@ -161,14 +161,14 @@ class FileListPart {
 
   HWND window_ = nullptr;
   Wiring wires_;
-  tolvane::ListedNames listedFiles_;  // every file of the listing, in the list's order
+  ListedNames listedFiles_;  // every file of the listing, in the list's order
   // While the filter holds a text: the listing's entries it keeps, in order
   // (entry i of the list is listedFiles_.At(shown_[i])).
   std::vector<std::size_t> shown_;
   bool shownFiltered_ = false;  // the list shows shown_ (the filter's text may have changed since)
-  tolvane::NameFilter filter_;  // over the names the listing shows
+  NameFilter filter_;           // over the names the listing shows
   bool filterCurrent_ = false;  // filter_ has the listing's names as they are now
-  tolvane::FolderWatch watch_;
+  FolderWatch watch_;
   std::string watchedFolder_;
 };
 

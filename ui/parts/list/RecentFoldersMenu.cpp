@@ -1,8 +1,8 @@
-#include "RecentFoldersMenu.h"
+#include "ui/parts/list/RecentFoldersMenu.h"
 
-#include "Base.h"
-#include "FileRules.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -19,14 +19,13 @@ HMENU RecentFoldersMenu::Create() {
 
 std::vector<std::string> RecentFoldersMenu::Folders() const {
   if (!settings_) return {};
-  return tolvane::RecentFoldersOf(
-      settings_->GetList(appName_, RecentFoldersSetting::Section, RecentFoldersSetting::Key));
+  return RecentFoldersOf(settings_->GetList(appName_, RecentFoldersSetting::Section, RecentFoldersSetting::Key));
 }
 
 void RecentFoldersMenu::Add(const std::string& Folder) {
   if (!settings_) return;
   settings_->SaveList(appName_, RecentFoldersSetting::Section, RecentFoldersSetting::Key,
-                      tolvane::WithRecentFolder(Folders(), Folder));
+                      WithRecentFolder(Folders(), Folder));
 }
 
 bool RecentFoldersMenu::Fill(HMENU Menu) {
@@ -49,10 +48,10 @@ bool RecentFoldersMenu::OnRecentFolderClicked(int Id) {
   const std::optional<std::string> folder = FolderOf(Id);
   if (!folder) return false;
   const std::string problem = wires_.Open ? wires_.Open(*folder) : std::string();
-  if (problem.empty() || !wires_.Ask || !wires_.Ask(tolvane::RemoveRecentFolderQuestion(problem))) return true;
+  if (problem.empty() || !wires_.Ask || !wires_.Ask(RemoveRecentFolderQuestion(problem))) return true;
   if (settings_)
     settings_->SaveList(appName_, RecentFoldersSetting::Section, RecentFoldersSetting::Key,
-                        tolvane::WithoutRecentFolder(Folders(), *folder));
+                        WithoutRecentFolder(Folders(), *folder));
   return true;
 }
 

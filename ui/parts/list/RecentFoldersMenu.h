@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "SystemServices.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
-#include "ContentsLog.h"
+#include "ui/parts/log/ContentsLog.h"
 
 #include <richedit.h>
 
 #include <algorithm>
 
-#include "JobRules.h"
-#include "ErrorLinks.h"
+#include "core/jobs/JobRules.h"
+#include "ui/parts/log/ErrorLinks.h"
 
 namespace tolvane {
 

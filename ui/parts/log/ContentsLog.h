@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LogModel.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

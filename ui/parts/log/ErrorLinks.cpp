@@ -1,9 +1,9 @@
-#include "ErrorLinks.h"
+#include "ui/parts/log/ErrorLinks.h"
 
 #include <richedit.h>
 
-#include "Base.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 
@@ -37,7 +37,7 @@ void ErrorLinks::Mark(HWND Box, const LogView& View, LONG Length, bool Rebuilt) 
   if (Rebuilt) markFrom_ = 0;
   // The errors are in line order: those before markFrom_ are marked already.
   for (auto at = errors_.From(markFrom_); at != errors_.All().end(); ++at) {
-    const tolvane::LoggedError& error = *at;
+    const LoggedError& error = *at;
     LogView::ShownLine line;
     if (!View.Line(error.Number, line)) continue;
     const LONG end = static_cast<LONG>(line.Start + line.Length);
@@ -48,8 +48,8 @@ void ErrorLinks::Mark(HWND Box, const LogView& View, LONG Length, bool Rebuilt) 
 }
 
 std::string ErrorLinks::FailedStatus() const {
-  const tolvane::LoggedError* first = errors_.JobFirst();
-  return first ? tolvane::FailedWithErrorsStatus(errors_.JobCount(), first->Where) : std::string();
+  const LoggedError* first = errors_.JobFirst();
+  return first ? FailedWithErrorsStatus(errors_.JobCount(), first->Where) : std::string();
 }
 
 void ErrorLinks::OnLinkChosen(HWND Box, const LogView& View) {
@@ -58,13 +58,13 @@ void ErrorLinks::OnLinkChosen(HWND Box, const LogView& View) {
   SendMessageW(Box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
   std::uint64_t number = 0;
   if (View.TrimDue() || !View.LineAt(static_cast<std::size_t>(selection.cpMin), number)) return;
-  const tolvane::LoggedError* error = errors_.OnLine(number);
+  const LoggedError* error = errors_.OnLine(number);
   if (!error) return;
   errors_.GoneTo(number);
   if (open_) open_(error->Path, error->Where.Line);
 }
 
-void ErrorLinks::GoTo(HWND Box, LONG Length, const LogView& View, const tolvane::LoggedError* Error) {
+void ErrorLinks::GoTo(HWND Box, LONG Length, const LogView& View, const LoggedError* Error) {
   if (!Error) {
     MessageBeep(MB_OK);
     return;

@@ -18,7 +18,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "LogModel.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 
@@ -55,7 +55,7 @@ class ErrorLinks {
     judged_.clear();
   }
   std::string FailedStatus() const;
-  const tolvane::LogErrors& Errors() const { return errors_; }
+  const LogErrors& Errors() const { return errors_; }
 
   // A double-click in the box, or Enter in it: the link on the caret's line.
   void OnLinkChosen(HWND Box, const LogView& View);
@@ -66,7 +66,7 @@ class ErrorLinks {
   }
 
  private:
-  void GoTo(HWND Box, LONG Length, const LogView& View, const tolvane::LoggedError* Error);
+  void GoTo(HWND Box, LONG Length, const LogView& View, const LoggedError* Error);
   // The existing text file Name names (relative to the current folder, or
   // absolute), "" when there is none or it is a program (OpenedFile.h):
   // "payload.exe:1: error" is no link, so neither F4 nor a click opens it.
@@ -74,7 +74,7 @@ class ErrorLinks {
 
   static constexpr std::size_t kJudgedKept = 1024;
 
-  tolvane::LogErrors errors_;
+  LogErrors errors_;
   std::uint64_t markFrom_ = 0;  // lines from here on may still lack their underline
   Opener open_;
   // The files judged since the job began, by full path: the path to open, or "".

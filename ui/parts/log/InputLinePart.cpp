@@ -1,11 +1,11 @@
-#include "InputLinePart.h"
+#include "ui/parts/log/InputLinePart.h"
 
 #include <commctrl.h>
 
 #include <vector>
 
-#include "Base.h"
-#include "FormControls.h"
+#include "base/Base.h"
+#include "ui/parts/FormControls.h"
 
 namespace tolvane {
 
@@ -43,15 +43,15 @@ void InputLinePart::Attach(HWND Window, HWND Line, HWND Caption, Wiring Wires) {
 void InputLinePart::Place(const PixelRect& Caption, const PixelRect& Line) {
   captionPlace_ = Caption;
   linePlace_ = Line;
-  FitCaption();
+  FitCaptionToText();
 }
 
 // The caption's text measured in its font (a static draws it at its left
 // edge, without margins).
-void InputLinePart::FitCaption() {
+void InputLinePart::FitCaptionToText() {
   if (!caption_ || !line_) return;
   const int width = TextExtentIn(caption_, Widen(ControlText(caption_))).cx;
-  const CaptionRow row = tolvane::FitCaption(captionPlace_, linePlace_, width);
+  const CaptionRow row = FitCaption(captionPlace_, linePlace_, width);
   SetWindowPos(caption_, nullptr, row.Caption.Left, row.Caption.Top, row.Caption.Width, row.Caption.Height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(line_, nullptr, row.Field.Left, row.Field.Top, row.Field.Width, row.Field.Height,
@@ -122,10 +122,10 @@ void InputLinePart::ShowTarget() {
   shownTarget_ = target;
   const std::string name = target != 0 && wires_.NameOf ? wires_.NameOf(target) : std::string();
   if (caption_) {
-    SetControlText(caption_, tolvane::InputWaits::Caption(name));
-    FitCaption();
+    SetControlText(caption_, InputWaits::Caption(name));
+    FitCaptionToText();
   }
-  if (target != 0 && wires_.ShowStatus) wires_.ShowStatus(tolvane::InputWaits::StatusText(name));
+  if (target != 0 && wires_.ShowStatus) wires_.ShowStatus(InputWaits::StatusText(name));
 }
 
 bool InputLinePart::PreTranslateMessage(const MSG& Msg) {

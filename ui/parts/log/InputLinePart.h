@@ -1,5 +1,5 @@
-// InputLinePart: the input line under the log (Text6, captioned "Input:" by
-// Label9), through which the user answers the running tool: Enter sends the
+// InputLinePart: the input line under the log (inputLine, captioned "Input:" by
+// inputLabel), through which the user answers the running tool: Enter sends the
 // line to the tool's standard input (the log shows it in an ink of its own),
 // Up and Down recall what was sent while the window is open
 // (InputHistory.h), Ctrl+Z in the line or Job > End Input (the window's
@@ -20,9 +20,9 @@
 #include <functional>
 #include <string>
 
-#include "InputRules.h"
-#include "JobRunner.h"
-#include "WindowLayout.h"
+#include "core/input/InputRules.h"
+#include "runner/JobRunner.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -107,7 +107,7 @@ class InputLinePart {
   JobId Target() const { return waits_.First() != 0 ? waits_.First() : job_; }
   void LookForWaits();
   void ShowTarget();
-  void FitCaption();
+  void FitCaptionToText();
 
   UINT_PTR timerId_;
   HWND window_ = nullptr;
@@ -117,8 +117,8 @@ class InputLinePart {
   JobId job_ = 0;  // the job whose tool the line sends to; 0: none
   bool ended_ = false;
   std::wstring cue_;
-  tolvane::InputHistory history_;
-  tolvane::InputWaits waits_;
+  InputHistory history_;
+  InputWaits waits_;
   JobId shownTarget_ = 0;  // the job the caption names
   PixelRect captionPlace_{}, linePlace_{};  // the layout's, before the caption is fitted
 };

@@ -1,4 +1,4 @@
-#include "LogBox.h"
+#include "ui/parts/log/LogBox.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "WindowLayout.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-// LogBox: the log's rich-text box, rtfOut, brought up to date with what
+// LogBox: the log's rich-text box, logBox, brought up to date with what
 // LogView says it shows.
 //
 // CatchUp works for a bounded time (and stops sooner when input is waiting),
@@ -35,8 +35,8 @@
 #include <optional>
 #include <string>
 
-#include "Base.h"
-#include "LogModel.h"
+#include "base/Base.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
-#include "LogFind.h"
+#include "ui/parts/log/LogFind.h"
 
 #include <richedit.h>
 
-#include "Base.h"
-#include "FileRules.h"
-#include "FormControls.h"
-#include "LogModel.h"
+#include "base/Base.h"
+#include "core/files/FileRules.h"
+#include "ui/parts/FormControls.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 
@@ -21,7 +21,7 @@ void LogFind::Attach(HWND Window, Wiring Wires) {
 }
 
 std::string LogFind::FoundHiddenText(const std::string& Wanted, std::uint64_t Line) {
-  return " Found \"" + Wanted + "\" in the part not shown: line " + tolvane::WithThousands(Line) + " of the saved log.";
+  return " Found \"" + Wanted + "\" in the part not shown: line " + WithThousands(Line) + " of the saved log.";
 }
 
 std::string LogFind::NotFoundText(const std::string& Wanted) { return " Cannot find \"" + Wanted + "\"."; }
@@ -66,8 +66,7 @@ void LogFind::Tell(const std::string& Status) {
 // (Down) or end, then round to the first part's start or end.
 void LogFind::Search(bool Down) {
   const std::string wanted = Narrow(wanted_);
-  const tolvane::TextFinder finder(wanted,
-                                   {(request_.Flags & FR_MATCHCASE) != 0, (request_.Flags & FR_WHOLEWORD) != 0});
+  const TextFinder finder(wanted, {(request_.Flags & FR_MATCHCASE) != 0, (request_.Flags & FR_WHOLEWORD) != 0});
   if (finder.Empty()) return;
   HWND box = wires_.Box();
   const LogFeed& feed = wires_.Feed();
@@ -87,7 +86,7 @@ void LogFind::Search(bool Down) {
     return true;
   };
   auto inHidden = [&](std::uint64_t From) {
-    const std::optional<tolvane::SavedMatch> match = FindInSavedLog(feed.Store(), finder, hiddenLines, From, Down);
+    const std::optional<SavedMatch> match = FindInSavedLog(feed.Store(), finder, hiddenLines, From, Down);
     if (!match) return false;
     hiddenAt_ = match->At;
     Tell(FoundHiddenText(wanted, match->Line));

@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "LogModel.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

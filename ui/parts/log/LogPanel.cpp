@@ -1,13 +1,13 @@
 // LogPanel: what is written to the log goes through LogFeed.h to its store
 // and its view; the box (LogBox.h) catches up with the view.
-#include "LogPanel.h"
+#include "ui/parts/log/LogPanel.h"
 
 #include <iterator>
 #include <utility>
 
-#include "Base.h"
-#include "JobFiles.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "services/files/JobFiles.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

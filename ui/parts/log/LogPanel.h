@@ -1,4 +1,4 @@
-// LogPanel: the log below the pages. It owns the rich-text box rtfOut (its
+// LogPanel: the log below the pages. It owns the rich-text box logBox (its
 // LogBox), what has been logged (LogFeed: the store Save Log As writes and
 // the view the box shows), the box's catch-up timer, the note of a reader's
 // held place, the links of lines that name a place in a file (ErrorLinks),
@@ -21,12 +21,12 @@
 #include <string>
 #include <string_view>
 
-#include "ContentsLog.h"
-#include "ErrorLinks.h"
-#include "JobFiles.h"
-#include "LogBox.h"
-#include "LogModel.h"
-#include "SystemServices.h"
+#include "ui/parts/log/ContentsLog.h"
+#include "ui/parts/log/ErrorLinks.h"
+#include "services/files/JobFiles.h"
+#include "ui/parts/log/LogBox.h"
+#include "core/log/LogModel.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

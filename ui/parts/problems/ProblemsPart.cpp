@@ -1,11 +1,11 @@
-#include "ProblemsPart.h"
+#include "ui/parts/problems/ProblemsPart.h"
 
 #include <commctrl.h>
 
 #include <utility>
 
-#include "Base.h"
-#include "OwnedWindow.h"
+#include "base/Base.h"
+#include "ui/parts/OwnedWindow.h"
 
 namespace tolvane {
 

@@ -19,7 +19,7 @@
 #include <map>
 #include <string>
 
-#include "LogModel.h"
+#include "core/log/LogModel.h"
 
 namespace tolvane {
 

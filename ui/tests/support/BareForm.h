@@ -8,9 +8,9 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "Base.h"
-#include "FormParts.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/parts/FormParts.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -62,7 +62,7 @@ class BareForm {
       CreateWindowExW(0, cls, L"", style, 0, 0, 100, 20, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.Id)), nullptr, nullptr);
     }
-    SendMessageW(Control(ctl::Option1), BM_SETCHECK, BST_CHECKED, 0);  // as the window starts
+    SendMessageW(Control(ctl::qbOption), BM_SETCHECK, BST_CHECKED, 0);  // as the window starts
   }
 
   HWND Hwnd() const { return window_.get(); }

@@ -13,9 +13,9 @@
 #include <regex>
 #include <string>
 
-#include "Form1.h"
-#include "FormTestSupport.h"
-#include "WindowLayout.h"
+#include "ui/Form1.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -48,8 +48,8 @@ class FormFixture : public ::testing::Test {
 
   HWND C(int Id) const { return form_->Control(Id); }
   std::string Text(int Id) const { return WindowText(C(Id)); }
-  std::string Status() const { return StatusText(C(ctl::StatusBar1)); }
-  std::string Log() const { return LogText(C(ctl::rtfOut)); }
+  std::string Status() const { return StatusText(C(ctl::statusBar)); }
+  std::string Log() const { return LogText(C(ctl::logBox)); }
   void Click(int Id) { SendMessageA(C(Id), BM_CLICK, 0, 0); }
 
   // Pumps until the status bar shows " Done."; says why not when it does not.

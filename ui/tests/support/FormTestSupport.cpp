@@ -1,4 +1,4 @@
-#include "FormTestSupport.h"
+#include "ui/tests/support/FormTestSupport.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <functional>
 
-#include "Base.h"
-#include "Form1.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 

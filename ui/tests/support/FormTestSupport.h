@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "FormFixture.h"
-#include "FormTestSupport.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "ui/tests/support/FormFixture.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -175,9 +175,9 @@ class JobsFixture : public FormFixture {
   COLORREF NewLogColourAt(std::size_t Offset) const {
     const std::string log = Log();
     const std::size_t at = utf8::ToUtf16(std::string_view(log).substr(0, mark_ + Offset)).size();
-    return LogColourAt(C(ctl::rtfOut), static_cast<LONG>(at));
+    return LogColourAt(C(ctl::logBox), static_cast<LONG>(at));
   }
-  void ShowTab(int Index) { ClickTab(C(ctl::TabStrip1), Index); }  // from 0
+  void ShowTab(int Index) { ClickTab(C(ctl::jobTabs), Index); }  // from 0
 
   // The settings entry, or "<missing>".
   std::string SavedTool() const {
@@ -244,8 +244,8 @@ class JobsFixture : public FormFixture {
     CopyIn(From, "qarn.exe");
     if (!form_)
       SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, kPlantedTool);
-    else if (Text(ctl::Text4) == "qarn.exe")
-      SetField(ctl::Text4, kPlantedTool);
+    else if (Text(ctl::toolField) == "qarn.exe")
+      SetField(ctl::toolField, kPlantedTool);
   }
 
   // Puts the hanging stand-in in the folder as qarn.exe and makes the event
@@ -286,8 +286,8 @@ class JobsFixture : public FormFixture {
   // Which of Decompile, Compile, Unpack can be pressed, and whether a menu
   // item (menu::stop, menu::decompileAll) can be chosen.
   std::vector<bool> JobButtons() const {
-    return {IsWindowEnabled(C(ctl::Command1)) != FALSE, IsWindowEnabled(C(ctl::Command2)) != FALSE,
-            IsWindowEnabled(C(ctl::Command4)) != FALSE};
+    return {IsWindowEnabled(C(ctl::decompileButton)) != FALSE, IsWindowEnabled(C(ctl::compileButton)) != FALSE,
+            IsWindowEnabled(C(ctl::unpackButton)) != FALSE};
   }
   bool MenuEnabled(int Id) const {
     const UINT state = GetMenuState(GetMenu(form_->Hwnd()), static_cast<UINT>(Id), MF_BYCOMMAND);
@@ -300,10 +300,10 @@ class JobsFixture : public FormFixture {
     CopyDemo("level1.qb");
     HANDLE ready = UseHangingTool();
     if (!form_) Open();
-    SetField(ctl::Text1, "level1");
-    SetField(ctl::Text2, "level1");
+    SetField(ctl::qbNameField, "level1");
+    SetField(ctl::txtNameField, "level1");
     ShowTab(1);
-    Click(ctl::Command1);
+    Click(ctl::decompileButton);
     ASSERT_EQ(Status(), " Running decompiler query...");
     ASSERT_TRUE(PumpUntil(
         form_.get(), [&] { return WaitForSingleObject(ready, 0) == WAIT_OBJECT_0; }, 10000));
@@ -375,13 +375,13 @@ class JobsTest : public JobsFixture {
   }
   // The buttons the option buttons give when no job runs.
   std::vector<bool> IdleButtons() const {
-    const bool decompile = SendMessageA(C(ctl::Option1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const bool decompile = SendMessageA(C(ctl::qbOption), BM_GETCHECK, 0, 0) == BST_CHECKED;
     return {decompile, !decompile, true};
   }
   std::string PickedInList() const {
-    const LRESULT at = SendMessageA(C(ctl::List1), LB_GETCURSEL, 0, 0);
+    const LRESULT at = SendMessageA(C(ctl::fileList), LB_GETCURSEL, 0, 0);
     if (at == LB_ERR) return "<none>";
-    return ListItems(C(ctl::List1))[static_cast<std::size_t>(at)];
+    return ListItems(C(ctl::fileList))[static_cast<std::size_t>(at)];
   }
 };
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "Form1.h"
-#include "FormFixture.h"
-#include "FormTestSupport.h"
-#include "SystemServices.h"
-#include "WindowLayout.h"
+#include "base/Base.h"
+#include "ui/Form1.h"
+#include "ui/tests/support/FormFixture.h"
+#include "ui/tests/support/FormTestSupport.h"
+#include "services/SystemServices.h"
+#include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
 
@@ -59,11 +59,11 @@ class LogFixture : public FormFixture {
   // with the child as the tool and Words as the archive), from an empty
   // status bar. The job's first red line names it; NewLog() starts after it.
   void Start(const std::string& Words) {
-    SendMessageA(C(ctl::StatusBar1), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(""));
+    SendMessageA(C(ctl::statusBar), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(""));
     mark_ = Log().size();
-    SetWindowTextW(C(ctl::Text4), Widen(ExeDir() + "\\form_test_child.exe").c_str());
-    SetWindowTextW(C(ctl::Text5), Widen(Words).c_str());
-    Click(ctl::Command4);
+    SetWindowTextW(C(ctl::toolField), Widen(ExeDir() + "\\form_test_child.exe").c_str());
+    SetWindowTextW(C(ctl::archiveField), Widen(Words).c_str());
+    Click(ctl::unpackButton);
     ASSERT_TRUE(form_->JobRunning());
     std::string started = NewLog();  // (in pieces when longer than the box's 512 characters)
     started.erase(std::remove(started.begin(), started.end(), '\r'), started.end());

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "arg_echo/Escaped.h"
-#include "Base.h"
-#include "JobsFixture.h"
-#include "ShellPipe.h"
+#include "test_programs/arg_echo/Escaped.h"
+#include "base/Base.h"
+#include "ui/tests/support/JobsFixture.h"
+#include "pipe/ShellPipe.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "AppManifest.h"
+#include "core/jobs/commands/AppManifest.h"
 
 #include <gtest/gtest.h>
 

@@ -14,16 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
-#include "CommandLine.h"
+#include "base/Base.h"
+#include "core/jobs/commands/CommandLine.h"
 
 namespace tolvane {
-
-using tolvane::CompileCommand;
-using tolvane::DecompileCommand;
-using tolvane::JobCommand;
-using tolvane::StartupCommand;
-using tolvane::UnpackCommand;
 
 namespace {
 
@@ -426,7 +420,7 @@ TEST_F(CmdInjection, VerbatimLinesWouldRunASecondCommand) {
 
   WriteFileText(folder / "quiet.bat", kBatchText);
   const std::string archive = "x\" & echo INJECTED>pwned2.txt & rem \"";
-  RunLine("quiet.bat -p x " + tolvane::QuoteArgument(archive), folder.Path());
+  RunLine("quiet.bat -p x " + QuoteArgument(archive), folder.Path());
   EXPECT_NE(ReadFileText(folder / "pwned2.txt").find("INJECTED"), std::string::npos);
   DeleteFileA((folder / "pwned2.txt").c_str());
   const JobCommand refused = UnpackCommand(folder / "quiet.bat", archive, sys_);

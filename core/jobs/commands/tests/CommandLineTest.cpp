@@ -1,7 +1,7 @@
 // Command lines of the jobs: exact lines for ordinary names, and round trips
 // of tricky names through reference parsers of the Microsoft C runtime and of
 // what cmd.exe does to a /s /c line (a batch-file tool).
-#include "CommandLine.h"
+#include "core/jobs/commands/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,6 @@
 #include <vector>
 
 namespace tolvane {
-
-using tolvane::CompileCommand;
-using tolvane::DecompileCommand;
-using tolvane::IsBatchFile;
-using tolvane::JobCommand;
-using tolvane::ListCommand;
-using tolvane::PackCommand;
-using tolvane::PackListCommand;
-using tolvane::QuoteArgument;
-using tolvane::StartupCommand;
-using tolvane::UnpackCommand;
 
 namespace {
 

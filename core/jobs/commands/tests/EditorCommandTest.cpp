@@ -1,4 +1,4 @@
-#include "EditorCommand.h"
+#include "core/jobs/commands/EditorCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class EditorLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(EditorLines, CarryTheFileAsOneArgument) {
   const LineCase& c = GetParam();
-  const tolvane::EditorStart got = tolvane::EditorCommandLine(c.Command, c.Started, c.File, 12);
+  const EditorStart got = EditorCommandLine(c.Command, c.Started, c.File, 12);
   const std::string want = c.Want;
   if (want[0] == '!') {
     ASSERT_TRUE(got.Refused);
@@ -68,18 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"   ", "C:\\a.txt", "!The editor command names no program"}));
 
 TEST(EditorCommand, ABatchFileTakesAPlainName) {
-  const tolvane::EditorStart got =
-      tolvane::EditorCommandLine("C:\\tools\\edit.cmd %l %f", "C:\\tools\\edit.cmd", "C:\\my mods\\a.txt", 3);
+  const EditorStart got =
+      EditorCommandLine("C:\\tools\\edit.cmd %l %f", "C:\\tools\\edit.cmd", "C:\\my mods\\a.txt", 3);
   ASSERT_FALSE(got.Refused);
   EXPECT_EQ(got.CommandLine, "\"C:\\tools\\edit.cmd\" 3 \"C:\\my mods\\a.txt\"");
 }
 
 TEST(EditorCommand, WordsAreTheProgramAndTheRuntimesArguments) {
-  EXPECT_EQ(tolvane::EditorWords("\"C:\\Program Files\\x.exe\" -n%l \"%f\""),
+  EXPECT_EQ(EditorWords("\"C:\\Program Files\\x.exe\" -n%l \"%f\""),
             (std::vector<std::string>{"C:\\Program Files\\x.exe", "-n%l", "%f"}));
-  EXPECT_EQ(tolvane::EditorWords("x.exe a\"b c\"d \\\\\"e f\""), (std::vector<std::string>{"x.exe", "ab cd", "\\e f"}));
-  EXPECT_TRUE(tolvane::EditorWords(" \t ").empty());
-  EXPECT_EQ(tolvane::EditorEntry("C:\\N\\notepad++.exe", "-n%l \"%f\""), "\"C:\\N\\notepad++.exe\" -n%l \"%f\"");
+  EXPECT_EQ(EditorWords("x.exe a\"b c\"d \\\\\"e f\""), (std::vector<std::string>{"x.exe", "ab cd", "\\e f"}));
+  EXPECT_TRUE(EditorWords(" \t ").empty());
+  EXPECT_EQ(EditorEntry("C:\\N\\notepad++.exe", "-n%l \"%f\""), "\"C:\\N\\notepad++.exe\" -n%l \"%f\"");
 }
 
 TEST(EditorCommand, ExplorerSelectsThePickedFile) {
@@ -94,13 +94,13 @@ TEST(EditorCommand, ExplorerSelectsThePickedFile) {
       {"C:\\windows\\", "C:\\", "a & b.txt", "\"C:\\windows\\explorer.exe\" /select,\"C:\\a & b.txt\""},
       {"C:\\windows", "C:\\my mods", "", "\"C:\\windows\\explorer.exe\" \"C:\\my mods\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(tolvane::ExplorerCommandLine(c.Windows, c.Folder, c.File), c.Want) << c.File;
+  for (const Case& c : cases) EXPECT_EQ(ExplorerCommandLine(c.Windows, c.Folder, c.File), c.Want) << c.File;
 }
 
 TEST(EditorCommand, NotepadShowsAProgramAsText) {
-  EXPECT_EQ(tolvane::NotepadCommandLine("C:\\windows", "C:\\my mods\\payload & 1.exe"),
+  EXPECT_EQ(NotepadCommandLine("C:\\windows", "C:\\my mods\\payload & 1.exe"),
             "\"C:\\windows\\notepad.exe\" \"C:\\my mods\\payload & 1.exe\"");
-  EXPECT_EQ(tolvane::NotepadPath("C:\\windows\\"), "C:\\windows\\notepad.exe");
+  EXPECT_EQ(NotepadPath("C:\\windows\\"), "C:\\windows\\notepad.exe");
 }
 
 }  // namespace

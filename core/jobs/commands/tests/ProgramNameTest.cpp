@@ -1,6 +1,6 @@
 // Which name the system starts for a path, and which files are programs by
 // their names or their first bytes.
-#include "ProgramName.h"
+#include "core/jobs/commands/ProgramName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The choice of name for the tool, against a system described by a table:
 // which names the tool's code page holds and which files have short names.
-#include "ToolNames.h"
+#include "core/jobs/commands/ToolNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // "txt file name" following "qb file name": each step is what the window
-// tells the type (a pick, a change of either field) and what Text2 then holds.
-#include "FollowingField.h"
+// tells the type (a pick, a change of either field) and what txtNameField then holds.
+#include "core/jobs/fields/FollowingField.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,22 @@ namespace tolvane {
 
 namespace {
 
-// Text2 as the window keeps it: every text the type gives it is set, and the
+// txtNameField as the window keeps it: every text the type gives it is set, and the
 // setting comes back as a change, as an edit control's EN_CHANGE does.
 class FollowingFieldTest : public ::testing::Test {
  protected:
-  void Pick(const std::string& Text1) {
+  void Pick(const std::string& qbNameField) {
     field_.Picked();
-    Type1(Text1);
+    Type1(qbNameField);
   }
-  void Type1(const std::string& Text1) {
-    if (const auto follows = field_.LeadChanged(Text1)) {
+  void Type1(const std::string& qbNameField) {
+    if (const auto follows = field_.LeadChanged(qbNameField)) {
       text2_ = *follows;
       field_.Changed(text2_);
     }
   }
-  void Type2(const std::string& Text2) {
-    text2_ = Text2;
+  void Type2(const std::string& txtNameField) {
+    text2_ = txtNameField;
     field_.Changed(text2_);
   }
 
@@ -33,10 +33,10 @@ class FollowingFieldTest : public ::testing::Test {
   std::string text2_;
 };
 
-TEST_F(FollowingFieldTest, TypingInText1CarriesTheScriptsNameIntoText2) {
+TEST_F(FollowingFieldTest, TypingInTheQbFieldCarriesTheScriptsNameIntoTheTxtField) {
   struct Step {
-    const char* Text1;
-    const char* Text2;
+    const char* qbNameField;
+    const char* txtNameField;
   };
   const Step steps[] = {
       {"l", "l"},
@@ -49,13 +49,13 @@ TEST_F(FollowingFieldTest, TypingInText1CarriesTheScriptsNameIntoText2) {
       {"", ""},
   };
   for (const Step& step : steps) {
-    Type1(step.Text1);
-    EXPECT_EQ(text2_, step.Text2) << step.Text1;
+    Type1(step.qbNameField);
+    EXPECT_EQ(text2_, step.txtNameField) << step.qbNameField;
     EXPECT_TRUE(field_.Following());
   }
 }
 
-TEST_F(FollowingFieldTest, Text2IsTheUsersOnceTypedInUntilTheNextPick) {
+TEST_F(FollowingFieldTest, TheTxtFieldIsTheUsersOnceTypedInUntilTheNextPick) {
   Pick("level1");
   EXPECT_EQ(text2_, "level1");
   Type1("level2");
@@ -65,7 +65,7 @@ TEST_F(FollowingFieldTest, Text2IsTheUsersOnceTypedInUntilTheNextPick) {
   EXPECT_FALSE(field_.Following());
   Type1("level3");
   EXPECT_EQ(text2_, "mine");
-  Type2("level3");  // the same text as Text1 now, but typed: still the user's
+  Type2("level3");  // the same text as qbNameField now, but typed: still the user's
   Type1("level4");
   EXPECT_EQ(text2_, "level3");
 
@@ -76,8 +76,8 @@ TEST_F(FollowingFieldTest, Text2IsTheUsersOnceTypedInUntilTheNextPick) {
   EXPECT_EQ(text2_, "b");
 }
 
-// The change that setting Text2 itself reports is not the user's typing; a
-// change of the user's that leaves Text2 as it was changes nothing either.
+// The change that setting txtNameField itself reports is not the user's typing; a
+// change of the user's that leaves txtNameField as it was changes nothing either.
 TEST_F(FollowingFieldTest, OnlyAnotherTextIsTheUsers) {
   Pick("level1");
   field_.Changed("level1");

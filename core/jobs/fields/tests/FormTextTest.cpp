@@ -1,4 +1,4 @@
-#include "FormText.h"
+#include "core/jobs/fields/FormText.h"
 
 #include <gtest/gtest.h>
 

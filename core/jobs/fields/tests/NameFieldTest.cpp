@@ -1,15 +1,12 @@
 // Name fields as a user types them: the job's extension typed along, and
 // device names.
-#include "NameField.h"
+#include "core/jobs/fields/NameField.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace tolvane {
-
-using tolvane::IsDeviceName;
-using tolvane::NameAsTyped;
 
 namespace {
 
@@ -59,8 +56,8 @@ TEST(FieldTextFor, NameAsTypedGivesBackTheName) {
       {"", ".qb", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tolvane::FieldTextFor(c.Name, c.Extension), c.Text) << c.Name;
-    EXPECT_EQ(NameAsTyped(tolvane::FieldTextFor(c.Name, c.Extension), c.Extension), c.Name) << c.Name;
+    EXPECT_EQ(FieldTextFor(c.Name, c.Extension), c.Text) << c.Name;
+    EXPECT_EQ(NameAsTyped(FieldTextFor(c.Name, c.Extension), c.Extension), c.Name) << c.Name;
   }
 }
 
@@ -79,7 +76,7 @@ TEST(FieldTextFrom, AListedFileAsEachFieldNamesIt) {
       {"notes.txt", ".txt", ".txt", "notes"}, {"notes.txt.txt", ".txt", ".txt", "notes.txt.txt"},
       {"LEVEL1.QB", ".qb", ".txt", "LEVEL1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tolvane::FieldTextFrom(c.File, c.From, c.Extension), c.Text) << c.File;
+  for (const Case& c : cases) EXPECT_EQ(FieldTextFrom(c.File, c.From, c.Extension), c.Text) << c.File;
 }
 
 TEST(IsDeviceName, DeviceNamesWithOrWithoutExtensionInAnyCase) {
@@ -95,7 +92,7 @@ TEST(IsDeviceName, DeviceNamesWithOrWithoutExtensionInAnyCase) {
 }
 
 TEST(DeviceNameRefusal, NamesTheFieldAndTheName) {
-  EXPECT_EQ(tolvane::DeviceNameRefusal("txt file name", "NUL"),
+  EXPECT_EQ(DeviceNameRefusal("txt file name", "NUL"),
             "The txt file name \"NUL\" is a device name (like CON, NUL, COM1 or LPT1), not a file. Nothing was run.");
 }
 
@@ -103,9 +100,8 @@ TEST(DeviceNameRefusal, NamesTheFieldAndTheName) {
 
 namespace {
 TEST(NamesNoProgram, EmptyOrBlanksOnly) {
-  for (const char* tool : {"", " ", "   ", "\t", " \t "})
-    EXPECT_TRUE(tolvane::NamesNoProgram(tool)) << "[" << tool << "]";
-  for (const char* tool : {"qarn.exe", " qarn.exe", "a", "."}) EXPECT_FALSE(tolvane::NamesNoProgram(tool)) << tool;
+  for (const char* tool : {"", " ", "   ", "\t", " \t "}) EXPECT_TRUE(NamesNoProgram(tool)) << "[" << tool << "]";
+  for (const char* tool : {"qarn.exe", " qarn.exe", "a", "."}) EXPECT_FALSE(NamesNoProgram(tool)) << tool;
 }
 }  // namespace
 
@@ -122,7 +118,7 @@ TEST(EmptiedByFolderChange, WhatNamedAFileOfTheOldFolderGoesUnlessTypedAndThereT
       {false, false, true, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(tolvane::EmptiedByFolderChange(c.Picked, c.InOld, c.InNew), c.Emptied) << c.Picked << c.InOld << c.InNew;
+    EXPECT_EQ(EmptiedByFolderChange(c.Picked, c.InOld, c.InNew), c.Emptied) << c.Picked << c.InOld << c.InNew;
 }
 }  // namespace
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "Base.h"
-#include "JobFiles.h"
-#include "SystemServices.h"
+#include "base/Base.h"
+#include "services/files/JobFiles.h"
+#include "services/SystemServices.h"
 
 namespace tolvane {
 

@@ -1,11 +1,11 @@
-#include "JFindProcID.h"
+#include "services/processes/ProcessFinder.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Base.h"
-#include "ProcessKill.h"
-#include "ProcessMatch.h"
+#include "base/Base.h"
+#include "services/processes/ProcessKill.h"
+#include "core/kill/ProcessMatch.h"
 
 namespace tolvane {
 
@@ -80,9 +80,9 @@ std::size_t EndProcesses(const std::vector<ToolProcess>& Processes) {
   return ended;
 }
 
-std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt) {
-  const std::vector<ToolProcess> found = FindToolProcesses(sExeName);
-  if (bKillIt) EndProcesses(found);
+std::int32_t LowestToolProcessId(const std::string& ExeName, bool EndThem) {
+  const std::vector<ToolProcess> found = FindToolProcesses(ExeName);
+  if (EndThem) EndProcesses(found);
   return found.empty() ? 0 : static_cast<std::int32_t>(found.front().Id);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Base.h"
+#include "base/Base.h"
 
 namespace tolvane {
 
@@ -32,8 +32,8 @@ std::vector<ToolProcess> FindToolProcesses(const std::string& ToolField);
 // ended (one that had ended already, or refuses, does not count).
 std::size_t EndProcesses(const std::vector<ToolProcess>& Processes);
 
-// The lowest id among FindToolProcesses(sExeName), 0 when there is none; with
-// bKillIt every one of them is ended.
-std::int32_t JFindProcID(const std::string& sExeName, bool bKillIt = false);
+// The lowest id among FindToolProcesses(ExeName), 0 when there is none; with
+// EndThem every one of them is ended (the window's JFindProcID).
+std::int32_t LowestToolProcessId(const std::string& ExeName, bool EndThem = false);
 
 }  // namespace tolvane
