@@ -12,7 +12,7 @@
 // at a new DPI, leaves its size and place to FormSizing (FormSizing.h) and
 // wires the parts to each other and to the jobs. It runs its jobs through a
 // JobRunner (JobRunner.h) for its whole life, and shows what the runner tells
-// it.
+// it. Tests reach further through Form1TestAccess.h.
 //
 // Everything runs on the thread that calls Create(); the pipe's timer and
 // events arrive through that thread's ordinary message loop, which must pass
@@ -85,19 +85,6 @@ class Form1 : private JobRunnerListener {
   // or a batch of them does (also in the moment between two of its jobs).
   bool JobRunning() const { return runner_.Busy(); }
 
-  // Whether the log's box shows everything logged (it catches up in steps,
-  // between which the window answers its user).
-  bool LogShown() const { return logPanel_.Shown(); }
-  // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
-  std::uint64_t LoggedBytes() const { return logPanel_.LoggedBytes(); }
-  // Output of jobs running beside others, kept until they end.
-  std::uint64_t LogKeptApart() const { return logPanel_.KeptApart(); }
-
-  // The runner's pipe and its events as the pipe raises them (also the way
-  // tests raise them).
-  ShellPipeEvents& PipeEvents() { return runner_.PipeEvents(); }
-  ShellPipe* Pipe() { return runner_.Pipe(); }
-
   // The process killer (ProcessFinder.h): the lowest id among the running
   // processes whose executable name begins with sExeName, 0 when none; with
   // bKillIt every one of them is ended.
@@ -106,6 +93,8 @@ class Form1 : private JobRunnerListener {
   static const char* const kTitle;  // "Tolvane": caption and message box title
 
  private:
+  friend class Form1TestAccess;
+
   // Start-up, the menus' own commands, closing.
   void OnLoad();
   void OnAboutClicked();
