@@ -122,7 +122,7 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
     EXPECT_TRUE(held.Seen());
     EXPECT_EQ(held.Title(), c.Title);
     EXPECT_GT(held.Growth(), 0) << "nothing was read while the box was open";
-    PumpFor(form_.get(), 100);
+    Settle(form_.get());
     ASSERT_NE(form_->Hwnd(), nullptr);  // cancelled: No
     EXPECT_TRUE(form_->JobRunning());
   }

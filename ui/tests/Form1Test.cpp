@@ -238,7 +238,8 @@ TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   StoreTool("no such tool.exe");
   Open();
   EXPECT_EQ(Text(ctl::toolField), "no such tool.exe");
-  PumpFor(form_.get(), 800);
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !Log().empty() && form_->LogShown() && !form_->JobRunning(); }, 10000));
   EXPECT_EQ(Log(), toolnames::ToolNotFoundLine("no such tool.exe", CurrentDirectory()) + "\r");
   EXPECT_EQ(LogColourAt(C(ctl::logBox), 0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), "");
@@ -250,7 +251,7 @@ TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   StoreTool("");
   Open();
   EXPECT_EQ(Text(ctl::toolField), "");
-  PumpFor(form_.get(), 800);
+  Settle(form_.get());
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(boxes_.Seen().empty());
@@ -335,7 +336,7 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   pressed[VK_CONTROL] = 0x80;
   SetKeyboardState(pressed);
   for (int i = 0; i < 3; ++i) PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_TAB, 1);
-  PumpFor(form_.get(), 100);
+  Settle(form_.get());
   SetKeyboardState(keys);
   EXPECT_EQ(Tab(), 1);  // Compile -> UnPack -> Pack -> Exe
   EXPECT_EQ(VisiblePage(), 1);
@@ -544,7 +545,7 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   ASSERT_EQ(GetFocus(), C(ctl::fileList));
   auto pressTab = [&] {
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-    PumpFor(form_.get(), 30);
+    Settle(form_.get());
     return GetDlgCtrlID(GetFocus());
   };
   const int decompilePage[] = {ctl::qbOption,    ctl::refreshButton, ctl::jobTabs,         ctl::decompileOption,
@@ -599,7 +600,7 @@ TEST_F(Form1Test, ATabWaitingWhenATickRunsMovesTheFocusAsWhenIdle) {
   // And idle, the next stop.
   ASSERT_TRUE(WaitDone());
   PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-  PumpFor(form_.get(), 30);
+  Settle(form_.get());
   EXPECT_EQ(GetFocus(), C(ctl::refreshButton));
 }
 
@@ -721,7 +722,9 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   CloseHandle(child);
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(Status(), " Failed.");
-  PumpFor(form_.get(), 600);
+  // Nothing more can come: the pipe's timer, which would tell it, is off.
+  Settle(form_.get());
+  EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(*form_->Pipe()));
   EXPECT_EQ(Status(), " Failed.");
 
   // Empty output adds nothing; a ChildFinished after the job's end tells

@@ -73,7 +73,7 @@ class LogTest : public LogFixture {
     control[VK_CONTROL] = 0x80;
     SetKeyboardState(control);
     PostMessageA(GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(Key), 1);
-    PumpFor(form_.get(), 50);
+    Settle(form_.get());
     SetKeyboardState(keys);
   }
 
@@ -424,7 +424,7 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
     return std::to_string(line) + ": " + Narrow(text);
   };
   SendMessageW(C(ctl::logBox), WM_VSCROLL, SB_TOP, 0);
-  PumpFor(form_.get(), 50);
+  SettleQueue(form_.get());
   const std::string seen = firstVisible();
   const HWND box = C(ctl::logBox);
   // Three trims' worth of output (15,000 lines each) goes by.
