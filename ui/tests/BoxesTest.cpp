@@ -36,7 +36,11 @@ class HeldDialog {
           HWND box = nullptr;
           for (int i = 0; i < 1000 && !box; ++i, Sleep(20)) box = FindShownWindow(GetCurrentProcessId(), "#32770");
           if (!box) return done_.store(true);
-          Sleep(300);  // its set-up done, and what the log held when it opened shown
+          WaitDialogReady(box);
+          // What the log held when it opened, shown: the box catches up from
+          // its timer every 100 ms (LogPanel's kBlocksShownMs), and this
+          // thread cannot ask the window whether it has; three of its rounds.
+          Sleep(300);
           title_ = WindowText(box);
           atOpen_ = LogLength(Log);
           Sleep(static_cast<DWORD>(HoldMs));

@@ -617,7 +617,7 @@ TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
       HWND popup = FindWindowA("#32768", nullptr);
       if (popup && IsWindowVisible(popup)) {
         menuSeen = true;
-        Sleep(50);
+        WaitDialogReady(popup);  // the menu's loop runs
         PostMessageA(form_->Hwnd(), WM_KEYDOWN, 'A', 1);  // the menu loop reads the thread's keys
       }
     }
