@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/files/SaveSettler.h"
-#include "services/FolderWatch.h"
+#include "core/files/FileRules.h"
+#include "services/SystemServices.h"
 #include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {

@@ -427,13 +427,15 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
   SettleQueue(form_.get());
   const std::string seen = firstVisible();
   const HWND box = C(ctl::logBox);
-  // Three trims' worth of output (15,000 lines each) goes by.
+  // Three trims' worth of output (15,000 lines each) goes by, and the box's
+  // catch-up timer has noted the held place since.
   const std::uint64_t from = form_->LoggedBytes();
   ASSERT_TRUE(PumpUntil(
       form_.get(),
       [&] {
         EXPECT_EQ(firstVisible(), seen);
-        return form_->LoggedBytes() >= from + 3 * 15000 * 64 || !form_->JobRunning();
+        const bool noted = Status().find("   Log held at your place: ") != std::string::npos;
+        return (form_->LoggedBytes() >= from + 3 * 15000 * 64 && noted) || !form_->JobRunning();
       },
       120000));
   EXPECT_GE(form_->LoggedBytes(), from + 3 * 15000 * 64);
