@@ -7,6 +7,7 @@
 #include "core/files/FileRules.h"
 #include "core/jobs/JobRules.h"
 #include "core/kill/ProcessMatch.h"
+#include "services/files/JobFiles.h"
 #include "ui/layout/WindowLayout.h"
 #include "ui/parts/FormControls.h"
 #include "ui/parts/diff/ReplaceDialog.h"
@@ -41,17 +42,6 @@ std::string NameForField(const FileDialogAnswer& Answer) {
   if (!current.empty() && current.back() != L'\\') current += L'\\';
   return Narrow(SameIgnoringCase(Narrow(folder), Narrow(current)) ? Answer.Path.substr(Answer.FolderLength)
                                                                   : Answer.Path);
-}
-
-// File of the current folder as the folder spells it ("Level1.QB" for
-// "level1.qb"); empty when there is none (a folder of that name is none).
-std::string SpelledInFolder(const std::string& File) {
-  WIN32_FIND_DATAW data;
-  const UniqueFind find(FindFirstFileW(Widen(File).c_str(), &data));
-  if (!find || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
-  // An exact name also finds a file by its short 8.3 name: that is another file.
-  const std::string found = Narrow(data.cFileName);
-  return SameIgnoringCase(found, File) ? found : std::string();
 }
 
 }  // namespace
