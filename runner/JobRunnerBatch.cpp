@@ -53,7 +53,7 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
   // A tool that came with the folder is asked for once, before the jobs (each
   // of which checks its bytes again); one not found is told by each job.
   const toolnames::FoundTool tool = toolnames::FindTool(toolnames::ToolPathText(Tool));
-  if (tool.Place == toolnames::ToolPlace::CurrentFolder && !FolderToolAllowed(tool.Path, kind)) return false;
+  if (tool.Place == toolnames::ToolPlace::CurrentFolder && !tools_.FolderToolAllowed(tool.Path, kind)) return false;
   if (!decompile) {
     std::size_t existing = 0;
     for (const std::string& file : Files) {
@@ -68,17 +68,17 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
 
   // A slot for each job that may run at once (fewer when no more pipes can be made).
   const std::size_t wanted = std::min<std::size_t>(atOnce_ == 0 ? PerProcessor() : atOnce_, Files.size());
-  while (slots_.size() < wanted && AddSlot()) {
+  while (slots_.Size() < wanted && slots_.Add()) {
   }
-  batch_.emplace(What, std::move(Files), std::min(wanted, slots_.size()));
-  batchCodePage_.reset();
+  batch_.emplace(What, std::move(Files), std::min(wanted, slots_.Size()));
+  tools_.BatchBegins();
   batchJob_ = JobRequest{kind, Tool, std::string(), std::string(), Options};
   // Each pipe polls on the window's thread: with N at once, each polls N
   // times less often, so the thread ticks as often as for one (8 pipes at
   // 40 ms kept a click waiting 4.6 s on median in bench_batch; a job's end
   // then waits longer, while the others run on).
-  if (!slots_.empty()) {
-    pollBeforeBatch_ = slots_.front()->Pipe->PollInterval();
+  if (!slots_.Empty()) {
+    pollBeforeBatch_ = slots_.First().Pipe->PollInterval();
     const int32_t poll = std::min<int32_t>(kBatchPollMs * static_cast<int32_t>(batch_->AtOnce()), pollBeforeBatch_);
     for (const auto& slot : slots_) slot->Pipe->PollInterval(poll);
   }
@@ -92,19 +92,19 @@ bool JobRunner::StartBatch(BatchQueue::Kind What, std::vector<std::string> Files
 // could not be started (ChildStarted).
 void JobRunner::RunBatch() {
   while (batch_ && batch_->MayBegin()) {
-    Slot* slot = FreeSlot();
+    JobSlot* slot = slots_.Free();
     if (!slot) break;
     const PickedFields fields = FieldsFor(batch_->What(), batch_->Current());
     JobRequest request = batchJob_;
     request.Script = fields.Script;
     request.Output = fields.Output;
     const std::size_t position = batch_->Begin();
-    startSharing_ = false;
+    refusals_.SharingMet(false);
     if (StartJob(request, *slot) != 0) {
       slot->Starting->Position = position;
       continue;
     }
-    if (batch_) batch_->Finish(position, false, startSharing_);
+    if (batch_) batch_->Finish(position, false, refusals_.SharingMet());
   }
   if (!batch_) return;
   if (batch_->Done() || Running() == 0)
