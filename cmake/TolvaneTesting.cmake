@@ -1,12 +1,16 @@
 # Test support shared by every component.
 #
-#   tolvane_add_gtest(TARGET [OWN_PREFIX] [ENVIRONMENT VAR=VALUE...])
+#   tolvane_add_gtest(TARGET [OWN_PREFIX] [COST SECONDS] [ENVIRONMENT VAR=VALUE...])
 #     Registers a GoogleTest program with CTest. Natively every test case is
 #     its own CTest test. Cross-built, the program runs once under Wine through
 #     the crosscompiling emulator (tools/wine-run.sh), after the fixture that
 #     creates the build's Wine prefix and virtual display. OWN_PREFIX gives the
 #     program a Wine prefix (and so a process list) of its own, for tests that
-#     end processes by name while other tests run in parallel. ENVIRONMENT
+#     end processes by name while other tests run in parallel. COST is about
+#     the seconds the cross-built run takes in the whole suite: CTest starts
+#     the costliest first, and a build that has no timings of its own yet
+#     (a fresh clone) knows them only from here; a long program started in
+#     the second wave of a run adds its whole time to the run's. ENVIRONMENT
 #     sets variables for the cross-built run (CMake 3.25's discovery of the
 #     native test cases splits a list-valued property, so it is refused there).
 #
@@ -44,7 +48,7 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 function(tolvane_add_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PREFIX" "" "ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_PREFIX" "COST" "ENVIRONMENT")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
   if(NOT TOLVANE_BUILD_TESTS)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
@@ -70,6 +74,9 @@ function(tolvane_add_gtest target)
   endif()
   if(arg_ENVIRONMENT)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+  if(arg_COST)
+    set_tests_properties(${target} PROPERTIES COST ${arg_COST})
   endif()
 endfunction()
 

@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 [ "${TOLVANE_SETUP_DONE:-}" = 1 ] || bash scripts/setup.sh
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# Under scripts/test.sh's make (scripts/builds.mk) the jobs come from its
+# jobserver, shared with the other builds; a -j here would take a set of its own.
+parallel=(-j "$(nproc)")
+if [[ " ${MAKEFLAGS:-} " == *" --jobserver-auth="* ]]; then parallel=(); fi
+cmake --build --preset release "${parallel[@]}"
 (cd build/release && cpack -C Release --config CPackConfig.cmake >/dev/null)
 ls -l build/release/Tolvane-*-win64.zip build/release/Tolvane-*-win64-setup.exe

@@ -4,11 +4,10 @@ run=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-run.sh
 
 # new_work WORK: WORK made anew and empty; the prefix a former run left in
 # it (WORK/wine, then $state) is stopped first. The prefixes of the package
-# tests are clones of one template beside their WORK folders, which outlives
-# them (wine-run.sh).
+# tests are clones of the checkout's one template, as every test's is
+# (wine-run.sh).
 new_work() {
   state=$1/wine
-  export TOLVANE_WINE_TEMPLATE=${TOLVANE_WINE_TEMPLATE:-$(dirname "$1")/wine-template}
   if [ -d "$state" ]; then "$run" "$state" --teardown; fi
   rm -rf "$1"
   mkdir -p "$1"

@@ -86,9 +86,11 @@ new_prefix() {
 }
 
 # The prefix every other one is cloned from, made once by wineboot and never
-# run in, so that no test's registry reaches another's. Beside the states of
-# a build (build/win/wine-template), or where TOLVANE_WINE_TEMPLATE says.
-template=${TOLVANE_WINE_TEMPLATE:-$(dirname "$state")/wine-template}
+# run in, so that no test's registry reaches another's. One for the whole
+# checkout, build/wine-template, or where TOLVANE_WINE_TEMPLATE says (the
+# Windows build and the release build with its package tests had one each:
+# 695 MB and a wineboot each).
+template=${TOLVANE_WINE_TEMPLATE:-$(cd "$(dirname "$0")/.." && pwd)/build/wine-template}
 mkdir -p "$template"
 template=$(cd "$template" && pwd)
 
@@ -101,7 +103,8 @@ template=$(cd "$template" && pwd)
 clone_prefix() {
   local from=$1 to=$2
   rm -rf "$to"
-  cp -al "$from" "$to"
+  # (A copy in full where no hard link can go: a build on another disk.)
+  cp -al "$from" "$to" 2>/dev/null || { rm -rf "$to"; cp -a "$from" "$to"; }
   rm -f "$to/wineserver" "$to/.tolvane-ready"
   (cd "$from" && find . -type f ! -name wineserver ! -name .tolvane-ready \
       ! \( -path './drive_c/windows/*' -size +64k \) -print0) |

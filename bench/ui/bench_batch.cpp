@@ -119,8 +119,22 @@ double Baseline(const Folder& Dir, unsigned AtOnce) {
   return Now() - start;
 }
 
+// The calling thread's processor time so far, in seconds.
+double ThreadCpu() {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+  const auto seconds = [](const FILETIME& T) {
+    return static_cast<double>(ULARGE_INTEGER{{T.dwLowDateTime, T.dwHighDateTime}}.QuadPart) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
 struct WindowResult {
   double seconds = 0;
+  // The window thread's processor time over the batch: under Wine far below
+  // its busy time, the rest of which it waits for the wineserver, which
+  // serves every process of the prefix on one thread.
+  double cpu = 0;
   double clickMax = 0, clickMedian = 0;  // ms
   std::size_t clicks = 0;
   std::string status;
@@ -143,6 +157,7 @@ WindowResult Window(const Folder& Dir, const std::string& SettingsRoot, unsigned
   SetWindowTextA(form.Control(ctl::toolField), "qarn.exe");
   HWND status = form.Control(ctl::statusBar);
 
+  const double cpuBefore = ThreadCpu();
   const double start = Now();
   // Sent, not posted: the batch has begun when it returns (a posted one could
   // begin and end, several jobs at once, inside one pass of the loop).
@@ -150,6 +165,7 @@ WindowResult Window(const Folder& Dir, const std::string& SettingsRoot, unsigned
   ClickProbe clicks(form.Hwnd(), form.Control(ctl::refreshButton));
   Loop(&form, [&] { return !form.JobRunning(); });
   out.seconds = Now() - start;
+  out.cpu = ThreadCpu() - cpuBefore;
   out.status = StatusText(status);
   clicks.Finish(&form);
   std::vector<double> waits = clicks.WaitsMs();
@@ -192,10 +208,11 @@ int main(int argc, char** argv) {
     const WindowResult window = Window(dir, root, i == 4 ? 0 : atOnce);
     std::printf(
         "window, %u at once: %6.2f s (%.1f ms a job), %.2fx the baseline, %.2fx the bare loop at %u, %d .txt, "
-        "status [%s]; click every 100 ms: %zu answered, wait median %.1f ms, max %.1f ms\n",
+        "status [%s]; window thread's processor time %.2f s; click every 100 ms: %zu answered, wait median %.1f ms, "
+        "max %.1f ms\n",
         atOnce, window.seconds, window.seconds * 1000 / count, baseline > 0 ? window.seconds / baseline : 0.0,
-        bare[i] > 0 ? window.seconds / bare[i] : 0.0, atOnce, dir.Texts(), window.status.c_str(), window.clicks,
-        window.clickMedian, window.clickMax);
+        bare[i] > 0 ? window.seconds / bare[i] : 0.0, atOnce, dir.Texts(), window.status.c_str(), window.cpu,
+        window.clicks, window.clickMedian, window.clickMax);
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
   return 0;

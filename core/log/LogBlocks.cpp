@@ -7,13 +7,24 @@ namespace tolvane {
 
 void LogBlocks::Open(std::uint32_t Id, std::string StartLine) {
   blocks_.erase(Id);
-  blocks_.emplace(Id, Block{std::move(StartLine), LogStore(make_ ? make_() : nullptr)});
+  blocks_.emplace(Id, Block{std::move(StartLine), LogStore(), false});
 }
 
 bool LogBlocks::Tool(std::uint32_t Id, std::string_view Bytes) {
   const auto at = blocks_.find(Id);
   if (at == blocks_.end()) return false;
-  at->second.Output.Append(Bytes);
+  Block& block = at->second;
+  if (!block.OnFile && make_ && block.Output.Size() + Bytes.size() > kInMemory) {
+    // What the memory held goes first, then everything on the file.
+    LogStore onFile(make_());
+    block.Output.CopyTo([&onFile](std::string_view Piece) {
+      onFile.Append(Piece);
+      return true;
+    });
+    block.Output = std::move(onFile);
+    block.OnFile = true;
+  }
+  block.Output.Append(Bytes);
   return true;
 }
 
@@ -37,8 +48,9 @@ bool LogBlocks::ShowSoFar(std::uint32_t Id, std::string_view Line) {
   const auto at = blocks_.find(Id);
   if (at == blocks_.end()) return false;
   if (!Line.empty()) joining_.push_back({LogInk::Message, std::string(Line), nullptr, 0, false});
-  auto shown = std::make_unique<LogStore>(make_ ? make_() : nullptr);
+  auto shown = std::make_unique<LogStore>();
   std::swap(*shown, at->second.Output);  // the block goes on in a store of its own
+  at->second.OnFile = false;
   joining_.push_back({LogInk::Tool, std::string(), std::move(shown), 0, false});
   return true;
 }

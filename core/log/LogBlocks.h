@@ -8,7 +8,10 @@
 // its block goes into the log. Each job's bytes are kept in a LogStore of its
 // own, on a file the Maker gives (the user's temporary folder on Windows,
 // TempLogFile.h), so a job that floods its output costs no memory while it
-// runs; in memory when Maker is null or gives none.
+// runs; in memory when Maker is null or gives none. The file is made only
+// once a block holds more than kInMemory bytes: a batch of small jobs makes
+// none (each made, written, read back and deleted cost the window's thread
+// some 1 ms a job under Wine, 15 at once: bench_batch).
 //
 // An ended block joins the log in steps (Join), between which the window
 // answers its user: eight blocks of 300 MB given whole kept the window from
@@ -43,6 +46,10 @@ namespace tolvane {
 class LogBlocks {
  public:
   using Maker = std::function<std::unique_ptr<LogStore::Medium>()>;
+
+  // What a block keeps in memory before it moves to its file: at most
+  // JobRunner::kMostAtOnce (64) of them run at once, 4 MiB in all.
+  static constexpr std::size_t kInMemory = 64 * 1024;
 
   explicit LogBlocks(Maker Make = nullptr) : make_(std::move(Make)) {}
 
@@ -89,7 +96,8 @@ class LogBlocks {
  private:
   struct Block {
     std::string StartLine;
-    LogStore Output;
+    LogStore Output;  // in memory until it has passed kInMemory, then on its file
+    bool OnFile = false;
   };
   // What waits to join, in order: a line, or a tool's bytes (Output, of
   // which Given have joined).
@@ -98,7 +106,7 @@ class LogBlocks {
     std::string Line;
     std::unique_ptr<LogStore> Output;
     std::uint64_t Given = 0;
-    bool Open = false;  // tool bytes that came Later: more may be added
+    bool Open = false;         // tool bytes that came Later: more may be added
     std::uint32_t Starts = 0;  // the first of job Starts' block
     std::uint32_t Ends = 0;    // the last of job Ends' block
   };

@@ -115,6 +115,49 @@ TEST(LogBlocksFlood, AJobsOutputIsKeptOnItsFile) {
   EXPECT_EQ(feed.Store().Size(), std::string("start\r\n").size() + written + std::string("end\r\n").size());
 }
 
+// A batch of small jobs makes no file for their blocks; a block that passes
+// what is kept in memory moves to a file of its own with every byte, in
+// order, and after it is shown so far (it waits for input) its rest starts
+// in memory again.
+TEST(LogBlocksFlood, OnlyABlockPastTheMemoryBoundMakesAFile) {
+  std::uint64_t written = 0;
+  int made = 0;
+  LogBlocks blocks([&] {
+    ++made;
+    return std::make_unique<CountingMedium>(written);
+  });
+  PlainCodePage ansi;
+  LogFeed feed(ansi);
+  const auto join = [&] {
+    while (blocks.Join(feed, 4096)) {
+    }
+  };
+  std::string expected;
+  for (std::uint32_t job = 1; job <= 20; ++job) {
+    blocks.Open(job, "start");
+    blocks.Tool(job, "a few lines\n");
+    blocks.Close(job, "end");
+    expected += "start\r\na few lines\nend\r\n";
+  }
+  EXPECT_EQ(made, 0);
+  std::string wrote;
+  blocks.Open(21, "start");
+  for (int i = 0; wrote.size() <= LogBlocks::kInMemory + 10; ++i) {
+    const std::string piece = std::to_string(i) + std::string(999, 'y') + "\n";
+    blocks.Tool(21, piece);
+    wrote += piece;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(written, wrote.size());
+  EXPECT_EQ(blocks.Kept(), wrote.size());
+  blocks.ShowSoFar(21, "waits");
+  blocks.Tool(21, "rest\n");
+  blocks.Close(21, "end");
+  join();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(Stored(feed), expected + "waits\r\n" + wrote + "start\r\nrest\nend\r\n");
+}
+
 // An ended block joins in steps of about the budget asked for, and what
 // comes for the log meanwhile (lines, output, input) waits behind it, in the
 // order it came.
@@ -139,8 +182,8 @@ TEST_F(LogBlocksTest, ABlockJoinsInStepsAndWhatComesMeanwhileWaitsBehindIt) {
 // A job that waits for input, twice, while another ends: each time what it
 // wrote so far joins under the line that says it waits, in order with the
 // other's block and the answers sent meanwhile, and its end block holds only
-// the rest. Every byte once, in order, also through the files and in steps
-// smaller than a block; a job not kept apart is not taken.
+// the rest. Every byte once, in order, in steps smaller than a block (kept
+// in memory: each is small); a job not kept apart is not taken.
 TEST(LogBlocksWaiting, AWaitingJobIsShownSoFarAndItsRestAtItsEnd) {
   std::uint64_t written = 0;
   LogBlocks blocks([&written] { return std::make_unique<CountingMedium>(written); });
@@ -176,7 +219,7 @@ TEST(LogBlocksWaiting, AWaitingJobIsShownSoFarAndItsRestAtItsEnd) {
             "12:02 a is waiting for input:\r\na one\nOverwrite? y\r\n"
             "12:03 a is waiting for input:\r\na two\nAgain? n\r\n"
             "12:00 Decompile a.qb -> a.txt\r\na three\n12:04 complete.\r\n");
-  EXPECT_EQ(written, std::string("a one\nOverwrite? b one\na two\nAgain? a three\n").size());
+  EXPECT_EQ(written, 0u);
   EXPECT_FALSE(blocks.Joining());
 }
 
