@@ -1,31 +1,29 @@
-// JobRunner: the jobs' start and their end (the batch: JobRunnerBatch.cpp;
-// each kind's start rules: JobStarts.h; the tool: ToolFinder.h; the tool's
+// JobRunner: the jobs' start and their end (the batch: BatchRun.h; each
+// kind's start rules: JobStarts.h; the tool: ToolFinder.h; the tool's
 // input: ToolInput.h; each pipe's events: JobSlot.h).
 //
 // A job only starts the tool: its output, its end and any pipe error come
-// back later through the pipe events, which end it. A Decompile's tool writes its standard output straight into the job's
-// temporary file (by handle), so the exit code the job tells is the tool's
-// own, whatever a shell would make of it.
+// back later through the pipe events, which end it. A Decompile's tool
+// writes its standard output straight into the job's temporary file (by
+// handle), so the exit code the job tells is the tool's own, whatever a
+// shell would make of it.
 //
 // A job's files take the place of the user's files only when the job has
 // succeeded, and a single job asks before it changes a file the user has: a
 // Decompile whose NAME.txt differs from the text it has made (an edited
 // script), an Unpack that would change existing scripts. A Compile All has
 // asked once, before it began; a Decompile All asks once, at its end, for
-// the texts that differ (JobRunnerBatch.cpp). Identical files count as no change: nothing is
-// asked, nothing rewritten.
+// the texts that differ (BatchRun.h). Identical files count as no change:
+// nothing is asked, nothing rewritten.
 #include "runner/JobRunner.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "base/Base.h"
-#include "services/files/JobFiles.h"
 #include "core/jobs/JobRules.h"
-#include "core/kill/ProcessMatch.h"
 #include "runner/RunnerShared.h"
 #include "services/SystemServices.h"
+#include "services/files/JobFiles.h"
 
 namespace tolvane {
 
@@ -61,15 +59,10 @@ JobRunner::JobRunner(JobRunnerListener& Listener)
       refusals_(Listener, *this),
       tools_(Listener, refusals_, *this),
       starts_(refusals_, tools_),
-      input_(slots_, Listener, *this) {}
+      input_(slots_, Listener, *this),
+      batch_(*this, Listener, slots_, *this, tools_, refusals_) {}
 
 JobRunner::~JobRunner() { Close(); }
-
-unsigned JobRunner::PerProcessor() {
-  SYSTEM_INFO system{};
-  GetNativeSystemInfo(&system);
-  return std::clamp<unsigned>(system.dwNumberOfProcessors, 1, kMostAtOnce);
-}
 
 ShellPipe* JobRunner::Pipe() { return slots_.Empty() ? nullptr : slots_.First().Pipe.get(); }
 
@@ -98,12 +91,11 @@ void JobRunner::Close() {
   if (window_) DestroyWindow(window_);
   window_ = nullptr;
   slots_.Clear();
-  batch_.reset();
-  waitingTexts_.clear();  // their temporaries go; the user's texts stay
+  batch_.Close();  // the texts that wait go; the user's texts stay
 }
 
 std::string JobRunner::RunningText() const {
-  if (batch_) return batch_->RunningText();
+  if (const BatchQueue* batch = batch_.Queue()) return batch->RunningText();
   for (const auto& slot : slots_)
     if (slot->Job) return slot->Job->Job.RunningText();
   return std::string();
@@ -163,7 +155,7 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
   }
   JobSlot::Launching job{kind,      Request, Plan.Command.CommandLine,    std::move(Plan.Output), std::move(Plan.Staging),
                          Plan.Name, 0,       std::move(Plan.Aside), Plan.Scripts,          nullptr};
-  if (batch_) {
+  if (batch_.Runs()) {
     // Told when the start is back (ChildStarted); the slot is taken meanwhile.
     Into.Starting.emplace(std::move(job));
     Into.Starting->Start = std::make_unique<BackgroundLaunch>(window_, kChildStartedMessage, ++lastStart_,
@@ -206,14 +198,14 @@ JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Star
   // A Pack, whose tool runs for a tenth of a second, ends as a batch's job
   // does: at the 250 ms poll 300 scripts took 2.9 times the tool alone. So
   // does Contents, whose table shows only at its end.
-  if (batch_ || kind == JobKind::Pack || kind == JobKind::List) Into.WatchEnd(window_);
+  if (batch_.Runs() || kind == JobKind::Pack || kind == JobKind::List) Into.WatchEnd(window_);
   // A batch's progress takes the status bar.
   JobStart start{kind,
                  std::string(),
-                 batch_ ? std::string() : Job::StartText(kind),
+                 batch_.Runs() ? std::string() : Job::StartText(kind),
                  request.Tool,
                  Into.Job->Job.OutputFile(),
-                 batch_ && batch_->AtOnce() > 1,
+                 batch_.Runs() && batch_.Queue()->AtOnce() > 1,
                  Into.Job->Job.RunningText()};
   if (kind != JobKind::Startup) {
     const std::string& name = Starting.Name;
@@ -241,10 +233,10 @@ void JobRunner::ChildStarted(LPARAM Ticket) {
     const int32_t result = slot->Pipe->Run(starting.Start->Take());
     starting.Start.reset();
     const std::size_t position = starting.Position;
-    if (Launched(*slot, result, std::move(starting)) != 0 || !batch_) return;
+    if (Launched(*slot, result, std::move(starting)) != 0 || !batch_.Runs()) return;
     // Its slot is free again, for the next file.
-    batch_->Finish(position, false);
-    RunBatch();
+    batch_.Queue()->Finish(position, false);
+    batch_.Run();
     return;
   }
 }
@@ -255,7 +247,7 @@ void JobRunner::CancelStart(JobSlot& Of) {
   if (!Of.Starting) return;
   const std::size_t position = Of.Starting->Position;
   Of.Starting.reset();
-  if (batch_) batch_->Finish(position, false);
+  if (BatchQueue* batch = batch_.Queue()) batch->Finish(position, false);
 }
 
 // The job's end.
@@ -265,7 +257,7 @@ void JobRunner::CancelStart(JobSlot& Of) {
 // job goes on until then. With no job running (an error after the job's end)
 // only the red line is told.
 void JobRunner::EndJob(JobSlot& Of, const JobOutcome& Outcome) {
-  if (Of.Job && !batch_ && !Of.Job->Held && Outcome.Succeeded && !Of.ReplaceQuestion().empty()) {
+  if (Of.Job && !batch_.Runs() && !Of.Job->Held && Outcome.Succeeded && !Of.ReplaceQuestion().empty()) {
     Of.Job->Held = Outcome;
     PostMessageW(window_, kAskReplaceMessage, 0, 0);
     return;
@@ -314,7 +306,7 @@ void JobRunner::CloseJob(JobSlot& Of, JobOutcome Told, ReplaceAnswer Answer) {
   Of.StopWatchingEnd();
   Of.Job.reset();
   listener_.JobEnded(id, Told);
-  if (batch_) BatchJobEnded(position, Told.Succeeded, sharing);
+  if (batch_.Runs()) batch_.JobEnded(position, Told.Succeeded, sharing);
 }
 
 // On success the job's files go in; whatever is not put in place is removed
@@ -329,7 +321,7 @@ JobOutcome JobRunner::PutOutputInPlace(JobSlot::Active& Ended, const JobOutcome&
   if (output) {
     const FileChange change = output->Compare();
     if (change == FileChange::Same) return Told;
-    if (change == FileChange::Replaces && HoldUntilBatchEnd(output, Ended.Position)) return Told;
+    if (change == FileChange::Replaces && batch_.HoldUntilEnd(output, Ended.Position)) return Told;
     const bool beside = change == FileChange::Replaces && Answer == ReplaceAnswer::KeepAndSave;
     if (change == FileChange::Replaces && !replace && !beside)
       return Ended.Job.Kind() == JobKind::Pack ? Job::PackKept(output->Target(), TimeOfDay())
@@ -367,7 +359,7 @@ void JobRunner::RecycleOld(PendingFile& Old) {
 // Every running job ends, each as a stopped single job does; a batch ends
 // with the last of them (or at once, between two of its jobs).
 void JobRunner::Stop() {
-  if (batch_) batch_->Stop();
+  if (BatchQueue* batch = batch_.Queue()) batch->Stop();
   for (const auto& slot : slots_) {
     CancelStart(*slot);
     if (!slot->Job || !slot->Pipe) continue;
@@ -375,7 +367,7 @@ void JobRunner::Stop() {
     slot->Pipe->FinishChild(0);
     EndJob(*slot, Job::Stopped(TimeOfDay()));
   }
-  if (batch_ && Running() == 0) EndBatch();
+  if (batch_.Runs() && Running() == 0) batch_.End();
 }
 
 // The runner's window.
@@ -383,13 +375,13 @@ void JobRunner::Stop() {
 LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
   switch (Message) {
     case kRunBatchMessage:
-      RunBatch();
+      batch_.Run();
       return 0;
     case kAskReplaceMessage:
       AskReplace();
       return 0;
     case kAskBatchEndMessage:
-      AskBatchEnd();
+      batch_.AskEnd();
       return 0;
     case kChildStartedMessage:
       ChildStarted(LParam);
@@ -400,7 +392,7 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_TIMER:
       if (WParam == kAskReplaceTimer) AskReplace();
-      if (WParam == kAskBatchEndTimer) AskBatchEnd();
+      if (WParam == kAskBatchEndTimer) batch_.AskEnd();
       if (WParam == kEndInputTimer) input_.CloseOnceTaken();
       if (WParam == kStillRunningTimer) {
         KillTimer(window_, kStillRunningTimer);

@@ -31,7 +31,7 @@
 // as running, so nothing else starts meanwhile.
 //
 // Its parts, each a type of its own that JobRunner composes: the slots and
-// their pipes' events (JobSlot.h), each kind of job's start rules
+// their pipes' events (JobSlot.h), the batch (BatchRun.h), each kind of job's start rules
 // (JobStarts.h; PackStart.h, ContentsStart.h), the tool's look-up and trust
 // (ToolFinder.h), the words of a job that does not run (JobRefusals.h) and
 // the running tools' input (ToolInput.h).
@@ -52,6 +52,7 @@
 #include "core/batch/BatchRules.h"
 #include "core/jobs/JobRules.h"
 #include "pipe/ShellPipe.h"
+#include "runner/BatchRun.h"
 #include "runner/JobPlan.h"
 #include "runner/JobRefusals.h"
 #include "runner/JobRunnerListener.h"
@@ -65,14 +66,13 @@
 
 namespace tolvane {
 
-class JobRunner : private JobSlot::Owner, private RunnerState {
+class JobRunner : private JobSlot::Owner, private BatchRun::Owner, private RunnerState {
  public:
   // The most jobs of a batch that run at once when one per processor is
-  // asked for: each has a pipe, a thread-pool wait and a slot of its own.
-  // 8 left 7 of 15 processors idle (bench_batch).
-  static constexpr unsigned kMostAtOnce = 64;
+  // asked for (BatchRun.h).
+  static constexpr unsigned kMostAtOnce = BatchRun::kMostAtOnce;
   // One per processor, at most kMostAtOnce.
-  static unsigned PerProcessor();
+  static unsigned PerProcessor() { return BatchRun::PerProcessor(); }
 
   explicit JobRunner(JobRunnerListener& Listener);
   ~JobRunner();
@@ -100,7 +100,9 @@ class JobRunner : private JobSlot::Owner, private RunnerState {
   // files that would be replaced are counted and asked for once (from the
   // caller: not inside a tick). False when it did not begin.
   bool StartBatch(BatchQueue::Kind What, std::vector<std::string> Files, const std::string& Tool,
-                  const std::string& Options);
+                  const std::string& Options) {
+    return batch_.Start(What, std::move(Files), Tool, Options);
+  }
   // Job > Stop: every running job and everything each started end at once,
   // and nothing else; a batch ends with them.
   void Stop();
@@ -123,14 +125,14 @@ class JobRunner : private JobSlot::Owner, private RunnerState {
 
   // How many jobs of a batch may run at once; 0: one per processor. Taken
   // by the next batch.
-  void JobsAtOnce(unsigned Count) { atOnce_ = Count; }
-  unsigned JobsAtOnce() const { return atOnce_; }
+  void JobsAtOnce(unsigned Count) { batch_.AtOnce(Count); }
+  unsigned JobsAtOnce() const { return batch_.AtOnce(); }
 
   // Whether a job runs, or a batch does (also between two of its jobs).
-  bool Busy() const { return Running() > 0 || batch_.has_value(); }
+  bool Busy() const override { return Running() > 0 || batch_.Runs(); }
   // How many jobs run now.
   std::size_t Running() const { return slots_.Running(); }
-  bool InBatch() const override { return batch_.has_value(); }
+  bool InBatch() const override { return batch_.Runs(); }
   // What runs, as the close question names it; empty for none or start-up.
   std::string RunningText() const;
   // The job whose tool is the process ProcessId, 0 when none; the kill
@@ -153,7 +155,9 @@ class JobRunner : private JobSlot::Owner, private RunnerState {
   bool MayAsk() override { return !Ticking() && listener_.MayInterrupt(); }
   HWND Window() const override { return window_; }
 
-  JobId StartJob(const JobRequest& Request, JobSlot& Into);
+  // BatchRun::Owner, for the batch's jobs (Busy too).
+  JobId StartJob(const JobRequest& Request, JobSlot& Into) override;
+
   JobId Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan);
   JobId Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Job);
   void ChildStarted(LPARAM Ticket);
@@ -167,12 +171,6 @@ class JobRunner : private JobSlot::Owner, private RunnerState {
   JobOutcome PutOutputInPlace(JobSlot::Active& Job, const JobOutcome& Told, ReplaceAnswer Answer);
   static void RecycleOld(PendingFile& Old);
 
-  void RunBatch();
-  void BatchJobEnded(std::size_t Position, bool Succeeded, bool Sharing);
-  bool HoldUntilBatchEnd(std::unique_ptr<PendingFile>& Output, std::size_t Position);
-  void AskBatchEnd();
-  void EndBatch();
-
   LRESULT WindowProc(UINT Message, WPARAM WParam, LPARAM LParam);
   static LRESULT CALLBACK StaticWindowProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
 
@@ -185,18 +183,7 @@ class JobRunner : private JobSlot::Owner, private RunnerState {
   ToolInput input_;
   JobId lastId_ = 0;
   LPARAM lastStart_ = 0;  // the tickets of the batch jobs' starts
-  unsigned atOnce_ = 1;   // the window gives the user's choice
-  std::optional<BatchQueue> batch_;
-  // A Decompile All's texts that differ from the user's, each with its job's
-  // place, waiting for the question at the batch's end (BatchQueue::TextWaits).
-  struct WaitingText {
-    std::unique_ptr<PendingFile> Text;
-    std::size_t Position;
-  };
-  std::vector<WaitingText> waitingTexts_;
-  bool askingBatchEnd_ = false;  // its question is open
-  JobRequest batchJob_;          // the tool and options of the batch's jobs
-  int32_t pollBeforeBatch_ = 0;  // the pipes' interval, given back when the batch ends
+  BatchRun batch_;
 };
 
 }  // namespace tolvane
