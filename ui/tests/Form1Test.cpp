@@ -25,6 +25,7 @@
 #include "services/SystemServices.h"
 #include "generated/TolvaneVersion.h"
 #include "ui/layout/WindowLayout.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -203,7 +204,7 @@ TEST_F(Form1Test, TheStartUpRunTellsItsExitCodeWithoutCallingItAFailure) {
     StoreChildTool(c.Action);
     Open();
     ASSERT_TRUE(PumpUntil(
-        form_.get(), [&] { return !form_->JobRunning() && form_->LogShown(); }, 20000));
+        form_.get(), [&] { return !form_->JobRunning() && Form1TestAccess::LogShown(*form_); }, 20000));
     const std::string log = Log();
     const std::size_t out = std::string(c.Output).size();
     ASSERT_GT(log.size(), out + 2);
@@ -585,15 +586,15 @@ TEST_F(Form1Test, ATabWaitingWhenATickRunsMovesTheFocusAsWhenIdle) {
   StoreChildTool("spew " + std::to_string(bytes));
   Open();
   // No message is pumped until the tick below: all of the output waits in the pipe, unread.
-  for (int i = 0; i < 1000 && form_->Pipe()->Active(); ++i) Sleep(10);
-  ASSERT_FALSE(form_->Pipe()->Active());
+  for (int i = 0; i < 1000 && Form1TestAccess::Pipe(*form_)->Active(); ++i) Sleep(10);
+  ASSERT_FALSE(Form1TestAccess::Pipe(*form_)->Active());
   SetForegroundWindow(form_->Hwnd());
   SetFocus(C(ctl::fileList));
   ASSERT_EQ(Log(), "");
 
   PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_TAB, 1);
-  ShellPipeTestAccess::Tick(*form_->Pipe());
-  EXPECT_GE(form_->LoggedBytes(), bytes);  // the tick took the chunk into the log
+  ShellPipeTestAccess::Tick(*Form1TestAccess::Pipe(*form_));
+  EXPECT_GE(Form1TestAccess::LoggedBytes(*form_), bytes);  // the tick took the chunk into the log
   EXPECT_EQ(GetFocus(), C(ctl::qbOption));
 
   // And idle, the next stop.
@@ -685,7 +686,7 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   // only takes no more input: nothing is logged, and its job goes on.
   for (const int32_t closed : {232, 109}) {
     bool cancel = false;
-    form_->PipeEvents().Error(closed, "ShellPipe.WriteData", cancel);
+    Form1TestAccess::PipeEvents(*form_).Error(closed, "ShellPipe.WriteData", cancel);
     EXPECT_TRUE(cancel);
   }
   EXPECT_EQ(Log(), "");
@@ -702,7 +703,7 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   for (const Case& c : cases) {
     for (bool cancelOnEntry : {false, true}) {
       bool cancel = cancelOnEntry;
-      form_->PipeEvents().Error(c.Number, c.Source, cancel);
+      Form1TestAccess::PipeEvents(*form_).Error(c.Number, c.Source, cancel);
       EXPECT_TRUE(cancel);
       expected += std::string(c.Line) + "\r";
     }
@@ -726,9 +727,9 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
 
   // Empty output adds nothing; a ChildFinished after the job's end tells
   // nothing more.
-  form_->PipeEvents().DataArrival(0);
+  Form1TestAccess::PipeEvents(*form_).DataArrival(0);
   EXPECT_EQ(Log(), expected);
-  form_->PipeEvents().ChildFinished();
+  Form1TestAccess::PipeEvents(*form_).ChildFinished();
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(Status(), " Failed.");
 }

@@ -16,6 +16,7 @@
 #include "core/jobs/JobRules.h"
 #include "ui/tests/support/JobsFixture.h"
 #include "pipe/ShellPipeTestAccess.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -227,7 +228,7 @@ TEST_F(JobsTest, AnExitCodeThatCannotBeReadIsAFailure) {
   HANDLE limited = nullptr;
   ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), OpenProcess(SYNCHRONIZE, FALSE, tool->Pid()), GetCurrentProcess(),
                               &limited, SYNCHRONIZE, FALSE, DUPLICATE_CLOSE_SOURCE));
-  const UniqueHandle real(ShellPipeTestAccess::SwapProcess(*form_->Pipe(), limited));
+  const UniqueHandle real(ShellPipeTestAccess::SwapProcess(*Form1TestAccess::Pipe(*form_), limited));
   Mark();
   tool->End(0);
   ASSERT_TRUE(WaitStatus(" Failed."));
@@ -420,13 +421,13 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   HANDLE listening = CreateNamedPipeA("\\\\.\\pipe\\tolvane_jobs_test_unconnected", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE,
                                       1, 4096, 4096, 0, nullptr);
   ASSERT_NE(listening, INVALID_HANDLE_VALUE);
-  HANDLE real = ShellPipeTestAccess::SwapOutputRead(*form_->Pipe(), listening);
+  HANDLE real = ShellPipeTestAccess::SwapOutputRead(*Form1TestAccess::Pipe(*form_), listening);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return !NewLog().empty(); }, 5000));
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
   EXPECT_EQ(tool.ExitCode(5000), 666u);  // FinishChild ended the job
-  EXPECT_FALSE(form_->Pipe()->LastTickError());
+  EXPECT_FALSE(Form1TestAccess::Pipe(*form_)->LastTickError());
 
   // The job has failed, and nothing more is told of it.
   EXPECT_EQ(Status(), " Failed.");
@@ -448,7 +449,8 @@ TEST_F(JobsTest, AnExceptionLeavingATickIsLoggedInRedAndEndsTheJob) {
   PumpUntil(
       form_.get(), [&] { return Log().find("hanging on") != std::string::npos; }, 2000);
   Mark();
-  form_->PipeEvents().TickError(std::make_exception_ptr(std::runtime_error("out of memory while appending")));
+  Form1TestAccess::PipeEvents(*form_).TickError(
+      std::make_exception_ptr(std::runtime_error("out of memory while appending")));
   EXPECT_EQ(NewLog(), "out of memory while appending\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), " Failed.");
@@ -500,7 +502,7 @@ TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
   std::unique_ptr<Watched> tool;
   StartHangingDecompile(tool);
   gMenuTick = MenuTick{};
-  gMenuTick.Pipe = form_->Pipe();
+  gMenuTick.Pipe = Form1TestAccess::Pipe(*form_);
   gMenuTick.Original = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuTickProc)));
   SetForegroundWindow(form_->Hwnd());

@@ -17,6 +17,7 @@
 #include "base/Base.h"
 #include "services/SystemServices.h"
 #include "ui/tests/support/UnicodeFixture.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -274,7 +275,7 @@ TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
   // Start-up's run of the tool is a job like any other: here one that waits.
   SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, Tool("sleeper.exe"));
   OpenWithoutWaiting();
-  ASSERT_TRUE(form_->Pipe()->Active());
+  ASSERT_TRUE(Form1TestAccess::Pipe(*form_)->Active());
   HWND window = form_->Hwnd();
   HMENU file = GetSubMenu(GetMenu(window), 0);
   SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
