@@ -174,14 +174,16 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   EXPECT_FALSE(MenuEnabled(menu::decompileAll));
   EXPECT_FALSE(MenuEnabled(menu::compileAll));
   Choose(menu::decompileAll);  // a second batch does not start
-  PumpFor(form_.get(), 200);
+  Settle(form_.get());
   EXPECT_TRUE(boxes_.Seen().empty());
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return NewLinesStarting("qarn: hanging").size() == 1; }, 10000));
 
   PostMessageA(C(ctl::logBox), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped."));
   EXPECT_EQ(tool.ExitCode(5000), 666u);
-  PumpFor(form_.get(), 300);
-  EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty(); }, 10000));
   EXPECT_EQ(ReadFileBytes(dir_.File("one.txt")), "kept\r\n");
   EXPECT_FALSE(dir_.Exists("two.txt"));
   EXPECT_FALSE(dir_.Exists("three.txt"));
@@ -229,7 +231,7 @@ TEST_F(BatchTest, NoToTheEndQuestionKeepsTheTextAndAnEmptyListRunsNothing) {
   EXPECT_FALSE(MenuEnabled(menu::compileAll));
   Choose(menu::decompileAll);
   Choose(menu::compileAll);
-  PumpFor(form_.get(), 500);
+  Settle(form_.get());
   EXPECT_EQ(boxes_.Seen().size(), 1u);
   EXPECT_EQ(NewLog(), "");
   EXPECT_EQ(Status(), status);

@@ -37,7 +37,11 @@ class HeldDialog {
           HWND box = nullptr;
           for (int i = 0; i < 1000 && !box; ++i, Sleep(20)) box = FindShownWindow(GetCurrentProcessId(), "#32770");
           if (!box) return done_.store(true);
-          Sleep(300);  // its set-up done, and what the log held when it opened shown
+          WaitDialogReady(box);
+          // What the log held when it opened, shown: the box catches up from
+          // its timer every 100 ms (LogPanel's kBlocksShownMs), and this
+          // thread cannot ask the window whether it has; three of its rounds.
+          Sleep(300);
           title_ = WindowText(box);
           atOpen_ = LogLength(Log);
           Sleep(static_cast<DWORD>(HoldMs));
@@ -123,7 +127,7 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
     EXPECT_TRUE(held.Seen());
     EXPECT_EQ(held.Title(), c.Title);
     EXPECT_GT(held.Growth(), 0) << "nothing was read while the box was open";
-    PumpFor(form_.get(), 100);
+    Settle(form_.get());
     ASSERT_NE(form_->Hwnd(), nullptr);  // cancelled: No
     EXPECT_TRUE(form_->JobRunning());
   }

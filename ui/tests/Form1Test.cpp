@@ -239,7 +239,8 @@ TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   StoreTool("no such tool.exe");
   Open();
   EXPECT_EQ(Text(ctl::toolField), "no such tool.exe");
-  PumpFor(form_.get(), 800);
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !Log().empty() && Form1TestAccess::LogShown(*form_) && !form_->JobRunning(); }, 10000));
   EXPECT_EQ(Log(), toolnames::ToolNotFoundLine("no such tool.exe", CurrentDirectory()) + "\r");
   EXPECT_EQ(LogColourAt(C(ctl::logBox), 0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), "");
@@ -251,7 +252,7 @@ TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   StoreTool("");
   Open();
   EXPECT_EQ(Text(ctl::toolField), "");
-  PumpFor(form_.get(), 800);
+  Settle(form_.get());
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(boxes_.Seen().empty());
@@ -336,7 +337,7 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   pressed[VK_CONTROL] = 0x80;
   SetKeyboardState(pressed);
   for (int i = 0; i < 3; ++i) PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_TAB, 1);
-  PumpFor(form_.get(), 100);
+  Settle(form_.get());
   SetKeyboardState(keys);
   EXPECT_EQ(Tab(), 1);  // Compile -> UnPack -> Pack -> Exe
   EXPECT_EQ(VisiblePage(), 1);
@@ -545,7 +546,7 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   ASSERT_EQ(GetFocus(), C(ctl::fileList));
   auto pressTab = [&] {
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-    PumpFor(form_.get(), 30);
+    Settle(form_.get());
     return GetDlgCtrlID(GetFocus());
   };
   const int decompilePage[] = {ctl::qbOption,    ctl::refreshButton, ctl::jobTabs,         ctl::decompileOption,
@@ -600,7 +601,7 @@ TEST_F(Form1Test, ATabWaitingWhenATickRunsMovesTheFocusAsWhenIdle) {
   // And idle, the next stop.
   ASSERT_TRUE(WaitDone());
   PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-  PumpFor(form_.get(), 30);
+  Settle(form_.get());
   EXPECT_EQ(GetFocus(), C(ctl::refreshButton));
 }
 
@@ -617,7 +618,7 @@ TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
       HWND popup = FindWindowA("#32768", nullptr);
       if (popup && IsWindowVisible(popup)) {
         menuSeen = true;
-        Sleep(50);
+        WaitDialogReady(popup);  // the menu's loop runs
         PostMessageA(form_->Hwnd(), WM_KEYDOWN, 'A', 1);  // the menu loop reads the thread's keys
       }
     }
@@ -722,7 +723,9 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   CloseHandle(child);
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(Status(), " Failed.");
-  PumpFor(form_.get(), 600);
+  // Nothing more can come: the pipe's timer, which would tell it, is off.
+  Settle(form_.get());
+  EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(*Form1TestAccess::Pipe(*form_)));
   EXPECT_EQ(Status(), " Failed.");
 
   // Empty output adds nothing; a ChildFinished after the job's end tells

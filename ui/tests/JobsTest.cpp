@@ -350,7 +350,7 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
   PostMessageA(C(ctl::qbNameField), WM_KEYDOWN, VK_RETURN, 1);
   Click(ctl::txtOption);
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
-  PumpFor(form_.get(), 600);
+  Settle(form_.get());
   EXPECT_EQ(ChildProcesses(GetCurrentProcessId(), "qarn.exe"), std::vector<DWORD>{tool->Pid()});
   EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(Status(), " Running decompiler query...");
@@ -377,7 +377,7 @@ TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
   ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
   PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_TRUE(form_->JobRunning());
 
@@ -396,7 +396,7 @@ TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   const std::string log = Log();
   PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
   SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   EXPECT_EQ(Log(), log);
   EXPECT_EQ(Status(), " Stopped.");
   EXPECT_EQ(outsider.ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
@@ -433,7 +433,9 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   EXPECT_EQ(Status(), " Failed.");
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(JobButtons(), IdleButtons());
-  PumpFor(form_.get(), 700);
+  // Nothing more can come: the pipe's timer, which would tell it, is off.
+  Settle(form_.get());
+  EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(*Form1TestAccess::Pipe(*form_)));
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
   EXPECT_EQ(Status(), " Failed.");
   EXPECT_FALSE(dir_.Exists("level1.txt"));
@@ -508,9 +510,10 @@ TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
   SetForegroundWindow(form_->Hwnd());
   SetFocus(C(ctl::fileList));
   PostMessageA(C(ctl::fileList), WM_SYSKEYDOWN, 'J', 1 | (1 << 29));  // Alt+J: the Job menu
+  // The menu's loop runs inside the pump: back once the menu has closed.
   PumpUntil(
-      form_.get(), [&] { return gMenuTick.Ticked; }, 5000);  // returns once the menu has closed
-  PumpFor(form_.get(), 300);
+      form_.get(), [&] { return gMenuTick.Ticked && gMenuTick.Idle; }, 5000);
+  Settle(form_.get());
   SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gMenuTick.Original));
   EXPECT_TRUE(gMenuTick.Ticked);
   EXPECT_TRUE(gMenuTick.KeyLeftToTheMenu);

@@ -74,7 +74,7 @@ class LogTest : public LogFixture {
     control[VK_CONTROL] = 0x80;
     SetKeyboardState(control);
     PostMessageA(GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(Key), 1);
-    PumpFor(form_.get(), 50);
+    Settle(form_.get());
     SetKeyboardState(keys);
   }
 
@@ -425,16 +425,18 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
     return std::to_string(line) + ": " + Narrow(text);
   };
   SendMessageW(C(ctl::logBox), WM_VSCROLL, SB_TOP, 0);
-  PumpFor(form_.get(), 50);
+  SettleQueue(form_.get());
   const std::string seen = firstVisible();
   const HWND box = C(ctl::logBox);
-  // Three trims' worth of output (15,000 lines each) goes by.
+  // Three trims' worth of output (15,000 lines each) goes by, and the box's
+  // catch-up timer has noted the held place since.
   const std::uint64_t from = Form1TestAccess::LoggedBytes(*form_);
   ASSERT_TRUE(PumpUntil(
       form_.get(),
       [&] {
         EXPECT_EQ(firstVisible(), seen);
-        return Form1TestAccess::LoggedBytes(*form_) >= from + 3 * 15000 * 64 || !form_->JobRunning();
+        const bool noted = Status().find("   Log held at your place: ") != std::string::npos;
+        return (Form1TestAccess::LoggedBytes(*form_) >= from + 3 * 15000 * 64 && noted) || !form_->JobRunning();
       },
       120000));
   EXPECT_GE(Form1TestAccess::LoggedBytes(*form_), from + 3 * 15000 * 64);

@@ -65,7 +65,7 @@ class PickerDriver {
       EnumWindows(FindPicker, reinterpret_cast<LPARAM>(&picker));
       if (picker) {
         ++seen_;
-        Sleep(300);  // let it finish its set-up
+        WaitDialogReady(picker);
         if (folder_.empty()) {
           PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         } else {
@@ -296,7 +296,7 @@ TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
   EXPECT_TRUE(form_->PreTranslateMessage(msg));  // the shortcut is taken, and opens nothing
   keys[VK_CONTROL] = 0;
   SetKeyboardState(keys);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   EXPECT_LE(boxes_.Seen().size(), before + 1);  // at most the same refusal
   EXPECT_EQ(picker.Seen(), 0);
   ExpectUnchanged();

@@ -90,7 +90,7 @@ class UnicodeFixture : public JobsFixture {
     EXPECT_NE(seen.back().Text.find(Why), std::string::npos) << seen.back().Text;
     EXPECT_NE(seen.back().Text.find("Nothing was run."), std::string::npos) << seen.back().Text;
     EXPECT_TRUE(NoChild());
-    PumpFor(form_.get(), 300);
+    Settle(form_.get());
     EXPECT_EQ(Log(), log);
   }
 };
