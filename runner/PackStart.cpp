@@ -1,4 +1,4 @@
-// JobRunner: the Pack, one job that makes an archive of the listed scripts.
+// PackStart: the Pack, one job that makes an archive of the listed scripts.
 //
 // Under every rule of a job: the tool writes a temporary archive beside the
 // archive (PendingFile.h), which takes the archive's place only when the
@@ -13,15 +13,17 @@
 // list file (its usage text names "@LIST") gets one (tool -p c ARCHIVE
 // @LIST: the names one a line, UTF-8, in a temporary file of the current
 // folder); a tool that does not is refused with the count.
+#include "runner/PackStart.h"
+
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/Base.h"
-#include "services/files/JobFiles.h"
 #include "core/jobs/JobRules.h"
-#include "runner/JobRunner.h"
-#include "runner/RunnerShared.h"
+#include "pipe/ShellPipe.h"
 #include "services/SystemServices.h"
+#include "services/files/JobFiles.h"
 
 namespace tolvane {
 
@@ -62,21 +64,19 @@ bool WriteWhole(const std::string& File, const std::string& Bytes) {
 
 }  // namespace
 
-// Request.Script: the archive, with its extension; Request.Scripts: the list's
-// .qb files by their own names.
-JobId JobRunner::StartPack(const JobRequest& Request, Slot& Into) {
+std::optional<JobPlan> PackStart::Plan(const JobRequest& Request) {
   const std::string& archive = Request.Script;
-  if (Request.Scripts.empty()) return Refuse(kNoScriptsToPack);
-  if (archive.empty()) return Refuse(kNoArchiveToPack);
-  if (NamesNoProgram(Request.Tool)) return Refuse(kNoToolRefusal);
-  if (DeviceNameRefused(kArchiveField, archive)) return 0;
-  const std::string path = FindTool(Request.Tool, JobKind::Pack);
-  if (path.empty()) return 0;
+  if (Request.Scripts.empty()) return refusals_.Refuse(kNoScriptsToPack);
+  if (archive.empty()) return refusals_.Refuse(kNoArchiveToPack);
+  if (NamesNoProgram(Request.Tool)) return refusals_.Refuse(kNoToolRefusal);
+  if (refusals_.DeviceNameRefused(kArchiveField, archive)) return std::nullopt;
+  const std::string path = tools_.Find(Request.Tool, JobKind::Pack);
+  if (path.empty()) return std::nullopt;
   auto output = std::make_unique<PendingFile>(archive);
-  if (output->Error()) return NotWritable(output->Target(), output->Error());
-  const unsigned codePage = CodePageOf(path);
+  if (output->Error()) return refusals_.NotWritable(output->Target(), output->Error());
+  const unsigned codePage = tools_.CodePageOf(path);
   const toolnames::PassedName temporary = PassInCodePage(codePage, output->Temporary(), "", NameUse::ReadOnly);
-  if (NameRefused(temporary)) return 0;
+  if (refusals_.NameRefused(temporary)) return std::nullopt;
 
   // The names on the line, when each can be written there exactly.
   std::vector<std::string> names;
@@ -107,23 +107,23 @@ JobId JobRunner::StartPack(const JobRequest& Request, Slot& Into) {
         for (const std::string& script : Request.Scripts) length += 1 + Widen(QuoteArgument(script)).size();
       }
       const std::size_t longest = batch ? kLongestCmdLine : kLongestCommandLine;
-      if (!refusal.empty() && length <= longest) return Refuse(refusal);
-      return Refuse(PackTooLongRefusal(Request.Scripts.size(), length, longest, toolnames::ToolPathText(Request.Tool)));
+      if (!refusal.empty() && length <= longest) return refusals_.Refuse(refusal);
+      return refusals_.Refuse(PackTooLongRefusal(Request.Scripts.size(), length, longest, toolnames::ToolPathText(Request.Tool)));
     }
     list = std::make_unique<PendingFile>("list of scripts");
-    if (list->Error()) return NotWritable("the list of scripts", list->Error());
+    if (list->Error()) return refusals_.NotWritable("the list of scripts", list->Error());
     if (!WriteWhole(list->Temporary(), ListFileText(Request.Scripts)))
-      return NotWritable("the list of scripts", GetLastError());
+      return refusals_.NotWritable("the list of scripts", GetLastError());
     command = PackListCommand(path, temporary.Text, list->Temporary(), SystemDirectory());
   }
   const std::size_t count = Request.Scripts.size();
-  return Launch(Into, JobKind::Pack, Request, command, std::move(output), nullptr, archive, std::move(list), count);
+  return JobPlan{JobKind::Pack, command, std::move(output), nullptr, archive, std::move(list), count};
 }
 
 // The tool run once without arguments, its standard output into a temporary
 // file: whether its usage names "@LIST". Asked only when a Pack's names do
 // not fit on a line, once for each tool the runner meets.
-bool JobRunner::OffersListFile(const std::string& Tool) {
+bool PackStart::OffersListFile(const std::string& Tool) {
   if (listFileOffered_ && listFileOffered_->first == Tool) return listFileOffered_->second;
   bool offered = false;
   PendingFile usage("tool usage");

@@ -1,0 +1,37 @@
+// JobStarts: the start rules of each kind of job, before its tool runs: the
+// name checks and refusals, the tool found (ToolFinder), each name as the
+// tool can read it, the command line and the job's own files. Each gives a
+// JobPlan, or tells why the job does not run (JobRefusals). Pack and
+// Contents have theirs apart (PackStart.h, ContentsStart.h).
+#pragma once
+
+#include <optional>
+
+#include "runner/JobPlan.h"
+#include "runner/JobRefusals.h"
+#include "runner/JobRunnerListener.h"
+#include "runner/PackStart.h"
+#include "runner/ToolFinder.h"
+
+namespace tolvane {
+
+class JobStarts {
+ public:
+  JobStarts(JobRefusals& Refusals, ToolFinder& Tools) : refusals_(Refusals), tools_(Tools), pack_(Refusals, Tools) {}
+
+  // The job Request asks for; no plan when it does not run. Start-up's run
+  // with an empty tool field runs nothing and says nothing.
+  std::optional<JobPlan> Plan(const JobRequest& Request);
+
+ private:
+  std::optional<JobPlan> Startup(const JobRequest& Request);
+  std::optional<JobPlan> Decompile(const JobRequest& Request);
+  std::optional<JobPlan> Compile(const JobRequest& Request);
+  std::optional<JobPlan> Unpack(const JobRequest& Request);
+
+  JobRefusals& refusals_;
+  ToolFinder& tools_;
+  PackStart pack_;
+};
+
+}  // namespace tolvane
