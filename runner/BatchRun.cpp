@@ -16,7 +16,8 @@
 #include "base/Base.h"
 #include "core/batch/BatchRules.h"
 #include "core/jobs/JobRules.h"
-#include "runner/RunnerShared.h"
+#include "runner/RunnerMessages.h"
+#include "services/files/JobFiles.h"
 
 namespace tolvane {
 
@@ -68,7 +69,7 @@ bool BatchRun::Start(BatchQueue::Kind What, std::vector<std::string> Files, cons
     for (const std::string& file : Files) {
       const PickedFields fields = FieldsFor(What, file);
       const std::string replaced = ReplacedFile(kind, fields.Output);
-      if (!IsDeviceName(fields.Script) && !IsDeviceName(fields.Output) && Exists(replaced)) ++existing;
+      if (!IsDeviceName(fields.Script) && !IsDeviceName(fields.Output) && PathExists(replaced)) ++existing;
     }
     if (existing > 0 && !listener_.ReplaceAllowed(0, BatchQueue::ReplaceQuestion(What, existing))) return false;
   }

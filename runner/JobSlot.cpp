@@ -7,7 +7,7 @@
 
 #include "base/Base.h"
 #include "core/jobs/JobRules.h"
-#include "runner/RunnerShared.h"
+#include "runner/RunnerMessages.h"
 #include "services/files/JobFiles.h"
 
 namespace tolvane {

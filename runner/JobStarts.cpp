@@ -12,7 +12,7 @@
 #include "core/jobs/JobRules.h"
 #include "core/kill/ProcessMatch.h"
 #include "runner/ContentsStart.h"
-#include "runner/RunnerShared.h"
+#include "runner/RunnerMessages.h"
 #include "services/SystemServices.h"
 #include "services/files/JobFiles.h"
 
@@ -84,7 +84,7 @@ std::optional<JobPlan> JobStarts::Compile(const JobRequest& Request) {
   // it can go to the Recycle Bin once the tool has changed it.
   const std::string qb = ReplacedFile(JobKind::Compile, Request.Script);
   std::unique_ptr<PendingFile> old;
-  if (Exists(qb) && !IsReadOnlyFile(Widen(FullPath(qb)))) {
+  if (PathExists(qb) && !IsReadOnlyFile(Widen(FullPath(qb)))) {
     old = std::make_unique<PendingFile>(qb);
     if (!old->Error() && !CopyFileW(Widen(FullPath(qb)).c_str(), Widen(FullPath(old->Temporary())).c_str(), FALSE))
       return refusals_.NotWritable("a copy of " + qb, GetLastError());
@@ -104,7 +104,7 @@ std::optional<JobPlan> JobStarts::Unpack(const JobRequest& Request) {
   if (NamesNoProgram(Request.Tool)) return refusals_.Refuse(kNoToolRefusal);
   const std::string path = tools_.Find(Request.Tool, JobKind::Unpack);
   if (path.empty()) return std::nullopt;
-  const std::string fullArchive = !archive.empty() && Exists(archive) ? FullPath(archive) : std::string();
+  const std::string fullArchive = !archive.empty() && PathExists(archive) ? FullPath(archive) : std::string();
   const toolnames::PassedName prx =
       PassToTool(path, fullArchive.empty() ? archive : fullArchive, "", NameUse::ReadOnly);
   if (refusals_.NameRefused(prx)) return std::nullopt;

@@ -1,7 +1,7 @@
 // ToolInput: what the window sends the running tools.
 #include "runner/ToolInput.h"
 
-#include "runner/RunnerShared.h"
+#include "runner/RunnerMessages.h"
 
 namespace tolvane {
 

@@ -60,7 +60,7 @@ void BatchPart::BatchEnded(const BatchQueue& Batch, const std::string& Summary) 
   shown_->Saves.OnBatchEnded();
 }
 
-// The batch's one question at its end (JobRunner::AskBatchEnd): one answer
+// The batch's one question at its end (BatchRun::AskEnd): one answer
 // for every text that differs; its differences list them.
 ReplaceAnswer BatchPart::TextsReplaceAnswer(const TextsReplace& Ask) {
   std::vector<DiffFiles> files;

@@ -1,14 +1,10 @@
-// What the runner's files share: the messages and timers of its hidden
-// window, the batch's poll, and whether a file is there (the time of day its
-// red lines carry is Base.h's).
+// The messages and timers of the runner's hidden window, and the batch's
+// poll, which the runner's types share.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
-
-#include "base/Base.h"
 
 namespace tolvane {
 
@@ -46,9 +42,5 @@ inline constexpr UINT_PTR kAskBatchEndTimer = 4;
 // for their bare command lines. A batch polls every 40 ms (an idle poll costs
 // next to nothing): then 67 s against 71 s for the bare lines in one run.
 inline constexpr int32_t kBatchPollMs = 40;
-
-inline bool Exists(const std::string& Path) {
-  return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 }  // namespace tolvane
