@@ -55,8 +55,8 @@ bool InMenuLoop() {
 
 // Controls drawn on the window's own background with black text.
 bool OnFormBackground(int Id) {
-  return Id == ctl::qbOption || Id == ctl::txtOption || Id == ctl::txtNameLabel || Id == ctl::logLabel || Id == ctl::qbNameLabel ||
-         Id == ctl::filterCount || Id == ctl::inputLabel;
+  return Id == ctl::qbOption || Id == ctl::txtOption || Id == ctl::txtNameLabel || Id == ctl::logLabel ||
+         Id == ctl::qbNameLabel || Id == ctl::filterCount || Id == ctl::inputLabel;
 }
 
 void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
@@ -134,6 +134,51 @@ const ACCEL kShortcuts[] = {
     {FVIRTKEY | FCONTROL | FSHIFT, 'M', menu::problems},
 };
 
+// The menu bar: its four menus and, in order, each one's items. A popup
+// row is a part's own menu (Recent Folders, Jobs at once).
+enum MenuOfBar : int { kFile, kEdit, kJob, kHelp };
+constexpr UINT_PTR kRecentFoldersMenu = 1, kJobsAtOnceMenu = 2;
+struct MenuRow {
+  MenuOfBar Menu;
+  UINT Flags;
+  UINT_PTR Id;  // a menu:: id, or which part's popup
+  const wchar_t* Text;
+};
+const MenuRow kMenuRows[] = {
+    {kFile, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O"},
+    {kFile, MF_POPUP, kRecentFoldersMenu, L"&Recent Folders"},
+    {kFile, MF_STRING, menu::showInExplorer, L"Open Folder in &Explorer"},
+    {kFile, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S"},
+    {kFile, MF_SEPARATOR, 0, nullptr},
+    {kFile, MF_STRING, menu::exit, L"E&xit"},
+    {kEdit, MF_STRING, menu::copy, L"&Copy\tCtrl+C"},
+    {kEdit, MF_STRING, menu::selectAll, L"Select &All\tCtrl+A"},
+    {kEdit, MF_SEPARATOR, 0, nullptr},
+    {kEdit, MF_STRING, menu::find, L"&Find...\tCtrl+F"},
+    {kEdit, MF_STRING, menu::findNext, L"Find &Next\tF3"},
+    {kEdit, MF_STRING, menu::findPrevious, L"Find &Previous\tShift+F3"},
+    {kEdit, MF_STRING, menu::filterList, L"Filter the &List\tCtrl+L"},
+    {kEdit, MF_SEPARATOR, 0, nullptr},
+    {kEdit, MF_STRING, menu::clearLog, L"Clea&r Log"},
+    {kEdit, MF_SEPARATOR, 0, nullptr},
+    {kEdit, MF_STRING, menu::editor, L"&Editor..."},
+    {kJob, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D"},
+    {kJob, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C"},
+    {kJob, MF_STRING, menu::packListed, L"Pac&k Listed Scripts\tCtrl+Shift+P"},
+    {kJob, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W"},
+    {kJob, MF_POPUP, kJobsAtOnceMenu, L"Jobs at &once"},
+    {kJob, MF_SEPARATOR, 0, nullptr},
+    {kJob, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E"},
+    {kJob, MF_STRING, menu::nextError, L"&Next Error\tF4"},
+    {kJob, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4"},
+    {kJob, MF_STRING, menu::problems, L"Pro&blems\tCtrl+Shift+M"},
+    {kJob, MF_SEPARATOR, 0, nullptr},
+    {kJob, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc"},                    // while no job runs
+    {kJob, MF_STRING | MF_GRAYED, menu::endInput, L"End &Input\tCtrl+Shift+Z"},  // while no tool takes input
+    {kHelp, MF_STRING, menu::about, L"&About"},
+};
+constexpr const wchar_t* kMenuBar[] = {L"&File", L"&Edit", L"&Job", L"&Help"};
+
 }  // namespace
 
 Form1::Form1() = default;
@@ -162,15 +207,15 @@ HWND Form1::Create(const Form1Options& Options) {
   RegisterClasses(instance, StaticWindowProc, FrameProc);
   jobsAtOnce_.Attach(settings_, appName_, [this](unsigned Count) { runner_.JobsAtOnce(Count); });
   CreateMenus();
-  logPanel_.Open(options_.LogBounds, {[this] { return JobRunning(); },
-                                      [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
-                                      [this](const std::string& Note) { statusBar_.SetNote(Note); },
-                                      [this](const std::string& Path, int Line) { editor_.Open(Path, Line); },
-                                      [this](const std::string& Script) { jobs_.OnContentsNameChosen(Script); },
-                                      [this](std::uint32_t Job, std::uint64_t LinesBefore, std::uint64_t LinesAfter) {
-                                        problems_.JobEnded(Job, logPanel_.Errors(), logPanel_.Feed().View(),
-                                                           LinesBefore, LinesAfter);
-                                      }});
+  logPanel_.Open(
+      options_.LogBounds,
+      {[this] { return JobRunning(); }, [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
+       [this](const std::string& Note) { statusBar_.SetNote(Note); },
+       [this](const std::string& Path, int Line) { editor_.Open(Path, Line); },
+       [this](const std::string& Script) { jobs_.OnContentsNameChosen(Script); },
+       [this](std::uint32_t Job, std::uint64_t LinesBefore, std::uint64_t LinesAfter) {
+         problems_.JobEnded(Job, logPanel_.Errors(), logPanel_.Feed().View(), LinesBefore, LinesAfter);
+       }});
 
   HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Widen(kTitle).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               200, 200, nullptr, menuBar_.get(), instance, this);
@@ -799,46 +844,17 @@ void Form1::WireParts() {
 }
 
 void Form1::CreateMenus() {
-  HMENU file = CreatePopupMenu();
-  AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
-  AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentFolders_.Create()), L"&Recent Folders");
-  AppendMenuW(file, MF_STRING, menu::showInExplorer, L"Open Folder in &Explorer");
-  AppendMenuW(file, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S");
-  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
-  HMENU edit = CreatePopupMenu();
-  AppendMenuW(edit, MF_STRING, menu::copy, L"&Copy\tCtrl+C");
-  AppendMenuW(edit, MF_STRING, menu::selectAll, L"Select &All\tCtrl+A");
-  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(edit, MF_STRING, menu::find, L"&Find...\tCtrl+F");
-  AppendMenuW(edit, MF_STRING, menu::findNext, L"Find &Next\tF3");
-  AppendMenuW(edit, MF_STRING, menu::findPrevious, L"Find &Previous\tShift+F3");
-  AppendMenuW(edit, MF_STRING, menu::filterList, L"Filter the &List\tCtrl+L");
-  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(edit, MF_STRING, menu::clearLog, L"Clea&r Log");
-  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(edit, MF_STRING, menu::editor, L"&Editor...");
-  HMENU job = CreatePopupMenu();
-  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
-  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
-  AppendMenuW(job, MF_STRING, menu::packListed, L"Pac&k Listed Scripts\tCtrl+Shift+P");
-  AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
-  AppendMenuW(job, MF_POPUP, reinterpret_cast<UINT_PTR>(jobsAtOnce_.CreateMenu()), L"Jobs at &once");
-  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(job, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E");
-  AppendMenuW(job, MF_STRING, menu::nextError, L"&Next Error\tF4");
-  AppendMenuW(job, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4");
-  AppendMenuW(job, MF_STRING, menu::problems, L"Pro&blems\tCtrl+Shift+M");
-  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");                    // while no job runs
-  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"End &Input\tCtrl+Shift+Z");  // while no tool takes input
-  HMENU help = CreatePopupMenu();
-  AppendMenuW(help, MF_STRING, menu::about, L"&About");
+  HMENU menus[std::size(kMenuBar)];
+  for (HMENU& each : menus) each = CreatePopupMenu();
+  for (const MenuRow& row : kMenuRows) {
+    UINT_PTR id = row.Id;
+    if (row.Flags == MF_POPUP)
+      id = reinterpret_cast<UINT_PTR>(id == kRecentFoldersMenu ? recentFolders_.Create() : jobsAtOnce_.CreateMenu());
+    AppendMenuW(menus[row.Menu], row.Flags, id, row.Text);
+  }
   menuBar_.reset(CreateMenu());
-  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
-  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(job), L"&Job");
-  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+  for (std::size_t i = 0; i < std::size(kMenuBar); ++i)
+    AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menus[i]), kMenuBar[i]);
   shortcuts_.reset(CreateAcceleratorTableW(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
 }
 
