@@ -1,5 +1,5 @@
-// Form1: window creation, the control table, message routing and keyboard
-// use (the parts' wiring and the menus: Form1Wiring.cpp).
+// Form1: window creation, the control table, the parts' wiring, the menus,
+// message routing and keyboard use, start-up, About and closing.
 #include "ui/Form1.h"
 
 #include <commctrl.h>
@@ -12,7 +12,9 @@
 #include "base/Base.h"
 #include "core/files/FileRules.h"
 #include "ui/parts/FormParts.h"
+#include "core/input/InputRules.h"
 #include "core/jobs/JobRules.h"
+#include "generated/TolvaneVersion.h"
 #include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
@@ -110,6 +112,28 @@ void SetClosedComboHeight(HWND Combo, int Pixels) {
   }
 }
 
+// The menu commands' keys, shown in the menus after a tab.
+const ACCEL kShortcuts[] = {
+    {FVIRTKEY | FCONTROL, 'O', menu::openFolder},
+    {FVIRTKEY | FCONTROL, 'S', menu::saveLog},
+    {FVIRTKEY | FCONTROL, 'C', menu::copy},
+    {FVIRTKEY | FCONTROL, 'A', menu::selectAll},
+    {FVIRTKEY, VK_ESCAPE, menu::stop},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'P', menu::packListed},
+    {FVIRTKEY | FCONTROL, 'F', menu::find},
+    {FVIRTKEY, VK_F3, menu::findNext},
+    {FVIRTKEY | FSHIFT, VK_F3, menu::findPrevious},
+    {FVIRTKEY | FCONTROL, 'L', menu::filterList},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'W', menu::compileOnSave},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', menu::endInput},
+    {FVIRTKEY | FCONTROL, 'E', menu::editScript},
+    {FVIRTKEY, VK_F4, menu::nextError},
+    {FVIRTKEY | FSHIFT, VK_F4, menu::previousError},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'M', menu::problems},
+};
+
 }  // namespace
 
 Form1::Form1() = default;
@@ -126,7 +150,7 @@ HWND Form1::Create(const Form1Options& Options) {
     settings_ = SettingsStore(options_.SettingsRoot);
   } else {
     auto file = std::make_shared<SettingsFile>(options_.SettingsFile);
-    file->OnNotKept([this](const std::string& Text) { LogMessage(Text); });
+    file->OnNotKept([this](const std::string& Text) { logPanel_.Message(Text); });
     settings_ = SettingsStore(file);
   }
   appName_ = options_.AppName.empty() ? ApplicationName(ModulePath()) : options_.AppName;
@@ -142,7 +166,7 @@ HWND Form1::Create(const Form1Options& Options) {
                                       [this](const std::string& Text, UINT Icon) { ShowMessage(Text, kTitle, Icon); },
                                       [this](const std::string& Note) { statusBar_.SetNote(Note); },
                                       [this](const std::string& Path, int Line) { editor_.Open(Path, Line); },
-                                      [this](const std::string& Script) { OnContentsNameChosen(Script); },
+                                      [this](const std::string& Script) { jobs_.OnContentsNameChosen(Script); },
                                       [this](std::uint32_t Job, std::uint64_t LinesBefore, std::uint64_t LinesAfter) {
                                         problems_.JobEnded(Job, logPanel_.Errors(), logPanel_.Feed().View(),
                                                            LinesBefore, LinesAfter);
@@ -330,10 +354,6 @@ void Form1::CreateControls() {
 
 HWND Form1::Control(int Id) const { return FormControl(hwnd_, Id); }
 
-std::string Form1::GetText(int Id) const { return ControlText(Control(Id)); }
-
-void Form1::SetText(int Id, const std::string& Text) { SetControlText(Control(Id), Text); }
-
 // A message asked for inside a tick (a pipe event's handler: the list read
 // again at a job's end may fail) shows once the tick has ended.
 void Form1::ShowMessage(const std::string& Text, const char* Title, UINT Icon) {
@@ -357,7 +377,7 @@ bool Form1::MoveFocus(bool Backwards) {
   for (int id : kTabOrder) {
     HWND hwnd = Control(id);
     if (!hwnd || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) continue;
-    if ((id == ctl::qbOption || id == ctl::txtOption) && !IsOptionSelected(id)) continue;
+    if ((id == ctl::qbOption || id == ctl::txtOption) && !fileList_.IsOptionSelected(id)) continue;
     stops.push_back(hwnd);
   }
   if (stops.empty()) return false;
@@ -403,7 +423,7 @@ bool Form1::PreTranslateMessage(MSG& Msg) {
   if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_RETURN &&
       !SendMessageW(Control(ctl::decompileOption), CB_GETDROPPEDSTATE, 0, 0)) {
     if (const int button = pages_.DefaultButtonOf(Msg.hwnd)) {
-      ClickJobButton(button);
+      jobs_.ClickJobButton(button);
       return true;
     }
     if (Msg.hwnd == Control(ctl::fileList)) {  // as a double-click on the entry
@@ -458,20 +478,20 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
     if (Id == menu::openFolder) fileList_.OnOpenFolderClicked();
     if (Id == menu::exit) OnExitClicked();
     if (Id == menu::about) OnAboutClicked();
-    if (Id == menu::stop) OnStopClicked();
+    if (Id == menu::stop) batch_.OnStopClicked();
     if (Id == menu::saveLog) logPanel_.OnSaveLogClicked();
     if (Id == menu::copy) logPanel_.OnCopyClicked();
     if (Id == menu::selectAll) logPanel_.OnSelectAllClicked();
     if (Id == menu::clearLog) logPanel_.OnClearLogClicked();
-    if (Id == menu::decompileAll) OnDecompileAllClicked();
-    if (Id == menu::packListed) OnPackClicked();
-    if (Id == menu::compileAll) OnCompileAllClicked();
+    if (Id == menu::decompileAll) batch_.OnDecompileAllClicked();
+    if (Id == menu::packListed) jobs_.OnPackClicked();
+    if (Id == menu::compileAll) batch_.OnCompileAllClicked();
     if (Id == menu::find) find_.OnFindClicked();
     if (Id == menu::findNext) find_.OnFindNextClicked(true);
     if (Id == menu::findPrevious) find_.OnFindNextClicked(false);
     if (Id == menu::filterList) fileList_.OnFilterListClicked();
     recentFolders_.OnRecentFolderClicked(Id);
-    if (Id == menu::compileOnSave) OnCompileOnSaveClicked();
+    if (Id == menu::compileOnSave) jobs_.OnCompileOnSaveClicked();
     if (Id == menu::endInput) inputLine_.OnEndInputClicked();
     if (Id == menu::editor) editor_.OnEditorClicked();
     if (Id == menu::editScript) editor_.OnEditScriptClicked();
@@ -501,34 +521,34 @@ LRESULT Form1::OnCommand(int Id, int Code, HWND From) {
       if (Code == EN_CHANGE) pages_.OnTxtNameChanged();
       break;
     case ctl::decompileButton:
-      if (Code == BN_CLICKED) OnDecompileClicked();
+      if (Code == BN_CLICKED) jobs_.OnDecompileClicked();
       break;
     case ctl::compileButton:
-      if (Code == BN_CLICKED) OnCompileClicked();
+      if (Code == BN_CLICKED) jobs_.OnCompileClicked();
       break;
     case ctl::refreshButton:
       if (Code == BN_CLICKED) fileList_.OnRefreshClicked();
       break;
     case ctl::unpackButton:
-      if (Code == BN_CLICKED) OnUnpackClicked();
+      if (Code == BN_CLICKED) jobs_.OnUnpackClicked();
       break;
     case ctl::killButton:
-      if (Code == BN_CLICKED) OnKillClicked();
+      if (Code == BN_CLICKED) jobs_.OnKillClicked();
       break;
     case ctl::toolBrowseButton:
-      if (Code == BN_CLICKED) OnBrowseClicked();
+      if (Code == BN_CLICKED) jobs_.OnToolBrowseClicked();
       break;
     case ctl::packButton:
-      if (Code == BN_CLICKED) OnPackClicked();
+      if (Code == BN_CLICKED) jobs_.OnPackClicked();
       break;
     case ctl::packBrowseButton:
-      if (Code == BN_CLICKED) OnPackBrowseClicked();
+      if (Code == BN_CLICKED) jobs_.OnPackBrowseClicked();
       break;
     case ctl::unpackBrowseButton:
-      if (Code == BN_CLICKED) OnUnpackBrowseClicked();
+      if (Code == BN_CLICKED) jobs_.OnUnpackBrowseClicked();
       break;
     case ctl::contentsButton:
-      if (Code == BN_CLICKED) OnContentsClicked();
+      if (Code == BN_CLICKED) jobs_.OnContentsClicked();
       break;
     default:
       break;
@@ -669,6 +689,216 @@ LRESULT CALLBACK Form1::FrameProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM
     default:
       return DefWindowProcW(Hwnd, Message, WParam, LParam);
   }
+}
+
+void Form1::WireParts() {
+  FileListPart::Wiring list;
+  list.FolderLocked = [this] { return JobRunning(); };
+  list.ShowMessage = [this](const std::string& Text) { ShowMessage(Text, kTitle, 0); };
+  list.ShowFolder = [this](const std::string& Folder) {
+    SetWindowTextW(hwnd_, Widen(FolderCaption(kTitle, Folder)).c_str());
+  };
+  list.FolderLeft = [this](const std::string& Folder) { pages_.FollowFolder(Folder); };
+  list.ShowPage = [this](int Page) { pages_.SelectPage(Page); };
+  list.ListRead = [this] { jobs_.UpdateJobControls(); };
+  list.ScriptPicked = [this](const std::string& File) { pages_.FillNameFields(File); };
+  list.ArchivePicked = [this](const std::string& File) { pages_.SetArchive(File); };
+  list.RunPageJob = [this] { pages_.RunPageJob(); };
+  list.FolderOpened = [this](const std::string& Folder) {
+    recentFolders_.Add(Folder);
+    compileOnSave_.OnFolderEntered();
+  };
+  list.FolderChanged = [this](const FolderReport& Report) { compileOnSave_.OnFolderChanged(Report); };
+  fileList_.Attach(hwnd_, std::move(list));
+
+  RecentFoldersMenu::Wiring recent;
+  recent.Open = [this](const std::string& Folder) { return fileList_.Open(Folder); };
+  recent.Ask = [this](const std::string& Question) { return AskYesNo(Question); };
+  recentFolders_.Attach(&settings_, appName_, std::move(recent));
+
+  LogFind::Wiring find;
+  find.Box = [this] { return logPanel_.Box(); };
+  find.Feed = [this]() -> const LogFeed& { return logPanel_.Feed(); };
+  find.ShowStatus = [this](const std::string& Text) { statusBar_.SetText(Text); };
+  find_.Attach(hwnd_, std::move(find));
+
+  CompileOnSave::Wiring save;
+  save.JobRunning = [this] { return JobRunning(); };
+  save.InTick = [this] { return InTick(); };
+  save.Compile = [this](const std::string& File, const std::string& Cause) {
+    JobRequest request(JobKind::Compile, jobs_.ToolText(), File);
+    request.Cause = Cause;
+    runner_.Start(request);
+  };
+  compileOnSave_.Attach(hwnd_, std::move(save));
+
+  JobPagesPart::Wiring pages;
+  pages.SelectOption = [this](int Id) { fileList_.SelectOption(Id); };
+  pages.CompileChosen = [this] { return fileList_.IsOptionSelected(ctl::txtOption); };
+  pages.PressJobButton = [this](int Id) { jobs_.ClickJobButton(Id); };
+  pages_.Attach(hwnd_, std::move(pages));
+
+  InputLinePart::Wiring input;
+  input.Send = [this](JobId Id, const std::string& Line) { return runner_.SendInput(Id, Line); };
+  input.End = [this](JobId Id) { return runner_.EndInput(Id); };
+  input.TakesInput = [this](JobId Id) { return runner_.TakesInput(Id); };
+  input.Waiting = [this](JobId Id) { return runner_.InputWaiting(Id); };
+  // A job kept apart that waits shows its prompt at once, and its answer
+  // follows it (LogPanel.h).
+  input.Echo = [this](JobId Id, const std::string& Line) {
+    logPanel_.Input(Id, Line, InputWaits::AnsweredLine(TimeOfDay(), runner_.NameOf(Id)));
+  };
+  input.Waits = [this](JobId Id) { logPanel_.JobWaits(Id, InputWaits::WaitingLine(TimeOfDay(), runner_.NameOf(Id))); };
+  input.FocusElsewhere = [this] { SetFocus(Control(ctl::logBox)); };
+  input.NameOf = [this](JobId Id) { return runner_.NameOf(Id); };
+  input.ShowStatus = [this](const std::string& Text) { statusBar_.SetText(Text); };
+  inputLine_.Attach(hwnd_, Control(ctl::inputLine), Control(ctl::inputLabel), std::move(input));
+
+  EditorPart::Wiring editor;
+  editor.PickedFile = [this] { return fileList_.PickedFile(); };
+  editor.ReadEditor = [this] {
+    return settings_.GetSetting(appName_, EditorSetting::Section, EditorSetting::Key, EditorSetting::Default);
+  };
+  editor.SaveEditor = [this](const std::string& Command) {
+    settings_.SaveSetting(appName_, EditorSetting::Section, EditorSetting::Key, Command);
+  };
+  editor.ShowMessage = [this](const std::string& Text) { ShowMessage(Text, kTitle, 0); };
+  editor.AskYesNo = [this](const std::string& Question) { return AskYesNo(Question); };
+  editor.Decompile = [this](const std::string& QbFile) {
+    pages_.FillNameFields(QbFile);
+    jobs_.ClickJobButton(ctl::decompileButton);
+  };
+  editor_.Attach(hwnd_, std::move(editor));
+
+  problems_.Attach(hwnd_, {[this](const std::string& Path, int Line) { editor_.Open(Path, Line); }, dialogFont_.get()});
+
+  const JobsPart::Shown shown{logPanel_, inputLine_, problems_, statusBar_, compileOnSave_};
+  JobsPart::Wiring jobs;
+  jobs.OptionSelected = [this](int Id) { return fileList_.IsOptionSelected(Id); };
+  jobs.ListedScripts = [this] { return fileList_.ListedScripts(); };
+  jobs.PickScript = [this](const std::string& File) { fileList_.PickScript(File); };
+  jobs.RefreshList = [this] { fileList_.Refresh(); };
+  jobs.PackArchive = [this] { return pages_.PackArchive(); };
+  jobs.SetPackArchive = [this](const std::string& File) { pages_.SetPackArchive(File); };
+  jobs.SetArchive = [this](const std::string& File) { pages_.SetArchive(File); };
+  jobs.ShowMessage = [this](const std::string& Text) { ShowMessage(Text, kTitle, 0); };
+  jobs.AskYesNo = [this](const std::string& Question) { return AskYesNo(Question); };
+  jobs.Title = kTitle;
+  jobs_.Attach(hwnd_, runner_, settings_, appName_, shown, std::move(jobs));
+
+  BatchPart::Wiring batch;
+  batch.OptionSelected = [this](int Id) { return fileList_.IsOptionSelected(Id); };
+  batch.ListedFiles = [this] {
+    const int count = static_cast<int>(SendMessageW(Control(ctl::fileList), LB_GETCOUNT, 0, 0));
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) files.push_back(fileList_.FileAt(i));
+    return files;
+  };
+  batch.Title = kTitle;
+  batch_.Attach(hwnd_, runner_, jobs_, shown, std::move(batch));
+}
+
+void Form1::CreateMenus() {
+  HMENU file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O");
+  AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentFolders_.Create()), L"&Recent Folders");
+  AppendMenuW(file, MF_STRING, menu::showInExplorer, L"Open Folder in &Explorer");
+  AppendMenuW(file, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S");
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(file, MF_STRING, menu::exit, L"E&xit");
+  HMENU edit = CreatePopupMenu();
+  AppendMenuW(edit, MF_STRING, menu::copy, L"&Copy\tCtrl+C");
+  AppendMenuW(edit, MF_STRING, menu::selectAll, L"Select &All\tCtrl+A");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, menu::find, L"&Find...\tCtrl+F");
+  AppendMenuW(edit, MF_STRING, menu::findNext, L"Find &Next\tF3");
+  AppendMenuW(edit, MF_STRING, menu::findPrevious, L"Find &Previous\tShift+F3");
+  AppendMenuW(edit, MF_STRING, menu::filterList, L"Filter the &List\tCtrl+L");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, menu::clearLog, L"Clea&r Log");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, menu::editor, L"&Editor...");
+  HMENU job = CreatePopupMenu();
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D");
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C");
+  AppendMenuW(job, MF_STRING, menu::packListed, L"Pac&k Listed Scripts\tCtrl+Shift+P");
+  AppendMenuW(job, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W");
+  AppendMenuW(job, MF_POPUP, reinterpret_cast<UINT_PTR>(jobsAtOnce_.CreateMenu()), L"Jobs at &once");
+  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(job, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E");
+  AppendMenuW(job, MF_STRING, menu::nextError, L"&Next Error\tF4");
+  AppendMenuW(job, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4");
+  AppendMenuW(job, MF_STRING, menu::problems, L"Pro&blems\tCtrl+Shift+M");
+  AppendMenuW(job, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc");                    // while no job runs
+  AppendMenuW(job, MF_STRING | MF_GRAYED, menu::endInput, L"End &Input\tCtrl+Shift+Z");  // while no tool takes input
+  HMENU help = CreatePopupMenu();
+  AppendMenuW(help, MF_STRING, menu::about, L"&About");
+  menuBar_.reset(CreateMenu());
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(job), L"&Job");
+  AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+  shortcuts_.reset(CreateAcceleratorTableW(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
+}
+
+void Form1::OnInitMenuPopup(HMENU Menu) {
+  if (recentFolders_.Fill(Menu)) return;
+  // Also sent before a shortcut's command, which a greyed item does not get.
+  // The folder stays as it is while a job's child runs in it.
+  EnableMenuItem(Menu, menu::openFolder, MF_BYCOMMAND | (JobRunning() ? MF_GRAYED : MF_ENABLED));
+  logPanel_.UpdateMenu(Menu);
+  jobs_.UpdateJobMenu(Menu);
+  jobsAtOnce_.UpdateMenu(Menu);
+}
+
+void Form1::OnLoad() {
+  fileList_.ReadFirst();
+
+  jobs_.ReadSettings();  // the tool's field and Compile on Save as kept
+
+  jobs_.RunToolAtStartup();
+  jobs_.UpdateJobControls();  // the Job menu after the list's first reading
+}
+
+void Form1::OnAboutClicked() {
+  ShowMessage("Tolvane " TOLVANE_VERSION ", a front end for the qarn script tool, written by the Tolvane developers.",
+              "About", MB_ICONINFORMATION);
+}
+
+void Form1::OnExitClicked() {
+  // As the close box does: the window's teardown ends a running job (and
+  // everything it started), and the program's loop ends with the window.
+  if (CloseAllowed()) DestroyWindow(hwnd_);
+}
+
+// The start-up run is not the user's work: closing ends it without a word.
+bool Form1::CloseAllowed() {
+  if (sessionEnding_) return true;
+  const std::string running = runner_.RunningText();
+  if (running.empty()) return true;
+  if (!AskYesNo(CloseQuestion(running))) return false;
+  batch_.OnStopClicked();
+  return true;
+}
+
+// What the runner tells, to the part that shows it.
+void Form1::JobStarted(JobId Id, const JobStart& Start) { jobs_.JobStarted(Id, Start); }
+void Form1::JobOutput(JobId Id, const std::string& Bytes) { jobs_.JobOutput(Id, Bytes); }
+void Form1::JobEnded(JobId Id, const JobOutcome& Outcome) { jobs_.JobEnded(Id, Outcome); }
+void Form1::JobStillRunning(JobId /*Id*/, const std::string& Status) { jobs_.JobStillRunning(Status); }
+void Form1::JobInputEnded(JobId Id) { jobs_.JobInputEnded(Id); }
+bool Form1::ReplaceAllowed(JobId /*Id*/, const std::string& Question) { return jobs_.Allowed(Question); }
+bool Form1::FolderToolAllowed(const std::string& Question) { return jobs_.Allowed(Question); }
+ReplaceAnswer Form1::TextReplaceAnswer(JobId /*Id*/, const TextReplace& Ask) { return jobs_.TextReplaceAnswer(Ask); }
+ReplaceAnswer Form1::TextsReplaceAnswer(const TextsReplace& Ask) { return batch_.TextsReplaceAnswer(Ask); }
+void Form1::JobRefused(const std::string& Text) { jobs_.JobRefused(Text); }
+void Form1::RunnerLine(const std::string& Line, const std::string& Status) { jobs_.RunnerLine(Line, Status); }
+void Form1::BatchProgress(const BatchQueue& Batch) { batch_.BatchProgress(Batch); }
+void Form1::BatchEnded(const BatchQueue& Batch, const std::string& Summary) { batch_.BatchEnded(Batch, Summary); }
+
+std::int32_t Form1::JFindProcID(const std::string& sExeName, bool bKillIt) {
+  return LowestToolProcessId(sExeName, bKillIt);
 }
 
 }  // namespace tolvane

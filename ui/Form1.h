@@ -3,16 +3,17 @@
 // Left column: the file list part (FileListPart.h: the filter line, the
 // list, its options, Refresh and the folder choice; File > Recent Folders:
 // RecentFoldersMenu.h). Right: the job pages (JobPagesPart.h: the
-// tab strip, its four pages and the name fields); what their buttons do
-// stays here. Bottom: the log panel (LogPanel.h), the input line to the
+// tab strip, its five pages and the name fields) and what their buttons do
+// (JobsPart.h: the jobs, the tool's field, the kill button; BatchPart.h: a
+// batch of them and Stop). Bottom: the log panel (LogPanel.h), the input line to the
 // running tool (InputLinePart.h) and the status bar (StatusBarPart.h); Edit >
 // Find... searches the log (LogFind.h). The window makes every control from the layout table,
 // routes their messages to the part that owns them, moves the keyboard
 // through them, lays them out again as the window grows (FormAnchors.h) and
 // at a new DPI, leaves its size and place to FormSizing (FormSizing.h) and
 // wires the parts to each other and to the jobs. It runs its jobs through a
-// JobRunner (JobRunner.h) for its whole life, and shows what the runner tells
-// it.
+// JobRunner (JobRunner.h) for its whole life, and hands what the runner tells
+// to the jobs' parts. Tests reach further through Form1TestAccess.h.
 //
 // Everything runs on the thread that calls Create(); the pipe's timer and
 // events arrive through that thread's ordinary message loop, which must pass
@@ -85,19 +86,6 @@ class Form1 : private JobRunnerListener {
   // or a batch of them does (also in the moment between two of its jobs).
   bool JobRunning() const { return runner_.Busy(); }
 
-  // Whether the log's box shows everything logged (it catches up in steps,
-  // between which the window answers its user).
-  bool LogShown() const { return logPanel_.Shown(); }
-  // How much the log holds (all of it, what the box shows or not), bytes of UTF-8.
-  std::uint64_t LoggedBytes() const { return logPanel_.LoggedBytes(); }
-  // Output of jobs running beside others, kept until they end.
-  std::uint64_t LogKeptApart() const { return logPanel_.KeptApart(); }
-
-  // The runner's pipe and its events as the pipe raises them (also the way
-  // tests raise them).
-  ShellPipeEvents& PipeEvents() { return runner_.PipeEvents(); }
-  ShellPipe* Pipe() { return runner_.Pipe(); }
-
   // The process killer (ProcessFinder.h): the lowest id among the running
   // processes whose executable name begins with sExeName, 0 when none; with
   // bKillIt every one of them is ended.
@@ -106,64 +94,23 @@ class Form1 : private JobRunnerListener {
   static const char* const kTitle;  // "Tolvane": caption and message box title
 
  private:
+  friend class Form1TestAccess;
+
   // Start-up, the menus' own commands, closing.
   void OnLoad();
   void OnAboutClicked();
   void OnExitClicked();
-  void OnStopClicked();
   // Closing (the close box, File > Exit) while a job the user started runs:
   // asks first, and on Yes stops it as Stop does. Not asked while the
   // system's session ends. True when the window may close.
   bool CloseAllowed();
 
   void OnInitMenuPopup(HMENU Menu);
-  // The parts told of each other and of the jobs (the window's own half).
+  // The parts told of each other and of the jobs.
   void WireParts();
-
-  // The file list part, as the jobs see it.
-  void RefreshFileList() { fileList_.Refresh(); }
-  std::string ListItemFile(int Index) const { return fileList_.FileAt(Index); }
-  bool IsOptionSelected(int Id) const { return fileList_.IsOptionSelected(Id); }
-
-  // The jobs (one at a time, run by runner_) and the process killer. The
-  // window asks for a job with the name fields' texts; the job's rules (the
-  // names it takes, the tool, its files) are the runner's.
-  void OnDecompileClicked();
-  void OnCompileClicked();
-  void OnUnpackClicked();
-  void OnKillClicked();
-  void OnBrowseClicked();
-  // The Pack (tab "Pack", Job > Pack Listed Scripts) and the archives'
-  // Browse... (Form1Pack.cpp).
-  void OnPackClicked();
-  void OnPackBrowseClicked();
-  void OnUnpackBrowseClicked();
-  // Form1Pack.cpp: Contents, and a name of its table chosen in the log.
-  void OnContentsClicked();
-  void OnContentsNameChosen(const std::string& Script);
-  void RunToolAtStartup();
-  void SaveTool(const std::string& ToolText);
-  void UpdateJobControls();
-  void DisableForJob();   // a job starts: the focus off a job button
-  void EnableAfterJob();  // it or its batch has ended: the buttons, the focus, the file list
-  void ClickJobButton(int Id);
   bool EscapeStopsTheJob() const;
 
-  // Job > Decompile All Listed, Compile All Listed (Form1Batch.cpp).
-  void OnDecompileAllClicked();
-  void OnCompileAllClicked();
-  void StartBatch(BatchQueue::Kind What);
-  void UpdateBatchMenu(HMENU Menu);
-
-  // Job > Compile on Save (Form1Jobs.cpp): the setting, its check mark and
-  // the status bar's mark; the rule is compileOnSave_'s.
-  void OnCompileOnSaveClicked();
-  void ShowCompileOnSave(bool On);
-
-  // The log's way in.
-  void LogMessage(const std::string& Text) { logPanel_.Message(Text); }
-
-  // JobRunnerListener: what the runner tells, shown.
+  // JobRunnerListener: what the runner tells, routed to the jobs' parts.
   void JobStarted(JobId Id, const JobStart& Start) override;
   void JobOutput(JobId Id, const std::string& Bytes) override;
   void JobEnded(JobId Id, const JobOutcome& Outcome) override;
@@ -171,7 +118,6 @@ class Form1 : private JobRunnerListener {
   void JobInputEnded(JobId Id) override;
   bool ReplaceAllowed(JobId Id, const std::string& Question) override;
   bool FolderToolAllowed(const std::string& Question) override;
-  // A Decompile's text: the question with Show Differences (Form1Review.cpp).
   ReplaceAnswer TextReplaceAnswer(JobId Id, const TextReplace& Ask) override;
   ReplaceAnswer TextsReplaceAnswer(const TextsReplace& Ask) override;
   void JobRefused(const std::string& Text) override;
@@ -190,10 +136,6 @@ class Form1 : private JobRunnerListener {
   bool InTick() const;
   bool PutOffFromTick(UINT Message, WPARAM WParam, LPARAM LParam);
 
-  // Control helpers.
-  std::string GetText(int Id) const;
-  void SetText(int Id, const std::string& Text);
-  void SetStatusText(const std::string& Text) { statusBar_.SetText(Text); }
   void ShowMessage(const std::string& Text, const char* Title, UINT Icon);
   bool AskYesNo(const std::string& Text);
 
@@ -225,7 +167,6 @@ class Form1 : private JobRunnerListener {
   std::string appName_;
   // The pipe, the running job with its files, and a batch.
   JobRunner runner_{*this};
-  HWND focusBeforeJob_ = nullptr;  // a job button that had the focus when it was disabled
   UniqueAccel shortcuts_;
   UniqueFont dialogFont_;
   UniqueFont headingFont_;
@@ -245,6 +186,8 @@ class Form1 : private JobRunnerListener {
   StatusBarPart statusBar_;
   EditorPart editor_;
   ProblemsPart problems_;  // Job > Problems
+  JobsPart jobs_;          // the job buttons, the tool's field, the kill button
+  BatchPart batch_;        // Job > Decompile All, Compile All, Stop
 
   // What a tick put off, run from the thread's loop once it has ended.
   DeferredCalls deferred_{kDeferredTimer};

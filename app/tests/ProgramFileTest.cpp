@@ -199,7 +199,7 @@ std::set<std::string> RunTolvane(const TempDir& Dir) {
   Dir.Remove("level1.txt");
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(menu::openFolder, 0), 0);
   if (HWND picker = WaitForPicker(tolvane.Id())) {
-    Sleep(300);  // let it finish its set-up
+    formtest::WaitDialogReady(picker);
     PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     for (int i = 0; i < 1000 && IsWindow(picker) && IsWindowVisible(picker); ++i) Sleep(10);
   } else {

@@ -45,6 +45,7 @@
 #include "pipe/ShellPipe.h"
 #include "services/SystemServices.h"
 #include "ui/layout/WindowLayout.h"
+#include "ui/Form1TestAccess.h"
 
 using namespace tolvane;
 
@@ -140,7 +141,7 @@ LiveResult LiveWindow(std::size_t Bytes, std::size_t Line, bool ToError = false)
   ClickProbe clicks(form.Hwnd(), form.Control(ctl::refreshButton));
   Loop(&form, [&] {
     if (out.doneSeconds == 0 && StatusText(status) == " Done.") out.doneSeconds = Now() - start;
-    return out.doneSeconds > 0 && form.LogShown();
+    return out.doneSeconds > 0 && Form1TestAccess::LogShown(form);
   });
   out.seconds = Now() - start;
   clicks.Finish(&form);

@@ -101,7 +101,7 @@ class Job {
   // The same with the system's reason (its own message, e.g. "Access denied.").
   static std::string NotStartedLine(JobKind Kind, const std::string& SystemMessage);
 
-  // The kill button (Form1::OnKillClicked) ended the job's tool.
+  // The kill button (JobsPart::OnKillClicked) ended the job's tool.
   static JobOutcome Killed(int32_t ExitCode, const std::string& TimeOfDay);
   // The child ended, but its exit code could not be read (SystemError: why).
   static JobOutcome CodeUnread(uint32_t SystemError, const std::string& TimeOfDay);

@@ -79,4 +79,23 @@ uint32_t RecycleOldCopy(const std::wstring& OldCopy, const std::wstring& Target,
   return PutInPlace(Spare, Target);
 }
 
+bool ReadWholeFile(const std::string& File, std::string& Bytes, std::string& Why) {
+  const UniqueHandle file(CreateFileW(Widen(File).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) {
+    Why = SystemErrorSentence(file ? ERROR_FILE_TOO_LARGE : GetLastError());
+    return false;
+  }
+  Bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!Bytes.empty() && (!ReadFile(file.get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &read, nullptr) ||
+                         read != Bytes.size())) {
+    Why = SystemErrorSentence(GetLastError());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace tolvane

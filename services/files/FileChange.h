@@ -60,4 +60,8 @@ uint32_t RetryWhileInUse(bool AccessDeniedMeansInUse, Step step) {
   }
 }
 
+// File's bytes (up to 2 GB), or false and Why: the system's sentence for
+// the error.
+bool ReadWholeFile(const std::string& File, std::string& Bytes, std::string& Why);
+
 }  // namespace tolvane

@@ -7,8 +7,8 @@ namespace ctl {
 // Each control's id names its role (its name in the original design, such as
 // Command4 for unpackButton, is in the layout table, FormLayout.cpp, and
 // nowhere else); the comment says which part owns it (ui/parts: FileListPart,
-// JobPagesPart, LogPanel, InputLinePart, StatusBarPart; Form1 holds what the
-// job buttons do) and its handlers.
+// JobPagesPart, JobsPart, LogPanel, InputLinePart, StatusBarPart; Form1 makes
+// every one and places logLabel) and its handlers.
 enum : int {
   Form = 0,           // the window itself, as a parent in the layout table
   listHeading = 101,  // FileListPart: the list's heading
@@ -18,36 +18,36 @@ enum : int {
   refreshButton,      // FileListPart: "Refresh" (OnRefreshClicked)
   jobTabs,            // JobPagesPart: the job pages' tabs (OnTabChanged)
   exePage,            // JobPagesPart: the "Exe" page
-  toolField,          // Form1 (the jobs read it): the tool's name, on the "Exe" page
+  toolField,          // JobsPart (the jobs read it, and save it): the tool's name, on the "Exe" page
   decompilePage,      // JobPagesPart: the "Decompile" page
   decompileOption,    // JobPagesPart: the Decompile option
   qbNameLabel,        // JobPagesPart: "qb file name:"
   txtNameLabel,       // JobPagesPart: "txt file name:"
   qbNameField,        // JobPagesPart: the qb file name (OnQbNameChanged)
   txtNameField,       // JobPagesPart: the txt file name, which follows qbNameField (OnTxtNameChanged)
-  decompileButton,    // Form1: "Decompile", its page's default button (OnDecompileClicked)
-  killButton,         // Form1: the kill button (OnKillClicked)
+  decompileButton,    // JobsPart: "Decompile", its page's default button (OnDecompileClicked)
+  killButton,         // JobsPart: the kill button (OnKillClicked)
   compilePage,        // JobPagesPart: the "Compile" page
   compileNameField,   // JobPagesPart: the txt file name to compile
-  compileButton,      // Form1: "Compile" (OnCompileClicked)
+  compileButton,      // JobsPart: "Compile" (OnCompileClicked)
   unpackPage,         // JobPagesPart: the "UnPack" page
   archiveField,       // JobPagesPart: the archive's name
-  unpackButton,       // Form1: "Unpack" (OnUnpackClicked)
+  unpackButton,       // JobsPart: "Unpack" (OnUnpackClicked)
   logBox,             // LogPanel: the log's box (LogBox)
   logLabel,           // Form1: "LOG:", under the log's box
   statusBar,          // StatusBarPart: the status bar
-  toolBrowseButton,   // Form1: "Browse..." on the Exe page: the tool by the system's open dialog (OnBrowseClicked)
+  toolBrowseButton,   // JobsPart: "Browse..." on the Exe page: the tool by an open dialog (OnToolBrowseClicked)
   filterField,        // FileListPart: the filter line above the list (OnFilterChanged)
   filterCount,        // FileListPart: how many of how many files are listed
   inputLabel,         // InputLinePart: "Input:", before the input line
   inputLine,  // InputLinePart: the input line, to the running tool (OnInputLineEnter, OnInputLineUp, OnInputLineDown)
-  unpackBrowseButton,  // Form1: "Browse..." on the UnPack page: an archive to unpack (OnUnpackBrowseClicked)
+  unpackBrowseButton,  // JobsPart: "Browse..." on the UnPack page: an archive to unpack (OnUnpackBrowseClicked)
   packPage,            // JobPagesPart: the "Pack" page
   packArchiveLabel,    // JobPagesPart: the caption of packArchiveField
   packArchiveField,    // JobPagesPart: the archive a Pack makes; empty: the UnPack page's
-  packBrowseButton,    // Form1: "Browse..." on the Pack page (OnPackBrowseClicked)
-  packButton,          // Form1: "Pack", its page's default button (OnPackClicked)
-  contentsButton,      // Form1: "Contents" on the UnPack page: the archive's listing (OnContentsClicked)
+  packBrowseButton,    // JobsPart: "Browse..." on the Pack page (OnPackBrowseClicked)
+  packButton,          // JobsPart: "Pack", its page's default button (OnPackClicked)
+  contentsButton,      // JobsPart: "Contents" on the UnPack page: the archive's listing (OnContentsClicked)
 };
 
 // The job buttons: Decompile, Compile, Unpack, Pack, Contents.
@@ -70,8 +70,8 @@ enum : int {
   find = 214,
   findNext = 215,
   findPrevious = 216,
-  // The Job menu: 220 to 229; Form1 (OnStopClicked, OnDecompileAllClicked,
-  // OnCompileAllClicked, OnCompileOnSaveClicked), InputLinePart
+  // The Job menu: 220 to 229; BatchPart (OnStopClicked, OnDecompileAllClicked,
+  // OnCompileAllClicked), JobsPart (OnCompileOnSaveClicked), InputLinePart
   // (OnEndInputClicked); Jobs at once: JobsAtOncePart (OnJobsAtOnceClicked).
   stop = 220,
   decompileAll = 221,
@@ -99,7 +99,7 @@ enum : int {
   nextError = 253,
   previousError = 254,
   problems = 255,  // Job > Problems: ProblemsPart (OnProblemsClicked)
-  // The Pack: 260 to 269; Form1 (OnPackClicked).
+  // The Pack: 260 to 269; JobsPart (OnPackClicked).
   packListed = 260,
 };
 }  // namespace menu

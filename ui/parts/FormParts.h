@@ -7,6 +7,7 @@
 
 #include "ui/parts/list/CompileOnSave.h"
 #include "ui/parts/DialogTemplate.h"
+#include "ui/parts/jobs/BatchPart.h"
 #include "ui/parts/jobs/EditorDialog.h"
 #include "ui/parts/jobs/EditorPart.h"
 #include "ui/parts/list/FileListPart.h"
@@ -14,6 +15,7 @@
 #include "ui/parts/log/InputLinePart.h"
 #include "ui/parts/jobs/JobPagesPart.h"
 #include "ui/parts/jobs/JobsAtOncePart.h"
+#include "ui/parts/jobs/JobsPart.h"
 #include "ui/parts/log/LogBox.h"
 #include "ui/parts/log/LogFind.h"
 #include "ui/parts/log/LogPanel.h"

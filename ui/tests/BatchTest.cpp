@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/tests/support/JobsFixture.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -173,14 +174,16 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   EXPECT_FALSE(MenuEnabled(menu::decompileAll));
   EXPECT_FALSE(MenuEnabled(menu::compileAll));
   Choose(menu::decompileAll);  // a second batch does not start
-  PumpFor(form_.get(), 200);
+  Settle(form_.get());
   EXPECT_TRUE(boxes_.Seen().empty());
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return NewLinesStarting("qarn: hanging").size() == 1; }, 10000));
 
   PostMessageA(C(ctl::logBox), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped."));
   EXPECT_EQ(tool.ExitCode(5000), 666u);
-  PumpFor(form_.get(), 300);
-  EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty(); }, 10000));
   EXPECT_EQ(ReadFileBytes(dir_.File("one.txt")), "kept\r\n");
   EXPECT_FALSE(dir_.Exists("two.txt"));
   EXPECT_FALSE(dir_.Exists("three.txt"));
@@ -191,7 +194,8 @@ TEST_F(BatchTest, StopEndsTheRunningJobAndTheRestOfTheBatch) {
   EXPECT_EQ(Status(), " Stopped.");
   EXPECT_EQ(JobButtons(), (std::vector<bool>{true, false, true}));
   EXPECT_FALSE(MenuEnabled(menu::stop));
-  EXPECT_EQ(form_->Pipe()->PollInterval(), ShellPipe::DefaultPollInterval);  // the batch's own, given back
+  EXPECT_EQ(Form1TestAccess::Pipe(*form_)->PollInterval(),
+            ShellPipe::DefaultPollInterval);  // the batch's own, given back
 }
 
 // The question at the end answered No keeps the user's text and leaves no
@@ -227,7 +231,7 @@ TEST_F(BatchTest, NoToTheEndQuestionKeepsTheTextAndAnEmptyListRunsNothing) {
   EXPECT_FALSE(MenuEnabled(menu::compileAll));
   Choose(menu::decompileAll);
   Choose(menu::compileAll);
-  PumpFor(form_.get(), 500);
+  Settle(form_.get());
   EXPECT_EQ(boxes_.Seen().size(), 1u);
   EXPECT_EQ(NewLog(), "");
   EXPECT_EQ(Status(), status);
@@ -247,7 +251,8 @@ TEST_F(BatchTest, TwoJobsAtOnceShowOneBlockEachInTheOrderTheyEnd) {
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return (tools = ChildProcesses(GetCurrentProcessId(), "qarn.exe")).size() == 2; }, 10000));
   ASSERT_TRUE(PumpUntil(
-      form_.get(), [&] { return form_->LogKeptApart() >= 2 * std::string("qarn: hanging on -d a.qb\r\n").size(); },
+      form_.get(),
+      [&] { return Form1TestAccess::LogKeptApart(*form_) >= 2 * std::string("qarn: hanging on -d a.qb\r\n").size(); },
       10000));
   EXPECT_EQ(Status(), " Decompiling 2 of 2 (2 running)");
   EXPECT_EQ(NewLog(), "");  // kept until they end
@@ -258,7 +263,8 @@ TEST_F(BatchTest, TwoJobsAtOnceShowOneBlockEachInTheOrderTheyEnd) {
     const UniqueHandle tool(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
     ASSERT_TRUE(tool && TerminateProcess(tool.get(), ending[sizeof " failed, exit code " - 1] - '0'));
     ASSERT_TRUE(PumpUntil(
-        form_.get(), [&] { return NewLog().find(ending) != std::string::npos && form_->LogShown(); }, 10000));
+        form_.get(), [&] { return NewLog().find(ending) != std::string::npos && Form1TestAccess::LogShown(*form_); },
+        10000));
     const std::vector<std::string> lines = NewLinesStarting("");
     ASSERT_GE(lines.size(), 3 * (first.size() + 1)) << NewLog();  // the summary after the last
     const std::size_t at = 3 * first.size();
@@ -271,7 +277,7 @@ TEST_F(BatchTest, TwoJobsAtOnceShowOneBlockEachInTheOrderTheyEnd) {
   EXPECT_EQ(Sorted(first), (std::vector<std::string>{"a", "b"}));
   ASSERT_TRUE(WaitStatus(" Failed."));
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: 0 of 2 succeeded; failed: a, b.")) << NewLog();
-  EXPECT_EQ(form_->LogKeptApart(), 0u);
+  EXPECT_EQ(Form1TestAccess::LogKeptApart(*form_), 0u);
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 
@@ -294,12 +300,12 @@ TEST_F(BatchTest, AFloodKeptApartCostsNoMemory) {
   Choose(menu::decompileAll);
   constexpr std::uint64_t kFlood = 64u << 20;
   ASSERT_TRUE(PumpUntil(
-      form_.get(), [&] { return form_->LogKeptApart() >= kFlood; }, 120000));
-  EXPECT_LT(privateBytes(), before + (24u << 20)) << form_->LogKeptApart();
+      form_.get(), [&] { return Form1TestAccess::LogKeptApart(*form_) >= kFlood; }, 120000));
+  EXPECT_LT(privateBytes(), before + (24u << 20)) << Form1TestAccess::LogKeptApart(*form_);
   EXPECT_EQ(NewLog(), "");
   PostMessageA(C(ctl::logBox), WM_KEYDOWN, VK_ESCAPE, 1);
   ASSERT_TRUE(WaitStatus(" Stopped.", 120000));
-  EXPECT_GE(form_->LoggedBytes(), kFlood);
+  EXPECT_GE(Form1TestAccess::LoggedBytes(*form_), kFlood);
   EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty());
   EXPECT_TRUE(IsTimeLine(LastLine(NewLog()), " Decompile All: stopped after 0 of 5; 0 succeeded."))
       << LastLine(NewLog());

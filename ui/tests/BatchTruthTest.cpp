@@ -84,7 +84,12 @@ TEST_F(BatchTruthTest, DecompileAllAsksOnceAtTheEndForTheTextsThatDiffer) {
   const std::string original = ReadFileBytes(dir_.File(Name(1) + ".txt"));
   ASSERT_FALSE(original.empty());
   const FILETIME before = Written(dir_.File(Name(1) + ".txt"));
-  Sleep(20);
+  // A rewrite from now on gets a later time.
+  PollUntil([&] {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return CompareFileTime(&now, &before) > 0;
+  });
 
   boxes_.AnswerWith(IDNO);
   Mark();

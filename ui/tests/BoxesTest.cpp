@@ -19,6 +19,7 @@
 
 #include "ui/tests/support/JobsFixture.h"
 #include "pipe/ShellPipeTestAccess.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -36,7 +37,11 @@ class HeldDialog {
           HWND box = nullptr;
           for (int i = 0; i < 1000 && !box; ++i, Sleep(20)) box = FindShownWindow(GetCurrentProcessId(), "#32770");
           if (!box) return done_.store(true);
-          Sleep(300);  // its set-up done, and what the log held when it opened shown
+          WaitDialogReady(box);
+          // What the log held when it opened, shown: the box catches up from
+          // its timer every 100 ms (LogPanel's kBlocksShownMs), and this
+          // thread cannot ask the window whether it has; three of its rounds.
+          Sleep(300);
           title_ = WindowText(box);
           atOpen_ = LogLength(Log);
           Sleep(static_cast<DWORD>(HoldMs));
@@ -98,7 +103,7 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
          pressed[VK_CONTROL] = 0x80;  // read by the accelerator in the tick's pass
          SetKeyboardState(pressed);
          PostMessageW(C(ctl::logBox), WM_KEYDOWN, 'S', 1);
-         ShellPipeTestAccess::Tick(*form_->Pipe());
+         ShellPipeTestAccess::Tick(*Form1TestAccess::Pipe(*form_));
          SetKeyboardState(keys);
        }},
       {"the kill button's question", "Tolvane", [&] { PostCommand(ctl::killButton, C(ctl::killButton)); }},
@@ -116,13 +121,13 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
     HeldDialog held(C(ctl::logBox), 800);
     c.Post();
     // The command waits in the queue for a tick's pass.
-    ShellPipeTestAccess::Tick(*form_->Pipe());
+    ShellPipeTestAccess::Tick(*Form1TestAccess::Pipe(*form_));
     ASSERT_TRUE(PumpUntil(
         form_.get(), [&] { return held.Done(); }, 30000));
     EXPECT_TRUE(held.Seen());
     EXPECT_EQ(held.Title(), c.Title);
     EXPECT_GT(held.Growth(), 0) << "nothing was read while the box was open";
-    PumpFor(form_.get(), 100);
+    Settle(form_.get());
     ASSERT_NE(form_->Hwnd(), nullptr);  // cancelled: No
     EXPECT_TRUE(form_->JobRunning());
   }
@@ -137,7 +142,7 @@ TEST_F(BoxesTest, ABoxOpenedByAWaitingCommandNeverStopsTheOutput) {
 TEST_F(BoxesTest, ACommandPutOffByATickRunsAtTheLoopsNextMessage) {
   StartStreaming();
   PostCommand(menu::stop);
-  ShellPipeTestAccess::Tick(*form_->Pipe());  // its pass meets the command
+  ShellPipeTestAccess::Tick(*Form1TestAccess::Pipe(*form_));  // its pass meets the command
   ASSERT_TRUE(form_->JobRunning()) << "stopped inside the tick";
   MSG next{form_->Hwnd(), WM_NULL, 0, 0, GetTickCount(), {}};
   form_->PreTranslateMessage(next);
@@ -166,11 +171,11 @@ TEST_F(BoxesTest, AMessageAskedForInsideATickShowsAfterIt) {
   CloseHandle(pi.hProcess);
   for (int i = 0; i < 250 && GetFileAttributesA(gone.Path().c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
   ASSERT_EQ(GetFileAttributesA(gone.Path().c_str()), INVALID_FILE_ATTRIBUTES);
-  for (int i = 0; i < 500 && form_->Pipe()->Active(); ++i) Sleep(10);  // nothing pumped: no tick yet
-  ASSERT_FALSE(form_->Pipe()->Active());
+  for (int i = 0; i < 500 && Form1TestAccess::Pipe(*form_)->Active(); ++i) Sleep(10);  // nothing pumped: no tick yet
+  ASSERT_FALSE(Form1TestAccess::Pipe(*form_)->Active());
 
   const std::size_t before = boxes_.Seen().size();
-  ShellPipeTestAccess::Tick(*form_->Pipe());  // the last tick: the job ends, the list is read again
+  ShellPipeTestAccess::Tick(*Form1TestAccess::Pipe(*form_));  // the last tick: the job ends, the list is read again
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(boxes_.Seen().size(), before) << "the box opened inside the tick";
   ASSERT_TRUE(PumpUntil(

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/FileRules.h"
+#include "services/SystemServices.h"
 #include "ui/tests/support/JobsFixture.h"
 
 namespace tolvane {
@@ -76,6 +78,13 @@ class CompileOnSaveTest : public JobsFixture {
         form_.get(), [&] { return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0; }, 20000));
   }
 
+  // A compile that must not start would start from the folder watch's gather
+  // timer and then the settle rule's quiet time: the window shows no sign of
+  // a save it has seen and let pass, so this waits the quiet time twice over
+  // and a gather (700 ms).
+  static constexpr int kNoCompileMs = 2 * SaveSettler::kQuietMs + FolderWatch::kGatherMs;
+  void PumpForNoCompile() { PumpFor(form_.get(), kNoCompileMs); }
+
   // How many compiles Compile on Save has started for Name, as the log says.
   std::size_t CompilesOf(const std::string& Name) const {
     const std::string log = Log(), what = " " + Name + " saved: Compile " + Name + "\r";
@@ -84,12 +93,12 @@ class CompileOnSaveTest : public JobsFixture {
     return count;
   }
   // Waits for Count compiles of Name to have ended, then a while longer for
-  // one too many (the settle time twice over).
+  // one too many (kNoCompileMs).
   void ExpectCompiles(const std::string& Name, std::size_t Count) {
     EXPECT_TRUE(PumpUntil(
         form_.get(), [&] { return CompilesOf(Name) >= Count && !form_->JobRunning(); }, 20000))
         << Log();
-    PumpFor(form_.get(), 700);
+    PumpForNoCompile();
     EXPECT_EQ(CompilesOf(Name), Count) << Log();
     EXPECT_FALSE(form_->JobRunning());
   }
@@ -111,7 +120,7 @@ TEST_F(CompileOnSaveTest, OffByDefaultKeptPerUserAndShown) {
   EXPECT_EQ(Mark(), "");
   EXPECT_EQ(StoredFlag(), 99u);  // nothing written until it is chosen
   WriteByAnotherProcess("level1.txt", script_, 1, 0);
-  PumpFor(form_.get(), 700);
+  PumpForNoCompile();
   EXPECT_EQ(CompilesOf("level1.txt"), 0u);
 
   Toggle();
@@ -124,7 +133,7 @@ TEST_F(CompileOnSaveTest, OffByDefaultKeptPerUserAndShown) {
   GetWindowRect(form_->Hwnd(), &window);
   SetWindowPos(form_->Hwnd(), nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  PumpFor(form_.get(), 200);
+  Settle(form_.get());
   RECT bar{}, pane{};
   GetClientRect(C(ctl::statusBar), &bar);
   SendMessageW(C(ctl::statusBar), SB_GETRECT, 1, reinterpret_cast<LPARAM>(&pane));
@@ -140,7 +149,7 @@ TEST_F(CompileOnSaveTest, OffByDefaultKeptPerUserAndShown) {
   EXPECT_EQ(StoredFlag(), 0u);
   EXPECT_EQ(Mark(), "");
   WriteByAnotherProcess("level1.txt", script_ + "\n", 1, 0);
-  PumpFor(form_.get(), 700);
+  PumpForNoCompile();
   EXPECT_EQ(CompilesOf("level1.txt"), 0u);
 }
 
@@ -178,7 +187,7 @@ TEST_F(CompileOnSaveTest, TheJobsOwnWritesStartNothing) {
   ASSERT_TRUE(dir_.Exists("level1.txt"));
   SetField(ctl::compileNameField, "level1");
   RunJob(ctl::compileButton, " Running compiler query...");
-  PumpFor(form_.get(), 1000);
+  PumpForNoCompile();
   EXPECT_EQ(CompilesOf("level1.txt"), 0u) << Log();
   EXPECT_FALSE(form_->JobRunning());
 }
@@ -197,7 +206,7 @@ TEST_F(CompileOnSaveTest, SavesDuringARunningJobCompileOnceAfterIt) {
   for (int save = 0; save < 3; ++save) {
     text += "\n";
     WriteByAnotherProcess("level1.txt", text, 1, 0);
-    PumpFor(form_.get(), 350);  // more than the settle time apart
+    PumpFor(form_.get(), SaveSettler::kQuietMs + 50);  // more than the settle time apart: three saves
   }
   ASSERT_TRUE(form_->JobRunning()) << "the job ended before the saves did";
   EXPECT_EQ(CompilesOf("level1.txt"), 0u);

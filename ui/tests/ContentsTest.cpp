@@ -34,7 +34,7 @@ class ContentsTest : public JobsFixture {
     POINTL point{};
     SendMessageW(box, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), Position);
     ClickAt(box, POINT{point.x + 2, point.y + 2});
-    PumpFor(form_.get(), 100);
+    Settle(form_.get());
   }
   std::string Picked() const {
     const LRESULT index = SendMessageW(C(ctl::fileList), LB_GETCURSEL, 0, 0);

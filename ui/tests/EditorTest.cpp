@@ -129,7 +129,7 @@ TEST_F(EditorTest, EditScriptOffersToDecompileAMissingText) {
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return !boxes_.Seen().empty(); }, 10000));
   EXPECT_EQ(boxes_.Seen()[0].Text, "level1.txt does not exist yet. Decompile level1.qb first?");
-  PumpFor(form_.get(), 200);
+  SettleChildren(form_.get());
   EXPECT_FALSE(dir_.Exists("level1.txt"));
   EXPECT_TRUE(Records().empty());
 }
@@ -174,7 +174,7 @@ TEST_F(EditorTest, F4AndShiftF4StepThroughTheErrors) {
   Press(C(ctl::decompileOption), VK_F4);
   EXPECT_TRUE(SendMessageW(C(ctl::decompileOption), CB_GETDROPPEDSTATE, 0, 0));
   SendMessageW(C(ctl::decompileOption), CB_SHOWDROPDOWN, FALSE, 0);
-  PumpFor(form_.get(), 300);
+  SettleChildren(form_.get());
   EXPECT_TRUE(Records().empty());
 
   for (int i = 0; i < 4; ++i) Press(C(ctl::logBox), VK_F4);  // the fourth: the end
@@ -182,7 +182,7 @@ TEST_F(EditorTest, F4AndShiftF4StepThroughTheErrors) {
   EXPECT_EQ(Selected(), dir_.File("a.txt") + ":9:1: third");
   for (int i = 0; i < 2; ++i) Press(C(ctl::logBox), VK_F4, VK_SHIFT);
   ASSERT_TRUE(WaitRecords(5));
-  PumpFor(form_.get(), 300);
+  SettleChildren(form_.get());
   EXPECT_EQ(Records(), (std::vector<std::string>{Opened(2, "a.txt"), Opened(5, "b b.txt"), Opened(9, "a.txt"),
                                                  Opened(5, "b b.txt"), Opened(2, "a.txt")}));
   EXPECT_EQ(Selected(), "a.txt:2: first");
@@ -302,7 +302,7 @@ TEST_F(EditorTest, NoCommandOpensTheSystemsEditor) {
     EXPECT_EQ(records.size() > recorded ? records[recorded].substr(0, 4) : std::string(), c.Verb);
     EXPECT_EQ(editors.empty(), *c.Shown || *c.Verb);
   }
-  PumpFor(form_.get(), 500);
+  SettleChildren(form_.get());
   EXPECT_FALSE(dir_.Exists("mz.txt.ran"));
   if (had)
     RegSetKeyValueA(HKEY_CLASSES_ROOT, ".txt", nullptr, REG_SZ, before, static_cast<DWORD>(strlen(before) + 1));
@@ -355,7 +355,7 @@ TEST_F(EditorTest, LinesNamingProgramsRunNothing) {
           return editor.empty() ? !notepads.empty() : Records().size() >= 1;
         },
         20000));
-    PumpFor(form_.get(), 300);
+    Settle(form_.get());  // the presses all handled: every notepad started has started
     notepads = ChildProcesses(GetCurrentProcessId(), "notepad.exe");
     EXPECT_EQ(notepads.size(), editor.empty() ? 1u : 0u);
     for (DWORD id : notepads) Watched(id).End(0);
@@ -410,7 +410,7 @@ TEST_F(EditorTest, ABatchFileEditorRefusesANameCmdWouldRead) {
               dir_.File(std::string(c.Script) + ".txt") +
                   " cannot be given to the editor safely: its name holds the character &.");
   }
-  PumpFor(form_.get(), 500);
+  SettleChildren(form_.get());
   EXPECT_FALSE(dir_.Exists("record.log"));
   EXPECT_FALSE(dir_.Exists("payload.exe.ran"));
 }

@@ -180,7 +180,9 @@ TEST_F(FileListPartTest, FollowsTheFolderWhileFiltered) {
     SendMessageW(List(), LB_SETCURSEL, static_cast<WPARAM>(picked), 0);
     InCmd(step.Commands);
     EXPECT_TRUE(ListShows(step.Listed)) << step.Commands << ": " << ::testing::PrintToString(ListItems(List()));
-    formtest::PumpFor(nullptr, 3 * FolderWatch::kGatherMs);  // the count follows the last gather
+    // The count follows the last gather.
+    EXPECT_TRUE(formtest::PumpUntil(
+        nullptr, [&] { return ControlText(form_.Control(ctl::filterCount)) == step.Count; }, 5000));
     EXPECT_EQ(ControlText(form_.Control(ctl::filterCount)), step.Count) << step.Commands;
     if (picked >= 0) {
       EXPECT_EQ(part_.FileAt(static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0))), "level2.qb") << step.Commands;
@@ -299,6 +301,8 @@ TEST_F(FileListPartTest, ABurstOfChangesIsOneUpdate) {
   dir_.Fill("u", ".qb", 500);
   ASSERT_TRUE(formtest::PumpUntil(
       nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 500; }, 5000));
+  // A second update would come from the watch's gather timer: three of its
+  // periods (300 ms), for changes the worker had not yet handed over.
   formtest::PumpFor(nullptr, 3 * FolderWatch::kGatherMs);
   EXPECT_EQ(told_.ListReads - readsBefore, 1);
 }

@@ -47,7 +47,7 @@ class OpenForm {
   OpenForm() : inside_(dir_.Path()), form_(std::make_unique<Form1>()) {
     options_.SettingsRoot = "Software\\TolvaneTests\\dpi-" + std::to_string(GetCurrentProcessId());
     EXPECT_NE(form_->Create(options_), nullptr);
-    PumpFor(form_.get(), 300);
+    Settle(form_.get());
   }
   ~OpenForm() {
     form_.reset();

@@ -46,7 +46,7 @@ class Form1Grow : public FormFixture, public ::testing::WithParamInterface<int> 
 
   Form1& Open() {
     Form1& form = CreateForm();
-    PumpFor(&form, 200);
+    Settle(&form);
     return form;
   }
 
@@ -71,7 +71,7 @@ class Form1Grow : public FormFixture, public ::testing::WithParamInterface<int> 
 
   void Resize(SIZE Size) {
     SetWindowPos(form_->Hwnd(), nullptr, 0, 0, Size.cx, Size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PumpFor(form_.get(), 50);
+    Settle(form_.get());
   }
 
   // The page area where the table puts it; the log from the list's band to
@@ -142,7 +142,7 @@ TEST_P(Form1Grow, SizedAndMaximisedTheLogTakesTheRoomAndTheDesignIsTheMinimum) {
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.What) + " at " + std::to_string(dpi) + " DPI");
     step.Do();
-    PumpFor(form_.get(), 50);
+    Settle(form_.get());
     EXPECT_EQ(IsZoomed(hwnd) != FALSE, step.Maximised);
     const FormGrowth grown = Growth();
     if (step.Maximised) {
@@ -197,7 +197,7 @@ TEST_F(Form1Placement, PlaceSizeAndMaximisedComeBackAfterARestartOnScreen) {
   EXPECT_EQ(Show(WindowRect(form_->Hwnd())), Show(maximised));
   ExpectLaidOut();
   ShowWindow(form_->Hwnd(), SW_RESTORE);
-  PumpFor(form_.get(), 50);
+  Settle(form_.get());
   EXPECT_EQ(Show(WindowRect(form_->Hwnd())), Show(placed));
   EXPECT_EQ(Growth().Width, 150);
   EXPECT_EQ(Growth().Height, 120);

@@ -25,6 +25,7 @@
 #include "services/SystemServices.h"
 #include "generated/TolvaneVersion.h"
 #include "ui/layout/WindowLayout.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -203,7 +204,7 @@ TEST_F(Form1Test, TheStartUpRunTellsItsExitCodeWithoutCallingItAFailure) {
     StoreChildTool(c.Action);
     Open();
     ASSERT_TRUE(PumpUntil(
-        form_.get(), [&] { return !form_->JobRunning() && form_->LogShown(); }, 20000));
+        form_.get(), [&] { return !form_->JobRunning() && Form1TestAccess::LogShown(*form_); }, 20000));
     const std::string log = Log();
     const std::size_t out = std::string(c.Output).size();
     ASSERT_GT(log.size(), out + 2);
@@ -238,7 +239,8 @@ TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   StoreTool("no such tool.exe");
   Open();
   EXPECT_EQ(Text(ctl::toolField), "no such tool.exe");
-  PumpFor(form_.get(), 800);
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return !Log().empty() && Form1TestAccess::LogShown(*form_) && !form_->JobRunning(); }, 10000));
   EXPECT_EQ(Log(), toolnames::ToolNotFoundLine("no such tool.exe", CurrentDirectory()) + "\r");
   EXPECT_EQ(LogColourAt(C(ctl::logBox), 0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), "");
@@ -250,7 +252,7 @@ TEST_F(Form1Test, TheSettingsEntryGivesTheToolName) {
   StoreTool("");
   Open();
   EXPECT_EQ(Text(ctl::toolField), "");
-  PumpFor(form_.get(), 800);
+  Settle(form_.get());
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(boxes_.Seen().empty());
@@ -335,7 +337,7 @@ TEST_F(Form1Test, TabsAndOptionsFollowEachOther) {
   pressed[VK_CONTROL] = 0x80;
   SetKeyboardState(pressed);
   for (int i = 0; i < 3; ++i) PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_TAB, 1);
-  PumpFor(form_.get(), 100);
+  Settle(form_.get());
   SetKeyboardState(keys);
   EXPECT_EQ(Tab(), 1);  // Compile -> UnPack -> Pack -> Exe
   EXPECT_EQ(VisiblePage(), 1);
@@ -544,7 +546,7 @@ TEST_F(Form1Test, TabMovesThroughTheInputControlsInLayoutOrder) {
   ASSERT_EQ(GetFocus(), C(ctl::fileList));
   auto pressTab = [&] {
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-    PumpFor(form_.get(), 30);
+    Settle(form_.get());
     return GetDlgCtrlID(GetFocus());
   };
   const int decompilePage[] = {ctl::qbOption,    ctl::refreshButton, ctl::jobTabs,         ctl::decompileOption,
@@ -585,21 +587,21 @@ TEST_F(Form1Test, ATabWaitingWhenATickRunsMovesTheFocusAsWhenIdle) {
   StoreChildTool("spew " + std::to_string(bytes));
   Open();
   // No message is pumped until the tick below: all of the output waits in the pipe, unread.
-  for (int i = 0; i < 1000 && form_->Pipe()->Active(); ++i) Sleep(10);
-  ASSERT_FALSE(form_->Pipe()->Active());
+  for (int i = 0; i < 1000 && Form1TestAccess::Pipe(*form_)->Active(); ++i) Sleep(10);
+  ASSERT_FALSE(Form1TestAccess::Pipe(*form_)->Active());
   SetForegroundWindow(form_->Hwnd());
   SetFocus(C(ctl::fileList));
   ASSERT_EQ(Log(), "");
 
   PostMessageA(C(ctl::fileList), WM_KEYDOWN, VK_TAB, 1);
-  ShellPipeTestAccess::Tick(*form_->Pipe());
-  EXPECT_GE(form_->LoggedBytes(), bytes);  // the tick took the chunk into the log
+  ShellPipeTestAccess::Tick(*Form1TestAccess::Pipe(*form_));
+  EXPECT_GE(Form1TestAccess::LoggedBytes(*form_), bytes);  // the tick took the chunk into the log
   EXPECT_EQ(GetFocus(), C(ctl::qbOption));
 
   // And idle, the next stop.
   ASSERT_TRUE(WaitDone());
   PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-  PumpFor(form_.get(), 30);
+  Settle(form_.get());
   EXPECT_EQ(GetFocus(), C(ctl::refreshButton));
 }
 
@@ -616,7 +618,7 @@ TEST_F(Form1Test, MenuAccessKeysOpenTheMenus) {
       HWND popup = FindWindowA("#32768", nullptr);
       if (popup && IsWindowVisible(popup)) {
         menuSeen = true;
-        Sleep(50);
+        WaitDialogReady(popup);  // the menu's loop runs
         PostMessageA(form_->Hwnd(), WM_KEYDOWN, 'A', 1);  // the menu loop reads the thread's keys
       }
     }
@@ -685,7 +687,7 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   // only takes no more input: nothing is logged, and its job goes on.
   for (const int32_t closed : {232, 109}) {
     bool cancel = false;
-    form_->PipeEvents().Error(closed, "ShellPipe.WriteData", cancel);
+    Form1TestAccess::PipeEvents(*form_).Error(closed, "ShellPipe.WriteData", cancel);
     EXPECT_TRUE(cancel);
   }
   EXPECT_EQ(Log(), "");
@@ -702,7 +704,7 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   for (const Case& c : cases) {
     for (bool cancelOnEntry : {false, true}) {
       bool cancel = cancelOnEntry;
-      form_->PipeEvents().Error(c.Number, c.Source, cancel);
+      Form1TestAccess::PipeEvents(*form_).Error(c.Number, c.Source, cancel);
       EXPECT_TRUE(cancel);
       expected += std::string(c.Line) + "\r";
     }
@@ -721,14 +723,16 @@ TEST_F(Form1Test, PipeErrorsAreLoggedInRedAndFinishTheChild) {
   CloseHandle(child);
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(Status(), " Failed.");
-  PumpFor(form_.get(), 600);
+  // Nothing more can come: the pipe's timer, which would tell it, is off.
+  Settle(form_.get());
+  EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(*Form1TestAccess::Pipe(*form_)));
   EXPECT_EQ(Status(), " Failed.");
 
   // Empty output adds nothing; a ChildFinished after the job's end tells
   // nothing more.
-  form_->PipeEvents().DataArrival(0);
+  Form1TestAccess::PipeEvents(*form_).DataArrival(0);
   EXPECT_EQ(Log(), expected);
-  form_->PipeEvents().ChildFinished();
+  Form1TestAccess::PipeEvents(*form_).ChildFinished();
   EXPECT_EQ(Log(), expected);
   EXPECT_EQ(Status(), " Failed.");
 }

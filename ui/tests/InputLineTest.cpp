@@ -29,15 +29,15 @@ class InputLineTest : public JobsFixture {
   void Type(const std::string& Text, bool Enter = true) {
     TypeText(C(ctl::inputLine), Text);
     if (Enter) PostMessageW(C(ctl::inputLine), WM_KEYDOWN, VK_RETURN, 1);
-    Pump(form_.get());
+    Settle(form_.get());
   }
   void Key(WPARAM Key) {
     PostMessageW(C(ctl::inputLine), WM_KEYDOWN, Key, 1);
-    Pump(form_.get());
+    Settle(form_.get());
   }
   void CtrlZ() {
     PostMessageW(C(ctl::inputLine), WM_CHAR, 0x1A, 1);
-    Pump(form_.get());
+    Settle(form_.get());
   }
   bool WaitForLog(const std::string& Text) {
     return PumpUntil(
@@ -184,7 +184,7 @@ TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
   EXPECT_EQ(Cue(), InputLinePart::kReadyCue);
   SetFocus(C(ctl::logBox));
   PostMessageW(C(ctl::logBox), WM_KEYDOWN, VK_TAB, 1);
-  Pump(form_.get());
+  Settle(form_.get());
   EXPECT_EQ(GetFocus(), C(ctl::inputLine));
 
   // 64 lines of 16 KiB (the line holds at most 32,767 characters), each with CR LF.
@@ -202,9 +202,15 @@ TEST_F(InputLineTest, AToolThatNeverReadsNeverHoldsUpTheWindow) {
   EXPECT_TRUE(PumpUntil(
       form_.get(), [&] { return answered.load(); }, 10000));
   other.join();
-  PumpFor(form_.get(), 600);  // a few of the pipe's ticks: the cue has looked again
+  // The cue looks again at the pipe's ticks: until it counts what waits.
+  const std::string counting = "waiting: ";
+  auto waitingNow = [&](const std::string& Cue) -> std::size_t {
+    return Cue.rfind(counting, 0) == 0 ? std::strtoull(Cue.c_str() + counting.size(), nullptr, 10) : 0;
+  };
+  PumpUntil(
+      form_.get(), [&] { return waitingNow(Cue()) >= sent - 64 * 1024; }, 10000);
   const std::string cue = Cue();
-  const std::size_t waiting = std::strtoull(cue.c_str() + std::string("waiting: ").size(), nullptr, 10);
+  const std::size_t waiting = waitingNow(cue);
   EXPECT_EQ(cue, InputLinePart::WaitingCue(waiting));
   EXPECT_LE(waiting, sent);
   EXPECT_GE(waiting, sent - 64 * 1024);  // the pipe holds a few KiB at most

@@ -65,7 +65,7 @@ TEST_F(JobFieldsTest, AnEmptyNameFieldGivesItsMessageBoxAndRunsNothing) {
     EXPECT_TRUE(box.OwnerDisabled);
 
     EXPECT_TRUE(NoChild());
-    PumpFor(form_.get(), 300);
+    Settle(form_.get());
     EXPECT_EQ(Log(), log);
     EXPECT_EQ(Status(), " Done.");
     EXPECT_EQ(SavedTool(), c.Saves ? tool : "<missing>");
@@ -135,7 +135,7 @@ TEST_F(JobFieldsTest, ARefusedFieldShowsWhyAndRunsNothing) {
     EXPECT_FALSE(seen.back().HasIcon);
     EXPECT_EQ(seen.back().Buttons, (std::vector<std::string>{"OK"}));
     EXPECT_TRUE(NoChild());
-    PumpFor(form_.get(), 300);
+    Settle(form_.get());
     EXPECT_EQ(Log(), log);
     EXPECT_EQ(Status(), " Done.");
     EXPECT_EQ(SavedTool(), c.Saves ? std::string(c.Tool) : "<missing>");
@@ -376,7 +376,7 @@ TEST_F(JobFieldsTest, EnterInANameFieldAndADoubleClickRunThePagesJob) {
   SetFocus(C(ctl::toolField));
   const std::string log = Log();
   PostMessageA(C(ctl::toolField), WM_KEYDOWN, VK_RETURN, 1);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(Log(), log);
 

@@ -16,6 +16,7 @@
 #include "core/jobs/JobRules.h"
 #include "ui/tests/support/JobsFixture.h"
 #include "pipe/ShellPipeTestAccess.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -227,7 +228,7 @@ TEST_F(JobsTest, AnExitCodeThatCannotBeReadIsAFailure) {
   HANDLE limited = nullptr;
   ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), OpenProcess(SYNCHRONIZE, FALSE, tool->Pid()), GetCurrentProcess(),
                               &limited, SYNCHRONIZE, FALSE, DUPLICATE_CLOSE_SOURCE));
-  const UniqueHandle real(ShellPipeTestAccess::SwapProcess(*form_->Pipe(), limited));
+  const UniqueHandle real(ShellPipeTestAccess::SwapProcess(*Form1TestAccess::Pipe(*form_), limited));
   Mark();
   tool->End(0);
   ASSERT_TRUE(WaitStatus(" Failed."));
@@ -349,7 +350,7 @@ TEST_F(JobsTest, WhileAJobRunsNothingStartsASecondOne) {
   PostMessageA(C(ctl::qbNameField), WM_KEYDOWN, VK_RETURN, 1);
   Click(ctl::txtOption);
   EXPECT_EQ(JobButtons(), (std::vector<bool>{false, false, false}));
-  PumpFor(form_.get(), 600);
+  Settle(form_.get());
   EXPECT_EQ(ChildProcesses(GetCurrentProcessId(), "qarn.exe"), std::vector<DWORD>{tool->Pid()});
   EXPECT_EQ(tool->ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(Status(), " Running decompiler query...");
@@ -376,7 +377,7 @@ TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
   ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
   PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_TRUE(form_->JobRunning());
 
@@ -395,7 +396,7 @@ TEST_F(JobsTest, StopEndsThisWindowsJobAndNothingElse) {
   const std::string log = Log();
   PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 1);
   SendMessageA(form_->Hwnd(), WM_COMMAND, MAKEWPARAM(menu::stop, 0), 0);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   EXPECT_EQ(Log(), log);
   EXPECT_EQ(Status(), " Stopped.");
   EXPECT_EQ(outsider.ExitCode(0), static_cast<DWORD>(STILL_ACTIVE));
@@ -420,19 +421,21 @@ TEST_F(JobsTest, AReadFailureOfThePipeIsLoggedInRedAndEndsTheJob) {
   HANDLE listening = CreateNamedPipeA("\\\\.\\pipe\\tolvane_jobs_test_unconnected", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE,
                                       1, 4096, 4096, 0, nullptr);
   ASSERT_NE(listening, INVALID_HANDLE_VALUE);
-  HANDLE real = ShellPipeTestAccess::SwapOutputRead(*form_->Pipe(), listening);
+  HANDLE real = ShellPipeTestAccess::SwapOutputRead(*Form1TestAccess::Pipe(*form_), listening);
   ASSERT_TRUE(PumpUntil(
       form_.get(), [&] { return !NewLog().empty(); }, 5000));
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
   EXPECT_EQ(tool.ExitCode(5000), 666u);  // FinishChild ended the job
-  EXPECT_FALSE(form_->Pipe()->LastTickError());
+  EXPECT_FALSE(Form1TestAccess::Pipe(*form_)->LastTickError());
 
   // The job has failed, and nothing more is told of it.
   EXPECT_EQ(Status(), " Failed.");
   EXPECT_FALSE(form_->JobRunning());
   EXPECT_EQ(JobButtons(), IdleButtons());
-  PumpFor(form_.get(), 700);
+  // Nothing more can come: the pipe's timer, which would tell it, is off.
+  Settle(form_.get());
+  EXPECT_FALSE(ShellPipeTestAccess::TimerEnabled(*Form1TestAccess::Pipe(*form_)));
   EXPECT_EQ(NewLog(), "ShellPipe error E6 in ShellPipe.ReadData.PeekNamedPipe\r");
   EXPECT_EQ(Status(), " Failed.");
   EXPECT_FALSE(dir_.Exists("level1.txt"));
@@ -448,7 +451,8 @@ TEST_F(JobsTest, AnExceptionLeavingATickIsLoggedInRedAndEndsTheJob) {
   PumpUntil(
       form_.get(), [&] { return Log().find("hanging on") != std::string::npos; }, 2000);
   Mark();
-  form_->PipeEvents().TickError(std::make_exception_ptr(std::runtime_error("out of memory while appending")));
+  Form1TestAccess::PipeEvents(*form_).TickError(
+      std::make_exception_ptr(std::runtime_error("out of memory while appending")));
   EXPECT_EQ(NewLog(), "out of memory while appending\r");
   EXPECT_EQ(NewLogColourAt(0), RGB(255, 0, 0));
   EXPECT_EQ(Status(), " Failed.");
@@ -500,15 +504,16 @@ TEST_F(JobsTest, EscInAMenuOpenedDuringAJobClosesTheMenu) {
   std::unique_ptr<Watched> tool;
   StartHangingDecompile(tool);
   gMenuTick = MenuTick{};
-  gMenuTick.Pipe = form_->Pipe();
+  gMenuTick.Pipe = Form1TestAccess::Pipe(*form_);
   gMenuTick.Original = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuTickProc)));
   SetForegroundWindow(form_->Hwnd());
   SetFocus(C(ctl::fileList));
   PostMessageA(C(ctl::fileList), WM_SYSKEYDOWN, 'J', 1 | (1 << 29));  // Alt+J: the Job menu
+  // The menu's loop runs inside the pump: back once the menu has closed.
   PumpUntil(
-      form_.get(), [&] { return gMenuTick.Ticked; }, 5000);  // returns once the menu has closed
-  PumpFor(form_.get(), 300);
+      form_.get(), [&] { return gMenuTick.Ticked && gMenuTick.Idle; }, 5000);
+  Settle(form_.get());
   SetWindowLongPtrA(form_->Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gMenuTick.Original));
   EXPECT_TRUE(gMenuTick.Ticked);
   EXPECT_TRUE(gMenuTick.KeyLeftToTheMenu);

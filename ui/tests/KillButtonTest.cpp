@@ -61,7 +61,7 @@ TEST_F(KillButtonTest, ListsExactlyTheMatchesAndEndsThemOnlyOnYes) {
   EXPECT_EQ(seen[0].Text, EndProcessesQuestion(expected));
   EXPECT_EQ(seen[0].Buttons.size(), 2u);
   EXPECT_TRUE(seen[0].OwnerIsForm);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   for (DWORD pid : {lower.Pid(), upper.Pid(), view.Pid(), other.Pid()}) {
     const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
     EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << pid;
@@ -100,7 +100,7 @@ TEST_F(KillButtonTest, WithNoMatchingProcessTheLogSaysSo) {
     SetField(ctl::toolField, tool);
     Click(ctl::killButton);
   }
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   const std::string nothing = "No process to look for: the tool name (\"Exe\" page) names no program.\r";
   EXPECT_EQ(NewLog(), "No process named qarn.exe is running.\rNo process named QARN is running.\r" + nothing + nothing);
   for (std::size_t at : {std::size_t(0), NewLog().size() - 2}) EXPECT_EQ(NewLogColourAt(at), RGB(255, 0, 0));

@@ -223,7 +223,7 @@ TEST_F(ListChainTest, TheTxtFileNameFollowsWhatIsTyped) {
     SetFocus(C(Id));
     SendMessageW(C(Id), EM_SETSEL, 0, -1);
     for (const char ch : Typed) PostMessageW(C(Id), WM_CHAR, static_cast<WPARAM>(ch), 1);
-    PumpFor(form_.get(), 50);
+    Settle(form_.get());
     EXPECT_EQ(Text(Id), Typed);
   };
   ClickListItem(C(ctl::fileList), ListIndexOf("level1"));

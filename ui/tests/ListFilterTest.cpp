@@ -37,11 +37,11 @@ class ListFilterTest : public FormFixture {
     SetForegroundWindow(form_->Hwnd());
   }
   // A key as pressed where the focus is, through the window's loop.
-  void Press(UINT Key, bool Control = false) { PressKey(form_.get(), GetFocus(), Key, Control ? VK_CONTROL : 0, 30); }
+  void Press(UINT Key, bool Control = false) { PressKey(form_.get(), GetFocus(), Key, Control ? VK_CONTROL : 0); }
   // Text typed where the focus is, one character after another.
   void Type(const std::string& Text) {
     TypeText(GetFocus(), Text);
-    PumpFor(form_.get(), 50);
+    Settle(form_.get());
   }
   std::string Picked() const {
     const LRESULT at = SendMessageW(C(ctl::fileList), LB_GETCURSEL, 0, 0);

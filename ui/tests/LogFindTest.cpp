@@ -132,8 +132,8 @@ TEST_F(LogFindTest, FindRunsThroughThePartNotShownAndTheBox) {
   HWND box = FindBox(form_->Hwnd());
   ASSERT_NE(box, nullptr);
   PostMessageW(GetDlgItem(box, edt1), WM_KEYDOWN, VK_ESCAPE, 1);
-  PumpFor(form_.get(), 100);
-  EXPECT_EQ(FindBox(form_->Hwnd()), nullptr);
+  EXPECT_TRUE(PumpUntil(
+      form_.get(), [&] { return FindBox(form_->Hwnd()) == nullptr; }, 10000));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/tests/support/LogFixture.h"
 #include "core/log/LogModel.h"
 #include "ui/layout/WindowLayout.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -73,7 +74,7 @@ class LogTest : public LogFixture {
     control[VK_CONTROL] = 0x80;
     SetKeyboardState(control);
     PostMessageA(GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(Key), 1);
-    PumpFor(form_.get(), 50);
+    Settle(form_.get());
     SetKeyboardState(keys);
   }
 
@@ -424,22 +425,24 @@ TEST_F(LogTest, AReaderAwayFromTheEndKeepsTheirPlaceThroughTrims) {
     return std::to_string(line) + ": " + Narrow(text);
   };
   SendMessageW(C(ctl::logBox), WM_VSCROLL, SB_TOP, 0);
-  PumpFor(form_.get(), 50);
+  SettleQueue(form_.get());
   const std::string seen = firstVisible();
   const HWND box = C(ctl::logBox);
-  // Three trims' worth of output (15,000 lines each) goes by.
-  const std::uint64_t from = form_->LoggedBytes();
+  // Three trims' worth of output (15,000 lines each) goes by, and the box's
+  // catch-up timer has noted the held place since.
+  const std::uint64_t from = Form1TestAccess::LoggedBytes(*form_);
   ASSERT_TRUE(PumpUntil(
       form_.get(),
       [&] {
         EXPECT_EQ(firstVisible(), seen);
-        return form_->LoggedBytes() >= from + 3 * 15000 * 64 || !form_->JobRunning();
+        const bool noted = Status().find("   Log held at your place: ") != std::string::npos;
+        return (Form1TestAccess::LoggedBytes(*form_) >= from + 3 * 15000 * 64 && noted) || !form_->JobRunning();
       },
       120000));
-  EXPECT_GE(form_->LoggedBytes(), from + 3 * 15000 * 64);
+  EXPECT_GE(Form1TestAccess::LoggedBytes(*form_), from + 3 * 15000 * 64);
   EXPECT_EQ(firstVisible(), seen);
   EXPECT_EQ(C(ctl::logBox), box);  // no fresh box under the reader
-  EXPECT_FALSE(form_->LogShown());
+  EXPECT_FALSE(Form1TestAccess::LogShown(*form_));
   EXPECT_NE(Status().find("   Log held at your place: "), std::string::npos) << Status();
   EXPECT_NE(Status().find(" new lines below; End shows them."), std::string::npos) << Status();
 

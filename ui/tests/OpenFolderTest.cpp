@@ -17,6 +17,7 @@
 #include "base/Base.h"
 #include "services/SystemServices.h"
 #include "ui/tests/support/UnicodeFixture.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -64,7 +65,7 @@ class PickerDriver {
       EnumWindows(FindPicker, reinterpret_cast<LPARAM>(&picker));
       if (picker) {
         ++seen_;
-        Sleep(300);  // let it finish its set-up
+        WaitDialogReady(picker);
         if (folder_.empty()) {
           PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         } else {
@@ -274,7 +275,7 @@ TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
   // Start-up's run of the tool is a job like any other: here one that waits.
   SettingsStore(root_).SaveSetting(kAppName, ToolSetting::Section, ToolSetting::Key, Tool("sleeper.exe"));
   OpenWithoutWaiting();
-  ASSERT_TRUE(form_->Pipe()->Active());
+  ASSERT_TRUE(Form1TestAccess::Pipe(*form_)->Active());
   HWND window = form_->Hwnd();
   HMENU file = GetSubMenu(GetMenu(window), 0);
   SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
@@ -295,7 +296,7 @@ TEST_F(OpenFolderTest, TheFolderCannotChangeWhileAJobRuns) {
   EXPECT_TRUE(form_->PreTranslateMessage(msg));  // the shortcut is taken, and opens nothing
   keys[VK_CONTROL] = 0;
   SetKeyboardState(keys);
-  PumpFor(form_.get(), 300);
+  Settle(form_.get());
   EXPECT_LE(boxes_.Seen().size(), before + 1);  // at most the same refusal
   EXPECT_EQ(picker.Seen(), 0);
   ExpectUnchanged();

@@ -117,7 +117,7 @@ TEST_F(ProblemsTest, ACompileAllsErrorsInFileOrderOpenTheEditorAtTheirLines) {
   ASSERT_TRUE(WaitRecords(3));
   SelectRow(4);
   PressKey(form_.get(), list, VK_F4);
-  PumpFor(form_.get(), 500);
+  SettleChildren(form_.get());
   EXPECT_EQ(Records(), (std::vector<std::string>{Opened(1, "C.txt"), Opened(4, "d.txt"), Opened(1, "C.txt")}));
 
   // The next job empties the list, and fills it with its own.

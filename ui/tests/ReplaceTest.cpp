@@ -15,6 +15,7 @@
 
 #include "base/Base.h"
 #include "ui/tests/support/JobsFixture.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -156,7 +157,9 @@ TEST_F(ReplaceTest, TheQuestionWaitsForAnOpenBoxToClose) {
   Click(ctl::decompileButton);
   EnableWindow(form_->Hwnd(), FALSE);
   ASSERT_TRUE(PumpUntil(
-      form_.get(), [&] { return !form_->Pipe()->Active(); }, 20000));  // the tool has ended
+      form_.get(), [&] { return !Form1TestAccess::Pipe(*form_)->Active(); }, 20000));  // the tool has ended
+  // The runner asks again from a timer every 100 ms while the window is
+  // disabled: five of its rounds, each of which must leave the question.
   PumpFor(form_.get(), 500);
   EXPECT_TRUE(boxes_.Seen().empty());
   EXPECT_TRUE(form_->JobRunning());  // until the question is answered

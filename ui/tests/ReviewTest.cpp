@@ -89,12 +89,13 @@ void Review(Seen& Out) {
   } presses[] = {{false, 0}, {false, 1}, {false, 2}, {false, 2}, {true, 1}};
   for (const auto& press : presses) {
     const std::string before = WindowText(text);
-    PressRealKey(VK_F7, press.Shift);
     const std::string wanted = "Change " + std::to_string(press.Change + 1) + " of 3";
-    if (wanted == before)
-      Sleep(300);  // a key that changes nothing: its time to do nothing
-    else
+    if (wanted == before) {
+      if (!PressRealKeyHandled(differences, VK_F7, press.Shift)) Out.Failure = "F7 at the last change not taken";
+    } else {
+      PressRealKey(VK_F7, press.Shift);
       PollUntil([&] { return WindowText(text) == wanted; }, 3000);
+    }
     Out.ChangeTexts.push_back(WindowText(text));
     SCROLLINFO bar{};
     bar.cbSize = sizeof bar;

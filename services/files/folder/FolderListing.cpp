@@ -77,4 +77,15 @@ bool IsListedFile(const std::string& Path) {
          IsOrdinaryFile(data.dwFileAttributes);
 }
 
+bool PathExists(const std::string& Path) { return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string SpelledInFolder(const std::string& File) {
+  WIN32_FIND_DATAW data;
+  const UniqueFind find(FindFirstFileW(Widen(File).c_str(), &data));
+  if (!find || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
+  // An exact name also finds a file by its short 8.3 name: that is another file.
+  const std::string found = Narrow(data.cFileName);
+  return SameIgnoringCase(found, File) ? found : std::string();
+}
+
 }  // namespace tolvane

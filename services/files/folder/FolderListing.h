@@ -1,6 +1,7 @@
-// What the file list reads of a folder: the files a pattern matches, what a
-// path given to open names, and whether a file is one the list shows. The
-// list part only shows what this finds.
+// What the window reads of a folder: the files a pattern matches, what a
+// path given to open names, whether a file is one the list shows, whether a
+// name is taken, and how the folder spells a file's name. The window's parts
+// only show what this finds.
 #pragma once
 
 #include <optional>
@@ -25,5 +26,12 @@ std::optional<OpenTarget> ExamineOpenTarget(const std::string& Path, std::string
 
 // Whether Path is now a file the list shows (IsOrdinaryFile).
 bool IsListedFile(const std::string& Path);
+
+// Whether anything (a file or a folder) has the name Path.
+bool PathExists(const std::string& Path);
+
+// File of the current folder as the folder spells it ("Level1.QB" for
+// "level1.qb"); empty when there is none (a folder of that name is none).
+std::string SpelledInFolder(const std::string& File);
 
 }  // namespace tolvane

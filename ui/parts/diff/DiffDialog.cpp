@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Base.h"
+#include "services/files/JobFiles.h"
 #include "ui/parts/DialogTemplate.h"
 #include "ui/parts/FormControls.h"
 #include "ui/layout/WindowLayout.h"
@@ -17,26 +18,6 @@ namespace {
 constexpr int kMargin = 7, kHeadingHeight = 10, kButtonWidth = 64, kButtonHeight = 14, kSpace = 4;
 // The list of a batch's files: room for "level100.txt (12 changes)".
 constexpr int kListWidth = 110;
-
-// File's bytes, or why they could not be read.
-bool ReadWholeFile(const std::string& File, std::string& Bytes, std::string& Why) {
-  const UniqueHandle file(CreateFileW(Widen(File).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) {
-    Why = SystemErrorSentence(file ? ERROR_FILE_TOO_LARGE : GetLastError());
-    return false;
-  }
-  Bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  DWORD read = 0;
-  if (!Bytes.empty() && (!ReadFile(file.get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &read, nullptr) ||
-                         read != Bytes.size())) {
-    Why = SystemErrorSentence(GetLastError());
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 

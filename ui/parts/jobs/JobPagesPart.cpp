@@ -9,6 +9,7 @@
 #include "base/Base.h"
 #include "ui/parts/FormControls.h"
 #include "core/jobs/JobRules.h"
+#include "services/files/JobFiles.h"
 #include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
@@ -113,9 +114,6 @@ void JobPagesPart::FillNameFields(const std::string& FileName) {
 // The archive field keeps its name: its default, qb_scripts.prx, is the
 // name most folders' archive has, and a job on a missing one says so.
 void JobPagesPart::FollowFolder(const std::string& OldFolder) {
-  const auto exists = [](const std::string& Path) {
-    return GetFileAttributesW(Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
-  };
   const struct {
     int Id;
     const char* Extension;
@@ -127,7 +125,7 @@ void JobPagesPart::FollowFolder(const std::string& OldFolder) {
     const std::string file = NameAsTyped(text, fields[i].Extension) + fields[i].Extension;
     // A full path names the same file from either folder.
     const bool full = file.size() > 1 && (file[1] == ':' || file[0] == '\\' || file[0] == '/');
-    const bool inOld = exists(full ? file : OldFolder + "\\" + file), inNew = exists(file);
+    const bool inOld = PathExists(full ? file : OldFolder + "\\" + file), inNew = PathExists(file);
     if (!EmptiedByFolderChange(text == picked_[i], inOld, inNew)) continue;
     SetControlText(field, std::string());
     if (fields[i].Id == ctl::qbNameField) OnQbNameChanged();  // a following txt file name goes with it

@@ -8,8 +8,8 @@
 // quiet, the writer's close, one compile per file, Tolvane's own writes
 // dropped, and nothing a compile of its own may have written) and starts each
 // compile from a timer of the window, never inside a pipe tick. Turning it off, another folder and the window's end forget
-// what waits. The window owns the menu item, the status bar's mark and the
-// setting; this owns the rule and when it runs.
+// what waits. The jobs part (JobsPart.h) owns the menu item, the status bar's mark
+// and the setting; this owns the rule and when it runs.
 #pragma once
 
 #include <windows.h>

@@ -16,6 +16,7 @@
 #include "ui/Form1.h"
 #include "ui/tests/support/FormTestSupport.h"
 #include "ui/layout/WindowLayout.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -58,7 +59,8 @@ class FormFixture : public ::testing::Test {
   // the log shows everything.
   bool WaitStatus(const std::string& Wanted, int TimeoutMs = 20000) {
     const bool done = PumpUntil(
-        form_.get(), [&] { return Status() == Wanted && !form_->JobRunning() && form_->LogShown(); }, TimeoutMs);
+        form_.get(), [&] { return Status() == Wanted && !form_->JobRunning() && Form1TestAccess::LogShown(*form_); },
+        TimeoutMs);
     if (!done) ADD_FAILURE() << "waiting for [" << Wanted << "]: " << WhyNotDone();
     return done;
   }
@@ -80,7 +82,7 @@ class FormFixture : public ::testing::Test {
     const std::string log = Log();
     std::string why =
         "status [" + Status() + "] log end: [" + log.substr(log.size() > 100 ? log.size() - 100 : 0) + "]";
-    if (ShellPipe* pipe = form_->Pipe()) {
+    if (ShellPipe* pipe = Form1TestAccess::Pipe(*form_)) {
       why += pipe->Active() ? " child active" : " child not active";
       if (std::exception_ptr e = pipe->LastTickError()) {
         try {

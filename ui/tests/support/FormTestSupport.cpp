@@ -15,6 +15,7 @@
 
 #include "base/Base.h"
 #include "ui/Form1.h"
+#include "ui/Form1TestAccess.h"
 #include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
@@ -154,7 +155,7 @@ void Pump(Form1* Form) {
   }
 }
 
-void PressKey(Form1* Form, HWND Target, UINT Key, int Held, int Ms) {
+void PressKey(Form1* Form, HWND Target, UINT Key, int Held) {
   BYTE keys[256];
   GetKeyboardState(keys);
   BYTE pressed[256];
@@ -163,7 +164,7 @@ void PressKey(Form1* Form, HWND Target, UINT Key, int Held, int Ms) {
   if (Held) pressed[Held] = 0x80;
   SetKeyboardState(pressed);
   PostMessageW(Target, WM_KEYDOWN, Key, 1);
-  PumpFor(Form, Ms);
+  Settle(Form);
   SetKeyboardState(keys);
 }
 
@@ -189,6 +190,50 @@ void PumpFor(Form1* Form, int Ms) {
   PumpUntil(
       Form, [] { return false; }, Ms);
 }
+
+namespace {
+// The settle mark's window: counts the marks that reached it, whichever loop
+// dispatched them (this thread's pump, a tick's pass, a box's own loop).
+constexpr UINT kSettleMark = WM_APP + 0x3A1;
+LRESULT CALLBACK SettleMarkProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message != kSettleMark) return DefWindowProcW(Hwnd, Message, WParam, LParam);
+  SetWindowLongPtrW(Hwnd, GWLP_USERDATA, GetWindowLongPtrW(Hwnd, GWLP_USERDATA) + 1);
+  return 0;
+}
+
+bool SettleMarks(Form1* Form, int TimeoutMs, bool LogShown) {
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = SettleMarkProc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"TolvaneTestSettleMark";
+  RegisterClassW(&cls);  // fails harmlessly from the second call on
+  HWND mark = CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+  if (!mark) {
+    ADD_FAILURE() << "no settle mark window (" << GetLastError() << ")";
+    return false;
+  }
+  // Two rounds: the first mark comes back behind what was posted; work the
+  // window put off meanwhile runs on the loop's next message outside a tick,
+  // which the second mark is (or comes behind). The log's box catches up
+  // from a timer: what was logged meanwhile is shown too.
+  bool back = true;
+  for (LONG_PTR round = 1; back && round <= 2; ++round) {
+    PostMessageW(mark, kSettleMark, 0, 0);
+    back = PumpUntil(
+        Form,
+        [&] {
+          return GetWindowLongPtrW(mark, GWLP_USERDATA) >= round && (round == 1 || !LogShown || !Form || Form1TestAccess::LogShown(*Form));
+        },
+        TimeoutMs);
+  }
+  DestroyWindow(mark);
+  if (!back) ADD_FAILURE() << "the thread did not settle (a posted message back, the log shown) within " << TimeoutMs << " ms";
+  return back;
+}
+}  // namespace
+
+bool Settle(Form1* Form, int TimeoutMs) { return SettleMarks(Form, TimeoutMs, true); }
+bool SettleQueue(Form1* Form, int TimeoutMs) { return SettleMarks(Form, TimeoutMs, false); }
 
 bool PumpUntil(Form1* Form, const std::function<bool()>& Done, int TimeoutMs) {
   const DWORD start = GetTickCount();
@@ -265,7 +310,7 @@ void MessageBoxWatcher::Run() {
     BoxSearch search{pid_};
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
     if (search.Found) {
-      Sleep(50);  // let the box finish its set-up
+      WaitDialogReady(search.Found);
       SeenBox box;
       box.Title = WindowText(search.Found);
       EnumChildWindows(search.Found, ReadBoxChild, reinterpret_cast<LPARAM>(&box));
@@ -411,7 +456,7 @@ RECT MoveToDpi(Form1& Form, int Dpi) {
   SendMessageW(Form.Hwnd(), WM_GETDPISCALEDSIZE, static_cast<WPARAM>(Dpi), reinterpret_cast<LPARAM>(&size));
   RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
   SendMessageW(Form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&suggested));
-  PumpFor(&Form, 100);
+  Settle(&Form);
   return suggested;
 }
 
@@ -431,12 +476,48 @@ void PressRealKey(WORD Key, bool Shift) {
   SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
 
+namespace {
+// The releases of one key taken from the hooked thread's queue (a hook has
+// no word of its own: one key watched at a time).
+struct KeyReleases {
+  std::atomic<WORD> Key{0};
+  std::atomic<int> Taken{0};
+};
+KeyReleases& Releases() {
+  static KeyReleases releases;
+  return releases;
+}
+LRESULT CALLBACK CountKeyRelease(int Code, WPARAM WParam, LPARAM LParam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(LParam);
+  if (Code == HC_ACTION && WParam == PM_REMOVE && msg->message == WM_KEYUP && msg->wParam == Releases().Key)
+    ++Releases().Taken;
+  return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+}  // namespace
+
+bool PressRealKeyHandled(HWND Window, WORD Key, bool Shift, int TimeoutMs) {
+  Releases().Key = Key;
+  Releases().Taken = 0;
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountKeyRelease, nullptr, GetWindowThreadProcessId(Window, nullptr));
+  if (!hook) return false;
+  PressRealKey(Key, Shift);
+  const bool taken = PollUntil([] { return Releases().Taken > 0; }, TimeoutMs);
+  UnhookWindowsHookEx(hook);
+  Releases().Key = 0;
+  return taken;
+}
+
 bool PollUntil(const std::function<bool()>& Done, int TimeoutMs) {
   for (int waited = 0; waited < TimeoutMs; waited += 20) {
     if (Done()) return true;
     Sleep(20);
   }
   return Done();
+}
+
+bool WaitDialogReady(HWND Dialog, int TimeoutMs) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(Dialog, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(TimeoutMs), &result) != 0;
 }
 
 RECT RectInParent(HWND Hwnd) {
@@ -529,7 +610,7 @@ bool AnswerFileDialog(Form1& Form, const std::string& Title, int Command, const 
       Sleep(20);
       HWND found = FindShown(pid, [&](HWND Hwnd) { return WindowText(Hwnd) == Title; });
       if (!found) continue;
-      Sleep(100);  // let the dialog finish its set-up
+      if (!WaitDialogReady(found)) continue;
       if (Proposed) {
         wchar_t text[MAX_PATH * 2] = L"";
         GetDlgItemTextW(found, 0x47C, text, MAX_PATH * 2);
@@ -622,10 +703,36 @@ std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name) {
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-    if (entry.th32ParentProcessID == ParentId && _stricmp(entry.szExeFile, Name.c_str()) == 0)
+    if (entry.th32ParentProcessID == ParentId && (Name.empty() || _stricmp(entry.szExeFile, Name.c_str()) == 0))
       ids.push_back(entry.th32ProcessID);
   CloseHandle(snapshot);
   return ids;
+}
+
+bool SettleChildren(Form1* Form, int TimeoutMs) {
+  if (!Settle(Form)) return false;
+  // Wine starts the desktop (explorer.exe) from the first program that
+  // shows a window; it stays for the prefix's life.
+  const std::vector<DWORD> desktop = ChildProcesses(GetCurrentProcessId(), "explorer.exe");
+  std::vector<DWORD> running;
+  auto started = [&] {
+    running = ChildProcesses(GetCurrentProcessId(), "");
+    running.erase(std::remove_if(running.begin(), running.end(),
+                                 [&](DWORD Id) { return std::count(desktop.begin(), desktop.end(), Id) != 0; }),
+                  running.end());
+    return running.empty();
+  };
+  if (PumpUntil(Form, started, TimeoutMs)) return true;
+  std::string names;
+  for (DWORD id : running) {
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    wchar_t path[MAX_PATH] = L"?";
+    DWORD size = MAX_PATH;
+    if (process) QueryFullProcessImageNameW(process.get(), 0, path, &size);
+    names += " " + Narrow(path);
+  }
+  ADD_FAILURE() << "programs this process started still run after " << TimeoutMs << " ms:" << names;
+  return false;
 }
 
 std::string ReadFileBytes(const std::string& Path) {

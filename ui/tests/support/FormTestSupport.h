@@ -71,6 +71,17 @@ class CurrentDir {
 void Pump(Form1* Form);
 void PumpFor(Form1* Form, int Ms);
 bool PumpUntil(Form1* Form, const std::function<bool()>& Done, int TimeoutMs);
+// Pumps until the thread has handled everything posted to it before the
+// call (a click's or a key's messages, the window's own posted work, and
+// what the window put off to its loop's next message, DeferredCalls.h): a
+// message posted to a window of this helper's own comes back behind them;
+// and until the log's box shows everything logged by then.
+// For a test that then checks that something did NOT happen. False, with a
+// failure added, when it has not come back within TimeoutMs.
+bool Settle(Form1* Form, int TimeoutMs = 10000);
+// The same without the log: for the moments a tool floods it, when the box
+// is never shown whole.
+bool SettleQueue(Form1* Form, int TimeoutMs = 10000);
 
 // A message box seen and answered by the watcher.
 struct SeenBox {
@@ -126,9 +137,10 @@ bool LogUnderlinedAt(HWND RichEdit, LONG Position);
 std::string LogFontProblem(HWND RichEdit, HFONT Other);
 RECT RectInParent(HWND Hwnd);
 
-// A key pressed in Target (WM_KEYDOWN posted, through Form's loop for Ms),
-// with the key Held (VK_SHIFT, VK_CONTROL; 0: none) held down meanwhile.
-void PressKey(Form1* Form, HWND Target, UINT Key, int Held = 0, int Ms = 50);
+// A key pressed in Target (WM_KEYDOWN posted, through Form's loop until it
+// has been handled, Settle), with the key Held (VK_SHIFT, VK_CONTROL; 0:
+// none) held down meanwhile.
+void PressKey(Form1* Form, HWND Target, UINT Key, int Held = 0);
 // Text (UTF-8) posted to Target one character after another, as typing
 // would; the loop handles it.
 void TypeText(HWND Target, const std::string& Text);
@@ -138,6 +150,14 @@ void TypeText(HWND Target, const std::string& Text);
 // and a wait of up to TimeoutMs for Done, polling.
 void PressRealKey(WORD Key, bool Shift = false);
 bool PollUntil(const std::function<bool()>& Done, int TimeoutMs = 10000);
+// The same key, and a wait of up to TimeoutMs for the thread of Window to
+// have taken the key's release from its queue: by then it has handled the
+// press (for a key that must change nothing). False when it has not.
+bool PressRealKeyHandled(HWND Window, WORD Key, bool Shift = false, int TimeoutMs = 10000);
+// From a thread other than Dialog's, once it shows: a message sent to it
+// comes back once its thread is in the dialog's loop, its set-up done.
+// False when it does not within TimeoutMs.
+bool WaitDialogReady(HWND Dialog, int TimeoutMs = 10000);
 
 // Real mouse input, sent to the control as a click would be.
 void ClickAt(HWND Hwnd, POINT Point);
@@ -187,8 +207,12 @@ HWND WaitForForm(DWORD Id, int TimeoutMs);
 // output), and its exit code into ExitCode when given.
 std::string RunAndCapture(const std::string& CommandLine, const std::string& Dir, DWORD* ExitCode = nullptr);
 
-// Child processes of this process whose executable name is Name.
+// Child processes of this process whose executable name is Name ("": any).
 std::vector<DWORD> ChildProcesses(DWORD ParentId, const std::string& Name);
+// Settles Form (Settle), then pumps until every program this process
+// started has ended, and with it anything it writes: for a test that checks
+// that nothing was started. False, with a failure added, after TimeoutMs.
+bool SettleChildren(Form1* Form, int TimeoutMs = 20000);
 
 // The whole of the file at Path (UTF-8), byte for byte; empty when it cannot
 // be read. Shared for reading and writing, so a file a job still holds opens.

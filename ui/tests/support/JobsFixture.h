@@ -23,6 +23,7 @@
 #include "ui/tests/support/FormTestSupport.h"
 #include "services/SystemServices.h"
 #include "ui/layout/WindowLayout.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -313,7 +314,7 @@ class JobsFixture : public FormFixture {
 
   // The job's tool: the pipe's child, started directly (no cmd.exe).
   DWORD JobTool() {
-    const DWORD tool = form_->Pipe()->ChildProcessId();
+    const DWORD tool = Form1TestAccess::Pipe(*form_)->ChildProcessId();
     const std::vector<DWORD> tools = ChildProcesses(GetCurrentProcessId(), "qarn.exe");
     EXPECT_NE(std::find(tools.begin(), tools.end(), tool), tools.end());
     EXPECT_TRUE(ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty());
@@ -369,7 +370,7 @@ class JobsFixture : public FormFixture {
 class JobsTest : public JobsFixture {
  protected:
   bool NoChild() {
-    return !form_->JobRunning() && !form_->Pipe()->Active() &&
+    return !form_->JobRunning() && !Form1TestAccess::Pipe(*form_)->Active() &&
            ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty() &&
            ChildProcesses(GetCurrentProcessId(), "qarn.exe").empty();
   }

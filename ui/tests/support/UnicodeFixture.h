@@ -14,6 +14,7 @@
 #include "base/Base.h"
 #include "ui/tests/support/JobsFixture.h"
 #include "pipe/ShellPipe.h"
+#include "ui/Form1TestAccess.h"
 
 namespace tolvane {
 
@@ -64,7 +65,9 @@ class UnicodeFixture : public JobsFixture {
     return CreateForm(Options);
   }
 
-  bool NoChild() { return !form_->Pipe()->Active() && ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty(); }
+  bool NoChild() {
+    return !Form1TestAccess::Pipe(*form_)->Active() && ChildProcesses(GetCurrentProcessId(), "cmd.exe").empty();
+  }
 
   // Runs the job of Button on the page Tab (from 0) and returns its new log.
   std::string RunJobOn(int Tab, int Button, const char* StartText) {
@@ -87,7 +90,7 @@ class UnicodeFixture : public JobsFixture {
     EXPECT_NE(seen.back().Text.find(Why), std::string::npos) << seen.back().Text;
     EXPECT_NE(seen.back().Text.find("Nothing was run."), std::string::npos) << seen.back().Text;
     EXPECT_TRUE(NoChild());
-    PumpFor(form_.get(), 300);
+    Settle(form_.get());
     EXPECT_EQ(Log(), log);
   }
 };
