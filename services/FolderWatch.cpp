@@ -159,28 +159,45 @@ bool FolderWatch::Start(const std::string& Folder, Listener Told) {
 void FolderWatch::Stop() {
   worker_.reset();
   if (window_) KillTimer(window_, kGatherTimer);
+  timerOn_ = false;
   gathered_ = FolderReport();
   firstGathered_ = 0;
   told_ = nullptr;
 }
 
+// The first read of a gather arms its timer; the reads that follow wait in
+// the worker, which wakes the window no more until the timer takes them. A
+// batch writes a file every few milliseconds (343 wakes in a 3.3 s batch of
+// 300 scripts at 8 at once), and each wake and each new setting of the timer
+// is a wait for the wineserver under Wine; now the window wakes once per
+// kGatherMs at most while changes flow, the gather rule unchanged.
 void FolderWatch::OnWoken() {
-  if (!worker_) return;
-  FolderReport read = worker_->Take();
-  if (read.Changes.empty() && !read.Lost) return;
-  const std::uint64_t now = GetTickCount64();
-  if (gathered_.Changes.empty() && !gathered_.Lost) firstGathered_ = now;
-  gathered_.Lost |= read.Lost;
-  for (FolderChange& change : read.Changes) gathered_.Changes.push_back(std::move(change));
-  // Told once the changes pause for kGatherMs, and at most kMaxGatherMs after the first.
-  const std::uint64_t left = kMaxGatherMs - std::min<std::uint64_t>(kMaxGatherMs, now - firstGathered_);
-  SetTimer(window_, kGatherTimer,
-           static_cast<UINT>(std::max<std::uint64_t>(USER_TIMER_MINIMUM, std::min<std::uint64_t>(kGatherMs, left))),
-           nullptr);
+  if (!worker_ || timerOn_) return;
+  ArmGather(kGatherMs);
 }
 
+void FolderWatch::ArmGather(std::uint64_t Ms) {
+  timerOn_ = SetTimer(window_, kGatherTimer, static_cast<UINT>(std::max<std::uint64_t>(USER_TIMER_MINIMUM, Ms)),
+                      nullptr) != 0;
+}
+
+// Told once the changes pause for kGatherMs, and at most kMaxGatherMs after
+// the first (by the ticks at which the worker read them).
 void FolderWatch::OnGatherTimer() {
+  if (worker_) {
+    FolderReport read = worker_->Take();
+    const std::uint64_t now = GetTickCount64();
+    if (gathered_.Changes.empty() && !gathered_.Lost && (read.Lost || !read.Changes.empty()))
+      firstGathered_ = read.Changes.empty() ? now : read.Changes.front().Tick;
+    if (read.Lost || !read.Changes.empty()) lastRead_ = read.Changes.empty() ? now : read.Changes.back().Tick;
+    gathered_.Lost |= read.Lost;
+    for (FolderChange& change : read.Changes) gathered_.Changes.push_back(std::move(change));
+    const std::uint64_t quiet = now - std::min(now, lastRead_), age = now - std::min(now, firstGathered_);
+    if ((gathered_.Lost || !gathered_.Changes.empty()) && quiet < kGatherMs && age < kMaxGatherMs)
+      return ArmGather(std::min<std::uint64_t>(kGatherMs - quiet, kMaxGatherMs - age));
+  }
   KillTimer(window_, kGatherTimer);
+  timerOn_ = false;
   FolderReport report = std::exchange(gathered_, FolderReport());
   firstGathered_ = 0;
   const Listener told = told_;  // the listener may stop or restart the watch

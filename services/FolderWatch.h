@@ -4,7 +4,8 @@
 // A worker thread waits on the overlapped read of the folder's changes (and
 // on the end of the watch); what it reads goes into a list it shares with
 // the watch, and one message to the watch's own message-only window wakes
-// the starting thread. The changes are told from there in gathers: once
+// the starting thread for each gather (not for each change: the rest wait
+// for the gather's timer). The changes are told from there in gathers: once
 // GatherMs has passed without a new one, or MaxGatherMs after the first, so
 // an Unpack of 500 files (about 60 ms of changes under Wine) is one report,
 // and a steady stream still shows at least once a second. Each change keeps
@@ -62,6 +63,7 @@ class FolderWatch {
  private:
   class Worker;
   void OnWoken();
+  void ArmGather(std::uint64_t Ms);
   void OnGatherTimer();
   static LRESULT CALLBACK WindowProc(HWND Hwnd, UINT Message, WPARAM WParam, LPARAM LParam);
 
@@ -69,7 +71,9 @@ class FolderWatch {
   std::unique_ptr<Worker> worker_;
   Listener told_;
   FolderReport gathered_;
-  std::uint64_t firstGathered_ = 0;
+  std::uint64_t firstGathered_ = 0;  // the tick of the gather's first change
+  std::uint64_t lastRead_ = 0;       // and of its last
+  bool timerOn_ = false;             // a gather's timer runs
 };
 
 }  // namespace tolvane

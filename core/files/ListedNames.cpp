@@ -16,10 +16,12 @@ bool ListsBefore(const std::string& A, const std::string& B) {
   return A < B;  // the same but for case: "LEVEL1" before "level1"
 }
 
-void ListedNames::Assign(std::vector<std::string> Names) {
+bool ListedNames::Assign(std::vector<std::string> Names) {
+  std::sort(Names.begin(), Names.end(), ListsBefore);
+  Names.erase(std::unique(Names.begin(), Names.end()), Names.end());
+  if (Names == names_) return false;
   names_ = std::move(Names);
-  std::sort(names_.begin(), names_.end(), ListsBefore);
-  names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+  return true;
 }
 
 int ListedNames::Find(const std::string& Name) const {

@@ -18,8 +18,10 @@ bool ListsBefore(const std::string& A, const std::string& B);
 
 class ListedNames {
  public:
-  // The names of a fresh reading, in any order; they are sorted.
-  void Assign(std::vector<std::string> Names);
+  // The names of a fresh reading, in any order; they are sorted. False when
+  // they are the names listed already (a Refresh that finds the folder as
+  // it was leaves the list box alone).
+  bool Assign(std::vector<std::string> Names);
   void Clear() { names_.clear(); }
 
   // The entry of the name, compared exactly; -1 when it is not listed.

@@ -193,6 +193,88 @@ TEST_F(FileListPartTest, FollowsTheFolderWhileFiltered) {
   EXPECT_TRUE(ListShows({"level0", "level2", "other"}));
 }
 
+// A Refresh that finds the names the list shows leaves the list box as it
+// is (an entry's own data stays: nothing was emptied and filled again), its
+// pick and scroll too, and tells nothing; one that finds a new name lists
+// it, the pick kept. Filtered or not.
+TEST_F(FileListPartTest, ARefreshOfTheFolderAsListedLeavesTheListBoxAlone) {
+  dir_.Fill("s", ".qb", 200);
+  dir_.Touch("notes.txt");
+  part_.ReadFirst();
+  SetWindowPos(List(), nullptr, 0, 0, 150, 200, SWP_NOMOVE | SWP_NOZORDER);  // room for a few entries
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered);
+    SetWindowTextW(form_.Control(ctl::filterField), filtered ? L"s001" : L"");
+    part_.OnFilterChanged();
+    const int count = static_cast<int>(SendMessageW(List(), LB_GETCOUNT, 0, 0));
+    ASSERT_EQ(count, filtered ? 100 : 200);
+    SendMessageW(List(), LB_SETCURSEL, 52, 0);
+    SendMessageW(List(), LB_SETTOPINDEX, 50, 0);
+    const std::string picked = part_.PickedFile();
+    for (int i = 0; i < count; ++i) SendMessageW(List(), LB_SETITEMDATA, static_cast<WPARAM>(i), 7);
+    const int reads = told_.ListReads;
+
+    part_.Refresh();
+    EXPECT_EQ(told_.ListReads, reads);
+    EXPECT_EQ(SendMessageW(List(), LB_GETCOUNT, 0, 0), count);
+    EXPECT_EQ(SendMessageW(List(), LB_GETITEMDATA, 0, 0), 7);
+    EXPECT_EQ(SendMessageW(List(), LB_GETITEMDATA, static_cast<WPARAM>(count - 1), 0), 7);
+    EXPECT_EQ(SendMessageW(List(), LB_GETCURSEL, 0, 0), 52);
+    EXPECT_EQ(SendMessageW(List(), LB_GETTOPINDEX, 0, 0), 50);
+
+    // Read before the watch has told it.
+    const std::string made = filtered ? "s001x.qb" : "a.qb";
+    dir_.Touch(made);
+    part_.Refresh();
+    EXPECT_EQ(told_.ListReads, reads + 1);
+    EXPECT_EQ(SendMessageW(List(), LB_GETCOUNT, 0, 0), count + 1);
+    EXPECT_EQ(SendMessageW(List(), LB_GETITEMDATA, 0, 0), 0);
+    EXPECT_EQ(part_.PickedFile(), picked);
+    formtest::PumpFor(nullptr, 3 * FolderWatch::kGatherMs);  // the watch's gather finds it listed
+    EXPECT_EQ(SendMessageW(List(), LB_GETCOUNT, 0, 0), count + 1);
+  }
+}
+
+// While files are made one after another the watch wakes the window once
+// for each gather, not for each change, and the list still follows them
+// within a gather's longest time (FolderWatch::kMaxGatherMs).
+TEST_F(FileListPartTest, AStreamOfChangesWakesTheWindowOncePerGather) {
+  part_.ReadFirst();
+  static int wakes = 0;
+  wakes = 0;
+  HHOOK hook = SetWindowsHookExW(
+      WH_GETMESSAGE,
+      [](int Code, WPARAM WParam, LPARAM LParam) -> LRESULT {
+        const MSG& msg = *reinterpret_cast<const MSG*>(LParam);
+        wchar_t kind[32] = L"";
+        if (Code == HC_ACTION && WParam == PM_REMOVE && msg.message == WM_APP + 1 && msg.hwnd &&
+            GetClassNameW(msg.hwnd, kind, 32) && lstrcmpW(kind, L"TolvaneFolderWatch") == 0)
+          ++wakes;
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  // 150 files, one every 10 ms, as a batch writes them.
+  const ULONGLONG start = GetTickCount64();
+  bool shownWhileMaking = false;
+  for (int i = 0; i < 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%03d.qb", i);
+    dir_.Touch(name);
+    formtest::PumpFor(nullptr, 10);
+    shownWhileMaking = shownWhileMaking || SendMessageW(List(), LB_GETCOUNT, 0, 0) > 0;
+  }
+  const ULONGLONG took = GetTickCount64() - start;
+  EXPECT_TRUE(formtest::PumpUntil(
+      nullptr, [&] { return SendMessageW(List(), LB_GETCOUNT, 0, 0) == 150; }, 5000));
+  UnhookWindowsHookEx(hook);
+  if (took > 2 * FolderWatch::kMaxGatherMs) {
+    EXPECT_TRUE(shownWhileMaking);
+  }
+  // One wake a gather, and a gather each kGatherMs at the most.
+  EXPECT_LE(wakes, static_cast<int>(took / FolderWatch::kGatherMs) + 3) << took << " ms";
+}
+
 // A change keeps the pick on its file and the first entry in view at the top.
 TEST_F(FileListPartTest, AChangeKeepsThePickAndTheScrollPosition) {
   dir_.Fill("s", ".qb", 200);

@@ -52,6 +52,34 @@ TEST(ListedNames, ChangesGoWhereAFreshReadingPutsThem) {
   EXPECT_EQ(names.Find("Z.txt"), -1);
 }
 
+// A reading says whether it changed the names: order and repeats do not
+// count, a name's case does.
+TEST(ListedNames, AReadingSaysWhetherTheNamesChanged) {
+  struct Reading {
+    std::vector<std::string> Names;
+    bool Changed;
+  };
+  const Reading readings[] = {
+      {{}, false},
+      {{"b.qb", "a.qb"}, true},
+      {{"a.qb", "b.qb", "a.qb"}, false},
+      {{"b.qb", "A.qb"}, true},
+      {{"A.qb"}, true},
+      {{}, true},
+  };
+  ListedNames names;
+  for (const Reading& reading : readings) {
+    std::vector<std::string> before = All(names);
+    EXPECT_EQ(names.Assign(reading.Names), reading.Changed) << ::testing::PrintToString(reading.Names);
+    ListedNames fresh;
+    fresh.Assign(reading.Names);
+    EXPECT_EQ(All(names), All(fresh));
+    if (!reading.Changed) {
+      EXPECT_EQ(All(names), before);
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace tolvane

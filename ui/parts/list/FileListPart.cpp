@@ -39,16 +39,25 @@ void FileListPart::ReadFirst() {
 // part keeps the file's own name of each entry (listedFiles_). The text shown
 // is for the eye only: "a.qb.qb" shows "a.qb", which is the name of another
 // file. The folder is read by the file services (FolderListing.h).
-void FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
-  listedFiles_.Clear();
+//
+// A reading that finds the names the list shows leaves the list box as it
+// is: a Refresh during a batch of 300 scripts at 15 at once emptied and
+// refilled it for the same 300 names (one click every 100 ms in bench_batch,
+// 20 ms each, 0.65 s of a 3.3 s batch on the window's thread).
+bool FileListPart::Load(const std::string& Directory, const std::string& Pattern) {
   std::vector<std::string> names;
-  if (!ListFolder(Directory, Pattern, names))
+  if (!ListFolder(Directory, Pattern, names)) {
+    listedFiles_.Clear();
     wires_.ShowMessage("Drive not reading");
-  else
-    listedFiles_.Assign(std::move(names));
+  } else if (!listedFiles_.Assign(std::move(names)) && shownFiltered_ == Filtering() &&
+             static_cast<std::size_t>(SendMessageW(List(), LB_GETCOUNT, 0, 0)) ==
+                 (shownFiltered_ ? shown_.size() : listedFiles_.Count())) {
+    return false;
+  }
   filterCurrent_ = false;
   SendMessageW(List(), LB_RESETCONTENT, 0, 0);
   ShowFiltered(std::string());  // the pick of the old listing is no pick of this one
+  return true;
 }
 
 bool FileListPart::Filtering() const { return GetWindowTextLengthW(GetDlgItem(window_, ctl::filterField)) > 0; }
@@ -204,11 +213,16 @@ void FileListPart::Read() {
   wires_.ListRead();
 }
 
+// The folder as listed leaves the list, its pick and its scroll as they are
+// (and the job controls, which follow what it holds).
 void FileListPart::Refresh() {
+  const char* pattern = Pattern();
+  if (!pattern) return Read();
   HWND list = List();
   const std::string picked = PickedFile();
   const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-  Read();
+  if (!Load(".", pattern)) return;
+  wires_.ListRead();
   SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
   if (const int at = ListedAt(picked); at >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }

@@ -143,7 +143,8 @@ class FileListPart {
   HWND List() const;
   void OnQbOptionChosen();
   void OnTxtOptionChosen();
-  void Load(const std::string& Directory, const std::string& Pattern);
+  // False when the names read are those the list shows: nothing changed.
+  bool Load(const std::string& Directory, const std::string& Pattern);
   // The list box filled again with the files the filter keeps (all of them
   // while it is empty), Picked (a file of the listing, or "") picked while it is listed.
   void ShowFiltered(const std::string& Picked);

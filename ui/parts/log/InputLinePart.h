@@ -6,8 +6,9 @@
 // Ctrl+Shift+Z) ends the tool's input, so a tool waiting for a line reads
 // end of file and takes its default.
 //
-// The line is enabled while a job's tool runs, read-only once its input has
-// ended, and disabled between jobs. The part never touches the pipe: it
+// The line is enabled while a job's tool runs (beside others: it sends to
+// the last started of those still running), read-only once that tool's
+// input has ended, and disabled while none runs. The part never touches the pipe: it
 // asks the window's runner through its Wiring. A tool that does not read
 // never holds up the window: what it has not taken waits in the runner's
 // queue, and the line's cue says how much ("waiting: 1048576 bytes not yet
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/input/InputRules.h"
 #include "runner/JobRunner.h"
@@ -108,6 +110,16 @@ class InputLinePart {
   void LookForWaits();
   void ShowTarget();
   void FitCaptionToText();
+  // A job whose tool runs, and whether its input has ended.
+  struct Running {
+    JobId Id = 0;
+    bool Ended = false;
+  };
+  // The line sends to Job from now on.
+  void Answer(const Running& Job);
+  void SetReadOnly(bool ReadOnly);
+  void StartTimer();
+  void StopTimer();
 
   UINT_PTR timerId_;
   HWND window_ = nullptr;
@@ -116,6 +128,9 @@ class InputLinePart {
   Wiring wires_;
   JobId job_ = 0;  // the job whose tool the line sends to; 0: none
   bool ended_ = false;
+  std::vector<Running> running_;  // in the order they started
+  bool readOnly_ = false;         // as the line was last set
+  bool timerOn_ = false;
   std::wstring cue_;
   InputHistory history_;
   InputWaits waits_;

@@ -130,16 +130,23 @@ void LogPanel::Join(double Seconds) {
   if (!blocks_.Joining() && whenJoined_) std::exchange(whenJoined_, nullptr)();
 }
 
-// Now when the box has not caught up for a while, else from the timer.
+// Now when the box has not caught up for a while, else from the timer (the
+// one that runs, when it fires as soon: each setting of it is a wait for
+// the wineserver under Wine, and a batch of 300 at 15 at once ends a job
+// every 11 ms).
 void LogPanel::ShowSoon() {
   const ULONGLONG since = GetTickCount64() - shownAt_;
   if (since >= kBlocksShownMs) return Show();
+  if (catchUpArmed_ && catchUpMs_ <= kBlocksShownMs - since) return;
   ArmCatchUp(static_cast<UINT>(kBlocksShownMs - since));
 }
 
+// A timer that runs at that period already is left to run.
 void LogPanel::ArmCatchUp(UINT Ms) {
+  if (catchUpArmed_ && catchUpMs_ == Ms) return;
   SetTimer(window_, timerId_, Ms, nullptr);
   catchUpArmed_ = true;
+  catchUpMs_ = Ms;
 }
 
 // The box catches up now for a while, then from a timer, which yields to
@@ -163,7 +170,7 @@ void LogPanel::Show(bool Turn) {
     if (wires_.ShowNote) wires_.ShowNote(note_);
   }
   if (progress == LogBox::Progress::Current && !blocks_.Joining()) {
-    KillTimer(window_, timerId_);
+    if (catchUpArmed_) KillTimer(window_, timerId_);
     catchUpArmed_ = false;
   } else {
     ArmCatchUp(blocks_.Joining()                    ? USER_TIMER_MINIMUM

@@ -163,6 +163,7 @@ class LogPanel {
   // clock: about 2 ms (the log's append code takes some 8 ns a byte).
   static constexpr std::size_t kJoinPiece = 256 * 1024;
   bool catchUpArmed_ = false;  // the catch-up timer runs
+  UINT catchUpMs_ = 0;         // at this period
   ULONGLONG shownAt_ = 0;
 
   UINT_PTR timerId_;
