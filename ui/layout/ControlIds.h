@@ -4,9 +4,8 @@
 namespace tolvane {
 
 namespace ctl {
-// Each control's id names its role (its name in the original design, such as
-// Command4 for unpackButton, is in the layout table, FormLayout.cpp, and
-// nowhere else); the comment says which part owns it (ui/parts: FileListPart,
+// Each control's id names its role (its name in the original design is in
+// the layout table, FormLayout.cpp, and nowhere else); the comment says which part owns it (ui/parts: FileListPart,
 // JobPagesPart, JobsPart, LogPanel, InputLinePart, StatusBarPart; Form1 makes
 // every one and places logLabel) and its handlers.
 enum : int {
