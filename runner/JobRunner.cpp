@@ -41,16 +41,6 @@ std::string StartFailure(uint32_t Error, const std::string& Tool) {
   return text;
 }
 
-// The temporary file a Decompile's tool writes, opened for the tool's
-// standard output; shared for reading and deleting (the file is renamed over
-// NAME.txt while a process ended a moment ago may still hold it).
-UniqueHandle OpenForTool(const std::string& File) {
-  const std::string full = FullPath(File);
-  return UniqueHandle(CreateFileW(Widen(full.empty() ? File : full).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 }  // namespace
 
 JobRunner::JobRunner(JobRunnerListener& Listener)
@@ -124,7 +114,7 @@ JobId JobRunner::Start(const JobRequest& Request) {
 }
 
 JobId JobRunner::StartJob(const JobRequest& Request, JobSlot& Into) {
-  std::optional<JobPlan> plan = starts_.Plan(Request);
+  std::optional<JobPlan> plan = starts_.Plan(Request, batch_.Runs());
   return plan ? Launch(Into, Request, std::move(*plan)) : 0;
 }
 
@@ -143,6 +133,8 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
   if (!Into.Pipe || Into.Job || Into.Starting) return 0;
   ShellPipe::RunOptions options;
   if (Plan.Staging) options.CurrentDir = Plan.Staging->Path();
+  // A batch's Decompile leaves its text to the start, on the pool's thread.
+  const bool outputAtLaunch = kind == JobKind::Decompile && !Plan.Output;
   UniqueHandle outputFile;
   if (Plan.Output && kind == JobKind::Decompile) {
     outputFile = OpenForTool(Plan.Output->Temporary());
@@ -158,8 +150,9 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
   if (batch_.Runs()) {
     // Told when the start is back (ChildStarted); the slot is taken meanwhile.
     Into.Starting.emplace(std::move(job));
-    Into.Starting->Start = std::make_unique<BackgroundLaunch>(window_, kChildStartedMessage, ++lastStart_,
-                                                              Plan.Command.CommandLine, options, std::move(outputFile));
+    Into.Starting->Start = std::make_unique<BackgroundLaunch>(
+        window_, kChildStartedMessage, ++lastStart_, Plan.Command.CommandLine, options, std::move(outputFile),
+        outputAtLaunch ? JobStarts::DecompileOutput(Request, Plan.Name) : BackgroundLaunch::Output());
     return kStartingJob;
   }
   const int32_t result = Into.Pipe->Run(Plan.Command.CommandLine, options);
@@ -230,15 +223,36 @@ void JobRunner::ChildStarted(LPARAM Ticket) {
     if (!slot->Starting || slot->Starting->Start->Ticket() != Ticket) continue;
     JobSlot::Launching starting = std::move(*slot->Starting);
     slot->Starting.reset();
-    const int32_t result = slot->Pipe->Run(starting.Start->Take());
-    starting.Start.reset();
     const std::size_t position = starting.Position;
-    if (Launched(*slot, result, std::move(starting)) != 0 || !batch_.Runs()) return;
+    BackgroundLaunch::MadeOutput output = starting.Start->TakeOutput();
+    refusals_.SharingMet(false);
+    if (output.Failed()) {
+      starting.Start.reset();
+      OutputRefused(starting.Kind, output);
+    } else {
+      if (output.File) starting.Output = std::move(output.File);
+      const int32_t result = slot->Pipe->Run(starting.Start->Take());
+      starting.Start.reset();
+      if (Launched(*slot, result, std::move(starting)) != 0 || !batch_.Runs()) return;
+    }
+    if (!batch_.Runs()) return;
     // Its slot is free again, for the next file.
-    batch_.Queue()->Finish(position, false);
+    batch_.Queue()->Finish(position, false, refusals_.SharingMet());
     batch_.Run();
     return;
   }
+}
+
+// The output file its start could not make or open, told as a Decompile
+// on the window's thread tells it.
+void JobRunner::OutputRefused(JobKind Kind, const BackgroundLaunch::MadeOutput& Output) {
+  const PendingFile& file = *Output.File;
+  if (file.Error()) {
+    refusals_.NotWritable(file.Target(), file.Error());
+    return;
+  }
+  refusals_.SharingMet(SharingWatch::IsSharingError(Output.OpenError));
+  refusals_.NotStarted(Kind, Job::NotStartedLine(Kind, StartFailure(Output.OpenError, file.Temporary())));
 }
 
 // A batch job's start under way is waited for (a few tens of milliseconds)

@@ -160,6 +160,7 @@ class JobRunner : private JobSlot::Owner, private BatchRun::Owner, private Runne
 
   JobId Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan);
   JobId Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Job);
+  void OutputRefused(JobKind Kind, const BackgroundLaunch::MadeOutput& Output);
   void ChildStarted(LPARAM Ticket);
   void CancelStart(JobSlot& Of);
 
