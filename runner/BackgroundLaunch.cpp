@@ -15,22 +15,30 @@ UniqueHandle OpenForTool(const std::string& File) {
 }
 
 BackgroundLaunch::BackgroundLaunch(HWND Window, UINT Message, LPARAM Ticket, std::string CommandLine,
-                                   ShellPipe::RunOptions Options, UniqueHandle OutputFile, Output MakeOutput)
-    : work_(std::make_shared<Work>(Work{Window, Message, Ticket, std::move(CommandLine), std::move(Options),
-                                        std::move(OutputFile), UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-                                        ShellPipe::Launched(), std::move(MakeOutput), MadeOutput()})) {
+                                   ShellPipe::RunOptions Options, UniqueHandle OutputFile, Output MakeOutput,
+                                   UINT EndedMessage)
+    : work_(std::make_shared<Work>()) {
+  work_->Window = Window;
+  work_->Message = Message;
+  work_->Ticket = Ticket;
+  work_->EndedMessage = EndedMessage;
+  work_->CommandLine = std::move(CommandLine);
+  work_->Options = std::move(Options);
+  work_->OutputFile = std::move(OutputFile);
+  work_->Wanted = std::move(MakeOutput);
   work_->Options.StdOutput = work_->OutputFile.get();
   auto share = std::make_unique<std::shared_ptr<Work>>(work_);
-  if (work_->Done && TrySubmitThreadpoolCallback(&BackgroundLaunch::PoolCallback, share.get(), nullptr)) {
+  if (TrySubmitThreadpoolCallback(&BackgroundLaunch::PoolCallback, share.get(), nullptr)) {
     share.release();  // the callback's now
     return;
   }
-  work_->Run();
+  work_->EndedMessage = 0;  // no waiting on this thread
+  work_->Run(nullptr);
 }
 
-void CALLBACK BackgroundLaunch::PoolCallback(PTP_CALLBACK_INSTANCE /*Instance*/, PVOID Context) {
+void CALLBACK BackgroundLaunch::PoolCallback(PTP_CALLBACK_INSTANCE Instance, PVOID Context) {
   const std::unique_ptr<std::shared_ptr<Work>> share(static_cast<std::shared_ptr<Work>*>(Context));
-  (*share)->Run();
+  (*share)->Run(Instance);
 }
 
 // The output file first, when one is wanted; the tool starts only with it.
@@ -47,11 +55,28 @@ bool BackgroundLaunch::Work::Prepare() {
   return true;
 }
 
-void BackgroundLaunch::Work::Run() {
+// The child's end is watched by a handle of this thread's own: the one the
+// launch gave goes to the pipe, which closes it when it lets the child go.
+void BackgroundLaunch::Work::Run(PTP_CALLBACK_INSTANCE Instance) {
   if (Prepare()) Launched = ShellPipe::Launch(CommandLine, Options);
   OutputFile.reset();  // the child holds its own
-  if (Done) SetEvent(Done.get());
+  const UniqueHandle process(EndedMessage && Launched.ProcessId()
+                                 ? OpenProcess(SYNCHRONIZE, FALSE, Launched.ProcessId())
+                                 : nullptr);
+  AcquireSRWLockExclusive(&Lock);
+  Done = true;
+  ReleaseSRWLockExclusive(&Lock);
+  WakeAllConditionVariable(&Finished);
   PostMessageW(Window, Message, 0, Ticket);
+  if (!process) return;
+  if (Instance) CallbackMayRunLong(Instance);  // the pool starts another thread for the next start
+  if (WaitForSingleObject(process.get(), INFINITE) == WAIT_OBJECT_0) PostMessageW(Window, EndedMessage, 0, Ticket);
+}
+
+void BackgroundLaunch::Work::Wait() {
+  AcquireSRWLockExclusive(&Lock);
+  while (!Done) SleepConditionVariableSRW(&Finished, &Lock, INFINITE, 0);
+  ReleaseSRWLockExclusive(&Lock);
 }
 
 // The child ends before its output file goes, both here.
@@ -62,13 +87,13 @@ BackgroundLaunch::~BackgroundLaunch() {
 
 ShellPipe::Launched BackgroundLaunch::Take() {
   if (!work_) return ShellPipe::Launched();
-  if (work_->Done) WaitForSingleObject(work_->Done.get(), INFINITE);
+  work_->Wait();
   return std::move(work_->Launched);
 }
 
 BackgroundLaunch::MadeOutput BackgroundLaunch::TakeOutput() {
   if (!work_) return MadeOutput();
-  if (work_->Done) WaitForSingleObject(work_->Done.get(), INFINITE);
+  work_->Wait();
   return std::move(work_->Made);
 }
 

@@ -43,9 +43,12 @@ class BackgroundLaunch {
   // Starts CommandLine (ShellPipe::Launch) on a thread of the pool (on this
   // one when the pool takes no work) and posts Message with WParam 0 and
   // LParam Ticket to Window once it is done. OutputFile, the child's
-  // standard output when set, stays open until then.
+  // standard output when set, stays open until then. EndedMessage, when not
+  // 0: the same thread then waits for the child's end and posts that, the
+  // same way (the window's thread has no wait of its own to register and
+  // take down: those cost it 0.83 ms a job under Wine, bench_batch 300).
   BackgroundLaunch(HWND Window, UINT Message, LPARAM Ticket, std::string CommandLine, ShellPipe::RunOptions Options,
-                   UniqueHandle OutputFile, Output MakeOutput = {});
+                   UniqueHandle OutputFile, Output MakeOutput = {}, UINT EndedMessage = 0);
   // Waits for the start; a child not taken ends with its job.
   ~BackgroundLaunch();
   BackgroundLaunch(const BackgroundLaunch&) = delete;
@@ -60,18 +63,26 @@ class BackgroundLaunch {
  private:
   // What the pool's thread works with; it holds a share until it is done.
   struct Work {
-    HWND Window;
-    UINT Message;
-    LPARAM Ticket;
+    HWND Window = nullptr;
+    UINT Message = 0;
+    LPARAM Ticket = 0;
+    UINT EndedMessage = 0;
     std::string CommandLine;
     ShellPipe::RunOptions Options;
     UniqueHandle OutputFile;
-    UniqueHandle Done;  // set once Launched is written
     ShellPipe::Launched Launched;
     Output Wanted;
     MadeOutput Made;
-    void Run();
+    // Done once Launched and Made are written. A lock and condition of the
+    // process's own, not an event: each call on an event waits on the
+    // wineserver, which a batch keeps busy (the event's creation, two waits
+    // and its closing cost the window's thread 0.67 ms a job, 15 at once).
+    SRWLOCK Lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE Finished = CONDITION_VARIABLE_INIT;
+    bool Done = false;
+    void Run(PTP_CALLBACK_INSTANCE Instance);
     bool Prepare();
+    void Wait();
   };
   static void CALLBACK PoolCallback(PTP_CALLBACK_INSTANCE Instance, PVOID Context);
 

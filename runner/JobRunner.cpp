@@ -152,7 +152,8 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
     Into.Starting.emplace(std::move(job));
     Into.Starting->Start = std::make_unique<BackgroundLaunch>(
         window_, kChildStartedMessage, ++lastStart_, Plan.Command.CommandLine, options, std::move(outputFile),
-        outputAtLaunch ? JobStarts::DecompileOutput(Request, Plan.Name) : BackgroundLaunch::Output());
+        outputAtLaunch ? JobStarts::DecompileOutput(Request, Plan.Name) : BackgroundLaunch::Output(),
+        kStartedChildEndedMessage);
     return kStartingJob;
   }
   const int32_t result = Into.Pipe->Run(Plan.Command.CommandLine, options);
@@ -162,7 +163,7 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
 
 // The job whose tool Run started (Result), or the red line of a tool that
 // could not be started. Its id, 0 when it does not run.
-JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Starting) {
+JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Starting, LPARAM EndTicket) {
   const JobKind kind = Starting.Kind;
   const JobRequest& request = Starting.Request;
   if (Result != ShellPipe::RunStarted) {
@@ -185,13 +186,14 @@ JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Star
                           false,
                           false,
                           std::move(Starting.Aside),
-                          Starting.Scripts});
+                          Starting.Scripts,
+                          EndTicket});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
   // A Pack, whose tool runs for a tenth of a second, ends as a batch's job
   // does: at the 250 ms poll 300 scripts took 2.9 times the tool alone. So
   // does Contents, whose table shows only at its end.
-  if (batch_.Runs() || kind == JobKind::Pack || kind == JobKind::List) Into.WatchEnd(window_);
+  if ((batch_.Runs() && EndTicket == 0) || kind == JobKind::Pack || kind == JobKind::List) Into.WatchEnd(window_);
   // A batch's progress takes the status bar.
   JobStart start{kind,
                  std::string(),
@@ -231,9 +233,10 @@ void JobRunner::ChildStarted(LPARAM Ticket) {
       OutputRefused(starting.Kind, output);
     } else {
       if (output.File) starting.Output = std::move(output.File);
+      const LPARAM ticket = starting.Start->Ticket();
       const int32_t result = slot->Pipe->Run(starting.Start->Take());
       starting.Start.reset();
-      if (Launched(*slot, result, std::move(starting)) != 0 || !batch_.Runs()) return;
+      if (Launched(*slot, result, std::move(starting), ticket) != 0 || !batch_.Runs()) return;
     }
     if (!batch_.Runs()) return;
     // Its slot is free again, for the next file.
@@ -403,6 +406,13 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case kChildEndedMessage:
       if (JobSlot* slot = slots_.Of(static_cast<JobId>(LParam)); slot && slot->Pipe && !slot->Pipe->Ticking())
         slot->Pipe->PollNow();
+      return 0;
+    case kStartedChildEndedMessage:
+      for (const auto& slot : slots_) {
+        if (!slot->Job || slot->Job->EndTicket != LParam) continue;
+        if (slot->Pipe && !slot->Pipe->Ticking()) slot->Pipe->PollNow();
+        break;
+      }
       return 0;
     case WM_TIMER:
       if (WParam == kAskReplaceTimer) AskReplace();

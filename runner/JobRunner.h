@@ -159,7 +159,8 @@ class JobRunner : private JobSlot::Owner, private BatchRun::Owner, private Runne
   JobId StartJob(const JobRequest& Request, JobSlot& Into) override;
 
   JobId Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan);
-  JobId Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Job);
+  // EndTicket: the start's, when its thread watches for the tool's end.
+  JobId Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Job, LPARAM EndTicket = 0);
   void OutputRefused(JobKind Kind, const BackgroundLaunch::MadeOutput& Output);
   void ChildStarted(LPARAM Ticket);
   void CancelStart(JobSlot& Of);

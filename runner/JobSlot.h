@@ -39,6 +39,7 @@ class JobSlot : public ShellPipeEvents {
     bool InputEnded = false;
     std::unique_ptr<PendingFile> Aside;  // a Pack's list file, a Compile's old NAME.qb
     std::size_t Scripts = 0;             // how many scripts a Pack packs
+    LPARAM EndTicket = 0;                // its start's, whose thread tells its tool's end
   };
   // A job whose tool is about to start: what its start needs once the tool
   // runs, and a batch job's start under way on a thread of its own.
