@@ -48,28 +48,23 @@ void JobSlot::WatchEnd(HWND Window) {
   StopWatchingEnd();
   process_.reset(OpenProcess(SYNCHRONIZE, FALSE, Pipe ? Pipe->ChildProcessId() : 0));
   if (!process_ || !Job) return;  // the pipe's poll sees the end all the same
-  notice_.reset(new EndNotice{Window, Job->Id});
+  notice_ = std::make_unique<EndNotice>(EndNotice{Window, Job->Id});
   if (!RegisterWaitForSingleObject(&noticeWait_, process_.get(), &JobSlot::Ended, notice_.get(), INFINITE,
                                    WT_EXECUTEONLYONCE))
     noticeWait_ = nullptr;
 }
 
-// The notice outlives any callback under way. Most ends come from the
-// callback's own message, and then it has posted and touches the notice no
-// more: the wait goes without waiting for it. Waiting for it every time cost
-// the window's thread 0.47 ms a job under Wine (bench_batch, 15 at once).
+// Waits for a callback under way (it only posts), so the notice outlives it.
 void JobSlot::StopWatchingEnd() {
-  if (noticeWait_)
-    UnregisterWaitEx(noticeWait_, notice_->Posted.load(std::memory_order_acquire) ? nullptr : INVALID_HANDLE_VALUE);
+  if (noticeWait_) UnregisterWaitEx(noticeWait_, INVALID_HANDLE_VALUE);
   noticeWait_ = nullptr;
   notice_.reset();
   process_.reset();
 }
 
 void CALLBACK JobSlot::Ended(PVOID Context, BOOLEAN /*TimedOut*/) {
-  auto* notice = static_cast<EndNotice*>(Context);
+  const auto* notice = static_cast<const EndNotice*>(Context);
   PostMessageW(notice->Window, kChildEndedMessage, 0, static_cast<LPARAM>(notice->Id));
-  notice->Posted.store(true, std::memory_order_release);
 }
 
 // The pipe's events, each for the job of the slot.

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -97,7 +96,6 @@ class JobSlot : public ShellPipeEvents {
   struct EndNotice {
     HWND Window;
     JobId Id;
-    std::atomic<bool> Posted{false};  // the callback's last touch of the notice
   };
   static void CALLBACK Ended(PVOID Context, BOOLEAN TimedOut);
   void EndBroken(const std::string& Text);
