@@ -187,7 +187,9 @@ JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Star
                           false,
                           std::move(Starting.Aside),
                           Starting.Scripts,
-                          EndTicket});
+                          EndTicket,
+                          nullptr,
+                          {}});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
   // A Pack, whose tool runs for a tenth of a second, ends as a batch's job
@@ -316,9 +318,35 @@ void JobRunner::CloseJob(JobSlot& Of, JobOutcome Told, ReplaceAnswer Answer) {
     if (!Told.Line.empty()) listener_.RunnerLine(Told.Line, std::string());
     return;
   }
+  if (Of.Job->Placing) return;  // its end comes once its text is back
+  // A batch's new text goes in place on the pool's thread; the job's end,
+  // the status and the list follow from there, in the same order.
+  if (batch_.Runs() && Told.Succeeded && Of.Job->Output && Of.Job->Job.Kind() == JobKind::Decompile &&
+      Answer == ReplaceAnswer::Replace) {
+    Of.Job->Placed = Told;
+    Of.Job->Placing =
+        std::make_unique<BackgroundCommit>(window_, kOutputPlacedMessage, ++lastPlace_, std::move(Of.Job->Output));
+    return;
+  }
+  FinishClose(Of, PutOutputInPlace(*Of.Job, Told, Answer));
+}
+
+// kOutputPlacedMessage: a batch Decompile's text is back from the pool.
+void JobRunner::OutputPlaced(LPARAM Ticket) {
+  for (const auto& slot : slots_) {
+    if (!slot->Job || !slot->Job->Placing || slot->Job->Placing->Ticket() != Ticket) continue;
+    BackgroundCommit::Placed placed = slot->Job->Placing->Take();
+    slot->Job->Placing.reset();
+    slot->Job->Output = std::move(placed.File);
+    FinishClose(*slot, PutOutputInPlace(*slot->Job, slot->Job->Placed, ReplaceAnswer::Replace, &placed));
+    return;
+  }
+}
+
+// The job's outcome told, its files in place (or gone).
+void JobRunner::FinishClose(JobSlot& Of, const JobOutcome& Told) {
   const JobId id = Of.Job->Id;
   const std::size_t position = Of.Job->Position;
-  Told = PutOutputInPlace(*Of.Job, Told, Answer);
   const bool sharing = Of.Job->Sharing.Seen();
   Of.StopWatchingEnd();
   Of.Job.reset();
@@ -329,14 +357,15 @@ void JobRunner::CloseJob(JobSlot& Of, JobOutcome Told, ReplaceAnswer Answer) {
 // On success the job's files go in; whatever is not put in place is removed
 // with its owner here. Answer: whether files that differ may be replaced
 // (KeepAndSave: a Decompile's text goes beside NAME.txt instead).
-JobOutcome JobRunner::PutOutputInPlace(JobSlot::Active& Ended, const JobOutcome& Told, ReplaceAnswer Answer) {
+JobOutcome JobRunner::PutOutputInPlace(JobSlot::Active& Ended, const JobOutcome& Told, ReplaceAnswer Answer,
+                                        BackgroundCommit::Placed* Placed) {
   const bool replace = Answer == ReplaceAnswer::Replace;
   std::unique_ptr<PendingFile> output = std::move(Ended.Output);
   const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
   if (!Told.Succeeded) return Told;
   if (Ended.Job.Kind() == JobKind::Compile && Ended.Aside) RecycleOld(*Ended.Aside);
   if (output) {
-    const FileChange change = output->Compare();
+    const FileChange change = Placed ? Placed->Change : output->Compare();
     if (change == FileChange::Same) return Told;
     if (change == FileChange::Replaces && batch_.HoldUntilEnd(output, Ended.Position)) return Told;
     const bool beside = change == FileChange::Replaces && Answer == ReplaceAnswer::KeepAndSave;
@@ -344,7 +373,9 @@ JobOutcome JobRunner::PutOutputInPlace(JobSlot::Active& Ended, const JobOutcome&
       return Ended.Job.Kind() == JobKind::Pack ? Job::PackKept(output->Target(), TimeOfDay())
                                                : Job::Kept(output->Target(), TimeOfDay());
     const std::string written = beside ? DecompiledCopyName(output->Target()) : output->Target();
-    const uint32_t error = beside ? output->CommitAs(written) : output->Commit();
+    const uint32_t error = Placed && Placed->Committed ? Placed->Error
+                           : beside                        ? output->CommitAs(written)
+                                                           : output->Commit();
     Ended.Sharing.Code(error);
     if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(written, TimeOfDay());
     if (error != 0) return Job::NotReplaced(written, SystemErrorSentence(error), TimeOfDay());
@@ -402,6 +433,9 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case kChildStartedMessage:
       ChildStarted(LParam);
+      return 0;
+    case kOutputPlacedMessage:
+      OutputPlaced(LParam);
       return 0;
     case kChildEndedMessage:
       if (JobSlot* slot = slots_.Of(static_cast<JobId>(LParam)); slot && slot->Pipe && !slot->Pipe->Ticking())
