@@ -6,10 +6,7 @@
 namespace tolvane {
 
 BackgroundCommit::BackgroundCommit(HWND Window, UINT Message, LPARAM Ticket, std::unique_ptr<PendingFile> File)
-    : ticket_(Ticket), work_(std::make_shared<Work>()) {
-  work_->Window = Window;
-  work_->Message = Message;
-  work_->Ticket = Ticket;
+    : work_(std::make_shared<Work>(Window, Message, Ticket)) {
   work_->Result.File = std::move(File);
   auto share = std::make_unique<std::shared_ptr<Work>>(work_);
   if (TrySubmitThreadpoolCallback(&BackgroundCommit::PoolCallback, share.get(), nullptr)) {
@@ -32,23 +29,13 @@ void BackgroundCommit::Work::Run() {
       Result.Committed = true;
     }
   }
-  AcquireSRWLockExclusive(&Lock);
-  Done = true;
-  ReleaseSRWLockExclusive(&Lock);
-  WakeAllConditionVariable(&Finished);
-  PostMessageW(Window, Message, 0, Ticket);
-}
-
-void BackgroundCommit::Work::Wait() {
-  AcquireSRWLockExclusive(&Lock);
-  while (!Done) SleepConditionVariableSRW(&Finished, &Lock, INFINITE, 0);
-  ReleaseSRWLockExclusive(&Lock);
+  Done.Tell();
 }
 
 BackgroundCommit::~BackgroundCommit() { const Placed untaken = Take(); }
 
 BackgroundCommit::Placed BackgroundCommit::Take() {
-  work_->Wait();
+  work_->Done.Wait();
   return std::move(work_->Result);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "runner/PoolDone.h"
 #include "services/files/JobFiles.h"
 
 namespace tolvane {
@@ -34,25 +35,19 @@ class BackgroundCommit {
   BackgroundCommit(const BackgroundCommit&) = delete;
   BackgroundCommit& operator=(const BackgroundCommit&) = delete;
 
-  LPARAM Ticket() const { return ticket_; }
+  LPARAM Ticket() const { return work_->Done.Ticket(); }
   // Waits for the work and gives its result; once.
   Placed Take();
 
  private:
   struct Work {
-    HWND Window = nullptr;
-    UINT Message = 0;
-    LPARAM Ticket = 0;
+    Work(HWND Window, UINT Message, LPARAM Ticket) : Done(Window, Message, Ticket) {}
+    PoolDone Done;  // once Result is written
     Placed Result;
-    SRWLOCK Lock = SRWLOCK_INIT;  // not an event: see BackgroundLaunch
-    CONDITION_VARIABLE Finished = CONDITION_VARIABLE_INIT;
-    bool Done = false;
     void Run();
-    void Wait();
   };
   static void CALLBACK PoolCallback(PTP_CALLBACK_INSTANCE Instance, PVOID Context);
 
-  LPARAM ticket_;
   std::shared_ptr<Work> work_;
 };
 

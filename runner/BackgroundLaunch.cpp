@@ -17,10 +17,7 @@ UniqueHandle OpenForTool(const std::string& File) {
 BackgroundLaunch::BackgroundLaunch(HWND Window, UINT Message, LPARAM Ticket, std::string CommandLine,
                                    ShellPipe::RunOptions Options, UniqueHandle OutputFile, Output MakeOutput,
                                    UINT EndedMessage)
-    : work_(std::make_shared<Work>()) {
-  work_->Window = Window;
-  work_->Message = Message;
-  work_->Ticket = Ticket;
+    : work_(std::make_shared<Work>(Window, Message, Ticket)) {
   work_->EndedMessage = EndedMessage;
   work_->CommandLine = std::move(CommandLine);
   work_->Options = std::move(Options);
@@ -63,20 +60,10 @@ void BackgroundLaunch::Work::Run(PTP_CALLBACK_INSTANCE Instance) {
   const UniqueHandle process(EndedMessage && Launched.ProcessId()
                                  ? OpenProcess(SYNCHRONIZE, FALSE, Launched.ProcessId())
                                  : nullptr);
-  AcquireSRWLockExclusive(&Lock);
-  Done = true;
-  ReleaseSRWLockExclusive(&Lock);
-  WakeAllConditionVariable(&Finished);
-  PostMessageW(Window, Message, 0, Ticket);
+  Done.Tell();
   if (!process) return;
   if (Instance) CallbackMayRunLong(Instance);  // the pool starts another thread for the next start
-  if (WaitForSingleObject(process.get(), INFINITE) == WAIT_OBJECT_0) PostMessageW(Window, EndedMessage, 0, Ticket);
-}
-
-void BackgroundLaunch::Work::Wait() {
-  AcquireSRWLockExclusive(&Lock);
-  while (!Done) SleepConditionVariableSRW(&Finished, &Lock, INFINITE, 0);
-  ReleaseSRWLockExclusive(&Lock);
+  if (WaitForSingleObject(process.get(), INFINITE) == WAIT_OBJECT_0) Done.Post(EndedMessage);
 }
 
 // The child ends before its output file goes, both here.
@@ -87,13 +74,13 @@ BackgroundLaunch::~BackgroundLaunch() {
 
 ShellPipe::Launched BackgroundLaunch::Take() {
   if (!work_) return ShellPipe::Launched();
-  work_->Wait();
+  work_->Done.Wait();
   return std::move(work_->Launched);
 }
 
 BackgroundLaunch::MadeOutput BackgroundLaunch::TakeOutput() {
   if (!work_) return MadeOutput();
-  work_->Wait();
+  work_->Done.Wait();
   return std::move(work_->Made);
 }
 

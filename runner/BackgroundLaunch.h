@@ -13,6 +13,7 @@
 
 #include "base/Base.h"
 #include "pipe/ShellPipe.h"
+#include "runner/PoolDone.h"
 #include "services/files/JobFiles.h"
 
 namespace tolvane {
@@ -54,7 +55,7 @@ class BackgroundLaunch {
   BackgroundLaunch(const BackgroundLaunch&) = delete;
   BackgroundLaunch& operator=(const BackgroundLaunch&) = delete;
 
-  LPARAM Ticket() const { return work_->Ticket; }
+  LPARAM Ticket() const { return work_->Done.Ticket(); }
   // Waits for the start and gives it; once.
   ShellPipe::Launched Take();
   // Waits for the start and gives the output made for it; once.
@@ -63,9 +64,8 @@ class BackgroundLaunch {
  private:
   // What the pool's thread works with; it holds a share until it is done.
   struct Work {
-    HWND Window = nullptr;
-    UINT Message = 0;
-    LPARAM Ticket = 0;
+    Work(HWND Window, UINT Message, LPARAM Ticket) : Done(Window, Message, Ticket) {}
+    PoolDone Done;  // once Launched and Made are written
     UINT EndedMessage = 0;
     std::string CommandLine;
     ShellPipe::RunOptions Options;
@@ -73,16 +73,8 @@ class BackgroundLaunch {
     ShellPipe::Launched Launched;
     Output Wanted;
     MadeOutput Made;
-    // Done once Launched and Made are written. A lock and condition of the
-    // process's own, not an event: each call on an event waits on the
-    // wineserver, which a batch keeps busy (the event's creation, two waits
-    // and its closing cost the window's thread 0.67 ms a job, 15 at once).
-    SRWLOCK Lock = SRWLOCK_INIT;
-    CONDITION_VARIABLE Finished = CONDITION_VARIABLE_INIT;
-    bool Done = false;
     void Run(PTP_CALLBACK_INSTANCE Instance);
     bool Prepare();
-    void Wait();
   };
   static void CALLBACK PoolCallback(PTP_CALLBACK_INSTANCE Instance, PVOID Context);
 
