@@ -33,6 +33,7 @@ struct LaunchedChild {
   UniqueHandle StdinWrite;  // non-blocking
   DWORD Id = 0;
   DWORD Error = 0;  // the system's reason for a start that failed
+  DWORD InputSize = 0;  // the input pipe's size, 0 when it could not be learnt
 };
 
 // Starts CommandLine hidden in CurrentDir (empty: the host's), its standard

@@ -277,7 +277,14 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
       Child.Error = ERROR_FILENAME_EXCED_RANGE;
       return RunNoProcess;
     }
-    return LaunchChild(commandLine, currentDir, static_cast<HANDLE>(Options.StdOutput), Child);
+    const int32_t result = LaunchChild(commandLine, currentDir, static_cast<HANDLE>(Options.StdOutput), Child);
+    // Learnt here, on the launching thread: a batch starts its children on
+    // threads of the pool, and each call the window's thread makes waits on
+    // the wineserver, busy with every process of the prefix.
+    DWORD outSize = 0, inSize = 0;
+    if (result == RunStarted && GetNamedPipeInfo(Child.StdinWrite.get(), nullptr, &outSize, &inSize, nullptr))
+      Child.InputSize = inSize;
+    return result;
   }
 
   // Takes in a child Launch started, or leaves in lastRunError the system's
@@ -302,9 +309,7 @@ struct ShellPipe::State : std::enable_shared_from_this<ShellPipe::State> {
     endSeenAt = 0;
     treeEnded = false;
 
-    DWORD outSize = 0, inSize = 0;
-    inputOfferMax = kDefaultInputOffer;
-    if (GetNamedPipeInfo(stdinWrite.get(), nullptr, &outSize, &inSize, nullptr) && inSize > 0) inputOfferMax = inSize;
+    inputOfferMax = Child.InputSize > 0 ? Child.InputSize : kDefaultInputOffer;
     inputOffer = inputOfferMax;
 
     childActive = true;

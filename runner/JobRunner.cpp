@@ -41,16 +41,6 @@ std::string StartFailure(uint32_t Error, const std::string& Tool) {
   return text;
 }
 
-// The temporary file a Decompile's tool writes, opened for the tool's
-// standard output; shared for reading and deleting (the file is renamed over
-// NAME.txt while a process ended a moment ago may still hold it).
-UniqueHandle OpenForTool(const std::string& File) {
-  const std::string full = FullPath(File);
-  return UniqueHandle(CreateFileW(Widen(full.empty() ? File : full).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 }  // namespace
 
 JobRunner::JobRunner(JobRunnerListener& Listener)
@@ -124,7 +114,7 @@ JobId JobRunner::Start(const JobRequest& Request) {
 }
 
 JobId JobRunner::StartJob(const JobRequest& Request, JobSlot& Into) {
-  std::optional<JobPlan> plan = starts_.Plan(Request);
+  std::optional<JobPlan> plan = starts_.Plan(Request, batch_.Runs());
   return plan ? Launch(Into, Request, std::move(*plan)) : 0;
 }
 
@@ -143,6 +133,8 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
   if (!Into.Pipe || Into.Job || Into.Starting) return 0;
   ShellPipe::RunOptions options;
   if (Plan.Staging) options.CurrentDir = Plan.Staging->Path();
+  // A batch's Decompile leaves its text to the start, on the pool's thread.
+  const bool outputAtLaunch = kind == JobKind::Decompile && !Plan.Output;
   UniqueHandle outputFile;
   if (Plan.Output && kind == JobKind::Decompile) {
     outputFile = OpenForTool(Plan.Output->Temporary());
@@ -158,8 +150,10 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
   if (batch_.Runs()) {
     // Told when the start is back (ChildStarted); the slot is taken meanwhile.
     Into.Starting.emplace(std::move(job));
-    Into.Starting->Start = std::make_unique<BackgroundLaunch>(window_, kChildStartedMessage, ++lastStart_,
-                                                              Plan.Command.CommandLine, options, std::move(outputFile));
+    Into.Starting->Start = std::make_unique<BackgroundLaunch>(
+        window_, kChildStartedMessage, ++lastStart_, Plan.Command.CommandLine, options, std::move(outputFile),
+        outputAtLaunch ? JobStarts::DecompileOutput(Request, Plan.Name) : BackgroundLaunch::Output(),
+        kStartedChildEndedMessage);
     return kStartingJob;
   }
   const int32_t result = Into.Pipe->Run(Plan.Command.CommandLine, options);
@@ -169,7 +163,7 @@ JobId JobRunner::Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan) 
 
 // The job whose tool Run started (Result), or the red line of a tool that
 // could not be started. Its id, 0 when it does not run.
-JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Starting) {
+JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Starting, LPARAM EndTicket) {
   const JobKind kind = Starting.Kind;
   const JobRequest& request = Starting.Request;
   if (Result != ShellPipe::RunStarted) {
@@ -192,13 +186,16 @@ JobId JobRunner::Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Star
                           false,
                           false,
                           std::move(Starting.Aside),
-                          Starting.Scripts});
+                          Starting.Scripts,
+                          EndTicket,
+                          nullptr,
+                          {}});
   // A batch's job ends as soon as its tool has; a single job keeps to its
   // pipe's poll, which reads on for a while what the tool's tree still writes.
   // A Pack, whose tool runs for a tenth of a second, ends as a batch's job
   // does: at the 250 ms poll 300 scripts took 2.9 times the tool alone. So
   // does Contents, whose table shows only at its end.
-  if (batch_.Runs() || kind == JobKind::Pack || kind == JobKind::List) Into.WatchEnd(window_);
+  if ((batch_.Runs() && EndTicket == 0) || kind == JobKind::Pack || kind == JobKind::List) Into.WatchEnd(window_);
   // A batch's progress takes the status bar.
   JobStart start{kind,
                  std::string(),
@@ -230,15 +227,37 @@ void JobRunner::ChildStarted(LPARAM Ticket) {
     if (!slot->Starting || slot->Starting->Start->Ticket() != Ticket) continue;
     JobSlot::Launching starting = std::move(*slot->Starting);
     slot->Starting.reset();
-    const int32_t result = slot->Pipe->Run(starting.Start->Take());
-    starting.Start.reset();
     const std::size_t position = starting.Position;
-    if (Launched(*slot, result, std::move(starting)) != 0 || !batch_.Runs()) return;
+    BackgroundLaunch::MadeOutput output = starting.Start->TakeOutput();
+    refusals_.SharingMet(false);
+    if (output.Failed()) {
+      starting.Start.reset();
+      OutputRefused(starting.Kind, output);
+    } else {
+      if (output.File) starting.Output = std::move(output.File);
+      const LPARAM ticket = starting.Start->Ticket();
+      const int32_t result = slot->Pipe->Run(starting.Start->Take());
+      starting.Start.reset();
+      if (Launched(*slot, result, std::move(starting), ticket) != 0 || !batch_.Runs()) return;
+    }
+    if (!batch_.Runs()) return;
     // Its slot is free again, for the next file.
-    batch_.Queue()->Finish(position, false);
+    batch_.Queue()->Finish(position, false, refusals_.SharingMet());
     batch_.Run();
     return;
   }
+}
+
+// The output file its start could not make or open, told as a Decompile
+// on the window's thread tells it.
+void JobRunner::OutputRefused(JobKind Kind, const BackgroundLaunch::MadeOutput& Output) {
+  const PendingFile& file = *Output.File;
+  if (file.Error()) {
+    refusals_.NotWritable(file.Target(), file.Error());
+    return;
+  }
+  refusals_.SharingMet(SharingWatch::IsSharingError(Output.OpenError));
+  refusals_.NotStarted(Kind, Job::NotStartedLine(Kind, StartFailure(Output.OpenError, file.Temporary())));
 }
 
 // A batch job's start under way is waited for (a few tens of milliseconds)
@@ -299,9 +318,35 @@ void JobRunner::CloseJob(JobSlot& Of, JobOutcome Told, ReplaceAnswer Answer) {
     if (!Told.Line.empty()) listener_.RunnerLine(Told.Line, std::string());
     return;
   }
+  if (Of.Job->Placing) return;  // its end comes once its text is back
+  // A batch's new text goes in place on the pool's thread; the job's end,
+  // the status and the list follow from there, in the same order.
+  if (batch_.Runs() && Told.Succeeded && Of.Job->Output && Of.Job->Job.Kind() == JobKind::Decompile &&
+      Answer == ReplaceAnswer::Replace) {
+    Of.Job->Placed = Told;
+    Of.Job->Placing =
+        std::make_unique<BackgroundCommit>(window_, kOutputPlacedMessage, ++lastPlace_, std::move(Of.Job->Output));
+    return;
+  }
+  FinishClose(Of, PutOutputInPlace(*Of.Job, Told, Answer));
+}
+
+// kOutputPlacedMessage: a batch Decompile's text is back from the pool.
+void JobRunner::OutputPlaced(LPARAM Ticket) {
+  for (const auto& slot : slots_) {
+    if (!slot->Job || !slot->Job->Placing || slot->Job->Placing->Ticket() != Ticket) continue;
+    BackgroundCommit::Placed placed = slot->Job->Placing->Take();
+    slot->Job->Placing.reset();
+    slot->Job->Output = std::move(placed.File);
+    FinishClose(*slot, PutOutputInPlace(*slot->Job, slot->Job->Placed, ReplaceAnswer::Replace, &placed));
+    return;
+  }
+}
+
+// The job's outcome told, its files in place (or gone).
+void JobRunner::FinishClose(JobSlot& Of, const JobOutcome& Told) {
   const JobId id = Of.Job->Id;
   const std::size_t position = Of.Job->Position;
-  Told = PutOutputInPlace(*Of.Job, Told, Answer);
   const bool sharing = Of.Job->Sharing.Seen();
   Of.StopWatchingEnd();
   Of.Job.reset();
@@ -312,14 +357,15 @@ void JobRunner::CloseJob(JobSlot& Of, JobOutcome Told, ReplaceAnswer Answer) {
 // On success the job's files go in; whatever is not put in place is removed
 // with its owner here. Answer: whether files that differ may be replaced
 // (KeepAndSave: a Decompile's text goes beside NAME.txt instead).
-JobOutcome JobRunner::PutOutputInPlace(JobSlot::Active& Ended, const JobOutcome& Told, ReplaceAnswer Answer) {
+JobOutcome JobRunner::PutOutputInPlace(JobSlot::Active& Ended, const JobOutcome& Told, ReplaceAnswer Answer,
+                                        BackgroundCommit::Placed* Placed) {
   const bool replace = Answer == ReplaceAnswer::Replace;
   std::unique_ptr<PendingFile> output = std::move(Ended.Output);
   const std::unique_ptr<UnpackStaging> staging = std::move(Ended.Staging);
   if (!Told.Succeeded) return Told;
   if (Ended.Job.Kind() == JobKind::Compile && Ended.Aside) RecycleOld(*Ended.Aside);
   if (output) {
-    const FileChange change = output->Compare();
+    const FileChange change = Placed ? Placed->Change : output->Compare();
     if (change == FileChange::Same) return Told;
     if (change == FileChange::Replaces && batch_.HoldUntilEnd(output, Ended.Position)) return Told;
     const bool beside = change == FileChange::Replaces && Answer == ReplaceAnswer::KeepAndSave;
@@ -327,7 +373,9 @@ JobOutcome JobRunner::PutOutputInPlace(JobSlot::Active& Ended, const JobOutcome&
       return Ended.Job.Kind() == JobKind::Pack ? Job::PackKept(output->Target(), TimeOfDay())
                                                : Job::Kept(output->Target(), TimeOfDay());
     const std::string written = beside ? DecompiledCopyName(output->Target()) : output->Target();
-    const uint32_t error = beside ? output->CommitAs(written) : output->Commit();
+    const uint32_t error = Placed && Placed->Committed ? Placed->Error
+                           : beside                        ? output->CommitAs(written)
+                                                           : output->Commit();
     Ended.Sharing.Code(error);
     if (error == ERROR_FILE_READ_ONLY) return Job::ReadOnly(written, TimeOfDay());
     if (error != 0) return Job::NotReplaced(written, SystemErrorSentence(error), TimeOfDay());
@@ -386,9 +434,19 @@ LRESULT JobRunner::WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     case kChildStartedMessage:
       ChildStarted(LParam);
       return 0;
+    case kOutputPlacedMessage:
+      OutputPlaced(LParam);
+      return 0;
     case kChildEndedMessage:
       if (JobSlot* slot = slots_.Of(static_cast<JobId>(LParam)); slot && slot->Pipe && !slot->Pipe->Ticking())
         slot->Pipe->PollNow();
+      return 0;
+    case kStartedChildEndedMessage:
+      for (const auto& slot : slots_) {
+        if (!slot->Job || slot->Job->EndTicket != LParam) continue;
+        if (slot->Pipe && !slot->Pipe->Ticking()) slot->Pipe->PollNow();
+        break;
+      }
       return 0;
     case WM_TIMER:
       if (WParam == kAskReplaceTimer) AskReplace();

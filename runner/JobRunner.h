@@ -159,7 +159,11 @@ class JobRunner : private JobSlot::Owner, private BatchRun::Owner, private Runne
   JobId StartJob(const JobRequest& Request, JobSlot& Into) override;
 
   JobId Launch(JobSlot& Into, const JobRequest& Request, JobPlan Plan);
-  JobId Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Job);
+  // EndTicket: the start's, when its thread watches for the tool's end.
+  JobId Launched(JobSlot& Into, int32_t Result, JobSlot::Launching Job, LPARAM EndTicket = 0);
+  void OutputRefused(JobKind Kind, const BackgroundLaunch::MadeOutput& Output);
+  void OutputPlaced(LPARAM Ticket);
+  void FinishClose(JobSlot& Of, const JobOutcome& Told);
   void ChildStarted(LPARAM Ticket);
   void CancelStart(JobSlot& Of);
 
@@ -168,7 +172,9 @@ class JobRunner : private JobSlot::Owner, private BatchRun::Owner, private Runne
   void CloseInput(JobSlot& Of) override { input_.Close(Of); }
   void AskReplace();
   void CloseJob(JobSlot& Of, JobOutcome Told, ReplaceAnswer Answer);
-  JobOutcome PutOutputInPlace(JobSlot::Active& Job, const JobOutcome& Told, ReplaceAnswer Answer);
+  // Placed: what the pool's thread found and did with the job's text.
+  JobOutcome PutOutputInPlace(JobSlot::Active& Job, const JobOutcome& Told, ReplaceAnswer Answer,
+                              BackgroundCommit::Placed* Placed = nullptr);
   static void RecycleOld(PendingFile& Old);
 
   LRESULT WindowProc(UINT Message, WPARAM WParam, LPARAM LParam);
@@ -183,6 +189,7 @@ class JobRunner : private JobSlot::Owner, private BatchRun::Owner, private Runne
   ToolInput input_;
   JobId lastId_ = 0;
   LPARAM lastStart_ = 0;  // the tickets of the batch jobs' starts
+  LPARAM lastPlace_ = 0;  // and of their texts' commits
   BatchRun batch_;
 };
 

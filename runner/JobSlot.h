@@ -17,6 +17,7 @@
 #include "core/batch/BatchRules.h"
 #include "core/jobs/JobRules.h"
 #include "pipe/ShellPipe.h"
+#include "runner/BackgroundCommit.h"
 #include "runner/BackgroundLaunch.h"
 #include "runner/JobRunnerListener.h"
 #include "services/files/JobFiles.h"
@@ -38,6 +39,11 @@ class JobSlot : public ShellPipeEvents {
     bool InputEnded = false;
     std::unique_ptr<PendingFile> Aside;  // a Pack's list file, a Compile's old NAME.qb
     std::size_t Scripts = 0;             // how many scripts a Pack packs
+    LPARAM EndTicket = 0;                // its start's, whose thread tells its tool's end
+    // A batch Decompile's text on its way to its place: the job's end is
+    // told once it is back (JobRunner::OutputPlaced).
+    std::unique_ptr<BackgroundCommit> Placing;
+    JobOutcome Placed;  // that end, meanwhile
   };
   // A job whose tool is about to start: what its start needs once the tool
   // runs, and a batch job's start under way on a thread of its own.

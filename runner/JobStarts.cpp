@@ -22,10 +22,10 @@ using toolnames::NameUse;
 using toolnames::PassInCodePage;
 using toolnames::PassToTool;
 
-std::optional<JobPlan> JobStarts::Plan(const JobRequest& Request) {
+std::optional<JobPlan> JobStarts::Plan(const JobRequest& Request, bool OutputAtLaunch) {
   switch (Request.Kind) {
     case JobKind::Decompile:
-      return Decompile(Request);
+      return Decompile(Request, OutputAtLaunch);
     case JobKind::Compile:
       return Compile(Request);
     case JobKind::Unpack:
@@ -51,7 +51,7 @@ std::optional<JobPlan> JobStarts::Startup(const JobRequest& Request) {
 }
 
 // The Decompile of Script into Output as the name fields hold them.
-std::optional<JobPlan> JobStarts::Decompile(const JobRequest& Request) {
+std::optional<JobPlan> JobStarts::Decompile(const JobRequest& Request, bool OutputAtLaunch) {
   const std::string qbName = NameAsTyped(Request.Script, ".qb");
   const std::string txtName = NameAsTyped(Request.Output, ".txt");
   if (qbName.empty() || txtName.empty()) return refusals_.Refuse("No file to DeCompile");
@@ -64,11 +64,19 @@ std::optional<JobPlan> JobStarts::Decompile(const JobRequest& Request) {
   // a temporary file, and NAME.txt is replaced only on success.
   const toolnames::PassedName qb = PassInCodePage(tools_.CodePageOf(path), qbName, ".qb", NameUse::ReadOnly);
   if (refusals_.NameRefused(qb)) return std::nullopt;
-  auto output = std::make_unique<PendingFile>(ReplacedFile(JobKind::Decompile, Request.Output), qbName + ".qb");
-  if (output->Error()) return refusals_.NotWritable(output->Target(), output->Error());
+  std::unique_ptr<PendingFile> output;
+  if (!OutputAtLaunch) {
+    const BackgroundLaunch::Output text = DecompileOutput(Request, qbName);
+    output = std::make_unique<PendingFile>(text.Target, text.Source);
+    if (output->Error()) return refusals_.NotWritable(output->Target(), output->Error());
+  }
   const JobCommand command = DecompileCommand(path, qb.Text, Request.Options, txtName, SystemDirectory());
   if (command.Refused) return refusals_.Refuse(command.Refusal);
   return JobPlan{JobKind::Decompile, command, std::move(output), nullptr, qbName, nullptr, 0};
+}
+
+BackgroundLaunch::Output JobStarts::DecompileOutput(const JobRequest& Request, const std::string& QbName) {
+  return {ReplacedFile(JobKind::Decompile, Request.Output), QbName + ".qb"};
 }
 
 std::optional<JobPlan> JobStarts::Compile(const JobRequest& Request) {

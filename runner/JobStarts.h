@@ -6,7 +6,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
+#include "runner/BackgroundLaunch.h"
 #include "runner/JobPlan.h"
 #include "runner/JobRefusals.h"
 #include "runner/JobRunnerListener.h"
@@ -21,11 +23,15 @@ class JobStarts {
 
   // The job Request asks for; no plan when it does not run. Start-up's run
   // with an empty tool field runs nothing and says nothing.
-  std::optional<JobPlan> Plan(const JobRequest& Request);
+  // OutputAtLaunch: a Decompile's plan has no Output; its tool's start makes
+  // it (DecompileOutput).
+  std::optional<JobPlan> Plan(const JobRequest& Request, bool OutputAtLaunch = false);
+  // The text a Decompile of Request writes, named after its script QbName.
+  static BackgroundLaunch::Output DecompileOutput(const JobRequest& Request, const std::string& QbName);
 
  private:
   std::optional<JobPlan> Startup(const JobRequest& Request);
-  std::optional<JobPlan> Decompile(const JobRequest& Request);
+  std::optional<JobPlan> Decompile(const JobRequest& Request, bool OutputAtLaunch);
   std::optional<JobPlan> Compile(const JobRequest& Request);
   std::optional<JobPlan> Unpack(const JobRequest& Request);
 

@@ -26,6 +26,12 @@ inline constexpr UINT kChildStartedMessage = WM_APP + 4;
 // Posted when a Decompile All's last job has ended with texts that differ
 // from the user's: its one question, from the loop (retried as above).
 inline constexpr UINT kAskBatchEndMessage = WM_APP + 5;
+// Posted from a batch job's start thread when the tool it started has ended
+// (LParam: the start's ticket); as kChildEndedMessage.
+inline constexpr UINT kStartedChildEndedMessage = WM_APP + 6;
+// Posted from the pool when a batch Decompile's text has been compared with
+// NAME.txt, and put in place when new (LParam: the work's ticket).
+inline constexpr UINT kOutputPlacedMessage = WM_APP + 7;
 inline constexpr UINT_PTR kAskReplaceTimer = 1;
 inline constexpr UINT kAskReplaceRetryMs = 100;
 // The start-up run's note that it still runs, after Job::kStillRunningMs.

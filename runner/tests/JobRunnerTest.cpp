@@ -411,6 +411,24 @@ TEST_F(JobRunnerTest, AJobThatCannotRunSaysWhy) {
                                 "line [decompile failed! " + badFormat + "]",
                                 "batch ended [Decompile All: 0 of 1 succeeded; failed: a.] Failed.",
                             }));
+  // A batch's text is made as its tool starts, off the window's thread: one
+  // that cannot be made (its folder is gone) is told as a single job's is,
+  // and the batch goes on to the next file.
+  listener_.Told.clear();
+  PutDemo("level1.qb");
+  ASSERT_TRUE(runner_.StartBatch(BatchQueue::Kind::DecompileAll, {"gone\\a.qb", "level1.qb"}, kTool, " "));
+  ASSERT_TRUE(WaitIdle());
+  std::vector<std::string> told;
+  for (const std::string& line : listener_.Told)
+    told.push_back(std::regex_replace(line, std::regex(R"(^(started|ended) \d+)"), "$1"));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "batch Decompiling 1 of 2: gone\\a",
+                      "line [failed, gone\\a.txt could not be written: " + SystemErrorSentence(ERROR_PATH_NOT_FOUND) + "]",
+                      "batch Decompiling 2 of 2: level1",
+                      "started [Decompile level1.qb -> level1.txt]",
+                      "ended [complete.] Done.",
+                      "batch ended [Decompile All: 1 of 2 succeeded; failed: gone\\a.] Failed.",
+                  }));
   RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
 }
 
