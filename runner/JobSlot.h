@@ -17,8 +17,8 @@
 #include "core/batch/BatchRules.h"
 #include "core/jobs/JobRules.h"
 #include "pipe/ShellPipe.h"
-#include "runner/BackgroundCommit.h"
-#include "runner/BackgroundLaunch.h"
+#include "runner/batch/BackgroundCommit.h"
+#include "runner/batch/BackgroundLaunch.h"
 #include "runner/JobRunnerListener.h"
 #include "services/files/JobFiles.h"
 

@@ -1,5 +1,5 @@
 // JobRefusals: the words of a job that does not run.
-#include "runner/JobRefusals.h"
+#include "runner/starts/JobRefusals.h"
 
 #include "base/Base.h"
 #include "core/batch/BatchRules.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "runner/JobPlan.h"
-#include "runner/JobRefusals.h"
+#include "runner/starts/JobPlan.h"
+#include "runner/starts/JobRefusals.h"
 #include "runner/JobRunnerListener.h"
-#include "runner/ToolFinder.h"
+#include "runner/starts/ToolFinder.h"
 
 namespace tolvane {
 

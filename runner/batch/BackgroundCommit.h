@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "runner/PoolDone.h"
+#include "runner/batch/PoolDone.h"
 #include "services/files/JobFiles.h"
 
 namespace tolvane {

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "runner/BackgroundLaunch.h"
-#include "runner/JobPlan.h"
-#include "runner/JobRefusals.h"
+#include "runner/batch/BackgroundLaunch.h"
+#include "runner/starts/JobPlan.h"
+#include "runner/starts/JobRefusals.h"
 #include "runner/JobRunnerListener.h"
-#include "runner/PackStart.h"
-#include "runner/ToolFinder.h"
+#include "runner/starts/PackStart.h"
+#include "runner/starts/ToolFinder.h"
 
 namespace tolvane {
 

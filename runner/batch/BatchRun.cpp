@@ -6,7 +6,7 @@
 // apply alike; a refused name is told in the log and counts as failed. When a
 // job has been reported finished the next one is posted at once rather than
 // waiting for a timer.
-#include "runner/BatchRun.h"
+#include "runner/batch/BatchRun.h"
 
 #include <windows.h>
 

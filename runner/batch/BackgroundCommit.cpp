@@ -1,5 +1,5 @@
 // BackgroundCommit: a batch Decompile's text put in place on a thread of the pool.
-#include "runner/BackgroundCommit.h"
+#include "runner/batch/BackgroundCommit.h"
 
 #include <utility>
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/batch/BatchRules.h"
-#include "runner/JobRefusals.h"
+#include "runner/starts/JobRefusals.h"
 #include "runner/JobRunnerListener.h"
 #include "runner/JobSlot.h"
 #include "runner/RunnerState.h"
-#include "runner/ToolFinder.h"
+#include "runner/starts/ToolFinder.h"
 #include "services/files/JobFiles.h"
 
 namespace tolvane {

@@ -1,5 +1,5 @@
 // BackgroundLaunch: a child's start on a thread of the system's pool.
-#include "runner/BackgroundLaunch.h"
+#include "runner/batch/BackgroundLaunch.h"
 
 #include <utility>
 

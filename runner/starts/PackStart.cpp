@@ -13,7 +13,7 @@
 // list file (its usage text names "@LIST") gets one (tool -p c ARCHIVE
 // @LIST: the names one a line, UTF-8, in a temporary file of the current
 // folder); a tool that does not is refused with the count.
-#include "runner/PackStart.h"
+#include "runner/starts/PackStart.h"
 
 #include <memory>
 #include <utility>

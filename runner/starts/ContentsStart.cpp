@@ -3,7 +3,7 @@
 // but it writes nothing: no temporary file or folder, nothing put in place,
 // nothing asked at its end. What the tool prints comes back as any job's
 // output; the window makes the table of it (ArchiveListing.h).
-#include "runner/ContentsStart.h"
+#include "runner/starts/ContentsStart.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/jobs/JobRules.h"
-#include "runner/JobRefusals.h"
+#include "runner/starts/JobRefusals.h"
 #include "runner/JobRunnerListener.h"
 #include "runner/RunnerState.h"
 #include "services/SystemServices.h"

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "runner/JobPlan.h"
-#include "runner/JobRefusals.h"
+#include "runner/starts/JobPlan.h"
+#include "runner/starts/JobRefusals.h"
 #include "runner/JobRunnerListener.h"
-#include "runner/ToolFinder.h"
+#include "runner/starts/ToolFinder.h"
 
 namespace tolvane {
 

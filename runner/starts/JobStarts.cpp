@@ -2,7 +2,7 @@
 // fields to the command line. Every job finds its tool the same way
 // (ToolNames.h) before anything runs, and starts what it found: a program
 // itself, a batch file through cmd.exe (CommandLine.h).
-#include "runner/JobStarts.h"
+#include "runner/starts/JobStarts.h"
 
 #include <memory>
 #include <string>
@@ -11,7 +11,7 @@
 #include "base/Base.h"
 #include "core/jobs/JobRules.h"
 #include "core/kill/ProcessMatch.h"
-#include "runner/ContentsStart.h"
+#include "runner/starts/ContentsStart.h"
 #include "runner/RunnerMessages.h"
 #include "services/SystemServices.h"
 #include "services/files/JobFiles.h"

@@ -13,7 +13,7 @@
 
 #include "base/Base.h"
 #include "pipe/ShellPipe.h"
-#include "runner/PoolDone.h"
+#include "runner/batch/PoolDone.h"
 #include "services/files/JobFiles.h"
 
 namespace tolvane {

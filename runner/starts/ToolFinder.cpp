@@ -1,5 +1,5 @@
 // ToolFinder: the tool of a job, found, trusted and read.
-#include "runner/ToolFinder.h"
+#include "runner/starts/ToolFinder.h"
 
 #include <windows.h>
 
