@@ -1,5 +1,6 @@
-// Form1: window creation, the control table, the parts' wiring, the menus,
-// message routing and keyboard use, start-up, About and closing.
+// Form1: the window made from the control table (TableControls.h) with its
+// menu bar (MenuBar.h), the parts' wiring, message routing and keyboard use,
+// start-up, About and closing.
 #include "ui/Form1.h"
 
 #include <commctrl.h>
@@ -15,6 +16,8 @@
 #include "core/input/InputRules.h"
 #include "core/jobs/JobRules.h"
 #include "generated/TolvaneVersion.h"
+#include "ui/MenuBar.h"
+#include "ui/TableControls.h"
 #include "ui/layout/WindowLayout.h"
 
 namespace tolvane {
@@ -22,12 +25,6 @@ namespace tolvane {
 const char* const Form1::kTitle = "Tolvane";
 
 namespace {
-
-const wchar_t kFormClass[] = L"TolvaneForm1";
-const wchar_t kFrameClass[] = L"TolvaneFrame";
-
-// Items that fit into decompileOption's drop-down before it scrolls.
-constexpr int kComboDropItems = 8;
 
 // A window that can be sized and maximised (FormSizing.h, FormAnchors.h).
 // It takes dropped folders and files (the style DragAcceptFiles sets, without
@@ -59,126 +56,6 @@ bool OnFormBackground(int Id) {
          Id == ctl::qbNameLabel || Id == ctl::filterCount || Id == ctl::inputLabel;
 }
 
-void RegisterClasses(HINSTANCE Instance, WNDPROC FormProc, WNDPROC FrameProc) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = FormProc;
-  wc.hInstance = Instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DLIGHT + 1);
-  wc.lpszClassName = kFormClass;
-  wc.hIcon = LoadIconW(Instance, MAKEINTRESOURCEW(1));
-  RegisterClassExW(&wc);  // fails harmlessly when already registered
-
-  wc.lpfnWndProc = FrameProc;
-  wc.lpszClassName = kFrameClass;
-  wc.hIcon = nullptr;
-  RegisterClassExW(&wc);
-}
-
-HMODULE RichEditLibrary() {
-  // Loaded for the life of the process; the class stays registered. From
-  // System32 only, never a riched20.dll lying in the scripts folder.
-  return SystemDll(L"riched20.dll");
-}
-
-// Where Entry's control goes at Dpi in a window grown by Grown. A drop-down
-// list's window is as tall as its open list; SetClosedComboHeight gives the
-// closed box the table's height.
-PixelRect WindowRectOf(const ControlEntry& Entry, int Dpi, FormGrowth Grown) {
-  PixelRect r = GrownRect(Entry, Dpi, Grown);
-  if (Entry.Kind == ControlKind::DropDownList) r.Height *= kComboDropItems + 1;
-  return r;
-}
-
-// A drop-down list's height is that of its open list; the closed box takes
-// its height from the selection field, set here to the wanted pixels.
-void SetClosedComboHeight(HWND Combo, int Pixels) {
-  // The box is its selection field plus a border; the field's height as
-  // read back need not be the value that was set, so the border is measured.
-  auto height = [Combo] {
-    RECT rect;
-    GetWindowRect(Combo, &rect);
-    return static_cast<int>(rect.bottom - rect.top);
-  };
-  LRESULT field = SendMessageW(Combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  if (field == CB_ERR) return;
-  for (int attempt = 0; attempt < 3 && height() != Pixels; ++attempt) {
-    SendMessageW(Combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    const int border = height() - static_cast<int>(field);
-    if (Pixels - border < 1) return;
-    field = Pixels - border;
-    SendMessageW(Combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-  }
-}
-
-// The menu commands' keys, shown in the menus after a tab.
-const ACCEL kShortcuts[] = {
-    {FVIRTKEY | FCONTROL, 'O', menu::openFolder},
-    {FVIRTKEY | FCONTROL, 'S', menu::saveLog},
-    {FVIRTKEY | FCONTROL, 'C', menu::copy},
-    {FVIRTKEY | FCONTROL, 'A', menu::selectAll},
-    {FVIRTKEY, VK_ESCAPE, menu::stop},
-    {FVIRTKEY | FCONTROL | FSHIFT, 'D', menu::decompileAll},
-    {FVIRTKEY | FCONTROL | FSHIFT, 'C', menu::compileAll},
-    {FVIRTKEY | FCONTROL | FSHIFT, 'P', menu::packListed},
-    {FVIRTKEY | FCONTROL, 'F', menu::find},
-    {FVIRTKEY, VK_F3, menu::findNext},
-    {FVIRTKEY | FSHIFT, VK_F3, menu::findPrevious},
-    {FVIRTKEY | FCONTROL, 'L', menu::filterList},
-    {FVIRTKEY | FCONTROL | FSHIFT, 'W', menu::compileOnSave},
-    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', menu::endInput},
-    {FVIRTKEY | FCONTROL, 'E', menu::editScript},
-    {FVIRTKEY, VK_F4, menu::nextError},
-    {FVIRTKEY | FSHIFT, VK_F4, menu::previousError},
-    {FVIRTKEY | FCONTROL | FSHIFT, 'M', menu::problems},
-};
-
-// The menu bar: its four menus and, in order, each one's items. A popup
-// row is a part's own menu (Recent Folders, Jobs at once).
-enum MenuOfBar : int { kFile, kEdit, kJob, kHelp };
-constexpr UINT_PTR kRecentFoldersMenu = 1, kJobsAtOnceMenu = 2;
-struct MenuRow {
-  MenuOfBar Menu;
-  UINT Flags;
-  UINT_PTR Id;  // a menu:: id, or which part's popup
-  const wchar_t* Text;
-};
-const MenuRow kMenuRows[] = {
-    {kFile, MF_STRING, menu::openFolder, L"&Open Folder...\tCtrl+O"},
-    {kFile, MF_POPUP, kRecentFoldersMenu, L"&Recent Folders"},
-    {kFile, MF_STRING, menu::showInExplorer, L"Open Folder in &Explorer"},
-    {kFile, MF_STRING, menu::saveLog, L"&Save Log As...\tCtrl+S"},
-    {kFile, MF_SEPARATOR, 0, nullptr},
-    {kFile, MF_STRING, menu::exit, L"E&xit"},
-    {kEdit, MF_STRING, menu::copy, L"&Copy\tCtrl+C"},
-    {kEdit, MF_STRING, menu::selectAll, L"Select &All\tCtrl+A"},
-    {kEdit, MF_SEPARATOR, 0, nullptr},
-    {kEdit, MF_STRING, menu::find, L"&Find...\tCtrl+F"},
-    {kEdit, MF_STRING, menu::findNext, L"Find &Next\tF3"},
-    {kEdit, MF_STRING, menu::findPrevious, L"Find &Previous\tShift+F3"},
-    {kEdit, MF_STRING, menu::filterList, L"Filter the &List\tCtrl+L"},
-    {kEdit, MF_SEPARATOR, 0, nullptr},
-    {kEdit, MF_STRING, menu::clearLog, L"Clea&r Log"},
-    {kEdit, MF_SEPARATOR, 0, nullptr},
-    {kEdit, MF_STRING, menu::editor, L"&Editor..."},
-    {kJob, MF_STRING | MF_GRAYED, menu::decompileAll, L"Decompile &All Listed\tCtrl+Shift+D"},
-    {kJob, MF_STRING | MF_GRAYED, menu::compileAll, L"Compile A&ll Listed\tCtrl+Shift+C"},
-    {kJob, MF_STRING, menu::packListed, L"Pac&k Listed Scripts\tCtrl+Shift+P"},
-    {kJob, MF_STRING, menu::compileOnSave, L"Compile on Sa&ve\tCtrl+Shift+W"},
-    {kJob, MF_POPUP, kJobsAtOnceMenu, L"Jobs at &once"},
-    {kJob, MF_SEPARATOR, 0, nullptr},
-    {kJob, MF_STRING, menu::editScript, L"&Edit Script\tCtrl+E"},
-    {kJob, MF_STRING, menu::nextError, L"&Next Error\tF4"},
-    {kJob, MF_STRING, menu::previousError, L"&Previous Error\tShift+F4"},
-    {kJob, MF_STRING, menu::problems, L"Pro&blems\tCtrl+Shift+M"},
-    {kJob, MF_SEPARATOR, 0, nullptr},
-    {kJob, MF_STRING | MF_GRAYED, menu::stop, L"&Stop\tEsc"},                    // while no job runs
-    {kJob, MF_STRING | MF_GRAYED, menu::endInput, L"End &Input\tCtrl+Shift+Z"},  // while no tool takes input
-    {kHelp, MF_STRING, menu::about, L"&About"},
-};
-constexpr const wchar_t* kMenuBar[] = {L"&File", L"&Edit", L"&Job", L"&Help"};
-
 }  // namespace
 
 Form1::Form1() = default;
@@ -202,9 +79,9 @@ HWND Form1::Create(const Form1Options& Options) {
 
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  RichEditLibrary();
+  LoadRichEdit();
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterClasses(instance, StaticWindowProc, FrameProc);
+  RegisterFormClasses(instance, StaticWindowProc, FrameProc);
   jobsAtOnce_.Attach(settings_, appName_, [this](unsigned Count) { runner_.JobsAtOnce(Count); });
   CreateMenus();
   logPanel_.Open(
@@ -259,71 +136,11 @@ HWND Form1::Create(const Form1Options& Options) {
 
 HWND Form1::CreateControl(const ControlEntry& Entry) {
   HWND parent = Entry.ParentId == ctl::Form ? hwnd_ : Control(Entry.ParentId);
-  const PixelRect r = WindowRectOf(Entry, Dpi(), sizing_.Growth());
-  const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-  const wchar_t* cls = L"STATIC";
-  DWORD style = child;
-  DWORD exStyle = 0;
-  switch (Entry.Kind) {
-    case ControlKind::Label:
-      style |= SS_LEFT | SS_NOPREFIX;
-      break;
-    case ControlKind::ListBox:
-      cls = L"LISTBOX";
-      style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-      exStyle = WS_EX_CLIENTEDGE;
-      break;
-    case ControlKind::OptionButton:
-      // Not an automatic radio button: the window decides when an option
-      // becomes selected, so a click on the selected one runs nothing.
-      cls = L"BUTTON";
-      style |= BS_RADIOBUTTON | (Entry.Id == ctl::qbOption ? WS_GROUP | WS_TABSTOP : 0);
-      break;
-    case ControlKind::Button:
-      cls = L"BUTTON";
-      // A job button is its page's default button (Enter in the page's fields).
-      style |= (ctl::IsJobButton(Entry.Id) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_MULTILINE | WS_TABSTOP | WS_GROUP;
-      break;
-    case ControlKind::TabStrip:
-      cls = WC_TABCONTROLW;
-      style |= WS_TABSTOP | WS_GROUP;
-      break;
-    case ControlKind::Frame:
-      cls = kFrameClass;
-      style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (Entry.Id == ctl::exePage ? WS_VISIBLE : 0);
-      exStyle = WS_EX_CONTROLPARENT;
-      break;
-    case ControlKind::TextBox:
-      cls = L"EDIT";
-      style |= WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL;
-      exStyle = WS_EX_CLIENTEDGE;
-      break;
-    case ControlKind::DropDownList:
-      cls = WC_COMBOBOXW;
-      style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST;
-      break;
-    case ControlKind::RichText:
-      cls = RICHEDIT_CLASSW;
-      // The selection shows also while the find box has the focus.
-      style |=
-          WS_TABSTOP | WS_GROUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_SAVESEL | ES_NOHIDESEL;
-      exStyle = WS_EX_CLIENTEDGE;
-      break;
-    case ControlKind::StatusBar:
-      cls = STATUSCLASSNAMEW;
-      style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
-      break;
-  }
-  HWND hwnd =
-      CreateWindowExW(exStyle, cls, Widen(Entry.Caption).c_str(), style, r.Left, r.Top, r.Width, r.Height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Entry.Id)), GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd = CreateTableControl(Entry, parent, WindowRectOf(Entry, Dpi(), sizing_.Growth()));
   if (!hwnd) return nullptr;
   PlaceControl(hwnd, Entry);
 
   switch (Entry.Kind) {
-    case ControlKind::OptionButton:
-      if (Entry.Id == ctl::qbOption) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
-      break;
     case ControlKind::RichText:
       logPanel_.Attach(hwnd_, hwnd, dialogFont_.get());
       break;
@@ -333,8 +150,6 @@ HWND Form1::CreateControl(const ControlEntry& Entry) {
     default:
       break;
   }
-  if (Entry.Id == ctl::compileButton) EnableWindow(hwnd, FALSE);
-  if (Entry.Id == ctl::filterField) SendMessageW(hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter"));
   return hwnd;
 }
 
@@ -844,18 +659,8 @@ void Form1::WireParts() {
 }
 
 void Form1::CreateMenus() {
-  HMENU menus[std::size(kMenuBar)];
-  for (HMENU& each : menus) each = CreatePopupMenu();
-  for (const MenuRow& row : kMenuRows) {
-    UINT_PTR id = row.Id;
-    if (row.Flags == MF_POPUP)
-      id = reinterpret_cast<UINT_PTR>(id == kRecentFoldersMenu ? recentFolders_.Create() : jobsAtOnce_.CreateMenu());
-    AppendMenuW(menus[row.Menu], row.Flags, id, row.Text);
-  }
-  menuBar_.reset(CreateMenu());
-  for (std::size_t i = 0; i < std::size(kMenuBar); ++i)
-    AppendMenuW(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menus[i]), kMenuBar[i]);
-  shortcuts_.reset(CreateAcceleratorTableW(const_cast<ACCEL*>(kShortcuts), static_cast<int>(std::size(kShortcuts))));
+  menuBar_.reset(CreateMenuBar(recentFolders_.Create(), jobsAtOnce_.CreateMenu()));
+  shortcuts_.reset(CreateShortcuts());
 }
 
 void Form1::OnInitMenuPopup(HMENU Menu) {
