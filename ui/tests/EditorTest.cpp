@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/parts/FormParts.h"
-#include "ui/tests/support/JobsFixture.h"
+#include "ui/tests/support/EditorStubFixture.h"
 
 namespace tolvane {
 
@@ -21,30 +21,10 @@ namespace {
 
 using namespace jobstest;
 
-class EditorTest : public JobsFixture {
+class EditorTest : public EditorStubFixture {
  protected:
-  void SetUp() override {
-    JobsFixture::SetUp();
-    record_ = dir_.File("record.log");
-    UseEditor("\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"");
-  }
-
-  void UseEditor(const std::string& Command) const {
-    SettingsStore(root_).SaveSetting(kAppName, EditorSetting::Section, EditorSetting::Key, Command);
-  }
   std::string SavedEditor() const {
     return SettingsStore(root_).GetSetting(kAppName, EditorSetting::Section, EditorSetting::Key, "<missing>");
-  }
-
-  // What the stand-in editor was given, a line a start.
-  std::vector<std::string> Records() const { return EditorStubRecords(record_); }
-  // Pumps until the stand-in has been started Count times in all.
-  bool WaitRecords(std::size_t Count) {
-    return PumpUntil(
-        form_.get(), [&] { return Records().size() >= Count; }, 20000);
-  }
-  std::string Opened(int Line, const std::string& Name) const {
-    return "-n" + std::to_string(Line) + "|" + dir_.File(Name);
   }
 
   // A key pressed in Target with the modifier key Held down.
@@ -83,8 +63,6 @@ class EditorTest : public JobsFixture {
     SendMessageW(box, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), Position + 2);
     DoubleClickAt(box, POINT{point.x + 2, point.y + 2});
   }
-
-  std::string record_;
 };
 
 // Ctrl+E opens the pick's text file: a .txt itself, a .qb's NAME.txt; any

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/parts/FormParts.h"
-#include "ui/tests/support/JobsFixture.h"
+#include "ui/tests/support/EditorStubFixture.h"
 
 namespace tolvane {
 
@@ -20,23 +20,8 @@ namespace {
 
 using namespace jobstest;
 
-class ProblemsTest : public JobsFixture {
+class ProblemsTest : public EditorStubFixture {
  protected:
-  void SetUp() override {
-    JobsFixture::SetUp();
-    record_ = dir_.File("record.log");
-    SettingsStore(root_).SaveSetting(kAppName, EditorSetting::Section, EditorSetting::Key,
-                                     "\"" + ExeDir() + "\\editor_stub.exe\" \"" + record_ + "\" -n%l \"%f\"");
-  }
-  // What the stand-in editor was given, a line a start.
-  std::vector<std::string> Records() const { return EditorStubRecords(record_); }
-  bool WaitRecords(std::size_t Count) {
-    return PumpUntil(
-        form_.get(), [&] { return Records().size() >= Count; }, 20000);
-  }
-  std::string Opened(int Line, const std::string& Name) const {
-    return "-n" + std::to_string(Line) + "|" + dir_.File(Name);
-  }
   // A script that qarn refuses at Line: an unknown directive there.
   void BrokenScript(const std::string& Name, int Line) {
     std::string text;
@@ -73,8 +58,6 @@ class ProblemsTest : public JobsFixture {
     item.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&item));
   }
-
-  std::string record_;
 };
 
 TEST_F(ProblemsTest, ACompileAllsErrorsInFileOrderOpenTheEditorAtTheirLines) {
